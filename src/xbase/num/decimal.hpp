@@ -1,0 +1,76 @@
+// Exact decimal numbers for amounts, rates and coefficients.
+//
+// A Decimal is an integer mantissa and a decimal scale (value = mantissa / 10^scale).
+// Addition, subtraction and multiplication are exact; division carries kMaxScale
+// fractional digits (truncated), which is exact whenever the quotient has at most
+// that many decimals. No binary floating point takes part in any amount; doubles
+// appear only in from_double/to_double for the settings file.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace xb {
+
+__extension__ typedef __int128 Int128;
+
+class Decimal {
+ public:
+  static constexpr int kMaxScale = 18;
+
+  constexpr Decimal() = default;
+  constexpr Decimal(long long whole) : mant_(whole), scale_(0) {}  // NOLINT: implicit on purpose
+  constexpr Decimal(int whole) : mant_(whole), scale_(0) {}        // NOLINT: implicit on purpose
+
+  // mantissa / 10^scale; scale 0..kMaxScale.
+  static Decimal from_parts(Int128 mantissa, int scale);
+
+  // Strict parse of a plain decimal text: optional blanks, optional "-" or "+",
+  // digits with at most one ".", optional trailing blanks. An all-blank text is 0.
+  // Anything else (letters, asterisks, two points, more than 30 digits) is nullopt.
+  static std::optional<Decimal> parse(std::string_view text);
+
+  // Nearest decimal of a double with at most `decimals` decimals (settings file only).
+  static Decimal from_double(double value, int decimals = 8);
+  double to_double() const;
+
+  Int128 mantissa() const { return mant_; }
+  int scale() const { return scale_; }
+
+  // Rounded to `decimals` decimals, halves away from zero (ROUND).
+  Decimal round(int decimals) const;
+  // Cut to `decimals` decimals toward zero (INT when decimals is 0).
+  Decimal trunc(int decimals = 0) const;
+  // The integer part, toward zero, as an integer (saturating at the int64 range).
+  long long to_int() const;
+
+  int sign() const { return mant_ > 0 ? 1 : (mant_ < 0 ? -1 : 0); }
+  bool is_zero() const { return mant_ == 0; }
+  Decimal abs() const { return mant_ < 0 ? -*this : *this; }
+
+  // Plain text without exponent and without trailing fractional zeros ("-12.5", "0").
+  std::string to_string() const;
+
+  Decimal operator-() const;
+  friend Decimal operator+(const Decimal& a, const Decimal& b);
+  friend Decimal operator-(const Decimal& a, const Decimal& b);
+  friend Decimal operator*(const Decimal& a, const Decimal& b);
+  // Division by zero gives 0 (callers that must refuse it test the divisor first).
+  friend Decimal operator/(const Decimal& a, const Decimal& b);
+  Decimal& operator+=(const Decimal& o) { return *this = *this + o; }
+  Decimal& operator-=(const Decimal& o) { return *this = *this - o; }
+  Decimal& operator*=(const Decimal& o) { return *this = *this * o; }
+  Decimal& operator/=(const Decimal& o) { return *this = *this / o; }
+
+  friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b);
+  friend bool operator==(const Decimal& a, const Decimal& b) { return (a <=> b) == 0; }
+
+ private:
+  Int128 mant_ = 0;
+  int scale_ = 0;
+};
+
+}  // namespace xb
