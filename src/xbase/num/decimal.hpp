@@ -5,6 +5,12 @@
 // fractional digits (truncated), which is exact whenever the quotient has at most
 // that many decimals. No binary floating point takes part in any amount; doubles
 // appear only in from_double/to_double for the settings file.
+//
+// Range: the mantissa holds 127 bits (about 38 digits). A result that needs more
+// gives up decimals (rounded halves away from zero) as far as needed; one whose
+// integer part alone exceeds the mantissa saturates at the largest mantissa with
+// its sign. No operation fails or has undefined behaviour; amounts of this system
+// stay far inside the range.
 #pragma once
 
 #include <compare>
@@ -24,6 +30,7 @@ class Decimal {
   constexpr Decimal() = default;
   constexpr Decimal(long long whole) : mant_(whole), scale_(0) {}  // NOLINT: implicit on purpose
   constexpr Decimal(int whole) : mant_(whole), scale_(0) {}        // NOLINT: implicit on purpose
+  constexpr Decimal(long whole) : mant_(whole), scale_(0) {}       // NOLINT: implicit on purpose
 
   // mantissa / 10^scale; scale 0..kMaxScale.
   static Decimal from_parts(Int128 mantissa, int scale);
@@ -65,10 +72,15 @@ class Decimal {
   Decimal& operator*=(const Decimal& o) { return *this = *this * o; }
   Decimal& operator/=(const Decimal& o) { return *this = *this / o; }
 
+  // MOD: a - b * floor(a / b), exact; the result takes the sign of b (MOD(-1, 3) is 2).
+  // A zero divisor gives 0.
+  friend Decimal mod(const Decimal& a, const Decimal& b);
+
   friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b);
   friend bool operator==(const Decimal& a, const Decimal& b) { return (a <=> b) == 0; }
 
  private:
+  friend struct DecimalAccess;  // the arithmetic kernel in decimal.cpp
   Int128 mant_ = 0;
   int scale_ = 0;
 };
