@@ -1,0 +1,39 @@
+// The one error type of the table module.
+//
+// Error style of `xb::dbf`: every failure (a missing or corrupt file, an I/O error,
+// a bad argument, a write without the lock it needs, a number too wide for its
+// field) throws `DbfError`, whose code() says which kind it is and whose what() is
+// a message the program can show. Outcomes that are not errors come back as return
+// values: a lock or an append refused because another station holds the lock is
+// `false` / `std::nullopt`; erasing or renaming a file that is not there is `false`.
+// A thrown error never leaves anything half written by the operation that threw,
+// except where the function says so.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace xb {
+
+enum class DbfErrc {
+  not_found,     // the file does not exist
+  refused,       // the open was refused: another station has the table open (exclusively)
+  corrupt,       // the file is not a valid table; nothing was written
+  io,            // the system refused a read, write, lock or other file operation
+  bad_argument,  // a field number or name, a field list, a value of the wrong type
+  not_locked,    // a write without the record lock, the file lock or an exclusive open
+  overflow,      // a number that does not fit its field; nothing was written
+  read_only,     // the file could only be opened for reading
+  closed,        // the table is not open
+};
+
+class DbfError : public std::runtime_error {
+ public:
+  DbfError(DbfErrc code, const std::string& message) : std::runtime_error(message), code_(code) {}
+  DbfErrc code() const { return code_; }
+
+ private:
+  DbfErrc code_;
+};
+
+}  // namespace xb

@@ -1,0 +1,40 @@
+// File helpers for the data directory: names looked up without regard to case,
+// existence, erase, rename, copy.
+//
+// The program spells every file name in upper case, but data copied from other
+// systems may differ in case. Every helper here (and Table::open/create) looks a
+// name up letter-case-blind (ASCII letters), preferring the exact spelling, so that
+// no second file differing only in case is ever created.
+//
+// Errors throw DbfError (io); a missing source is not an error: the helper does
+// nothing and returns false.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace xb {
+
+// The name of the entry of `dir` equal to `name` without regard to case (the exact
+// spelling first); "" when there is none or `dir` cannot be read.
+std::string find_name_nocase(const std::string& dir, std::string_view name);
+
+// `path` as it exists on disk: each component that does not exist as spelled is
+// replaced by an entry of its folder that differs only in case. Components with no
+// such entry (a file still to be created) are kept as given.
+std::string resolve_path(const std::string& path);
+
+// True when the file exists (in any case of its name).
+bool file_exists(const std::string& path);
+
+// Erases the file; false when there was none.
+bool erase_file(const std::string& path);
+
+// Renames `from` to `to`, erasing an existing `to` (in any case of its name) first.
+// False, and nothing erased, when `from` does not exist.
+bool rename_file(const std::string& from, const std::string& to);
+
+// Copies the bytes of `from` onto `to` (replacing it). False when `from` does not exist.
+bool copy_file(const std::string& from, const std::string& to);
+
+}  // namespace xb

@@ -1,0 +1,560 @@
+// dBase III tables: opening, records, fields, appends and locks.
+#include "xbase/dbf/table.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "xbase/dbf/files.hpp"
+
+namespace xb {
+
+namespace {
+
+std::string base_name(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
+const char* type_name(char t) {
+  switch (t) {
+    case 'C': return "character";
+    case 'N': return "numeric";
+    case 'D': return "date";
+    case 'L': return "logical";
+    default: return "unknown";
+  }
+}
+
+}  // namespace
+
+// --- opening and closing --------------------------------------------------------
+
+Table Table::create(const std::string& path, const std::vector<FieldDesc>& fields) {
+  std::vector<FieldDesc> checked = checked_fields(fields);
+  Table t;
+  t.path_ = resolve_path(path);
+  t.name_ = base_name(t.path_);
+  t.mode_ = OpenMode::exclusive;
+  // No O_TRUNC: the file is cut only once the exclusive flock shows nobody has it open.
+  t.fd_ = ::open(t.path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (t.fd_ < 0) throw t.io_error("cannot create");
+  if (::flock(t.fd_, LOCK_EX | LOCK_NB) != 0) {
+    bool busy = errno == EWOULDBLOCK;
+    DbfError e = busy ? DbfError(DbfErrc::refused, t.name_ + " cannot be created: it is open at another station")
+                      : t.io_error("cannot lock");
+    t.release();
+    throw e;
+  }
+  const std::string header = build_header(checked, 0, today_ymd());
+  if (::ftruncate(t.fd_, 0) != 0) throw t.io_error("cannot empty");
+  t.write_at(header.data(), header.size(), 0);
+  t.write_at(&kDbfEndOfFile, 1, header.size());
+  t.dated_ = true;
+  t.layout_ = parse_header(header, t.name_);
+  for (int i = 0; i < t.field_count(); ++i) t.by_name_.emplace(t.layout_.fields[static_cast<std::size_t>(i)].name, i + 1);
+  t.go_to(0);
+  return t;
+}
+
+Table Table::open(const std::string& path, OpenMode mode) {
+  Table t;
+  t.path_ = resolve_path(path);
+  t.name_ = base_name(t.path_);
+  t.mode_ = mode;
+  t.fd_ = ::open(t.path_.c_str(), O_RDWR | O_CLOEXEC);
+  if (t.fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    t.fd_ = ::open(t.path_.c_str(), O_RDONLY | O_CLOEXEC);
+    t.read_only_ = t.fd_ >= 0;
+  }
+  if (t.fd_ < 0) {
+    if (errno == ENOENT) throw DbfError(DbfErrc::not_found, "the table " + t.path_ + " does not exist");
+    throw t.io_error("cannot open");
+  }
+  struct stat st {};
+  if (::fstat(t.fd_, &st) != 0) throw t.io_error("cannot examine");
+  if (!S_ISREG(st.st_mode)) throw DbfError(DbfErrc::corrupt, t.path_ + " is not a regular file");
+  if (::flock(t.fd_, (mode == OpenMode::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK) throw t.io_error("cannot lock");
+    throw DbfError(DbfErrc::refused, mode == OpenMode::exclusive
+                                         ? t.name_ + " cannot be opened exclusively: it is open at another station"
+                                         : t.name_ + " is opened exclusively at another station");
+  }
+
+  // The header: its length is in bytes 8-9, so read the prefix first.
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(size, kDbfPrefixSize)), '\0');
+  t.read_at(head.data(), head.size(), 0);
+  if (head.size() == kDbfPrefixSize) {
+    const std::size_t hl = static_cast<unsigned char>(head[8]) | (static_cast<unsigned char>(head[9]) << 8);
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size, std::max(hl, kDbfPrefixSize)));
+    head.resize(want);
+    t.read_at(head.data() + kDbfPrefixSize, want - kDbfPrefixSize, kDbfPrefixSize);
+  }
+  t.layout_ = parse_header(head, t.name_);
+  for (int i = 0; i < t.field_count(); ++i) t.by_name_.emplace(t.layout_.fields[static_cast<std::size_t>(i)].name, i + 1);
+
+  const std::uint64_t data = size - t.layout_.header_length;
+  const std::uint64_t whole = data / t.layout_.record_length;
+  const std::uint64_t declared = t.layout_.record_count;
+  if (whole < declared) {
+    t.warnings_.push_back(t.name_ + ": the header counts " + std::to_string(declared) +
+                          " records but the file holds only " + std::to_string(whole) +
+                          "; the records present are read, appending is refused");
+  } else {
+    const std::uint64_t extra = data - declared * t.layout_.record_length;
+    bool only_end_mark = false;
+    if (extra == 1) {
+      char c = 0;
+      t.read_at(&c, 1, size - 1);
+      only_end_mark = c == kDbfEndOfFile;
+    }
+    if (extra > 0 && !only_end_mark)
+      t.warnings_.push_back(t.name_ + ": " + std::to_string(extra) + " bytes after the " + std::to_string(declared) +
+                            " records the header counts (an interrupted append?); they are ignored and kept");
+  }
+  t.go_to(1);
+  return t;
+}
+
+Table::Table(Table&& o) noexcept { *this = std::move(o); }
+
+Table& Table::operator=(Table&& o) noexcept {
+  if (this == &o) return *this;
+  try {
+    close();  // a table assigned over writes its pending record first
+  } catch (...) {  // NOLINT: as in the destructor
+  }
+  release();
+  fd_ = std::exchange(o.fd_, -1);
+  path_ = std::move(o.path_);
+  name_ = std::move(o.name_);
+  mode_ = o.mode_;
+  read_only_ = o.read_only_;
+  layout_ = std::move(o.layout_);
+  by_name_ = std::move(o.by_name_);
+  rec_ = std::move(o.rec_);
+  recno_ = o.recno_;
+  count_ = o.count_;
+  eof_ = o.eof_;
+  dirty_ = std::exchange(o.dirty_, false);
+  dated_ = o.dated_;
+  locked_rec_ = std::exchange(o.locked_rec_, 0);
+  file_locked_ = std::exchange(o.file_locked_, false);
+  warnings_ = std::move(o.warnings_);
+  return *this;
+}
+
+Table::~Table() {
+  try {
+    close();
+  } catch (...) {  // NOLINT: a destructor cannot report; close() does
+  }
+  release();
+}
+
+void Table::close() {
+  if (fd_ < 0) return;
+  try {
+    flush();
+  } catch (...) {
+    release();
+    throw;
+  }
+  release();
+}
+
+// Closing the descriptor drops its flock and every byte-range lock of this file description.
+void Table::release() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  dirty_ = false;
+  locked_rec_ = 0;
+  file_locked_ = false;
+}
+
+// --- low-level file access ----------------------------------------------------
+
+DbfError Table::io_error(const std::string& what) const {
+  return DbfError(DbfErrc::io, what + " " + path_ + ": " + std::strerror(errno));
+}
+
+void Table::write_at(const char* data, std::size_t size, std::uint64_t offset) {
+  while (size > 0) {
+    ssize_t n = ::pwrite(fd_, data, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw io_error("cannot write to");
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    offset += static_cast<std::uint64_t>(n);
+  }
+}
+
+void Table::read_at(char* data, std::size_t size, std::uint64_t offset) {
+  while (size > 0) {
+    ssize_t n = ::pread(fd_, data, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw io_error("cannot read");
+    if (n == 0) throw DbfError(DbfErrc::corrupt, name_ + " ended early (at byte " + std::to_string(offset) + ")");
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    offset += static_cast<std::uint64_t>(n);
+  }
+}
+
+std::uint64_t Table::file_size() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) throw io_error("cannot examine");
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+void Table::require_open() const {
+  if (fd_ < 0) throw DbfError(DbfErrc::closed, "the table " + path_ + " is not open");
+}
+
+void Table::require_exclusive(const char* what) const {
+  require_open();
+  if (mode_ != OpenMode::exclusive)
+    throw DbfError(DbfErrc::not_locked, std::string(what) + " needs " + name_ + " opened exclusively");
+  if (read_only_) throw DbfError(DbfErrc::read_only, name_ + " is read-only");
+}
+
+// --- position -----------------------------------------------------------------
+
+// The header's count, limited to the whole records the file holds.
+std::uint32_t Table::refresh_count() {
+  require_open();
+  char b[4];
+  read_at(b, 4, 4);
+  std::uint32_t declared = 0;
+  for (int i = 3; i >= 0; --i) declared = (declared << 8) | static_cast<unsigned char>(b[i]);
+  const std::uint64_t size = file_size();
+  const std::uint64_t whole =
+      size < layout_.header_length ? 0 : (size - layout_.header_length) / layout_.record_length;
+  count_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(declared, whole));
+  return count_;
+}
+
+std::uint32_t Table::record_count() { return refresh_count(); }
+
+void Table::read_current() {
+  rec_.resize(layout_.record_length);
+  read_at(rec_.data(), rec_.size(),
+          layout_.header_length + static_cast<std::uint64_t>(recno_ - 1) * layout_.record_length);
+  dirty_ = false;
+}
+
+bool Table::go_to(std::uint32_t recno) {
+  require_open();
+  flush();
+  // Records never disappear while the table is open elsewhere (emptying needs an
+  // exclusive open), so a number already seen needs no fresh count.
+  if (recno == 0 || recno > count_) refresh_count();
+  if (recno >= 1 && recno <= count_) {
+    recno_ = recno;
+    eof_ = false;
+    read_current();
+    return true;
+  }
+  recno_ = count_ + 1;
+  eof_ = true;
+  rec_ = blank_record();
+  dirty_ = false;
+  return false;
+}
+
+// --- fields -------------------------------------------------------------------
+
+const FieldDesc& Table::field(int n) const {
+  if (n < 1 || n > field_count())
+    throw DbfError(DbfErrc::bad_argument, "field number " + std::to_string(n) + " is outside 1.." +
+                                              std::to_string(field_count()) + " of " + name_);
+  return layout_.fields[static_cast<std::size_t>(n - 1)];
+}
+
+int Table::field_number(std::string_view name) const {
+  auto it = by_name_.find(upper(name));
+  return it == by_name_.end() ? 0 : it->second;
+}
+
+int Table::require_field(std::string_view name) const {
+  int n = field_number(name);
+  if (n == 0) throw DbfError(DbfErrc::bad_argument, name_ + " has no field " + std::string(name));
+  return n;
+}
+
+const FieldDesc& Table::checked_field(int n, char type) const {
+  const FieldDesc& f = field(n);
+  if (f.type != type)
+    throw DbfError(DbfErrc::bad_argument, "field " + f.name + " of " + name_ + " is " + type_name(f.type) +
+                                              ", not " + type_name(type));
+  return f;
+}
+
+std::string_view Table::raw(int n) const {
+  const FieldDesc& f = field(n);
+  return std::string_view(rec_).substr(layout_.offsets[static_cast<std::size_t>(n - 1)],
+                                       static_cast<std::size_t>(f.width));
+}
+
+std::span<char> Table::slot(int n) {
+  const FieldDesc& f = field(n);
+  return std::span<char>(rec_.data() + layout_.offsets[static_cast<std::size_t>(n - 1)],
+                         static_cast<std::size_t>(f.width));
+}
+
+Decimal Table::number(int n) const {
+  checked_field(n, 'N');
+  return parse_number(raw(n)).value_or(Decimal());
+}
+
+Date Table::date(int n) const {
+  checked_field(n, 'D');
+  return parse_date(raw(n));
+}
+
+bool Table::logical(int n) const {
+  checked_field(n, 'L');
+  return parse_logical(raw(n));
+}
+
+void Table::check_writable(const char* what) const {
+  require_open();
+  if (read_only_) throw DbfError(DbfErrc::read_only, name_ + " is read-only");
+  if (eof_) throw DbfError(DbfErrc::bad_argument, std::string(what) + ": " + name_ + " is past its last record");
+  if (mode_ != OpenMode::exclusive && !file_locked_ && locked_rec_ != recno_)
+    throw DbfError(DbfErrc::not_locked, std::string(what) + ": record " + std::to_string(recno_) + " of " + name_ +
+                                            " is not locked");
+}
+
+void Table::set_text(int n, std::string_view value) {
+  checked_field(n, 'C');
+  check_writable("replace");
+  put_padded(slot(n), value);
+  dirty_ = true;
+}
+
+void Table::set_number(int n, const Decimal& value) {
+  const FieldDesc& f = checked_field(n, 'N');
+  check_writable("replace");
+  std::optional<std::string> text = format_number(value, f.width, f.decimals);
+  if (!text)
+    throw DbfError(DbfErrc::overflow, value.to_string() + " does not fit field " + f.name + " N(" +
+                                          std::to_string(f.width) + "," + std::to_string(f.decimals) + ") of " + name_);
+  put_padded(slot(n), *text);
+  dirty_ = true;
+}
+
+void Table::set_date(int n, const Date& value) {
+  const FieldDesc& f = checked_field(n, 'D');
+  check_writable("replace");
+  std::optional<std::string> text = format_date(value);
+  if (!text) throw DbfError(DbfErrc::bad_argument, "the date for field " + f.name + " is outside years 1-9999");
+  put_padded(slot(n), *text);
+  dirty_ = true;
+}
+
+void Table::set_logical(int n, std::optional<bool> value) {
+  checked_field(n, 'L');
+  check_writable("replace");
+  put_padded(slot(n), !value ? "?" : (*value ? "T" : "F"));
+  dirty_ = true;
+}
+
+void Table::set_blank(int n) {
+  field(n);
+  check_writable("replace");
+  put_padded(slot(n), "");
+  dirty_ = true;
+}
+
+void Table::delete_record() {
+  check_writable("delete");
+  rec_[0] = '*';
+  dirty_ = true;
+}
+
+void Table::recall() {
+  check_writable("recall");
+  rec_[0] = ' ';
+  dirty_ = true;
+}
+
+void Table::flush() {
+  if (!dirty_ || fd_ < 0 || eof_) return;
+  write_at(rec_.data(), rec_.size(),
+           layout_.header_length + static_cast<std::uint64_t>(recno_ - 1) * layout_.record_length);
+  dirty_ = false;
+  if (!dated_) {  // the header's "last update" date, once per open
+    const std::string date = header_count_bytes(0, today_ymd()).substr(0, 3);
+    write_at(date.data(), date.size(), 1);
+    dated_ = true;
+  }
+}
+
+void Table::commit() {
+  require_open();
+  flush();
+  if (!read_only_ && ::fsync(fd_) != 0) throw io_error("cannot commit");
+}
+
+// --- appending and emptying ---------------------------------------------------
+
+std::optional<std::uint32_t> Table::append_blank() { return append_image(blank_record()); }
+
+std::optional<std::uint32_t> Table::append_image(const std::string& image) {
+  require_open();
+  if (read_only_) throw DbfError(DbfErrc::read_only, name_ + " is read-only");
+  flush();
+  if (!os_lock(kLockBase, 1)) return std::nullopt;
+  struct AppendLock {
+    Table* t;
+    ~AppendLock() {
+      try {
+        t->os_unlock(kLockBase, 1);
+      } catch (...) {  // NOLINT: the lock goes with the descriptor at the latest
+      }
+    }
+  } append_lock{this};
+
+  // The count under the append lock: nobody else adds a record now.
+  char b[4];
+  read_at(b, 4, 4);
+  std::uint32_t declared = 0;
+  for (int i = 3; i >= 0; --i) declared = (declared << 8) | static_cast<unsigned char>(b[i]);
+  const std::uint64_t size = file_size();
+  const std::uint64_t end = layout_.header_length + static_cast<std::uint64_t>(declared) * layout_.record_length;
+  if (size < end)
+    throw DbfError(DbfErrc::corrupt, name_ + ": the header counts " + std::to_string(declared) +
+                                         " records but the file is shorter; nothing appended");
+  if (declared >= kMaxRecords) throw DbfError(DbfErrc::bad_argument, name_ + " is full");
+  const std::uint32_t fresh = declared + 1;
+
+  release_record_lock();
+  if (!file_locked_ && !os_lock(kLockBase + fresh, 1)) return std::nullopt;
+  try {
+    std::string bytes = image;
+    bytes += kDbfEndOfFile;
+    write_at(bytes.data(), bytes.size(), end);  // the record first ...
+    const std::string count = header_count_bytes(fresh, today_ymd());
+    write_at(count.data(), count.size(), 1);  // ... then the header's date and count
+    dated_ = true;
+  } catch (...) {
+    if (!file_locked_) os_unlock(kLockBase + fresh, 1);
+    throw;
+  }
+  locked_rec_ = fresh;
+  count_ = fresh;
+  recno_ = fresh;
+  eof_ = false;
+  rec_ = image;
+  dirty_ = false;
+  return fresh;
+}
+
+void Table::zap() {
+  require_exclusive("emptying a table");
+  dirty_ = false;
+  locked_rec_ = 0;
+  // The count first: killed before the cut, the table opens and reports the extra bytes.
+  const std::string count = header_count_bytes(0, today_ymd());
+  write_at(count.data(), count.size(), 1);
+  dated_ = true;
+  if (::ftruncate(fd_, static_cast<off_t>(layout_.header_length)) != 0) throw io_error("cannot cut");
+  write_at(&kDbfEndOfFile, 1, layout_.header_length);
+  count_ = 0;
+  go_to(0);
+}
+
+// --- locks --------------------------------------------------------------------
+
+bool Table::os_lock(std::int64_t start, std::int64_t length) {
+  if (mode_ == OpenMode::exclusive) return true;
+  if (read_only_) throw DbfError(DbfErrc::read_only, name_ + " is read-only: it cannot be locked");
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(start);
+  fl.l_len = static_cast<off_t>(length);
+  fl.l_pid = 0;
+  for (;;) {
+    if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EACCES) return false;
+    throw io_error("cannot lock");
+  }
+}
+
+void Table::os_unlock(std::int64_t start, std::int64_t length) {
+  if (mode_ == OpenMode::exclusive || fd_ < 0) return;
+  struct flock fl {};
+  fl.l_type = F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(start);
+  fl.l_len = static_cast<off_t>(length);
+  fl.l_pid = 0;
+  while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
+    if (errno != EINTR) throw io_error("cannot unlock");
+  }
+}
+
+void Table::release_record_lock() {
+  if (locked_rec_ == 0) return;
+  flush();
+  if (!file_locked_) os_unlock(kLockBase + locked_rec_, 1);
+  locked_rec_ = 0;
+}
+
+bool Table::lock_record(std::uint32_t recno) {
+  require_open();
+  flush();
+  if (locked_rec_ == recno && recno != 0) {
+    if (recno == recno_ && !eof_) read_current();
+    return true;
+  }
+  release_record_lock();
+  if (recno == 0 || (recno > count_ && recno > refresh_count())) return false;
+  if (!file_locked_ && !os_lock(kLockBase + recno, 1)) return false;
+  locked_rec_ = recno;
+  if (recno == recno_ && !eof_) read_current();  // see what the previous holder wrote
+  return true;
+}
+
+bool Table::lock_file() {
+  require_open();
+  if (file_locked_) return true;
+  release_record_lock();
+  if (!os_lock(kLockBase + 1, kFileLockLength)) return false;
+  file_locked_ = true;
+  return true;
+}
+
+void Table::unlock_record(std::uint32_t recno) {
+  require_open();
+  if (recno != 0 && recno == locked_rec_) release_record_lock();
+}
+
+void Table::unlock_all() {
+  require_open();
+  release_record_lock();
+  if (file_locked_) {
+    flush();
+    os_unlock(kLockBase + 1, kFileLockLength);
+    file_locked_ = false;
+  }
+}
+
+}  // namespace xb

@@ -1,0 +1,221 @@
+// One open dBase III table: one open file description of the table file, its
+// current record, and the locks this Table holds (docs/formats/dbf.md).
+//
+// Errors throw DbfError (see dbf_error.hpp); refused locks and appends return false
+// or nullopt. Every operation is a single try: waiting and retrying belong to the
+// program.
+//
+// Stations. A Table is one station's view of the file: two Table objects on one
+// file, in one process or in two, conflict like two workstations, and closing one
+// never drops the other's locks. Do not share an open Table across fork().
+//
+// Positioning. go_to() re-reads the record from disk, so other stations' writes are
+// seen; no record survives a move. Past the last record is the phantom record
+// (recno = record_count() + 1): every field reads blank, 0, the empty date, false.
+//
+// Writing. The set_* functions change the record buffer; the buffer reaches the
+// file when the record is written: on go_to, on any lock or unlock, on append, on
+// flush(), commit() and close(). A write needs the record's lock, the file lock or
+// an exclusive open (DbfError not_locked otherwise), and no lock is released before
+// the pending record is written.
+//
+// Locks (byte-range locks on the table file, open-file-description locks):
+//   record n:  write lock on byte 1,000,000,000 + n
+//   file:      write lock on bytes 1,000,000,001 .. 2,000,000,000
+//   append:    write lock on byte 1,000,000,000, held while a record is added
+// A Table holds at most one record lock: taking one (or appending) first releases
+// the record lock it held in this table. While it holds the file lock its record
+// locks are granted at once. An exclusive open needs no locks: they all succeed.
+// Opening takes flock(LOCK_SH) for a shared open and flock(LOCK_EX) for an
+// exclusive one, so an exclusive open fails while any other station has the table.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "xbase/dbf/dbf_error.hpp"
+#include "xbase/dbf/table_layout.hpp"
+#include "xbase/field_desc.hpp"
+#include "xbase/num/date.hpp"
+#include "xbase/num/decimal.hpp"
+
+namespace xb {
+
+inline constexpr std::int64_t kLockBase = 1'000'000'000;      // append lock; record n is kLockBase + n
+inline constexpr std::int64_t kFileLockLength = 1'000'000'000;  // file lock: kLockBase + 1 .. 2,000,000,000
+inline constexpr std::uint32_t kMaxRecords = 999'999'999;      // record locks stay below the file lock's end
+
+enum class OpenMode { shared, exclusive };
+
+// What an append from another table or from a text file did.
+struct AppendReport {
+  std::uint32_t first_recno = 0;  // first record added (they are consecutive); 0 when none
+  std::uint32_t appended = 0;
+  std::uint32_t skipped_deleted = 0;    // source records marked deleted
+  std::uint32_t skipped_by_condition = 0;
+  // Fields present on both sides with different types: never copied ("VALOR: C in the source, N here").
+  std::vector<std::string> type_mismatches;
+  // Values not copied as they were: a number too wide for its field (left blank), a
+  // number text that does not parse (written as 0), an invalid date (left blank).
+  std::uint32_t value_problems = 0;
+  std::vector<std::string> problems;  // the first kMaxProblemMessages, "record 12, field VALOR: ..."
+  static constexpr std::size_t kMaxProblemMessages = 100;
+};
+
+class Table {
+ public:
+  // Creates (or replaces) the table file and returns it opened exclusively with no
+  // records. The name is looked up without regard to case, so an existing file of
+  // another spelling is the one replaced. Refused (nothing written) while another
+  // station has the file open. Fields: C (1-254), N (1-20, decimals 0 or up to
+  // width - 2), D (8), L (1); names of 1-10 letters, digits, _; upper-cased.
+  static Table create(const std::string& path, const std::vector<FieldDesc>& fields);
+
+  // Opens an existing table; the name is looked up without regard to case. The header
+  // is validated and nothing is written. Positioned on record 1 (phantom when empty).
+  // A file longer than its records opens normally and says so in warnings(); a file
+  // shorter than its header's count opens with the whole records present (and says so).
+  static Table open(const std::string& path, OpenMode mode);
+
+  Table(Table&& other) noexcept;
+  Table& operator=(Table&& other) noexcept;
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+  ~Table();  // close(), errors swallowed: call close() to see them
+
+  // Writes the pending record, releases the locks, closes the file.
+  void close();
+  bool is_open() const { return fd_ >= 0; }
+  const std::string& path() const { return path_; }
+  bool exclusive() const { return mode_ == OpenMode::exclusive; }
+  bool read_only() const { return read_only_; }
+  // Found when opening: extra bytes after the records, fewer records than the header says.
+  const std::vector<std::string>& warnings() const { return warnings_; }
+
+  // --- structure -------------------------------------------------------------
+  int field_count() const { return static_cast<int>(layout_.fields.size()); }
+  const std::vector<FieldDesc>& fields() const { return layout_.fields; }
+  const FieldDesc& field(int n) const;                 // 1-based
+  int field_number(std::string_view name) const;       // any case; 0 when there is none
+  std::uint32_t header_length() const { return layout_.header_length; }
+  std::uint32_t record_length() const { return layout_.record_length; }
+
+  // --- position --------------------------------------------------------------
+  // Records in the table now (re-read from the header: other stations' appends count).
+  std::uint32_t record_count();
+  // Goes to record n, deleted or not, reading it from disk; 0 or past the end goes to
+  // the phantom record. True when on a real record.
+  bool go_to(std::uint32_t recno);
+  std::uint32_t recno() const { return recno_; }
+  bool eof() const { return eof_; }
+  bool deleted() const { return !eof_ && rec_[0] == '*'; }
+  // The record bytes as in the buffer (deleted mark first).
+  std::string_view record_bytes() const { return rec_; }
+
+  // --- reading fields (1-based number or name in any case) ---------------------
+  std::string_view raw(int n) const;  // the field's bytes, valid until the next move
+  std::string_view raw(std::string_view name) const { return raw(require_field(name)); }
+  std::string text(int n) const { return std::string(raw(n)); }  // any type: its bytes
+  std::string text(std::string_view name) const { return text(require_field(name)); }
+  Decimal number(int n) const;  // N; blank or unreadable (asterisks) is 0
+  Decimal number(std::string_view name) const { return number(require_field(name)); }
+  Date date(int n) const;  // D; blank or invalid is the empty date
+  Date date(std::string_view name) const { return date(require_field(name)); }
+  bool logical(int n) const;  // L; "T"/"Y" in either case
+  bool logical(std::string_view name) const { return logical(require_field(name)); }
+
+  // --- writing fields (the record must be locked, see above) -------------------
+  void set_text(int n, std::string_view value);  // C: cut or padded with blanks
+  void set_text(std::string_view name, std::string_view value) { set_text(require_field(name), value); }
+  // N: rounded to the field's decimals; DbfError(overflow) when it does not fit.
+  void set_number(int n, const Decimal& value);
+  void set_number(std::string_view name, const Decimal& value) { set_number(require_field(name), value); }
+  void set_date(int n, const Date& value);  // D: "YYYYMMDD", empty date = blanks
+  void set_date(std::string_view name, const Date& value) { set_date(require_field(name), value); }
+  void set_logical(int n, std::optional<bool> value);  // L: "T", "F", "?" for nullopt
+  void set_logical(std::string_view name, std::optional<bool> value) { set_logical(require_field(name), value); }
+  void set_blank(int n);  // any type: blanks
+  void delete_record();   // the mark "*"
+  void recall();          // the mark " "
+  // Writes the pending record now (a no-op when nothing is pending).
+  void flush();
+  // flush() and fsync(): the table's bytes are on disk.
+  void commit();
+
+  // --- appending and emptying ------------------------------------------------
+  // Appends a blank record and makes it current and locked (the record lock held
+  // before is released). Single try: nullopt while another station holds the append
+  // lock or a lock on the new record's number. Order of the writes: the record and the
+  // end byte 1A, then the header's count and date, so that a process killed at any
+  // instant leaves a table that opens.
+  std::optional<std::uint32_t> append_blank();
+  // Exclusive only: count 0, the file cut to header + 1A.
+  void zap();
+  // Exclusive only. Appends the live records of `source` for which `condition` holds
+  // (all when it is empty); fields matched by name, in any case; the others skipped.
+  // C values are cut or padded; N values are rounded to the field's decimals; see
+  // AppendReport for what is not copied.
+  AppendReport append_from(Table& source, const std::function<bool(const Table&)>& condition = {});
+  // Exclusive only. One record per line of an SDF text file: the fields cut from the
+  // line at their widths in field order; CR LF or LF; text from a 1A byte on ignored;
+  // a short line gives blank trailing fields, a long line is cut.
+  AppendReport append_sdf(const std::string& text_path);
+
+  // --- locks (single tries) ---------------------------------------------------
+  // Releases this Table's record lock, then tries record `recno`. When granted and
+  // `recno` is the current record, the record is re-read from disk. False when
+  // another station holds it (or its file lock), or `recno` is not a record.
+  bool lock_record(std::uint32_t recno);
+  // Releases this Table's record lock, then tries the whole table: false while any
+  // other station holds a record lock or the file lock.
+  bool lock_file();
+  void unlock_record(std::uint32_t recno);  // no-op unless held
+  void unlock_all();                        // the record lock and the file lock
+  bool has_record_lock(std::uint32_t recno) const { return locked_rec_ != 0 && locked_rec_ == recno; }
+  bool has_file_lock() const { return file_locked_; }
+
+ private:
+  Table() = default;
+  int require_field(std::string_view name) const;
+  const FieldDesc& checked_field(int n, char type) const;
+  std::span<char> slot(int n);
+  void check_writable(const char* what) const;
+  void require_open() const;
+  void require_exclusive(const char* what) const;
+  void read_current();
+  std::uint32_t refresh_count();
+  void release_record_lock();
+  bool os_lock(std::int64_t start, std::int64_t length);
+  void os_unlock(std::int64_t start, std::int64_t length);
+  std::optional<std::uint32_t> append_image(const std::string& image);
+  void write_at(const char* data, std::size_t size, std::uint64_t offset);
+  void read_at(char* data, std::size_t size, std::uint64_t offset);
+  std::uint64_t file_size() const;
+  std::string blank_record() const { return std::string(layout_.record_length, ' '); }
+  DbfError io_error(const std::string& what) const;
+  void release() noexcept;
+
+  int fd_ = -1;
+  std::string path_;
+  std::string name_;  // the file name, for messages
+  OpenMode mode_ = OpenMode::shared;
+  bool read_only_ = false;
+  TableLayout layout_;
+  std::unordered_map<std::string, int> by_name_;
+  std::string rec_;            // the current record
+  std::uint32_t recno_ = 0;
+  std::uint32_t count_ = 0;    // last record count seen
+  bool eof_ = true;
+  bool dirty_ = false;         // rec_ differs from the file
+  bool dated_ = false;         // the header's update date was written by this Table
+  std::uint32_t locked_rec_ = 0;
+  bool file_locked_ = false;
+  std::vector<std::string> warnings_;
+};
+
+}  // namespace xb
