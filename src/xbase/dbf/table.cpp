@@ -257,6 +257,23 @@ void Table::read_current() {
   dirty_ = false;
 }
 
+void Table::scan(const std::function<void(std::uint32_t, std::string_view)>& visit) {
+  require_open();
+  flush();
+  const std::uint32_t count = refresh_count();
+  const std::size_t len = layout_.record_length;
+  const std::uint32_t per_block = static_cast<std::uint32_t>(std::max<std::size_t>(1, (1U << 20) / len));
+  std::string block;
+  for (std::uint32_t first = 1; first <= count; first += per_block) {
+    const std::uint32_t n = std::min(per_block, count - first + 1);
+    block.resize(static_cast<std::size_t>(n) * len);
+    read_at(block.data(), block.size(),
+            layout_.header_length + static_cast<std::uint64_t>(first - 1) * len);
+    for (std::uint32_t i = 0; i < n; ++i)
+      visit(first + i, std::string_view(block).substr(static_cast<std::size_t>(i) * len, len));
+  }
+}
+
 bool Table::go_to(std::uint32_t recno) {
   require_open();
   flush();

@@ -116,6 +116,10 @@ class Table {
   bool deleted() const { return !eof_ && rec_[0] == '*'; }
   // The record bytes as in the buffer (deleted mark first).
   std::string_view record_bytes() const { return rec_; }
+  // Reads every record in record-number order, in large blocks, and hands each to
+  // `visit` with its number and bytes (deleted mark first), valid during the call.
+  // A pending record is written first; the position stays as it was.
+  void scan(const std::function<void(std::uint32_t recno, std::string_view record)>& visit);
 
   // --- reading fields (1-based number or name in any case) ---------------------
   std::string_view raw(int n) const;  // the field's bytes, valid until the next move

@@ -1,0 +1,1053 @@
+// Opening, checking, navigating and updating NTX index files.
+//
+// A page is a B-tree node: n keys and n + 1 child pointers. Item i (i < n) holds
+// the child left of key i, key i's record number and key i's bytes; item n holds
+// only the rightmost child. Leaves have all child pointers 0. Every entry
+// (key, record number) is in exactly one page, leaf or not; an in-order walk
+// gives the entries in order.
+//
+// Pages are cached in their canonical form: the item offset table in order
+// (item i at base + i * item size). A page read from the file is rearranged to
+// that form after its offset table is checked, so a page written by another
+// program with its items anywhere in the page reads the same. Pages we write
+// are canonical.
+//
+// A path is the list of pages from the root down to a position: on every step
+// but the last, `index` is the child taken; on the last, the item. A position
+// whose index is at the end of its page stands for the first entry after that
+// page, which is the key of the nearest step above whose index is not at its
+// page's end (normalize()).
+
+#include "xbase/ntx/ntx_index.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "xbase/ntx/ntx_io.hpp"
+
+namespace xb {
+
+using ntx::get_u16;
+using ntx::get_u32;
+using ntx::kPageSize;
+using ntx::put_u16;
+using ntx::put_u32;
+
+namespace {
+
+constexpr int kMaxHeight = 32;                // far above any real tree (62^5 keys is 900 million)
+constexpr std::size_t kMaxCachedPages = 8192;  // 8 MB of pages; dropped at once when passed
+
+}  // namespace
+
+struct NtxIndex::Page {
+  std::uint32_t offset = 0;
+  bool dirty = false;
+  unsigned char raw[kPageSize];
+};
+
+// ---- Page helpers ---------------------------------------------------------------------------
+
+namespace {
+
+struct Geo {
+  std::size_t base;
+  std::size_t item_size;
+  std::size_t key_size;
+};
+
+inline int count_of(const unsigned char* raw) { return get_u16(raw); }
+inline unsigned char* item_of(unsigned char* raw, const Geo& g, int i) {
+  return raw + g.base + static_cast<std::size_t>(i) * g.item_size;
+}
+inline std::uint32_t child_of(unsigned char* raw, const Geo& g, int i) { return get_u32(item_of(raw, g, i)); }
+inline bool leaf_page(unsigned char* raw, const Geo& g) { return child_of(raw, g, 0) == 0; }
+
+void canonical_offsets(unsigned char* raw, int max_items, const Geo& g) {
+  for (int i = 0; i <= max_items; ++i) {
+    put_u16(raw + 2 + 2 * static_cast<std::size_t>(i),
+            static_cast<std::uint32_t>(g.base + static_cast<std::size_t>(i) * g.item_size));
+  }
+}
+
+// Zeroes the items after the last one in use (item n), so that no stale bytes stay on disk.
+void clear_after(unsigned char* raw, const Geo& g, int n, int max_items) {
+  if (n < max_items) {
+    std::memset(item_of(raw, g, n + 1), 0, static_cast<std::size_t>(max_items - n) * g.item_size);
+  }
+}
+
+// Inserts the key of `entry` (recno + key bytes) at position pos of a page of n
+// keys whose item area starts at `items`, with `right` as the child right of
+// it; the child that was at pos stays left of the new key.
+void insert_at(unsigned char* items, const Geo& g, int n, int pos, const unsigned char* entry,
+               std::uint32_t right) {
+  unsigned char* at = items + static_cast<std::size_t>(pos) * g.item_size;
+  std::memmove(at + g.item_size, at, static_cast<std::size_t>(n + 1 - pos) * g.item_size);
+  std::memcpy(at + 4, entry + 4, g.item_size - 4);  // the left child stays in place
+  put_u32(at + g.item_size, right);
+}
+
+// Of a free page: the offset of the next free page. Our free pages hold it as
+// the child pointer of item 0 with a key count of 0; otherwise the first four
+// bytes of the page are taken. The caller checks the value.
+std::uint32_t next_free_of(const unsigned char* raw) {
+  const int n = get_u16(raw);
+  const std::uint32_t first = get_u16(raw + 2);
+  if (n == 0 && first >= 4 && first + 4 <= kPageSize) return get_u32(raw + first);
+  return get_u32(raw);
+}
+
+int compare_entry(const unsigned char* item, const char* key, std::size_t key_size, std::uint32_t recno) {
+  const int r = std::memcmp(item + 8, key, key_size);
+  if (r != 0) return r;
+  const std::uint32_t rn = get_u32(item + 4);
+  return rn < recno ? -1 : (rn > recno ? 1 : 0);
+}
+
+}  // namespace
+
+// ---- Running an operation under the index lock ------------------------------------------------
+
+namespace {
+struct ByteUnlock {
+  NtxIndex* index;
+  void (NtxIndex::*unlock)();
+  bool on;
+  ~ByteUnlock() {
+    if (on) (index->*unlock)();
+  }
+};
+}  // namespace
+
+template <class F>
+auto NtxIndex::reading(F&& f) {
+  const bool lock = mode_ == NtxOpenMode::shared && hold_depth_ == 0;
+  if (lock) lock_byte(F_RDLCK);
+  ByteUnlock guard{this, &NtxIndex::unlock_byte, lock};
+  if (lock) refresh();
+  if (cache_.size() > kMaxCachedPages && dirty_.empty()) reset_cache();
+  return f();
+}
+
+template <class F>
+auto NtxIndex::writing(F&& f) {
+  if (hold_depth_ > 0 && !hold_write_) {
+    throw NtxError(NtxError::Kind::usage, "index " + path_ + ": update inside a read hold");
+  }
+  const bool lock = mode_ == NtxOpenMode::shared && hold_depth_ == 0;
+  if (lock) lock_byte(F_WRLCK);
+  ByteUnlock guard{this, &NtxIndex::unlock_byte, lock};
+  if (lock) refresh();
+  if (cache_.size() > kMaxCachedPages && dirty_.empty()) reset_cache();
+  try {
+    auto result = f();
+    flush();
+    return result;
+  } catch (...) {
+    // Nothing half-done reaches the file: drop the changed pages and read the
+    // header again (the tree on disk is as it was before this update).
+    reset_cache();
+    try {
+      load_header();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+// ---- Opening and closing ----------------------------------------------------------------------
+
+NtxIndex NtxIndex::open_fd(const std::string& path, NtxOpenMode mode, bool create) {
+  NtxIndex ix;
+  ix.path_ = path;
+  ix.mode_ = mode;
+  const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
+  ix.fd_ = ::open(path.c_str(), flags, 0666);
+  if (ix.fd_ < 0) {
+    const int e = errno;
+    if (e == ENOENT) throw NtxError(NtxError::Kind::not_found, "index " + path + " does not exist");
+    throw NtxError(NtxError::Kind::io, "index " + path + ": cannot open: " + std::strerror(e));
+  }
+  const int how = (mode == NtxOpenMode::shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+  while (::flock(ix.fd_, how) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) {
+      throw NtxError(NtxError::Kind::locked, "index " + path + " is in use by another station");
+    }
+    throw NtxError(NtxError::Kind::io, "index " + path + ": cannot lock: " + std::strerror(errno));
+  }
+  return ix;
+}
+
+NtxIndex NtxIndex::open(const std::string& path, NtxOpenMode mode, const NtxKeySpec& expected) {
+  NtxIndex ix = open_fd(path, mode, false);
+  ix.spec_ = expected;
+  ix.reading([&] {
+    if (ix.mode_ == NtxOpenMode::exclusive) ix.load_header();  // reading() loads it only when shared
+    return true;
+  });
+  return ix;
+}
+
+NtxIndex NtxIndex::create(const std::string& path, NtxOpenMode mode, const NtxKeySpec& spec, NtxBuilder& entries) {
+  if (spec.key_size < 1 || spec.key_size > ntx::kMaxKeySize || spec.decimals < 0 ||
+      (spec.decimals != 0 && spec.decimals >= spec.key_size) || spec.expression.empty() ||
+      spec.expression.size() >= ntx::kExpressionSize || spec.expression.find('\0') != std::string::npos) {
+    throw NtxError(NtxError::Kind::usage, "index " + path + ": bad key \"" + spec.expression + "\" of size " +
+                                              std::to_string(spec.key_size));
+  }
+  NtxIndex ix = open_fd(path, mode, true);
+  ix.spec_ = spec;
+  ix.rebuild(entries);
+  return ix;
+}
+
+NtxIndex::NtxIndex(NtxIndex&& other) noexcept { *this = std::move(other); }
+
+NtxIndex& NtxIndex::operator=(NtxIndex&& other) noexcept {
+  if (this == &other) return *this;
+  if (fd_ >= 0) ::close(fd_);
+  path_ = std::move(other.path_);
+  spec_ = std::move(other.spec_);
+  mode_ = other.mode_;
+  fd_ = std::exchange(other.fd_, -1);
+  hdr_ = std::move(other.hdr_);
+  file_size_ = other.file_size_;
+  height_ = other.height_;
+  base_ = other.base_;
+  cache_ = std::move(other.cache_);
+  dirty_ = std::move(other.dirty_);
+  epoch_ = other.epoch_;
+  hold_depth_ = other.hold_depth_;
+  hold_write_ = other.hold_write_;
+  cur_key_ = std::move(other.cur_key_);
+  cur_recno_ = other.cur_recno_;
+  at_eof_ = other.at_eof_;
+  at_bof_ = other.at_bof_;
+  trail_ = std::move(other.trail_);
+  path_valid_ = other.path_valid_;
+  path_epoch_ = other.path_epoch_;
+  work_ = std::move(other.work_);
+  spill_ = std::move(other.spill_);
+  return *this;
+}
+
+NtxIndex::~NtxIndex() {
+  if (fd_ >= 0) ::close(fd_);  // also drops the flock and any byte lock of this description
+}
+
+// ---- Locks and freshness ---------------------------------------------------------------------
+
+void NtxIndex::lock_byte(short type) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = ntx::kLockOffset;
+  fl.l_len = 1;
+  while (::fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
+    if (errno == EINTR) continue;
+    throw NtxError(NtxError::Kind::io, "index " + path_ + ": cannot lock: " + std::strerror(errno));
+  }
+}
+
+void NtxIndex::unlock_byte() {
+  struct flock fl {};
+  fl.l_type = F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = ntx::kLockOffset;
+  fl.l_len = 1;
+  (void)::fcntl(fd_, F_OFD_SETLK, &fl);
+}
+
+// Compares the start of the header with what we last saw; any change made by
+// another station (update counter, root, free list) drops our cached pages.
+void NtxIndex::refresh() {
+  unsigned char head[12];
+  if (ntx::read_up_to(fd_, head, sizeof head, 0, path_) < sizeof head) {
+    throw NtxError(NtxError::Kind::needs_rebuild, "index " + path_ + " is shorter than its header; rebuild it");
+  }
+  if (get_u16(head + ntx::kOffVersion) == hdr_.version && get_u32(head + ntx::kOffRoot) == hdr_.root &&
+      get_u32(head + ntx::kOffFreePage) == hdr_.free_page && hdr_.root != 0) {
+    return;
+  }
+  load_header();
+}
+
+void NtxIndex::load_header() {
+  reset_cache();
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    throw NtxError(NtxError::Kind::io, "index " + path_ + ": cannot stat: " + std::strerror(errno));
+  }
+  file_size_ = static_cast<std::uint64_t>(st.st_size);
+  const auto bad = [&](const std::string& why) {
+    hdr_.root = 0;  // never trusted again until a good header is read
+    return NtxError(NtxError::Kind::needs_rebuild, "index " + path_ + ": " + why + "; rebuild it");
+  };
+  unsigned char page[kPageSize];
+  if (file_size_ < 2 * kPageSize || ntx::read_up_to(fd_, page, kPageSize, 0, path_) < kPageSize) {
+    throw bad("file too short (" + std::to_string(file_size_) + " bytes)");
+  }
+  ntx::Header h = ntx::Header::decode(page);
+  if (auto fault = h.fault(file_size_)) throw bad(*fault);
+  if (h.key_size != spec_.key_size) {
+    throw bad("key size " + std::to_string(h.key_size) + ", expected " + std::to_string(spec_.key_size));
+  }
+  if (h.decimals != spec_.decimals) {
+    throw bad("key decimals " + std::to_string(h.decimals) + ", expected " + std::to_string(spec_.decimals));
+  }
+  if (!ntx::same_key_expression(h.expression, spec_.expression)) {
+    throw bad("key \"" + h.expression + "\", expected \"" + spec_.expression + "\"");
+  }
+  hdr_ = h;
+  base_ = ntx::items_base(h.max_items);
+  try {
+    height_ = find_height();
+  } catch (...) {
+    hdr_.root = 0;
+    throw;
+  }
+}
+
+void NtxIndex::reset_cache() {
+  cache_.clear();
+  dirty_.clear();
+  ++epoch_;
+  path_valid_ = false;
+}
+
+NtxIndex::Hold::~Hold() {
+  if (index_ == nullptr) return;
+  if (--index_->hold_depth_ == 0 && index_->mode_ == NtxOpenMode::shared) index_->unlock_byte();
+}
+
+NtxIndex::Hold NtxIndex::hold_read() {
+  if (hold_depth_ == 0) {
+    if (mode_ == NtxOpenMode::shared) {
+      lock_byte(F_RDLCK);
+      try {
+        refresh();
+      } catch (...) {
+        unlock_byte();
+        throw;
+      }
+    }
+    hold_write_ = false;
+  }
+  ++hold_depth_;
+  return Hold(this);
+}
+
+NtxIndex::Hold NtxIndex::hold_write() {
+  if (hold_depth_ == 0) {
+    if (mode_ == NtxOpenMode::shared) {
+      lock_byte(F_WRLCK);
+      try {
+        refresh();
+      } catch (...) {
+        unlock_byte();
+        throw;
+      }
+    }
+    hold_write_ = true;
+  } else if (!hold_write_) {
+    throw NtxError(NtxError::Kind::usage, "index " + path_ + ": write hold inside a read hold");
+  }
+  ++hold_depth_;
+  return Hold(this);
+}
+
+// ---- Pages -------------------------------------------------------------------------------------
+
+NtxIndex::Page* NtxIndex::load(std::uint32_t offset) {
+  if (auto it = cache_.find(offset); it != cache_.end()) return it->second.get();
+  const auto bad = [&](const std::string& why) {
+    return NtxError(NtxError::Kind::needs_rebuild,
+                    "index " + path_ + ": page at " + std::to_string(offset) + " " + why + "; rebuild it");
+  };
+  if (!ntx::page_offset_ok(offset, file_size_)) throw bad("is outside the file");
+  unsigned char raw[kPageSize];
+  if (ntx::read_up_to(fd_, raw, kPageSize, offset, path_) < kPageSize) throw bad("is cut short");
+  const Geo g{base_, hdr_.item_size, hdr_.key_size};
+  const int max = hdr_.max_items;
+  const int n = count_of(raw);
+  if (n > max) throw bad("holds " + std::to_string(n) + " keys, more than " + std::to_string(max));
+  auto page = std::make_unique<Page>();
+  page->offset = offset;
+  std::memset(page->raw, 0, kPageSize);
+  put_u16(page->raw, static_cast<std::uint32_t>(n));
+  canonical_offsets(page->raw, max, g);
+  for (int i = 0; i <= n; ++i) {
+    const std::size_t at = get_u16(raw + 2 + 2 * static_cast<std::size_t>(i));
+    if (at < ntx::items_base(max) || at + g.item_size > kPageSize) {
+      throw bad("has item " + std::to_string(i) + " at " + std::to_string(at) + ", outside its item area");
+    }
+    std::memcpy(item_of(page->raw, g, i), raw + at, g.item_size);
+  }
+  const bool leaf = child_of(page->raw, g, 0) == 0;
+  for (int i = 0; i <= n; ++i) {
+    const std::uint32_t c = child_of(page->raw, g, i);
+    if (leaf ? c != 0 : !ntx::page_offset_ok(c, file_size_)) {
+      throw bad("has child pointer " + std::to_string(c) + " that is " + (leaf ? "not 0 in a leaf" : "outside the file"));
+    }
+  }
+  Page* p = page.get();
+  cache_.emplace(offset, std::move(page));
+  return p;
+}
+
+void NtxIndex::mark_dirty(Page* page) {
+  if (!page->dirty) {
+    page->dirty = true;
+    dirty_.push_back(page);
+  }
+}
+
+NtxIndex::Page* NtxIndex::new_page() {
+  const Geo g{base_, hdr_.item_size, hdr_.key_size};
+  std::uint32_t offset = 0;
+  if (hdr_.free_page != 0) {
+    offset = hdr_.free_page;
+    unsigned char raw[kPageSize];
+    const unsigned char* src = raw;
+    if (auto it = cache_.find(offset); it != cache_.end()) {
+      src = it->second->raw;
+    } else if (ntx::read_up_to(fd_, raw, kPageSize, offset, path_) < kPageSize) {
+      std::memset(raw, 0, kPageSize);
+    }
+    std::uint32_t next = next_free_of(src);
+    if (next != 0 && (!ntx::page_offset_ok(next, file_size_) || next == offset)) next = 0;  // a broken list ends here
+    hdr_.free_page = next;
+  } else {
+    const std::uint64_t end = (file_size_ + kPageSize - 1) / kPageSize * kPageSize;
+    if (end + kPageSize > UINT32_MAX) throw NtxError(NtxError::Kind::io, "index " + path_ + " is full (4 GB)");
+    offset = static_cast<std::uint32_t>(end);
+    file_size_ = end + kPageSize;
+  }
+  auto& slot = cache_[offset];
+  if (!slot) slot = std::make_unique<Page>();
+  Page* p = slot.get();
+  p->offset = offset;
+  std::memset(p->raw, 0, kPageSize);
+  canonical_offsets(p->raw, hdr_.max_items, g);
+  mark_dirty(p);
+  return p;
+}
+
+void NtxIndex::free_page(Page* page) {
+  const Geo g{base_, hdr_.item_size, hdr_.key_size};
+  std::memset(page->raw, 0, kPageSize);
+  canonical_offsets(page->raw, hdr_.max_items, g);
+  put_u32(item_of(page->raw, g, 0), hdr_.free_page);
+  hdr_.free_page = page->offset;
+  mark_dirty(page);
+}
+
+// Writes the changed pages, then the header with the update counter bumped.
+void NtxIndex::flush() {
+  if (dirty_.empty()) return;
+  for (Page* p : dirty_) {
+    ntx::write_all(fd_, p->raw, kPageSize, p->offset, path_);
+    p->dirty = false;
+  }
+  dirty_.clear();
+  hdr_.version = static_cast<std::uint16_t>(hdr_.version + 1);
+  unsigned char head[10];
+  put_u16(head, hdr_.version);
+  put_u32(head + 2, hdr_.root);
+  put_u32(head + 6, hdr_.free_page);
+  ntx::write_all(fd_, head, sizeof head, ntx::kOffVersion, path_);
+}
+
+// The number of levels, found down the leftmost children.
+int NtxIndex::find_height() {
+  std::uint32_t offset = hdr_.root;
+  const Geo g{base_, hdr_.item_size, hdr_.key_size};
+  for (int h = 1; h <= kMaxHeight; ++h) {
+    Page* p = load(offset);
+    if (leaf_page(p->raw, g)) return h;
+    offset = child_of(p->raw, g, 0);
+  }
+  throw NtxError(NtxError::Kind::needs_rebuild, "index " + path_ + ": tree deeper than " +
+                                                    std::to_string(kMaxHeight) + " levels; rebuild it");
+}
+
+// ---- Paths -------------------------------------------------------------------------------------
+
+void NtxIndex::push(std::vector<Step>& path, std::uint32_t offset, int index) {
+  const std::size_t depth = path.size() + 1;
+  const auto bad = [&](const std::string& why) {
+    return NtxError(NtxError::Kind::needs_rebuild,
+                    "index " + path_ + ": page at " + std::to_string(offset) + " " + why + "; rebuild it");
+  };
+  if (depth > static_cast<std::size_t>(height_)) throw bad("lies deeper than the leaves");
+  Page* p = load(offset);
+  const Geo g{base_, hdr_.item_size, hdr_.key_size};
+  const bool leaf = leaf_page(p->raw, g);
+  if (leaf != (depth == static_cast<std::size_t>(height_))) throw bad("is at the wrong depth");
+  if (depth > 1 && count_of(p->raw) == 0) throw bad("is an empty page inside the tree");
+  path.push_back(Step{offset, index, p});
+}
+
+void NtxIndex::descend(std::vector<Step>& path, std::string_view key, std::uint32_t recno, Compare how) {
+  path.clear();
+  const Geo g{base_, hdr_.item_size, hdr_.key_size};
+  std::uint32_t offset = hdr_.root;
+  for (;;) {
+    push(path, offset, 0);
+    Page* p = path.back().page;
+    int lo = 0;
+    int hi = count_of(p->raw);
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      const unsigned char* it = item_of(p->raw, g, mid);
+      const int r = how == Compare::prefix ? std::memcmp(it + 8, key.data(), key.size())
+                                           : compare_entry(it, key.data(), g.key_size, recno);
+      if (r < 0) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    path.back().index = lo;
+    if (leaf_page(p->raw, g)) return;
+    offset = child_of(p->raw, g, lo);
+  }
+}
+
+bool NtxIndex::normalize(std::vector<Step>& path) {
+  while (!path.empty() && path.back().index >= count_of(path.back().page->raw)) path.pop_back();
+  return !path.empty();
+}
+
+void NtxIndex::descend_leftmost(std::vector<Step>& path, std::uint32_t offset) {
+  const Geo g{base_, hdr_.item_size, hdr_.key_size};
+  for (;;) {
+    push(path, offset, 0);
+    Page* p = path.back().page;
+    if (leaf_page(p->raw, g)) return;
+    offset = child_of(p->raw, g, 0);
+  }
+}
+
+// Leaves the path on the last entry below `offset` (index -1 only for an empty root).
+void NtxIndex::descend_rightmost(std::vector<Step>& path, std::uint32_t offset) {
+  const Geo g{base_, hdr_.item_size, hdr_.key_size};
+  for (;;) {
+    push(path, offset, 0);
+    Page* p = path.back().page;
+    const int n = count_of(p->raw);
+    if (leaf_page(p->raw, g)) {
+      path.back().index = n - 1;
+      return;
+    }
+    path.back().index = n;
+    offset = child_of(p->raw, g, n);
+  }
+}
+
+bool NtxIndex::step_forward(std::vector<Step>& path) {
+  const Geo g{base_, hdr_.item_size, hdr_.key_size};
+  Page* p = path.back().page;
+  if (leaf_page(p->raw, g)) {
+    ++path.back().index;
+  } else {
+    const int i = ++path.back().index;
+    descend_leftmost(path, child_of(p->raw, g, i));
+  }
+  return normalize(path);
+}
+
+bool NtxIndex::step_back(std::vector<Step>& path) {
+  const Geo g{base_, hdr_.item_size, hdr_.key_size};
+  Page* p = path.back().page;
+  if (!leaf_page(p->raw, g)) {
+    descend_rightmost(path, child_of(p->raw, g, path.back().index));
+    return true;
+  }
+  if (path.back().index > 0) {
+    --path.back().index;
+    return true;
+  }
+  path.pop_back();
+  while (!path.empty()) {
+    if (path.back().index > 0) {
+      --path.back().index;
+      return true;
+    }
+    path.pop_back();
+  }
+  return false;
+}
+
+// Leaves `path` on the entry (key, recno). Equal keys are normally in recno
+// order; should another program have left them otherwise, the run of equal
+// keys is searched.
+bool NtxIndex::find_entry(std::vector<Step>& path, std::string_view key, std::uint32_t recno) {
+  const Geo g{base_, hdr_.item_size, hdr_.key_size};
+  const auto here = [&] { return item_of(path.back().page->raw, g, path.back().index); };
+  descend(path, key, recno, Compare::entry);
+  if (!normalize(path)) return false;
+  if (compare_entry(here(), key.data(), g.key_size, recno) == 0) return true;
+  descend(path, key, 0, Compare::prefix);
+  if (!normalize(path)) return false;
+  // Each step moves to a later entry of a tree whose pages are checked as they
+  // are read; the bound only stops a walk through a damaged tree.
+  const std::uint64_t bound = (file_size_ / kPageSize + 1) * (static_cast<std::uint64_t>(hdr_.max_items) + 1);
+  for (std::uint64_t steps = 0; std::memcmp(here() + 8, key.data(), g.key_size) == 0; ++steps) {
+    if (get_u32(here() + 4) == recno) return true;
+    if (steps > bound) {
+      throw NtxError(NtxError::Kind::needs_rebuild, "index " + path_ + ": endless run of equal keys; rebuild it");
+    }
+    if (!step_forward(path)) return false;
+  }
+  return false;
+}
+
+// ---- Cursor ------------------------------------------------------------------------------------
+
+// Makes trail_ stand on the cursor's entry, finding it again when the pages
+// changed; `after` means the entry is gone and trail_ is on the entry after it.
+NtxIndex::Find NtxIndex::ensure_path() {
+  if (path_valid_ && path_epoch_ == epoch_) return Find::exact;
+  const Geo g{base_, hdr_.item_size, hdr_.key_size};
+  descend(trail_, key(), cur_recno_, Compare::entry);
+  if (!normalize(trail_)) {
+    path_valid_ = false;
+    return Find::none;
+  }
+  path_valid_ = true;
+  path_epoch_ = epoch_;
+  const unsigned char* it = item_of(trail_.back().page->raw, g, trail_.back().index);
+  return compare_entry(it, cur_key_.data(), g.key_size, cur_recno_) == 0 ? Find::exact : Find::after;
+}
+
+void NtxIndex::set_current_from_path() {
+  const Geo g{base_, hdr_.item_size, hdr_.key_size};
+  const unsigned char* it = item_of(trail_.back().page->raw, g, trail_.back().index);
+  cur_key_.assign(it + 8, it + 8 + g.key_size);
+  cur_recno_ = get_u32(it + 4);
+  at_eof_ = false;
+  path_valid_ = true;
+  path_epoch_ = epoch_;
+}
+
+void NtxIndex::set_eof() {
+  at_eof_ = true;
+  path_valid_ = false;
+}
+
+bool NtxIndex::position_first(std::string_view prefix, bool soft) {
+  return reading([&] {
+    const std::string_view p = prefix.substr(0, std::min<std::size_t>(prefix.size(), hdr_.key_size));
+    at_bof_ = false;
+    descend(trail_, p, 0, Compare::prefix);
+    if (!normalize(trail_)) {
+      set_eof();
+      return false;
+    }
+    set_current_from_path();
+    const bool found = std::memcmp(cur_key_.data(), p.data(), p.size()) == 0;
+    if (!found && !soft) set_eof();
+    return found;
+  });
+}
+
+bool NtxIndex::seek(std::string_view prefix) { return position_first(prefix, false); }
+
+bool NtxIndex::seek_soft(std::string_view prefix) { return position_first(prefix, true); }
+
+bool NtxIndex::seek_entry(std::string_view key, std::uint32_t recno) {
+  check_key(key);
+  return reading([&] {
+    const Geo g{base_, hdr_.item_size, hdr_.key_size};
+    at_bof_ = false;
+    descend(trail_, key, recno, Compare::entry);
+    if (!normalize(trail_)) {
+      set_eof();
+      return false;
+    }
+    set_current_from_path();
+    return compare_entry(item_of(trail_.back().page->raw, g, trail_.back().index), key.data(), g.key_size, recno) == 0;
+  });
+}
+
+bool NtxIndex::go_top() {
+  return reading([&] {
+    trail_.clear();
+    descend_leftmost(trail_, hdr_.root);
+    if (!normalize(trail_)) {
+      set_eof();
+      at_bof_ = true;
+      return false;
+    }
+    set_current_from_path();
+    at_bof_ = false;
+    return true;
+  });
+}
+
+bool NtxIndex::go_bottom() {
+  return reading([&] {
+    trail_.clear();
+    descend_rightmost(trail_, hdr_.root);
+    if (trail_.back().index < 0) {
+      set_eof();
+      at_bof_ = true;
+      return false;
+    }
+    set_current_from_path();
+    at_bof_ = false;
+    return true;
+  });
+}
+
+bool NtxIndex::next() {
+  if (at_eof_) return false;
+  return reading([&] {
+    at_bof_ = false;
+    const Find f = ensure_path();
+    if (f == Find::none || (f == Find::exact && !step_forward(trail_))) {
+      set_eof();
+      return false;
+    }
+    set_current_from_path();
+    return true;
+  });
+}
+
+bool NtxIndex::prev() {
+  if (at_eof_) return go_bottom();
+  bool at_top = false;
+  const bool moved = reading([&] {
+    const Find f = ensure_path();
+    if (f == Find::none) {
+      // The entry is gone and nothing follows it: the entry before it is the last one.
+      trail_.clear();
+      descend_rightmost(trail_, hdr_.root);
+      if (trail_.back().index < 0) {
+        set_eof();
+        at_bof_ = true;
+        return false;
+      }
+      set_current_from_path();
+      at_bof_ = false;
+      return true;
+    }
+    if (step_back(trail_)) {
+      set_current_from_path();
+      at_bof_ = false;
+      return true;
+    }
+    at_top = true;
+    return false;
+  });
+  if (at_top) {
+    go_top();
+    at_bof_ = true;
+  }
+  return moved;
+}
+
+// ---- Updates -----------------------------------------------------------------------------------
+
+void NtxIndex::check_key(std::string_view key) const {
+  if (key.size() != hdr_.key_size) {
+    throw NtxError(NtxError::Kind::usage, "index " + path_ + ": key of " + std::to_string(key.size()) +
+                                              " bytes, the index has " + std::to_string(hdr_.key_size));
+  }
+}
+
+void NtxIndex::insert(std::string_view key, std::uint32_t recno) {
+  check_key(key);
+  writing([&] {
+    insert_entry(key, recno);
+    return true;
+  });
+  path_valid_ = false;
+}
+
+bool NtxIndex::remove(std::string_view key, std::uint32_t recno) {
+  check_key(key);
+  const bool removed = writing([&] { return remove_entry(key, recno); });
+  path_valid_ = false;
+  return removed;
+}
+
+bool NtxIndex::replace(std::string_view old_key, std::string_view new_key, std::uint32_t recno) {
+  check_key(old_key);
+  check_key(new_key);
+  if (old_key == new_key) {
+    return reading([&] {
+      std::vector<Step> path;
+      return find_entry(path, old_key, recno);
+    });
+  }
+  const bool removed = writing([&] {
+    const bool was = remove_entry(old_key, recno);
+    insert_entry(new_key, recno);
+    return was;
+  });
+  path_valid_ = false;
+  return removed;
+}
+
+void NtxIndex::insert_entry(std::string_view key, std::uint32_t recno) {
+  const Geo g{base_, hdr_.item_size, hdr_.key_size};
+  const int max = hdr_.max_items;
+  descend(work_, key, recno, Compare::entry);
+  std::vector<unsigned char> entry(g.item_size, 0);
+  put_u32(entry.data() + 4, recno);
+  std::memcpy(entry.data() + 8, key.data(), g.key_size);
+  std::uint32_t right = 0;
+  spill_.resize(static_cast<std::size_t>(max + 2) * g.item_size);
+  for (std::size_t level = work_.size(); level-- > 0;) {
+    Page* p = work_[level].page;
+    const int pos = work_[level].index;
+    const int n = count_of(p->raw);
+    mark_dirty(p);
+    if (n < max) {
+      insert_at(item_of(p->raw, g, 0), g, n, pos, entry.data(), right);
+      put_u16(p->raw, static_cast<std::uint32_t>(n + 1));
+      return;
+    }
+    // Full: n + 1 keys split into n / 2 ... around the middle key, which moves up.
+    std::memcpy(spill_.data(), item_of(p->raw, g, 0), static_cast<std::size_t>(n + 1) * g.item_size);
+    insert_at(spill_.data(), g, n, pos, entry.data(), right);
+    const int h = (n + 1) / 2;
+    Page* r = new_page();
+    std::memcpy(item_of(p->raw, g, 0), spill_.data(), static_cast<std::size_t>(h + 1) * g.item_size);
+    put_u16(p->raw, static_cast<std::uint32_t>(h));
+    clear_after(p->raw, g, h, max);
+    std::memcpy(item_of(r->raw, g, 0), spill_.data() + static_cast<std::size_t>(h + 1) * g.item_size,
+                static_cast<std::size_t>(n + 1 - h) * g.item_size);
+    put_u16(r->raw, static_cast<std::uint32_t>(n - h));
+    std::memcpy(entry.data(), spill_.data() + static_cast<std::size_t>(h) * g.item_size, g.item_size);
+    right = r->offset;
+    if (level == 0) {
+      Page* root = new_page();
+      put_u32(item_of(root->raw, g, 0), p->offset);
+      std::memcpy(item_of(root->raw, g, 0) + 4, entry.data() + 4, g.item_size - 4);
+      put_u32(item_of(root->raw, g, 1), right);
+      put_u16(root->raw, 1);
+      hdr_.root = root->offset;
+      ++height_;
+      return;
+    }
+  }
+}
+
+bool NtxIndex::remove_entry(std::string_view key, std::uint32_t recno) {
+  const Geo g{base_, hdr_.item_size, hdr_.key_size};
+  if (!find_entry(work_, key, recno)) return false;
+  Page* p = work_.back().page;
+  int i = work_.back().index;
+  if (!leaf_page(p->raw, g)) {
+    // Take the entry just before it (the last of its left subtree, in a leaf) in its place.
+    descend_rightmost(work_, child_of(p->raw, g, i));
+    Page* leaf = work_.back().page;
+    const int j = work_.back().index;
+    std::memcpy(item_of(p->raw, g, i) + 4, item_of(leaf->raw, g, j) + 4, g.item_size - 4);
+    mark_dirty(p);
+    p = leaf;
+    i = j;
+  }
+  const int n = count_of(p->raw);
+  std::memmove(item_of(p->raw, g, i), item_of(p->raw, g, i + 1), static_cast<std::size_t>(n - i) * g.item_size);
+  put_u16(p->raw, static_cast<std::uint32_t>(n - 1));
+  clear_after(p->raw, g, n - 1, hdr_.max_items);
+  mark_dirty(p);
+  rebalance(work_, work_.size() - 1);
+  return true;
+}
+
+// Brings the page at path[level] and those above it back to at least half a
+// page of keys, merging with a sibling when both fit in one page and otherwise
+// moving one key through the parent. A root left without keys gives its place
+// to its only child.
+void NtxIndex::rebalance(std::vector<Step>& path, std::size_t level) {
+  const Geo g{base_, hdr_.item_size, hdr_.key_size};
+  const int max = hdr_.max_items;
+  const auto sz = [&](int items) { return static_cast<std::size_t>(items) * g.item_size; };
+  const auto copy_entry = [&](unsigned char* to, const unsigned char* from) {
+    std::memcpy(to + 4, from + 4, g.item_size - 4);  // record number and key; the child stays
+  };
+  for (; level > 0; --level) {
+    Page* node = path[level].page;
+    const int n = count_of(node->raw);
+    if (n >= hdr_.half_page) return;
+    Page* parent = path[level - 1].page;
+    const int c = path[level - 1].index;
+    const int pn = count_of(parent->raw);
+    const bool node_leaf = leaf_page(node->raw, g);
+    const auto sibling = [&](int at) -> Page* {
+      Page* s = load(child_of(parent->raw, g, at));
+      if (leaf_page(s->raw, g) != node_leaf || s == node) {
+        throw NtxError(NtxError::Kind::needs_rebuild, "index " + path_ + ": sibling pages at different depths; rebuild it");
+      }
+      return s;
+    };
+    Page* left = c > 0 ? sibling(c - 1) : nullptr;
+    Page* right = c < pn ? sibling(c + 1) : nullptr;
+    // Merges page b (child s + 1 of the parent) into page a (child s).
+    const auto merge = [&](Page* a, int s, Page* b) {
+      const int an = count_of(a->raw);
+      const int bn = count_of(b->raw);
+      copy_entry(item_of(a->raw, g, an), item_of(parent->raw, g, s));
+      std::memcpy(item_of(a->raw, g, an + 1), item_of(b->raw, g, 0), sz(bn + 1));
+      put_u16(a->raw, static_cast<std::uint32_t>(an + 1 + bn));
+      put_u32(item_of(parent->raw, g, s + 1), a->offset);
+      std::memmove(item_of(parent->raw, g, s), item_of(parent->raw, g, s + 1), sz(pn - s));
+      put_u16(parent->raw, static_cast<std::uint32_t>(pn - 1));
+      clear_after(parent->raw, g, pn - 1, max);
+      mark_dirty(a);
+      mark_dirty(parent);
+      free_page(b);
+    };
+    if (right != nullptr && n + count_of(right->raw) + 1 <= max) {
+      merge(node, c, right);
+    } else if (left != nullptr && count_of(left->raw) + n + 1 <= max) {
+      merge(left, c - 1, node);
+    } else if (left != nullptr && (right == nullptr || count_of(left->raw) >= count_of(right->raw))) {
+      // The parent's key moves down to the front of node; left's last key moves up.
+      const int ln = count_of(left->raw);
+      std::memmove(item_of(node->raw, g, 1), item_of(node->raw, g, 0), sz(n + 1));
+      put_u32(item_of(node->raw, g, 0), child_of(left->raw, g, ln));
+      copy_entry(item_of(node->raw, g, 0), item_of(parent->raw, g, c - 1));
+      put_u16(node->raw, static_cast<std::uint32_t>(n + 1));
+      copy_entry(item_of(parent->raw, g, c - 1), item_of(left->raw, g, ln - 1));
+      put_u16(left->raw, static_cast<std::uint32_t>(ln - 1));
+      clear_after(left->raw, g, ln - 1, max);
+      mark_dirty(left);
+      mark_dirty(node);
+      mark_dirty(parent);
+    } else if (right != nullptr) {
+      // The parent's key moves down to the end of node; right's first key moves up.
+      const int rn = count_of(right->raw);
+      copy_entry(item_of(node->raw, g, n), item_of(parent->raw, g, c));
+      put_u32(item_of(node->raw, g, n + 1), child_of(right->raw, g, 0));
+      put_u16(node->raw, static_cast<std::uint32_t>(n + 1));
+      copy_entry(item_of(parent->raw, g, c), item_of(right->raw, g, 0));
+      std::memmove(item_of(right->raw, g, 0), item_of(right->raw, g, 1), sz(rn));
+      put_u16(right->raw, static_cast<std::uint32_t>(rn - 1));
+      clear_after(right->raw, g, rn - 1, max);
+      mark_dirty(right);
+      mark_dirty(node);
+      mark_dirty(parent);
+    } else {
+      return;
+    }
+  }
+  Page* root = path[0].page;
+  if (count_of(root->raw) == 0 && !leaf_page(root->raw, g)) {
+    hdr_.root = child_of(root->raw, g, 0);
+    free_page(root);
+    --height_;
+  }
+}
+
+void NtxIndex::rebuild(NtxBuilder& entries) {
+  if (hold_depth_ > 0 && !hold_write_) {
+    throw NtxError(NtxError::Kind::usage, "index " + path_ + ": rebuild inside a read hold");
+  }
+  const bool lock = mode_ == NtxOpenMode::shared && hold_depth_ == 0;
+  if (lock) lock_byte(F_WRLCK);
+  ByteUnlock guard{this, &NtxIndex::unlock_byte, lock};
+  unsigned char head[4];
+  std::uint16_t version = 1;
+  if (ntx::read_up_to(fd_, head, sizeof head, 0, path_) == sizeof head && get_u16(head) == ntx::kSignature) {
+    version = static_cast<std::uint16_t>(get_u16(head + 2) + 1);
+  }
+  write_tree(entries, version);
+}
+
+// ---- Checking ----------------------------------------------------------------------------------
+
+NtxCheck NtxIndex::verify() {
+  return reading([&] {
+    const Geo g{base_, hdr_.item_size, hdr_.key_size};
+    NtxCheck check;
+    check.height = height_;
+    std::vector<bool> seen(file_size_ / kPageSize + 1, false);
+    const auto bad = [&](std::uint32_t offset, const std::string& why) {
+      return NtxError(NtxError::Kind::needs_rebuild,
+                      "index " + path_ + ": page at " + std::to_string(offset) + " " + why + "; rebuild it");
+    };
+    const auto mark = [&](std::uint32_t offset) {
+      if (!ntx::page_offset_ok(offset, file_size_)) throw bad(offset, "is outside the file");
+      if (seen[offset / kPageSize]) throw bad(offset, "is reached twice");
+      seen[offset / kPageSize] = true;
+    };
+    std::vector<char> prev_key;
+    std::uint32_t prev_recno = 0;
+    const auto visit = [&](std::uint32_t offset, const unsigned char* it) {
+      const char* k = reinterpret_cast<const char*>(it + 8);
+      const std::uint32_t r = get_u32(it + 4);
+      if (check.keys > 0) {
+        const int c = std::memcmp(prev_key.data(), k, g.key_size);
+        if (c > 0) throw bad(offset, "has keys out of order");
+        if (c == 0 && prev_recno >= r) check.recno_order = false;
+      }
+      prev_key.assign(k, k + g.key_size);
+      prev_recno = r;
+      ++check.keys;
+    };
+    // Depth-first walk with an explicit path; every page is marked once.
+    std::vector<Step> path;
+    mark(hdr_.root);
+    push(path, hdr_.root, 0);
+    ++check.pages;
+    while (!path.empty()) {
+      Step& s = path.back();
+      Page* p = s.page;
+      const int n = count_of(p->raw);
+      const bool leaf = leaf_page(p->raw, g);
+      if (leaf) {
+        for (int i = 0; i < n; ++i) visit(s.offset, item_of(p->raw, g, i));
+        path.pop_back();
+        if (!path.empty()) {
+          Step& up = path.back();
+          if (up.index < count_of(up.page->raw)) visit(up.offset, item_of(up.page->raw, g, up.index));
+          ++up.index;
+        }
+        continue;
+      }
+      if (s.index > n) {
+        path.pop_back();
+        if (!path.empty()) {
+          Step& up = path.back();
+          if (up.index < count_of(up.page->raw)) visit(up.offset, item_of(up.page->raw, g, up.index));
+          ++up.index;
+        }
+        continue;
+      }
+      const std::uint32_t child = child_of(p->raw, g, s.index);
+      mark(child);
+      push(path, child, 0);
+      ++check.pages;
+    }
+    for (std::uint32_t offset = hdr_.free_page; offset != 0;) {
+      mark(offset);
+      ++check.free_pages;
+      unsigned char raw[kPageSize];
+      const unsigned char* src = raw;
+      if (auto it = cache_.find(offset); it != cache_.end()) {
+        src = it->second->raw;
+      } else if (ntx::read_up_to(fd_, raw, kPageSize, offset, path_) < kPageSize) {
+        throw bad(offset, "is cut short");
+      }
+      offset = next_free_of(src);
+    }
+    return check;
+  });
+}
+
+}  // namespace xb

@@ -1,0 +1,536 @@
+#include "xbase/workarea/work_area.hpp"
+
+#include <exception>
+#include <utility>
+
+#include "xbase/dbf/files.hpp"
+#include "xbase/ntx/ntx_numeric_key.hpp"
+#include "xbase/num/format.hpp"
+
+namespace xb {
+
+namespace {
+
+// A table record read by a key expression: the fields at their offsets in the
+// record bytes (after the deleted mark).
+class RecordBytes final : public RecordView {
+ public:
+  RecordBytes(const std::vector<FieldDesc>& fields, std::string_view record) : record_(record) {
+    offsets_.reserve(fields.size());
+    std::size_t at = 1;
+    for (const FieldDesc& f : fields) {
+      offsets_.push_back(at);
+      at += static_cast<std::size_t>(f.width);
+    }
+    widths_.reserve(fields.size());
+    for (const FieldDesc& f : fields) widths_.push_back(static_cast<std::size_t>(f.width));
+  }
+  void set(std::string_view record) { record_ = record; }
+  std::string_view field(int index) const override {
+    const auto i = static_cast<std::size_t>(index);
+    return record_.substr(offsets_[i], widths_[i]);
+  }
+
+ private:
+  std::vector<std::size_t> offsets_;
+  std::vector<std::size_t> widths_;
+  std::string_view record_;
+};
+
+NtxOpenMode index_mode(OpenMode mode) {
+  return mode == OpenMode::exclusive ? NtxOpenMode::exclusive : NtxOpenMode::shared;
+}
+
+NtxKeySpec key_spec(const KeyExpr& expr) {
+  return NtxKeySpec{expr.text(), expr.width(), expr.decimals()};
+}
+
+bool begins_with(std::string_view key, std::string_view prefix) {
+  return key.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+struct WorkArea::Order {
+  std::string path;
+  KeyExpr expr;
+  NtxIndex index;
+};
+
+WorkArea::WorkArea() = default;
+WorkArea::WorkArea(WorkArea&&) noexcept = default;
+WorkArea& WorkArea::operator=(WorkArea&&) noexcept = default;
+WorkArea::~WorkArea() {
+  try {
+    close();
+  } catch (...) {  // NOLINT(bugprone-empty-catch): a destructor cannot report; close() does
+  }
+}
+
+bool WorkArea::is_open() const { return table_ && table_->is_open(); }
+
+const Table& WorkArea::table() const {
+  if (!is_open()) throw WorkAreaError("no table is open in this work area");
+  return *table_;
+}
+
+Table& WorkArea::writable() {
+  if (!is_open()) throw WorkAreaError("no table is open in this work area");
+  return *table_;
+}
+
+// --- opening and closing ------------------------------------------------------
+
+void WorkArea::use(const std::string& path, std::string alias, OpenMode mode,
+                   const std::vector<OrderSpec>& orders, const bool* deleted_hidden) {
+  close();
+  auto table = std::make_unique<Table>(Table::open(path, mode));
+  table_ = std::move(table);
+  alias_ = std::move(alias);
+  deleted_hidden_ = deleted_hidden;
+  try {
+    for (const OrderSpec& spec : orders) open_order(spec, mode);
+  } catch (...) {
+    close();
+    throw;
+  }
+  controlling_ = orders_.empty() ? 0 : 1;
+  go_top();
+}
+
+void WorkArea::open_order(const OrderSpec& spec, OpenMode mode) {
+  KeyExpr expr = KeyExpr::compile(spec.expression, table_->fields());
+  const std::string path = resolve_path(spec.path);
+  try {
+    NtxIndex index = NtxIndex::open(path, index_mode(mode), key_spec(expr));
+    orders_.push_back(std::make_unique<Order>(Order{path, std::move(expr), std::move(index)}));
+    return;
+  } catch (const NtxError& e) {
+    if (e.kind() != NtxError::Kind::not_found && e.kind() != NtxError::Kind::needs_rebuild) throw;
+  }
+  // Missing, of another key, or damaged: build it from the table.
+  NtxBuilder entries(expr.width());
+  entries.reserve(table_->record_count());
+  RecordBytes view(table_->fields(), {});
+  table_->scan([&](std::uint32_t recno, std::string_view record) {
+    view.set(record);
+    expr.eval(view, entries.add_slot(recno));
+  });
+  NtxIndex index = NtxIndex::create(path, index_mode(mode), key_spec(expr), entries);
+  rebuilt_.push_back(path);
+  orders_.push_back(std::make_unique<Order>(Order{path, std::move(expr), std::move(index)}));
+}
+
+void WorkArea::close() {
+  if (!table_) return;
+  std::exception_ptr failure;
+  try {
+    flush();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  std::unique_ptr<Table> table = std::move(table_);
+  orders_.clear();
+  controlling_ = 0;
+  alias_.clear();
+  rebuilt_.clear();
+  found_ = bof_ = pending_ = new_record_ = synced_ = false;
+  old_keys_.clear();
+  try {
+    table->close();
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+// --- orders ---------------------------------------------------------------------
+
+void WorkArea::set_order(int n) {
+  if (n < 0 || n > order_count())
+    throw WorkAreaError("order " + std::to_string(n) + " is not open in work area " + alias_);
+  flush();
+  controlling_ = n;
+  synced_ = false;
+}
+
+const KeyExpr& WorkArea::order_key(int n) const {
+  if (n < 1 || n > order_count())
+    throw WorkAreaError("order " + std::to_string(n) + " is not open in work area " + alias_);
+  return orders_[static_cast<std::size_t>(n - 1)]->expr;
+}
+
+const std::string& WorkArea::order_path(int n) const {
+  order_key(n);  // checks n
+  return orders_[static_cast<std::size_t>(n - 1)]->path;
+}
+
+WorkArea::Order& WorkArea::controlling() {
+  if (controlling_ == 0) throw WorkAreaError("work area " + alias_ + " has no controlling order");
+  return *orders_[static_cast<std::size_t>(controlling_ - 1)];
+}
+
+void WorkArea::reindex() {
+  flush();
+  std::vector<std::size_t> all;
+  for (std::size_t i = 0; i < orders_.size(); ++i) all.push_back(i);
+  build_orders(all);
+}
+
+// Builds the given orders in one pass over the table.
+void WorkArea::build_orders(const std::vector<std::size_t>& which) {
+  Table& t = writable();
+  const std::uint32_t count = t.record_count();
+  std::vector<NtxBuilder> builders;
+  builders.reserve(which.size());
+  for (std::size_t i : which) {
+    builders.emplace_back(orders_[i]->expr.width());
+    builders.back().reserve(count);
+  }
+  RecordBytes view(t.fields(), {});
+  t.scan([&](std::uint32_t recno, std::string_view record) {
+    view.set(record);
+    for (std::size_t k = 0; k < which.size(); ++k)
+      orders_[which[k]]->expr.eval(view, builders[k].add_slot(recno));
+  });
+  for (std::size_t k = 0; k < which.size(); ++k) orders_[which[k]]->index.rebuild(builders[k]);
+  synced_ = false;
+}
+
+// --- the pending record -----------------------------------------------------
+
+void WorkArea::before_write() {
+  Table& t = writable();
+  if (t.eof()) throw WorkAreaError("work area " + alias_ + " is past its last record: nothing to change");
+  if (pending_ || new_record_) {
+    pending_ = true;
+    return;
+  }
+  RecordBytes view(t.fields(), t.record_bytes());
+  old_keys_.resize(orders_.size());
+  for (std::size_t i = 0; i < orders_.size(); ++i) old_keys_[i] = orders_[i]->expr.eval(view);
+  pending_ = true;
+}
+
+void WorkArea::flush() {
+  if (!is_open()) return;
+  Table& t = *table_;
+  if (pending_ || new_record_) {
+    RecordBytes view(t.fields(), t.record_bytes());
+    const std::uint32_t recno = t.recno();
+    std::string key;
+    for (std::size_t i = 0; i < orders_.size(); ++i) {
+      key = orders_[i]->expr.eval(view);
+      if (new_record_) {
+        orders_[i]->index.insert(key, recno);
+      } else if (key != old_keys_[i]) {
+        orders_[i]->index.replace(old_keys_[i], key, recno);
+        if (static_cast<int>(i) + 1 == controlling_) synced_ = false;
+      }
+    }
+    if (new_record_) synced_ = false;
+    pending_ = new_record_ = false;
+  }
+  t.flush();
+}
+
+void WorkArea::commit() {
+  flush();
+  if (is_open()) table_->commit();
+}
+
+// --- fields -------------------------------------------------------------------
+
+int WorkArea::field_number(std::string_view name) const { return table().field_number(name); }
+
+void WorkArea::set_text(int n, std::string_view value) {
+  before_write();
+  table_->set_text(n, value);
+}
+void WorkArea::set_text(std::string_view name, std::string_view value) {
+  before_write();
+  table_->set_text(name, value);
+}
+void WorkArea::set_number(int n, const Decimal& value) {
+  before_write();
+  table_->set_number(n, value);
+}
+void WorkArea::set_number(std::string_view name, const Decimal& value) {
+  before_write();
+  table_->set_number(name, value);
+}
+void WorkArea::set_date(int n, const Date& value) {
+  before_write();
+  table_->set_date(n, value);
+}
+void WorkArea::set_date(std::string_view name, const Date& value) {
+  before_write();
+  table_->set_date(name, value);
+}
+void WorkArea::set_logical(int n, std::optional<bool> value) {
+  before_write();
+  table_->set_logical(n, value);
+}
+void WorkArea::set_blank(int n) {
+  before_write();
+  table_->set_blank(n);
+}
+void WorkArea::delete_record() {
+  before_write();
+  table_->delete_record();
+}
+void WorkArea::recall() {
+  before_write();
+  table_->recall();
+}
+
+// --- position -----------------------------------------------------------------
+
+bool WorkArea::eof() const { return table().eof(); }
+std::uint32_t WorkArea::recno() const { return table().recno(); }
+bool WorkArea::deleted() const { return table().deleted(); }
+std::uint32_t WorkArea::record_count() { return writable().record_count(); }
+
+std::string WorkArea::key() const {
+  if (controlling_ == 0) return {};
+  const Table& t = table();
+  RecordBytes view(t.fields(), t.record_bytes());
+  return orders_[static_cast<std::size_t>(controlling_ - 1)]->expr.eval(view);
+}
+
+void WorkArea::load(std::uint32_t recno) { table_->go_to(recno); }
+
+void WorkArea::go_phantom() {
+  table_->go_to(0);
+  synced_ = false;
+}
+
+bool WorkArea::visible() const {
+  if (table_->eof()) return false;
+  return !(deleted_hidden_ != nullptr && *deleted_hidden_ && table_->deleted());
+}
+
+// From the order's current entry forward to the first visible record.
+bool WorkArea::settle_forward(Order& o) {
+  for (bool on = !o.index.eof(); on; on = o.index.next()) {
+    load(o.index.recno());
+    if (visible()) {
+      synced_ = true;
+      return true;
+    }
+  }
+  go_phantom();
+  return false;
+}
+
+// From the order's current entry back to the first visible record; false (and the
+// order's cursor at its top) when there is none.
+bool WorkArea::settle_backward(Order& o) {
+  if (o.index.eof()) return false;
+  for (;;) {
+    load(o.index.recno());
+    if (visible()) {
+      synced_ = true;
+      return true;
+    }
+    if (!o.index.prev()) return false;
+  }
+}
+
+// Puts the order's cursor on the current record's entry.
+void WorkArea::sync(Order& o) {
+  if (synced_) return;
+  o.index.seek_entry(key(), table_->recno());
+  synced_ = true;
+}
+
+void WorkArea::physical_forward(std::uint32_t from) {
+  const std::uint32_t count = table_->record_count();
+  for (std::uint32_t r = from; r >= 1 && r <= count; ++r) {
+    load(r);
+    if (visible()) return;
+  }
+  go_phantom();
+}
+
+bool WorkArea::physical_backward(std::uint32_t from) {
+  for (std::uint32_t r = from; r >= 1; --r) {
+    load(r);
+    if (visible()) return true;
+  }
+  return false;
+}
+
+void WorkArea::go_top() {
+  writable();  // a table must be open
+  flush();
+  found_ = false;
+  bof_ = false;
+  if (controlling_ == 0) {
+    physical_forward(1);
+  } else {
+    Order& o = controlling();
+    o.index.go_top();
+    settle_forward(o);
+  }
+  bof_ = table_->eof();
+}
+
+void WorkArea::go_bottom() {
+  writable();  // a table must be open
+  flush();
+  found_ = false;
+  bof_ = false;
+  bool ok = false;
+  if (controlling_ == 0) {
+    ok = physical_backward(table_->record_count());
+  } else {
+    Order& o = controlling();
+    o.index.go_bottom();
+    ok = settle_backward(o);
+  }
+  if (!ok) {
+    go_phantom();
+    bof_ = true;
+  }
+}
+
+bool WorkArea::go_to(std::uint32_t recno) {
+  flush();
+  found_ = false;
+  bof_ = false;
+  synced_ = false;
+  return writable().go_to(recno);
+}
+
+void WorkArea::skip(long n) {
+  writable();  // a table must be open
+  flush();
+  found_ = false;
+  bof_ = false;
+  for (; n > 0; --n) {
+    if (table_->eof()) return;
+    if (controlling_ == 0) {
+      physical_forward(table_->recno() + 1);
+    } else {
+      Order& o = controlling();
+      sync(o);
+      // The cursor stands on the current record's entry, or on the entry after it
+      // when another station changed the record's key meanwhile.
+      if (o.index.eof() || (o.index.recno() == table_->recno() && !o.index.next()) ||
+          !settle_forward(o)) {
+        go_phantom();
+      }
+    }
+  }
+  for (; n < 0; ++n) {
+    if (table_->eof()) {
+      // Back from the end: the last record.
+      go_bottom();
+      if (table_->eof()) return;
+      continue;
+    }
+    const std::uint32_t here = table_->recno();
+    bool moved = false;
+    if (controlling_ == 0) {
+      moved = here > 1 && physical_backward(here - 1);
+    } else {
+      Order& o = controlling();
+      sync(o);
+      moved = o.index.prev() && settle_backward(o);
+    }
+    if (!moved) {
+      // Before the first record: stay on the first one, with BOF set.
+      go_top();
+      bof_ = true;
+      return;
+    }
+  }
+}
+
+bool WorkArea::seek(std::string_view key) {
+  writable();  // a table must be open
+  flush();
+  Order& o = controlling();
+  bof_ = false;
+  const std::string_view prefix = key.substr(0, static_cast<std::size_t>(o.expr.width()));
+  bool ok = o.index.seek(prefix);
+  while (ok) {
+    load(o.index.recno());
+    if (visible()) break;
+    ok = o.index.next() && begins_with(o.index.key(), prefix);
+  }
+  if (!ok) go_phantom();
+  synced_ = ok;
+  found_ = ok;
+  return ok;
+}
+
+bool WorkArea::seek(const Decimal& key) {
+  const KeyExpr& expr = controlling().expr;
+  if (expr.type() != 'N') return seek(std::string_view(str(key, expr.width(), expr.decimals())));
+  return seek(std::string_view(ntx_numeric_key(key, expr.width(), expr.decimals())));
+}
+
+// --- appending and emptying --------------------------------------------------
+
+std::optional<std::uint32_t> WorkArea::append_blank() {
+  flush();
+  found_ = bof_ = false;
+  std::optional<std::uint32_t> r = writable().append_blank();
+  if (r) {
+    new_record_ = true;
+    synced_ = false;
+  }
+  return r;
+}
+
+void WorkArea::zap() {
+  flush();
+  writable().zap();
+  reindex();
+  go_top();
+}
+
+AppendReport WorkArea::append_from(Table& source, const std::function<bool(const Table&)>& condition) {
+  flush();
+  AppendReport report = writable().append_from(source, condition);
+  reindex();
+  go_top();
+  return report;
+}
+
+AppendReport WorkArea::append_sdf(const std::string& text_path) {
+  flush();
+  AppendReport report = writable().append_sdf(text_path);
+  reindex();
+  go_top();
+  return report;
+}
+
+// --- locks ----------------------------------------------------------------------
+
+bool WorkArea::lock_record() { return lock_record(table().recno()); }
+
+bool WorkArea::lock_record(std::uint32_t recno) {
+  flush();
+  // A granted lock re-reads the record: what another station wrote is seen.
+  return writable().lock_record(recno);
+}
+
+bool WorkArea::lock_file() {
+  flush();
+  return writable().lock_file();
+}
+
+void WorkArea::unlock_record() {
+  flush();
+  writable().unlock_record(table_->recno());
+}
+
+void WorkArea::unlock_all() {
+  flush();
+  writable().unlock_all();
+}
+
+}  // namespace xb

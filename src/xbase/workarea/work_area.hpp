@@ -1,0 +1,183 @@
+// Work areas: a table opened with its order list (index files and their key
+// expressions), a controlling order, and the program-wide "deleted records
+// hidden" switch.
+//
+// A WorkArea keeps every open order of its table up to date: the field setters
+// change the record buffer, and the record's keys are brought up to date in every
+// order (whichever controls) when the record is written, which happens before any
+// move, lock, unlock, append, commit or close of the area. A record appended
+// enters every order at that point too.
+//
+// Navigation follows the controlling order (record-number order when there is
+// none). While deleted records are hidden, seeks, skips and go top/bottom pass
+// over them. Past the end is the phantom record of the table: every field reads
+// blank, recno() is the record count + 1, eof() is true. A failed seek leaves the
+// area there. Skipping back from the first record sets bof() and stays on it.
+//
+// Errors: table and index errors pass through as DbfError and NtxError; misuse of
+// the area (no table open, a seek without an order, an unknown order or field)
+// throws WorkAreaError.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xbase/dbf/table.hpp"
+#include "xbase/expr/key_expr.hpp"
+#include "xbase/ntx/ntx_index.hpp"
+#include "xbase/num/date.hpp"
+#include "xbase/num/decimal.hpp"
+
+namespace xb {
+
+class WorkAreaError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One index file of an order list and the key expression it must hold.
+struct OrderSpec {
+  std::string path;
+  std::string expression;
+};
+
+class WorkArea {
+ public:
+  WorkArea();
+  WorkArea(WorkArea&&) noexcept;
+  WorkArea& operator=(WorkArea&&) noexcept;
+  ~WorkArea();
+
+  // Opens the table (closing whatever the area held) under `alias` and opens its
+  // orders in the given order, order 1 controlling. An index file that is missing,
+  // or that does not hold the expected key expression and key size, or that is
+  // damaged, is built from the table (see rebuilt()). `deleted_hidden` is the
+  // program-wide switch the area reads at each move (nullptr: never hidden).
+  void use(const std::string& path, std::string alias, OpenMode mode,
+           const std::vector<OrderSpec>& orders = {}, const bool* deleted_hidden = nullptr);
+  // Writes the pending record and closes the table and its indexes.
+  void close();
+  bool is_open() const;
+  const std::string& alias() const { return alias_; }
+  // Index files built by use() because they were missing or not usable.
+  const std::vector<std::string>& rebuilt() const { return rebuilt_; }
+
+  // The open table, for reading fields and structure; writes go through the area.
+  const Table& table() const;
+
+  // --- orders ------------------------------------------------------------------
+  int order_count() const { return static_cast<int>(orders_.size()); }
+  int order() const { return controlling_; }  // 0: record-number order
+  // Makes order n (1-based; 0 for record order) the controlling one. The record
+  // stays the current one.
+  void set_order(int n);
+  const KeyExpr& order_key(int n) const;
+  const std::string& order_path(int n) const;
+  // Builds every order anew from the table, each file rewritten in place.
+  void reindex();
+
+  // --- navigation ----------------------------------------------------------------
+  void go_top();
+  void go_bottom();
+  void skip(long n = 1);
+  // Goes to record `recno`, deleted or not (0 or past the end: the phantom record).
+  bool go_to(std::uint32_t recno);
+  // Seeks in the controlling order: a character key by its leading part (the first
+  // visible record whose key begins with `key`); a numeric order's key exactly.
+  bool seek(std::string_view key);
+  bool seek(const Decimal& key);
+  bool found() const { return found_; }
+  bool eof() const;
+  bool bof() const { return bof_; }
+  std::uint32_t recno() const;
+  bool deleted() const;
+  std::uint32_t record_count();
+  // The controlling order's key of the current record ("" in record order).
+  std::string key() const;
+
+  // --- fields ------------------------------------------------------------------------
+  int field_number(std::string_view name) const;
+  std::string_view raw(int n) const { return table().raw(n); }
+  std::string_view raw(std::string_view name) const { return table().raw(name); }
+  std::string text(int n) const { return table().text(n); }
+  std::string text(std::string_view name) const { return table().text(name); }
+  Decimal number(int n) const { return table().number(n); }
+  Decimal number(std::string_view name) const { return table().number(name); }
+  Date date(int n) const { return table().date(n); }
+  Date date(std::string_view name) const { return table().date(name); }
+
+  // The record must be locked (or the file, or the table exclusive).
+  void set_text(int n, std::string_view value);
+  void set_text(std::string_view name, std::string_view value);
+  void set_number(int n, const Decimal& value);
+  void set_number(std::string_view name, const Decimal& value);
+  void set_date(int n, const Date& value);
+  void set_date(std::string_view name, const Date& value);
+  void set_logical(int n, std::optional<bool> value);
+  void set_blank(int n);
+  void delete_record();
+  void recall();
+
+  // Appends a blank record, current and locked; nullopt while another station
+  // holds the append lock (single try).
+  std::optional<std::uint32_t> append_blank();
+  // Writes the pending record and its keys now.
+  void flush();
+  // flush() and the table's bytes on disk.
+  void commit();
+
+  // Exclusive opens only: empty the table; append from another table or an SDF
+  // text file. The orders are rebuilt afterwards.
+  void zap();
+  AppendReport append_from(Table& source, const std::function<bool(const Table&)>& condition = {});
+  AppendReport append_sdf(const std::string& text_path);
+
+  // --- locks (single tries) -------------------------------------------------------
+  bool lock_record();  // the current record
+  bool lock_record(std::uint32_t recno);
+  bool lock_file();
+  void unlock_record();  // the current record's lock
+  void unlock_all();
+
+ private:
+  struct Order;
+
+  Table& writable();
+  Order& controlling();
+  void before_write();
+  void load(std::uint32_t recno);
+  void go_phantom();
+  bool visible() const;
+  bool settle_forward(Order& o);
+  bool settle_backward(Order& o);
+  void sync(Order& o);
+  void physical_forward(std::uint32_t from);
+  bool physical_backward(std::uint32_t from);
+  void open_order(const OrderSpec& spec, OpenMode mode);
+  void build_orders(const std::vector<std::size_t>& which);
+
+  std::unique_ptr<Table> table_;
+  std::string alias_;
+  std::vector<std::unique_ptr<Order>> orders_;
+  int controlling_ = 0;
+  const bool* deleted_hidden_ = nullptr;
+  std::vector<std::string> rebuilt_;
+
+  bool found_ = false;
+  bool bof_ = false;
+  // The current record has changes made through the area since its keys were
+  // taken (old_keys_), or it is a new record whose keys are in no order yet.
+  bool pending_ = false;
+  bool new_record_ = false;
+  std::vector<std::string> old_keys_;
+  // The controlling order's cursor stands on the current record.
+  bool synced_ = false;
+};
+
+}  // namespace xb

@@ -1,0 +1,91 @@
+// Helpers shared by the index tests: a fresh temporary folder, byte builders
+// written straight from the file layout, whole-file reads.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "xbase/ntx/ntx_index.hpp"
+
+namespace ntx_test {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "ntx_test_XXXXXX").string();
+    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
+    dir_ = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string file(const std::string& name) const { return (dir_ / name).string(); }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+using Bytes = std::vector<unsigned char>;
+
+inline void le16(Bytes& b, std::size_t at, unsigned v) {
+  b[at] = static_cast<unsigned char>(v & 0xFF);
+  b[at + 1] = static_cast<unsigned char>(v >> 8);
+}
+inline void le32(Bytes& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
+}
+inline void text(Bytes& b, std::size_t at, const std::string& s) {
+  for (std::size_t i = 0; i < s.size(); ++i) b[at + i] = static_cast<unsigned char>(s[i]);
+}
+
+inline Bytes read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+inline void write_file(const std::string& path, const Bytes& b) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+inline ino_t inode_of(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_ino;
+}
+
+using Entry = std::pair<std::string, std::uint32_t>;
+
+// Every entry from the top, forward.
+inline std::vector<Entry> walk(xb::NtxIndex& ix) {
+  std::vector<Entry> out;
+  for (bool ok = ix.go_top(); ok; ok = ix.next()) out.emplace_back(std::string(ix.key()), ix.recno());
+  return out;
+}
+
+// Every entry from the bottom, backward (returned in forward order).
+inline std::vector<Entry> walk_back(xb::NtxIndex& ix) {
+  std::vector<Entry> out;
+  for (bool ok = ix.go_bottom(); ok; ok = ix.prev()) out.emplace_back(std::string(ix.key()), ix.recno());
+  return {out.rbegin(), out.rend()};
+}
+
+inline xb::NtxIndex build(const std::string& path, const xb::NtxKeySpec& spec, const std::vector<Entry>& entries,
+                          xb::NtxOpenMode mode = xb::NtxOpenMode::shared) {
+  xb::NtxBuilder b(spec.key_size);
+  for (const auto& [k, r] : entries) b.add(k, r);
+  return xb::NtxIndex::create(path, mode, spec, b);
+}
+
+}  // namespace ntx_test

@@ -1,0 +1,84 @@
+// Shared fixtures of the work-area tests: a temporary data directory, small item
+// and family tables, and the check of an order against a rebuild from scratch.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "xbase/dbf/table.hpp"
+#include "xbase/ntx/ntx_index.hpp"
+#include "xbase/workarea/work_area.hpp"
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string templ = (std::filesystem::temp_directory_path() / "quirmeda-wa-XXXXXX").string();
+    if (::mkdtemp(templ.data()) == nullptr) std::abort();
+    path_ = templ;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A small item table with the item key fields.
+inline void create_item_table(const std::string& path) {
+  xb::Table::create(path, {{"RENTANUM", 'N', 3, 0},
+                           {"DECLANUM", 'N', 1, 0},
+                           {"APARTADO", 'C', 2, 0},
+                           {"ELEMENTO", 'N', 3, 0},
+                           {"CLAVE", 'C', 2, 0},
+                           {"TEXTO", 'C', 20, 0},
+                           {"VALOR", 'N', 13, 2}})
+      .close();
+}
+
+inline void create_family_table(const std::string& path) {
+  xb::Table::create(path, {{"RENTANUM", 'N', 3, 0},
+                           {"DECLANUM", 'N', 1, 0},
+                           {"DECLANOM", 'C', 35, 0},
+                           {"CARACTER", 'C', 2, 0}})
+      .close();
+}
+
+template <class Dir>
+std::vector<xb::OrderSpec> item_orders(const Dir& dir) {
+  return {{dir / "RENTA15.NDX", "str(RENTANUM,3)+str(DECLANUM,1)+APARTADO"},
+          {dir / "IMPRE15.NDX", "str(RENTANUM,3)+APARTADO+str(DECLANUM,1)"},
+          {dir / "PATRI15.NDX", "str(RENTANUM,3)+str(DECLANUM,1)+CLAVE"}};
+}
+
+// The entries of order n, walked in the index file itself, equal those of an
+// index built from scratch over the same table (deleted records included).
+template <class Dir>
+void expect_order_matches_rebuild(const Dir& dir, xb::WorkArea& area, int n) {
+  area.flush();
+  const xb::KeyExpr& expr = area.order_key(n);
+  xb::NtxKeySpec spec{expr.text(), expr.width(), expr.decimals()};
+  // A fresh build from the table's current records.
+  xb::WorkArea fresh;
+  const std::string check_path = dir / ("CHECK" + std::to_string(n) + ".NDX");
+  std::filesystem::remove(check_path);
+  fresh.use(area.table().path(), "CHECK", xb::OpenMode::shared, {{check_path, expr.text()}});
+  fresh.close();
+  auto entries = [&](const std::string& path) {
+    std::vector<std::pair<std::string, std::uint32_t>> out;
+    xb::NtxIndex index = xb::NtxIndex::open(path, xb::NtxOpenMode::shared, spec);
+    index.verify();
+    for (bool on = index.go_top(); on; on = index.next()) out.emplace_back(index.key(), index.recno());
+    return out;
+  };
+  EXPECT_EQ(entries(area.order_path(n)), entries(check_path)) << "order " << n;
+}

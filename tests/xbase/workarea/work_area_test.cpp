@@ -1,0 +1,214 @@
+// Work areas: seeks, skips and scopes in the item and family orders, deleted
+// records hidden, indexes kept up to date and rebuilt when unusable.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "xbase/dbf/files.hpp"
+#include "xbase/workarea/work_areas.hpp"
+#include "xbase/workarea/work_area_support.hpp"
+
+namespace fs = std::filesystem;
+using xb::Decimal;
+using xb::OpenMode;
+using xb::WorkArea;
+using xb::WorkAreas;
+
+namespace {
+
+class WorkAreaTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  WorkAreas areas;
+
+  void SetUp() override { areas.set_deleted_hidden(true); }
+
+  // Opens the item table with its three orders in the current area.
+  WorkArea& use_items() {
+    areas.use(dir / "RENTA15.DBF", "RENTA15", OpenMode::shared, item_orders(dir));
+    return areas.current();
+  }
+};
+
+// Appends one item; returns its record number.
+std::uint32_t add_item(WorkArea& a, int family, int person, const std::string& section,
+                       const std::string& wealth_class = "  ") {
+  auto r = a.append_blank();
+  EXPECT_TRUE(r.has_value());
+  a.set_number("RENTANUM", family);
+  a.set_number("DECLANUM", person);
+  a.set_text("APARTADO", section);
+  a.set_text("CLAVE", wealth_class);
+  a.set_text("TEXTO", "item " + std::to_string(*r));
+  return *r;
+}
+
+std::vector<std::uint32_t> walk(WorkArea& a) {
+  std::vector<std::uint32_t> seen;
+  for (a.go_top(); !a.eof(); a.skip()) seen.push_back(a.recno());
+  return seen;
+}
+
+TEST_F(WorkAreaTest, ItemScopesSeekByLeadingPartInRecordOrder) {
+  create_item_table(dir / "RENTA15.DBF");
+  WorkArea& a = use_items();
+  EXPECT_EQ(a.rebuilt().size(), 3U);  // none existed
+  add_item(a, 7, 1, "A ");  // 1
+  add_item(a, 12, 1, "A "); // 2
+  add_item(a, 7, 1, "B ");  // 3
+  add_item(a, 7, 1, "A ");  // 4: equal key, after record 1
+  add_item(a, 7, 2, "C1");  // 5
+  add_item(a, 9, 1, "A ");  // 6: deleted below
+  a.delete_record();
+  a.unlock_all();
+
+  ASSERT_TRUE(a.seek("  7"));
+  EXPECT_EQ(a.recno(), 1U);
+  EXPECT_EQ(a.key(), "  71A ");
+  std::vector<std::uint32_t> scope;
+  for (; !a.eof() && a.key().starts_with("  71A"); a.skip()) scope.push_back(a.recno());
+  EXPECT_EQ(scope, (std::vector<std::uint32_t>{1, 4}));
+  EXPECT_EQ(a.recno(), 3U);  // "  71B " follows
+
+  // Order 2: family, section, person.
+  a.set_order(2);
+  ASSERT_TRUE(a.seek("  7C12"));
+  EXPECT_EQ(a.recno(), 5U);
+  EXPECT_EQ(walk(a), (std::vector<std::uint32_t>{1, 4, 3, 5, 2}));
+
+  // A family whose only items are deleted: not found while they are hidden.
+  a.set_order(1);
+  EXPECT_FALSE(a.seek("  9"));
+  EXPECT_TRUE(a.eof());
+  EXPECT_EQ(a.recno(), 7U);  // the phantom record
+  EXPECT_EQ(a.text("APARTADO"), "  ");
+  EXPECT_EQ(a.number("RENTANUM"), Decimal(0));
+  areas.set_deleted_hidden(false);
+  EXPECT_TRUE(a.seek("  9"));
+  EXPECT_EQ(a.recno(), 6U);
+  areas.set_deleted_hidden(true);
+
+  // Before the first record: BOF, staying on it; the next skip reaches the second.
+  a.go_top();
+  a.skip(-1);
+  EXPECT_TRUE(a.bof());
+  EXPECT_EQ(a.recno(), 1U);
+  a.skip(1);
+  EXPECT_EQ(a.recno(), 4U);
+  // Back from the end: the last record in order.
+  a.go_bottom();
+  EXPECT_EQ(a.recno(), 2U);
+  a.skip(1);
+  EXPECT_TRUE(a.eof());
+  a.skip(-1);
+  EXPECT_EQ(a.recno(), 2U);
+}
+
+TEST_F(WorkAreaTest, ReplacingAKeyFieldMovesTheRecordInEveryOrder) {
+  create_item_table(dir / "RENTA15.DBF");
+  WorkArea& a = use_items();
+  add_item(a, 7, 1, "A ");       // 1
+  add_item(a, 7, 1, "B ", "A ");  // 2
+  add_item(a, 7, 1, "B ", "BA");  // 3
+  a.unlock_all();
+
+  a.set_order(3);  // family, person, wealth class
+  ASSERT_TRUE(a.go_to(1));
+  ASSERT_TRUE(a.lock_record());
+  a.set_text("CLAVE", "BA");
+  a.unlock_all();
+  ASSERT_TRUE(a.seek("  71BA"));
+  std::vector<std::uint32_t> scope;
+  for (; !a.eof() && a.key() == "  71BA"; a.skip()) scope.push_back(a.recno());
+  EXPECT_EQ(scope, (std::vector<std::uint32_t>{1, 3}));  // record order within the key
+
+  // Blanking the class takes the record out of the class scope.
+  ASSERT_TRUE(a.go_to(3));
+  ASSERT_TRUE(a.lock_record());
+  a.set_text("CLAVE", "");
+  a.go_top();  // the move writes the keys
+  ASSERT_TRUE(a.seek("  71BA"));
+  a.skip();
+  EXPECT_FALSE(!a.eof() && a.key() == "  71BA");
+
+  // Order 1 saw none of it: its keys did not change.
+  a.set_order(1);
+  EXPECT_EQ(walk(a), (std::vector<std::uint32_t>{1, 2, 3}));
+  for (int n = 1; n <= 3; ++n) expect_order_matches_rebuild(dir, a, n);
+}
+
+TEST_F(WorkAreaTest, NumericFamilyKeyIsZeroPaddedAndSeeksExactly) {
+  create_family_table(dir / "LISTA15.DBF");
+  areas.use(dir / "LISTA15.DBF", "LISTA15", OpenMode::shared,
+            {{dir / "LISTA15.NDX", "RENTANUM"}});
+  WorkArea& a = areas.current();
+  auto add = [&](int family, int person) {
+    ASSERT_TRUE(a.append_blank());
+    a.set_number("RENTANUM", family);
+    a.set_number("DECLANUM", person);
+  };
+  add(12, 0);
+  add(12, 1);
+  add(7, 0);
+  add(30, 0);
+  add(7, 1);
+  add(12, 2);
+  a.unlock_all();
+
+  ASSERT_TRUE(a.seek(Decimal(7)));
+  EXPECT_EQ(a.recno(), 3U);  // the family record, appended before its persons
+  EXPECT_EQ(a.key(), "007");
+  a.skip();
+  EXPECT_EQ(a.recno(), 5U);
+  EXPECT_FALSE(a.seek(Decimal(8)));
+  EXPECT_TRUE(a.eof());
+  a.go_bottom();
+  EXPECT_EQ(a.number("RENTANUM"), Decimal(30));
+}
+
+TEST_F(WorkAreaTest, MissingOrForeignIndexFilesAreRebuiltAtOpen) {
+  create_item_table(dir / "RENTA15.DBF");
+  {
+    WorkArea& a = use_items();
+    add_item(a, 7, 1, "A ");
+    add_item(a, 3, 1, "B ");
+    a.close();
+  }
+  // One index gone; another holding a different key expression.
+  fs::remove(dir / "IMPRE15.NDX");
+  {
+    WorkArea other;
+    other.use(dir / "RENTA15.DBF", "X", OpenMode::exclusive, {{dir / "PATRI15.NDX", "CLAVE"}});
+    other.close();
+  }
+  WorkArea& a = use_items();
+  std::vector<std::string> rebuilt;
+  for (const std::string& p : a.rebuilt()) rebuilt.push_back(fs::path(p).filename());
+  std::sort(rebuilt.begin(), rebuilt.end());
+  EXPECT_EQ(rebuilt, (std::vector<std::string>{"IMPRE15.NDX", "PATRI15.NDX"}));
+  EXPECT_EQ(a.order(), 1);
+  EXPECT_EQ(walk(a), (std::vector<std::uint32_t>{2, 1}));
+  for (int n = 1; n <= 3; ++n) expect_order_matches_rebuild(dir, a, n);
+}
+
+TEST_F(WorkAreaTest, AreasAreSelectedByNumberOrAlias) {
+  create_item_table(dir / "RENTA15.DBF");
+  create_family_table(dir / "LISTA15.DBF");
+  areas.select(3);
+  use_items();
+  areas.select(5);
+  areas.use(dir / "LISTA15.DBF", "LISTA15", OpenMode::shared, {{dir / "LISTA15.NDX", "RENTANUM"}});
+  EXPECT_TRUE(areas.select("renta15"));
+  EXPECT_EQ(areas.selected(), 3);
+  EXPECT_FALSE(areas.select("TEXTO"));
+  EXPECT_EQ(areas.selected(), 3);
+  EXPECT_EQ(areas.find("LISTA15"), &areas.area(5));
+  EXPECT_THROW(areas.select(0), xb::WorkAreaError);
+  EXPECT_THROW(areas.area(2).go_top(), xb::WorkAreaError);  // nothing open there
+  areas.close_all();
+  EXPECT_FALSE(areas.area(3).is_open());
+}
+
+}  // namespace
