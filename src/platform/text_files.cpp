@@ -1,0 +1,204 @@
+// Output files replaced in one step, and circular text files.
+#include "platform/text_files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/platform_error.hpp"
+#include "xbase/dbf/files.hpp"
+
+namespace plat {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 16;
+constexpr char kEndOfFile = 0x1A;
+
+PlatformError sys_error(const std::string& what, const std::string& path, int err) {
+  return PlatformError(path, what + " " + path + ": " + std::strerror(err));
+}
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return path.substr(0, slash + 1);  // keeps the "/"
+}
+
+std::string name_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+OutputFile::OutputFile(const std::string& path) : path_(xb::resolve_path(path)) {
+  const std::string name = name_of(path_);
+  if (name.empty()) throw PlatformError(path_, "cannot create " + path_ + ": no file name");
+  // A name of our own, created exclusively: the umask gives the usual permissions.
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0;; ++attempt) {
+    temp_ = folder_of(path_) + ".~" + name + "." + std::to_string(::getpid()) + "." + std::to_string(++counter);
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0) break;
+    if (errno != EEXIST || attempt >= 100) {
+      const int err = errno;
+      temp_.clear();
+      if (err == ENOENT || err == ENOTDIR) {
+        throw PlatformError(path_, "cannot create " + path_ + ": the folder does not exist");
+      }
+      throw sys_error("cannot create", path_, err);
+    }
+  }
+  buffer_.reserve(kBufferSize);
+}
+
+OutputFile::~OutputFile() { abandon(); }
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      temp_(std::move(other.temp_)),
+      buffer_(std::move(other.buffer_)),
+      written_(other.written_),
+      fd_(std::exchange(other.fd_, -1)) {}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    abandon();
+    path_ = std::move(other.path_);
+    temp_ = std::move(other.temp_);
+    buffer_ = std::move(other.buffer_);
+    written_ = other.written_;
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+void OutputFile::write(std::string_view bytes) {
+  if (fd_ < 0) throw PlatformError(path_, "cannot write " + path_ + ": the file is closed");
+  buffer_.append(bytes);
+  if (buffer_.size() >= kBufferSize) flush();
+}
+
+void OutputFile::write_line(std::string_view line) {
+  write(line);
+  write("\r\n");
+}
+
+void OutputFile::flush() {
+  std::size_t done = 0;
+  while (done < buffer_.size()) {
+    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      abandon();
+      throw sys_error("cannot write", path_, err);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  written_ += buffer_.size();
+  buffer_.clear();
+}
+
+void OutputFile::commit() {
+  if (fd_ < 0) throw PlatformError(path_, "cannot write " + path_ + ": the file is closed");
+  flush();
+  if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+    const int err = errno;
+    abandon();
+    throw sys_error("cannot write", path_, err);
+  }
+  if (::close(std::exchange(fd_, -1)) != 0) {
+    const int err = errno;
+    ::unlink(temp_.c_str());
+    temp_.clear();
+    throw sys_error("cannot write", path_, err);
+  }
+  if (::rename(temp_.c_str(), path_.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp_.c_str());
+    temp_.clear();
+    throw sys_error("cannot replace", path_, err);
+  }
+  temp_.clear();
+}
+
+void OutputFile::abandon() noexcept {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    temp_.clear();
+  }
+  buffer_.clear();
+}
+
+std::vector<std::string> split_text_lines(std::string_view bytes) {
+  if (!bytes.empty() && bytes.back() == kEndOfFile) bytes.remove_suffix(1);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t lf = bytes.find('\n', start);
+    if (lf == std::string_view::npos) {
+      lines.emplace_back(bytes.substr(start));
+      break;
+    }
+    std::size_t end = lf;
+    if (end > start && bytes[end - 1] == '\r') --end;
+    lines.emplace_back(bytes.substr(start, end - start));
+    start = lf + 1;
+  }
+  return lines;
+}
+
+std::string circular_bytes(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) {
+    out += line;
+    out += "\r\n";
+  }
+  out += kEndOfFile;
+  return out;
+}
+
+std::optional<std::vector<std::string>> read_circular_file(const std::string& path) {
+  const std::string real = xb::resolve_path(path);
+  const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    throw sys_error("cannot open", real, errno);
+  }
+  std::string bytes;
+  char chunk[1 << 14];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      throw sys_error("cannot read", real, err);
+    }
+    if (n == 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return split_text_lines(bytes);
+}
+
+void write_circular_file(const std::string& path, const std::vector<std::string>& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find_first_of("\r\n") != std::string::npos) {
+      throw PlatformError(path, "cannot write " + path + ": line " + std::to_string(i + 1) + " holds a line break");
+    }
+  }
+  OutputFile out(path);
+  out.write(circular_bytes(lines));
+  out.commit();
+}
+
+}  // namespace plat

@@ -1,0 +1,120 @@
+// Output files replaced in one step, raw byte streams, circular text files.
+#include "platform/text_files.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+
+#include "platform/platform_error.hpp"
+#include "platform_test_support.hpp"
+
+namespace plat {
+namespace {
+
+using plat_test::entries;
+using plat_test::read_bytes;
+using plat_test::TempDir;
+using plat_test::write_bytes;
+using Lines = std::vector<std::string>;
+
+TEST(OutputFile, WritesExactlyTheBytesGiven) {
+  TempDir dir;
+  OutputFile out(dir / "100007_0.REN");
+  out.write_line("LINEA 1");
+  out.write("A\nB");          // a lone LF is not translated
+  out.put('\xA4');            // CP850 byte as it is
+  out.write(std::string("\0\x1A", 2));
+  out.write_line("");
+  EXPECT_EQ(out.size(), 17u);
+  out.commit();
+  EXPECT_FALSE(out.is_open());
+  EXPECT_EQ(read_bytes(dir / "100007_0.REN"), std::string("LINEA 1\r\nA\nB\xA4\0\x1A\r\n", 17));
+  EXPECT_THROW(out.write("x"), PlatformError);
+}
+
+TEST(OutputFile, ReplacesTheOldFileOnlyOnCommit) {
+  TempDir dir;
+  write_bytes(dir / "visrenta.txt", "OLD");  // another spelling of the same name
+  {
+    OutputFile out(dir / "VISRENTA.TXT");
+    EXPECT_EQ(out.path(), dir / "visrenta.txt");
+    out.write(std::string(200000, 'x'));  // more than one buffer
+    EXPECT_EQ(read_bytes(dir / "visrenta.txt"), "OLD");
+    EXPECT_EQ(entries(dir.path()).size(), 2u);  // the old file and the temporary
+    out.commit();
+  }
+  EXPECT_EQ(entries(dir.path()), Lines{"visrenta.txt"});
+  EXPECT_EQ(read_bytes(dir / "visrenta.txt"), std::string(200000, 'x'));
+
+  {  // a run that fails (never committed) leaves the old file and no temporary
+    std::optional<OutputFile> out;
+    out.emplace(dir / "VISRENTA.TXT");
+    OutputFile moved = std::move(*out);
+    moved.write(std::string(100000, 'y'));
+  }
+  EXPECT_EQ(entries(dir.path()), Lines{"visrenta.txt"});
+  EXPECT_EQ(read_bytes(dir / "visrenta.txt"), std::string(200000, 'x'));
+}
+
+TEST(OutputFile, MissingFolderIsAClearError) {
+  TempDir dir;
+  try {
+    OutputFile out(dir / "AEAT/100/100007_0.REN");
+    FAIL() << "created in a missing folder";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.path(), dir / "AEAT/100/100007_0.REN");
+    EXPECT_NE(std::string(e.what()).find("100007_0.REN: the folder does not exist"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(entries(dir.path()).empty());
+}
+
+TEST(OutputFile, ReadOnlyFolderIsAClearError) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  TempDir dir;
+  ::mkdir((dir / "RO").c_str(), 0555);
+  try {
+    OutputFile out(dir / "RO/LISTOTAL.TXT");
+    FAIL() << "created in a read-only folder";
+  } catch (const PlatformError& e) {
+    EXPECT_NE(std::string(e.what()).find("LISTOTAL.TXT"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(entries(dir / "RO").empty());
+}
+
+TEST(CircularFile, SplitsLines) {
+  struct Case {
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"", {}},
+      {"\x1A", {}},
+      {"A\r\nB\r\n\x1A", {"A", "B"}},
+      {"A\r\nB", {"A", "B"}},        // no line end and no 1A after the last line
+      {"A\nB\n", {"A", "B"}},        // LF alone
+      {"A\r\n\r\n\x1A", {"A", ""}},  // an empty line kept
+      {"\r\n", {""}},
+      {"A\rB\r\n", {"A\rB"}},  // a CR without LF is text
+  };
+  for (const Case& c : cases) EXPECT_EQ(split_text_lines(c.bytes), c.lines) << c.bytes;
+}
+
+TEST(CircularFile, WritesLinesWithCrLfAndOneEndOfFileByte) {
+  TempDir dir;
+  const Lines lines{"Estimado cliente:", "", "Adi\xA2s."};  // CP850 o-acute
+  write_circular_file(dir / "CARTA1.TXT", lines);
+  EXPECT_EQ(read_bytes(dir / "CARTA1.TXT"), "Estimado cliente:\r\n\r\nAdi\xA2s.\r\n\x1A");
+  EXPECT_EQ(read_circular_file(dir / "carta1.txt"), lines);
+
+  write_circular_file(dir / "CARTA1.TXT", {});
+  EXPECT_EQ(read_bytes(dir / "CARTA1.TXT"), "\x1A");
+  EXPECT_EQ(read_circular_file(dir / "NINGUNA.TXT"), std::nullopt);
+
+  EXPECT_THROW(write_circular_file(dir / "CARTA2.TXT", {"A", "B\r\nC"}), PlatformError);
+  EXPECT_EQ(entries(dir.path()), Lines{"CARTA1.TXT"});
+  EXPECT_THROW(read_circular_file(dir.path()), PlatformError);  // a folder is not readable as a file
+}
+
+}  // namespace
+}  // namespace plat
