@@ -113,6 +113,25 @@ void BM_SkipWholeIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_SkipWholeIndex)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The same walk holding the orders' read lock for the whole walk.
+void BM_SkipWholeIndexHeld(benchmark::State& state) {
+  const std::string dir = bench::bench_dir();
+  const std::uint32_t records = bench::ensure_office(dir);
+  xb::WorkAreas areas;
+  areas.set_deleted_hidden(true);
+  areas.use(bench::item_table(dir), "RENTA15", xb::OpenMode::shared, bench::item_orders(dir));
+  xb::WorkArea& area = areas.current();
+  std::uint32_t seen = 0;
+  for (auto _ : state) {
+    seen = 0;
+    auto hold = area.hold_read();
+    for (area.go_top(); !area.eof(); area.skip()) ++seen;
+  }
+  state.counters["keys"] = static_cast<double>(seen);
+  report_memory(state, records);
+}
+BENCHMARK(BM_SkipWholeIndexHeld)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -508,6 +508,14 @@ AppendReport WorkArea::append_sdf(const std::string& text_path) {
   return report;
 }
 
+WorkArea::ReadHold WorkArea::hold_read() {
+  flush();
+  ReadHold hold;
+  hold.holds_.reserve(orders_.size());
+  for (auto& o : orders_) hold.holds_.push_back(o->index.hold_read());
+  return hold;
+}
+
 // --- locks ----------------------------------------------------------------------
 
 bool WorkArea::lock_record() { return lock_record(table().recno()); }

@@ -138,6 +138,21 @@ class WorkArea {
   AppendReport append_from(Table& source, const std::function<bool(const Table&)>& condition = {});
   AppendReport append_sdf(const std::string& text_path);
 
+  // Holds the read lock of every order of the area while the returned object
+  // lives, so that a long walk takes no index lock per step. Other stations'
+  // index updates wait meanwhile: hold it across a walk, never across a wait for a
+  // key, and write nothing through the area while it lives.
+  class ReadHold {
+   public:
+    ReadHold(ReadHold&&) noexcept = default;
+
+   private:
+    friend class WorkArea;
+    ReadHold() = default;
+    std::vector<NtxIndex::Hold> holds_;
+  };
+  [[nodiscard]] ReadHold hold_read();
+
   // --- locks (single tries) -------------------------------------------------------
   bool lock_record();  // the current record
   bool lock_record(std::uint32_t recno);
