@@ -134,7 +134,7 @@ void WorkArea::close() {
   controlling_ = 0;
   alias_.clear();
   rebuilt_.clear();
-  found_ = bof_ = pending_ = new_record_ = synced_ = false;
+  found_ = bof_ = pending_ = synced_ = false;
   old_keys_.clear();
   try {
     table->close();
@@ -202,10 +202,7 @@ void WorkArea::build_orders(const std::vector<std::size_t>& which) {
 void WorkArea::before_write() {
   Table& t = writable();
   if (t.eof()) throw WorkAreaError("work area " + alias_ + " is past its last record: nothing to change");
-  if (pending_ || new_record_) {
-    pending_ = true;
-    return;
-  }
+  if (pending_) return;
   RecordBytes view(t.fields(), t.record_bytes());
   old_keys_.resize(orders_.size());
   for (std::size_t i = 0; i < orders_.size(); ++i) old_keys_[i] = orders_[i]->expr.eval(view);
@@ -215,21 +212,24 @@ void WorkArea::before_write() {
 void WorkArea::flush() {
   if (!is_open()) return;
   Table& t = *table_;
-  if (pending_ || new_record_) {
+  if (pending_) {
     RecordBytes view(t.fields(), t.record_bytes());
     const std::uint32_t recno = t.recno();
-    std::string key;
+    // Each order's entry is recorded as soon as it is written, so that a failure
+    // half-way leaves old_keys_ true to the files and a later flush finishes the job.
     for (std::size_t i = 0; i < orders_.size(); ++i) {
-      key = orders_[i]->expr.eval(view);
-      if (new_record_) {
+      std::string key = orders_[i]->expr.eval(view);
+      if (!old_keys_[i]) {
         orders_[i]->index.insert(key, recno);
-      } else if (key != old_keys_[i]) {
-        orders_[i]->index.replace(old_keys_[i], key, recno);
-        if (static_cast<int>(i) + 1 == controlling_) synced_ = false;
+      } else if (key != *old_keys_[i]) {
+        orders_[i]->index.replace(*old_keys_[i], key, recno);
+      } else {
+        continue;
       }
+      old_keys_[i] = std::move(key);
+      if (static_cast<int>(i) + 1 == controlling_) synced_ = false;
     }
-    if (new_record_) synced_ = false;
-    pending_ = new_record_ = false;
+    pending_ = false;
   }
   t.flush();
 }
@@ -479,7 +479,9 @@ std::optional<std::uint32_t> WorkArea::append_blank() {
   found_ = bof_ = false;
   std::optional<std::uint32_t> r = writable().append_blank();
   if (r) {
-    new_record_ = true;
+    // A new record: in no order yet; flush() adds it to every one.
+    old_keys_.assign(orders_.size(), std::nullopt);
+    pending_ = true;
     synced_ = false;
   }
   return r;

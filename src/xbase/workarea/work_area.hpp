@@ -186,11 +186,11 @@ class WorkArea {
 
   bool found_ = false;
   bool bof_ = false;
-  // The current record has changes made through the area since its keys were
-  // taken (old_keys_), or it is a new record whose keys are in no order yet.
+  // The current record has changes made through the area that its orders do not
+  // have yet. old_keys_[i] is the record's entry in order i (nullopt: none yet, a
+  // new record).
   bool pending_ = false;
-  bool new_record_ = false;
-  std::vector<std::string> old_keys_;
+  std::vector<std::optional<std::string>> old_keys_;
   // The controlling order's cursor stands on the current record.
   bool synced_ = false;
 };

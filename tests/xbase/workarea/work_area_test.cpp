@@ -193,6 +193,25 @@ TEST_F(WorkAreaTest, MissingOrForeignIndexFilesAreRebuiltAtOpen) {
   for (int n = 1; n <= 3; ++n) expect_order_matches_rebuild(dir, a, n);
 }
 
+TEST_F(WorkAreaTest, AWalkUnderAReadHoldSeesTheSameRecordsAndRefusesWrites) {
+  create_item_table(dir / "RENTA15.DBF");
+  WorkArea& a = use_items();
+  for (int f : {5, 3, 9, 3}) add_item(a, f, 1, "A ");
+  a.unlock_all();
+  const std::vector<std::uint32_t> plain = walk(a);
+  {
+    auto hold = a.hold_read();
+    EXPECT_EQ(walk(a), plain);
+    ASSERT_TRUE(a.go_to(1));
+    ASSERT_TRUE(a.lock_record());
+    a.set_number("RENTANUM", 4);
+    EXPECT_THROW(a.go_top(), xb::NtxError);  // the key change cannot be written under the hold
+  }
+  a.go_top();  // once the hold is gone the pending key is written
+  EXPECT_EQ(walk(a), (std::vector<std::uint32_t>{2, 4, 1, 3}));
+  expect_order_matches_rebuild(dir, a, 1);
+}
+
 TEST_F(WorkAreaTest, AreasAreSelectedByNumberOrAlias) {
   create_item_table(dir / "RENTA15.DBF");
   create_family_table(dir / "LISTA15.DBF");
