@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -95,8 +96,9 @@ void BM_SharedAppends(benchmark::State& state) {
 }
 BENCHMARK(BM_SharedAppends)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A skip through every key of order 1, deleted records hidden, as the program walks.
-void BM_SkipWholeIndex(benchmark::State& state) {
+// A skip through every key of order 1, deleted records hidden, as the program
+// walks: each step taking the index lock, or (held) under one read hold.
+void skip_whole_index(benchmark::State& state, bool held) {
   const std::string dir = bench::bench_dir();
   const std::uint32_t records = bench::ensure_office(dir);
   xb::WorkAreas areas;
@@ -106,30 +108,16 @@ void BM_SkipWholeIndex(benchmark::State& state) {
   std::uint32_t seen = 0;
   for (auto _ : state) {
     seen = 0;
+    std::optional<xb::WorkArea::ReadHold> hold;
+    if (held) hold.emplace(area.hold_read());
     for (area.go_top(); !area.eof(); area.skip()) ++seen;
   }
   state.counters["keys"] = static_cast<double>(seen);
   report_memory(state, records);
 }
+void BM_SkipWholeIndex(benchmark::State& state) { skip_whole_index(state, false); }
+void BM_SkipWholeIndexHeld(benchmark::State& state) { skip_whole_index(state, true); }
 BENCHMARK(BM_SkipWholeIndex)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// The same walk holding the orders' read lock for the whole walk.
-void BM_SkipWholeIndexHeld(benchmark::State& state) {
-  const std::string dir = bench::bench_dir();
-  const std::uint32_t records = bench::ensure_office(dir);
-  xb::WorkAreas areas;
-  areas.set_deleted_hidden(true);
-  areas.use(bench::item_table(dir), "RENTA15", xb::OpenMode::shared, bench::item_orders(dir));
-  xb::WorkArea& area = areas.current();
-  std::uint32_t seen = 0;
-  for (auto _ : state) {
-    seen = 0;
-    auto hold = area.hold_read();
-    for (area.go_top(); !area.eof(); area.skip()) ++seen;
-  }
-  state.counters["keys"] = static_cast<double>(seen);
-  report_memory(state, records);
-}
 BENCHMARK(BM_SkipWholeIndexHeld)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Helpers of the platform tests: a fresh temporary folder and whole-file bytes.
 #pragma once
 
+#include "support/temp_dir.hpp"
+
 #include <stdlib.h>
 
 #include <filesystem>
@@ -13,35 +15,11 @@
 
 namespace plat_test {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "plat-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
+using test_support::read_bytes;
+using test_support::TempDir;
+using test_support::write_bytes;
 
- private:
-  std::string path_;
-};
 
-inline std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void write_bytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // The names in a folder, sorted.
 inline std::vector<std::string> entries(const std::string& dir) {

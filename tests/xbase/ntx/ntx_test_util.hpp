@@ -2,6 +2,8 @@
 // written straight from the file layout, whole-file reads.
 #pragma once
 
+#include "support/temp_dir.hpp"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,24 +20,7 @@
 
 namespace ntx_test {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ntx_test_XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-    dir_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string file(const std::string& name) const { return (dir_ / name).string(); }
-
- private:
-  std::filesystem::path dir_;
-};
+using test_support::TempDir;
 
 using Bytes = std::vector<unsigned char>;
 
