@@ -595,8 +595,9 @@ bool NtxIndex::find_entry(std::vector<Step>& path, std::string_view key, std::ui
   const Geo g{base_, hdr_.item_size, hdr_.key_size};
   const auto here = [&] { return item_of(path.back().page->raw, g, path.back().index); };
   descend(path, key, recno, Compare::entry);
-  if (!normalize(path)) return false;
-  if (compare_entry(here(), key.data(), g.key_size, recno) == 0) return true;
+  if (normalize(path) && compare_entry(here(), key.data(), g.key_size, recno) == 0) return true;
+  // Not where (key, record number) order puts it: a file whose equal keys are
+  // not in record order. Walk the run of equal keys.
   descend(path, key, 0, Compare::prefix);
   if (!normalize(path)) return false;
   // Each step moves to a later entry of a tree whose pages are checked as they
