@@ -1,6 +1,7 @@
 #include "xbase/workarea/work_area.hpp"
 
 #include <exception>
+#include <future>
 #include <utility>
 
 #include "xbase/dbf/files.hpp"
@@ -193,7 +194,25 @@ void WorkArea::build_orders(const std::vector<std::size_t>& which) {
     for (std::size_t k = 0; k < which.size(); ++k)
       orders_[which[k]]->expr.eval(view, builders[k].add_slot(recno));
   });
-  for (std::size_t k = 0; k < which.size(); ++k) orders_[which[k]]->index.rebuild(builders[k]);
+  // Each index sorts and writes its own entries into its own file: they are built
+  // side by side, and every failure is reported once all have finished.
+  std::vector<std::future<void>> builds;
+  for (std::size_t k = 1; k < which.size(); ++k)
+    builds.push_back(std::async(std::launch::async, [&, k] { orders_[which[k]]->index.rebuild(builders[k]); }));
+  std::exception_ptr failure;
+  try {
+    if (!which.empty()) orders_[which[0]]->index.rebuild(builders[0]);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  for (auto& b : builds) {
+    try {
+      b.get();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
   synced_ = false;
 }
 
