@@ -55,11 +55,38 @@ class IgnoreInterrupts {
   struct sigaction old_quit_ {};
 };
 
-RunResult spawn_and_wait(const std::vector<std::string>& words) {
+// Our environment with `additions` put in, each replacing an entry of its name.
+std::vector<std::string> merged_environment(const std::vector<std::string>& additions) {
+  std::vector<std::string> env;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    const std::string_view name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const std::string& a : additions) {
+      if (std::string_view(a).substr(0, a.find('=')) == name) replaced = true;
+    }
+    if (!replaced) env.emplace_back(entry);
+  }
+  env.insert(env.end(), additions.begin(), additions.end());
+  return env;
+}
+
+RunResult spawn_and_wait(const std::vector<std::string>& words, const RunOptions& options) {
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
   for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
   argv.push_back(nullptr);
+
+  std::vector<std::string> env_words;
+  std::vector<char*> envp;
+  char** env = environ;
+  if (!options.environment.empty()) {
+    env_words = merged_environment(options.environment);
+    envp.reserve(env_words.size() + 1);
+    for (const std::string& e : env_words) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    env = envp.data();
+  }
 
   SpawnSetup setup;
   sigset_t defaults;
@@ -72,18 +99,28 @@ RunResult spawn_and_wait(const std::vector<std::string>& words) {
   ::posix_spawnattr_setsigdefault(&setup.attr, &defaults);
   ::posix_spawnattr_setsigmask(&setup.attr, &none);
   ::posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  if (options.input_fd >= 0) ::posix_spawn_file_actions_adddup2(&setup.actions, options.input_fd, 0);
+  if (options.output_fd >= 0) {
+    ::posix_spawn_file_actions_adddup2(&setup.actions, options.output_fd, 1);
+    ::posix_spawn_file_actions_adddup2(&setup.actions, options.output_fd, 2);
+  }
   // Descriptors that escaped close-on-exec (and the locks on them) stay with us.
   ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
 
   IgnoreInterrupts quiet;
   pid_t pid = 0;
-  const int err = ::posix_spawnp(&pid, argv[0], &setup.actions, &setup.attr, argv.data(), environ);
+  const int err = ::posix_spawnp(&pid, argv[0], &setup.actions, &setup.attr, argv.data(), env);
   if (err != 0) return {false, "cannot start " + words[0] + ": " + std::strerror(err)};
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
+  RunResult result{true, "", -1};
+  for (;;) {
+    if (::waitpid(pid, &status, 0) >= 0) {
+      if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+      break;
+    }
     if (errno != EINTR) break;  // ECHILD: someone else reaped it; it has ended either way
   }
-  return {true, ""};
+  return result;
 }
 
 }  // namespace
@@ -100,23 +137,34 @@ std::vector<std::string> split_command(std::string_view setting) {
   return words;
 }
 
-RunResult run_and_wait(std::string_view setting, const std::string& file, const RunHooks& hooks) {
-  std::vector<std::string> words = split_command(setting);
+RunResult run_words(const std::vector<std::string>& words, const RunOptions& options, const RunHooks& hooks) {
   if (words.empty()) return {false, "no program is set"};
-  words.push_back(file);
   for (const std::string& w : words) {
     if (w.find('\0') != std::string::npos) return {false, "a NUL byte in the command"};
+  }
+  for (const std::string& e : options.environment) {
+    if (e.find('=') == std::string::npos || e.front() == '=' || e.find('\0') != std::string::npos) {
+      return {false, "a bad environment entry for " + words[0] + ": " + e};
+    }
   }
   if (hooks.before) hooks.before();
   RunResult result;
   try {
-    result = spawn_and_wait(words);
+    result = spawn_and_wait(words, options);
   } catch (...) {
     if (hooks.after) hooks.after();
     throw;
   }
   if (hooks.after) hooks.after();
   return result;
+}
+
+RunResult run_and_wait(std::string_view setting, const std::string& file, const RunHooks& hooks,
+                       const RunOptions& options) {
+  std::vector<std::string> words = split_command(setting);
+  if (words.empty()) return {false, "no program is set"};
+  words.push_back(file);
+  return run_words(words, options, hooks);
 }
 
 }  // namespace plat
