@@ -39,9 +39,6 @@ bool is_letter(unsigned char c) {
   return u >= 0xC0 && u <= 0x24F && u != 0xD7 && u != 0xF7;
 }
 
-unsigned char upper_ascii(unsigned char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
 
 // Template characters that take one character of a text.
 bool text_slot(char c) {
@@ -129,7 +126,7 @@ void EditBuffer::load() {
       buf_ = tmpl_;
       for (std::size_t k : slots_) {
         auto c = static_cast<unsigned char>(k < text.size() ? text[k] : ' ');
-        if (upper_all_ || tmpl_[k] == '!') c = upper_ascii(c);
+        if (upper_all_ || tmpl_[k] == '!') c = xb::cp850::upper_letter(c);  // a-z and ñ, á, ç ... too
         buf_[k] = static_cast<char>(c);
       }
       break;
@@ -170,7 +167,7 @@ bool EditBuffer::accepts(std::size_t slot, unsigned char& ch) const {
     case 'N': case 'n': ok = is_letter(ch) || is_digit(ch); break;
     default: break;
   }
-  if (ok && (upper_all_ || t == '!')) ch = upper_ascii(ch);
+  if (ok && (upper_all_ || t == '!')) ch = xb::cp850::upper_letter(ch);
   return ok;
 }
 

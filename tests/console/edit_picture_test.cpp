@@ -31,7 +31,7 @@ TEST(FieldDisplay, ShowsEachKindUnderItsPicture) {
       {"abc", "!!!!!", DateStyle::kDdMmYy, "ABC  "},
       {"abcdefghij", "!!!!!", DateStyle::kDdMmYy, "ABCDE"},  // only the picture's positions
       {"12345 ", "###.##", DateStyle::kDdMmYy, "123.5 "},    // the literal stands in its place
-      {"ñandú"_cp850, "@!", DateStyle::kDdMmYy, "ñANDú"_cp850},
+      {"ñandú"_cp850, "@!", DateStyle::kDdMmYy, "ÑANDÚ"_cp850},
       {"abc", "", DateStyle::kDdMmYy, "abc"},
       {"", "", DateStyle::kDdMmYy, ""},
       {dec("1234.5"), "9999,999.99", DateStyle::kDdMmYy, "   1,234.50"},
@@ -51,10 +51,10 @@ TEST(EditBuffer, TextSlotsAcceptWhatTheirLetterAllows) {
   // Each template letter against a digit, a letter, an accented letter, a blank and a sign.
   struct Case {
     const char* tmpl;
-    std::string_view accepted;  // of "5aá -" (code page 850), as stored
+    std::string_view accepted;  // of "5aá -" (code page 850), as stored; "!" raises á (A0) to Á (B5)
   };
   const std::string_view keys = "5a\xA0 -";  // \xA0 is "á"
-  const std::vector<Case> cases = {{"9", "5"},          {"#", "5 -"},       {"!", "5A\xA0 -"},
+  const std::vector<Case> cases = {{"9", "5"},          {"#", "5 -"},       {"!", "5A\xB5 -"},
                                    {"X", "5a\xA0 -"},   {"A", "a\xA0"},    {"N", "5a\xA0"}};
   for (const Case& c : cases) {
     std::string got;

@@ -72,7 +72,7 @@ std::vector<EntryCase> text_cases() {
       {"# takes blank + - .", "    ", "####", " +-.", " +-.", " +-."},
       {"9 takes digits only", "     ", "99999", "28a001", "28001", "28001"},
       {"! upper-cases a-z", "abc", "!!!", "x{Enter}", "XBC", "XBC"},
-      {"! leaves accented letters as typed", "  ", "!!", "ñé", "ñé"_cp850, "ñé"},
+      {"! raises accented letters too", "  ", "!!", "ñé", "ÑÉ"_cp850, "ÑÉ"},
       {"@! upper-cases the whole value", "abc  ", "@!", "{End}d{Enter}", "ABCD ", "ABCD "},
       {"X takes anything", "    ", "XXXX", "a1-ñ", "a1-ñ"_cp850, "a1-ñ"},
       {"literal kept in place", "      ", "###.##", "12345", "123.45", "123.45"},

@@ -110,6 +110,18 @@ constexpr std::optional<unsigned char> from_unicode(char32_t cp) {
   return std::nullopt;
 }
 
+// The capital of a code page 850 letter: a-z and the accented small letters
+// that have their capital in the code page (ñ → Ñ, ç → Ç, á → Á, ü → Ü ...).
+// Every other byte is returned unchanged.
+constexpr unsigned char upper_letter(unsigned char byte) {
+  const char32_t cp = kToUnicode[byte];
+  if (cp >= U'a' && cp <= U'z') return static_cast<unsigned char>(cp - 0x20);
+  if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) {
+    if (auto capital = from_unicode(cp - 0x20)) return *capital;
+  }
+  return byte;
+}
+
 // ---- UTF-8 ----------------------------------------------------------------
 
 enum class Utf8Status {

@@ -191,3 +191,13 @@ TEST(Cp850ToUtf8, AppendsEveryLengthOfForm) {
 
 }  // namespace
 }  // namespace xb::cp850
+
+TEST(Cp850Upper, LettersAndAccentedLettersRiseOthersStay) {
+  using xb::cp850::upper_letter;
+  const std::vector<std::pair<unsigned char, unsigned char>> cases = {
+      {'a', 'A'}, {'z', 'Z'}, {0xA4, 0xA5} /* ñ Ñ */, {0x87, 0x80} /* ç Ç */, {0xA0, 0xB5} /* á Á */,
+      {0x82, 0x90} /* é É */, {0xA1, 0xD6} /* í Í */, {0xA2, 0xE0} /* ó Ó */, {0xA3, 0xE9} /* ú Ú */,
+      {0x81, 0x9A} /* ü Ü */, {'A', 'A'}, {'5', '5'}, {0xA5, 0xA5}, {0xE1, 0xE1} /* ß stays */,
+      {0xC9, 0xC9} /* box */};
+  for (auto [in, out] : cases) EXPECT_EQ(upper_letter(in), out) << int(in);
+}
