@@ -55,23 +55,11 @@ void put_header(std::string& out, const std::string& name, unsigned char type, u
   out[at + kLengthHigh] = static_cast<char>(b17);
 }
 
-// The display width and decimals of a number: an integral value is 10 wide with
-// no decimals; one with d decimals (d at most kMemMaxDecimals) is 10 + d + 1
-// wide. An integer part longer than 10 widens it.
+// The display width and decimals of a number, which readers ignore: width 10,
+// with no decimals for a whole value and 2 otherwise.
 std::pair<unsigned char, unsigned char> number_shape(const Decimal& v) {
-  Int128 m = v.mantissa();
-  int scale = v.scale();
-  while (scale > 0 && m % 10 == 0) {
-    m /= 10;
-    --scale;
-  }
-  int decimals = scale < kMemMaxDecimals ? scale : kMemMaxDecimals;
-  long long whole = v.to_int();
-  int int_width = whole < 0 ? 2 : 1;
-  for (long long w = whole; w >= 10 || w <= -10; w /= 10) ++int_width;
-  int width = int_width > 10 ? int_width : 10;
-  if (decimals > 0) width += decimals + 1;
-  return {static_cast<unsigned char>(width), static_cast<unsigned char>(decimals)};
+  const bool whole = v.trunc(0) == v;
+  return {static_cast<unsigned char>(10), static_cast<unsigned char>(whole ? 0 : 2)};
 }
 
 // ---- reading ----

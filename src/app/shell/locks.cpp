@@ -1,0 +1,108 @@
+#include "app/shell/locks.hpp"
+
+#include <functional>
+
+#include "app/shell/tables.hpp"
+
+namespace app {
+
+namespace {
+
+// Tries `attempt` as RECLOCK and ADDREC do: once, then while time is left (or
+// always, with 0 seconds) a pause and another try.
+bool retry(Session& s, double seconds, const std::function<bool()>& attempt) {
+  if (attempt()) return true;
+  const bool without_limit = seconds == 0;
+  double left = seconds;
+  while (without_limit || left > 0) {
+    if (attempt()) return true;
+    lock_pause(s);
+    left -= kLockPause;
+  }
+  return false;
+}
+
+// The warning of a refusal: the bell of the setting and the message on row 23.
+void show_refusal(Session& s, std::string_view message) {
+  s.console.bell(s.MMEMAVISO);
+  s.console.screen().say(23, 4, message);
+}
+
+}  // namespace
+
+void lock_pause(Session& s) { s.console.wait_key_for(kLockPause); }
+
+bool RECLOCK(Session& s, double seconds) {
+  return retry(s, seconds, [&s] { return s.areas.current().lock_record(); });
+}
+
+bool ADDREC(Session& s, double seconds) {
+  return retry(s, seconds, [&s] { return s.areas.current().append_blank().has_value(); });
+}
+
+void UNLOCK(Session& s) { s.areas.current().unlock_record(); }
+
+void UNLOCK_ALL(Session& s) { s.areas.unlock_all(); }
+
+void commit_tables(Session& s) {
+  if (s.MMEMDOS == "-") s.areas.commit_all();
+}
+
+std::string_view menu_lock_refusal(MenuLock which) {
+  switch (which) {
+    case MenuLock::kIncomeBatch:
+      return "\xAD HAY OTRO USUARIO IMPRIMIENDO RENTAS CONTINUAS ! ";
+    case MenuLock::kWealthBatch:
+      return "\xAD HAY OTRO USUARIO IMPRIMIENDO PATRIMONIOS CONTINUOS ! ";
+    case MenuLock::kOffice:
+      return "\xAD HAY OTRO USUARIO EN UTILIDADES DE DESPACHO ! ";
+  }
+  return {};
+}
+
+bool enter_locked_menu(Session& s, MenuLock which) {
+  s.areas.select(kAreaTexto);
+  xb::WorkArea& texto = s.areas.current();
+  texto.go_to(static_cast<std::uint32_t>(which));
+  if (!texto.lock_record()) {
+    show_refusal(s, menu_lock_refusal(which));
+    s.areas.select(kAreaLista);
+    s.console.wait_key();
+    return false;
+  }
+  s.areas.select(kAreaLista);
+  return true;
+}
+
+void leave_locked_menu(Session& s, MenuLock which) {
+  s.areas.select(kAreaTexto);
+  xb::WorkArea& texto = s.areas.current();
+  texto.go_to(static_cast<std::uint32_t>(which));
+  texto.unlock_all();
+  s.areas.select(kAreaLista);
+}
+
+void lock_family_counter(Session& s) {
+  s.areas.select(kAreaTexto);
+  s.areas.current().go_to(kCounterRecord);
+  RECLOCK(s, 0);
+}
+
+bool lock_maintenance_tables(Session& s) {
+  for (int n : {kAreaTexto, kAreaRenta, kAreaTabla, kAreaLista}) {
+    xb::WorkArea& area = s.areas.area(n);
+    if (!area.is_open()) continue;
+    s.areas.select(n);
+    if (!area.lock_file()) {
+      show_refusal(s, kOtherUserInNetwork);
+      UNLOCK_ALL(s);
+      s.areas.select(kAreaLista);
+      s.console.wait_key();
+      return false;
+    }
+  }
+  s.areas.select(kAreaLista);
+  return true;
+}
+
+}  // namespace app

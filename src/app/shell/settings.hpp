@@ -1,0 +1,107 @@
+// The settings: the program-wide variables whose names begin with `MMEM`, kept
+// in the settings file RENMEMOR.MEM of the data directory (a memory-variable
+// file, docs/formats/mem.md) and shared by every workstation of that directory.
+//
+// Life of the settings in a run:
+//   1. defaults (set_setting_defaults, done by the Session's constructor);
+//   2. restore_settings at start-up: RENMEMOR.RES becomes RENMEMOR.MEM when the
+//      .MEM is missing, the file is read and its `MMEM*` values are laid over the
+//      defaults (an additive restore), then the forced values are applied and
+//      MLONG / MCURSOR take their copies;
+//   3. save_settings at each save point: under the file's lock, the file is read
+//      again and only the settings this workstation changed are replaced in it
+//      (docs/formats/mem.md, "Saving from several workstations").
+// An end by Alt+C or a signal saves nothing: nothing here writes on its own.
+//
+// Errors: restore_settings and save_settings throw SettingsError. Its what() is
+// the program's message naming the file at fault, in code page 850 for row 23
+// ("¡ FALTA EL FICHERO RENMEMOR.MEM !"); detail() says in plain English (ASCII)
+// what is wrong, for the terminal or a log. The start-up shows them and ends
+// with exit code 1. When it is thrown nothing has been written and the
+// Session's settings are as they were.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/shell/session.hpp"
+#include "xbase/mem/mem_vars.hpp"
+
+namespace app {
+
+class SettingsError : public std::runtime_error {
+ public:
+  SettingsError(const std::string& message, std::string detail)
+      : std::runtime_error(message), detail_(std::move(detail)) {}
+  const std::string& detail() const { return detail_; }
+
+ private:
+  std::string detail_;
+};
+
+inline constexpr const char* kSettingsFile = "RENMEMOR.MEM";
+inline constexpr const char* kSettingsTemplate = "RENMEMOR.RES";
+
+// The import text files of other office programs; any of them present turns
+// MMEMIMPOR on.
+inline constexpr const char* kImportFiles[] = {"EMPDN15.TXT", "EMPDS15.TXT", "EMPEM15.TXT",
+                                               "AGREM15.TXT"};
+
+// One setting: its name and the Session member that holds it.
+struct SettingSlot {
+  using Member =
+      std::variant<std::string Session::*, xb::Decimal Session::*, xb::Date Session::*>;
+  const char* name;
+  Member member;
+  // No default: the settings file must provide it (a forced setting never needs to).
+  bool required;
+};
+
+// Every setting the program knows, in the order a new settings file lists them.
+const std::vector<SettingSlot>& setting_table();
+// nullptr when `name` is not a known setting (upper case expected).
+const SettingSlot* find_setting(std::string_view name);
+
+// The value of a known setting, and its assignment (SettingsError when the type
+// of `value` is not the setting's).
+xb::MemValue get_setting(const Session& s, const SettingSlot& slot);
+void set_setting(Session& s, const SettingSlot& slot, const xb::MemValue& value);
+
+// The defaults given before the restore (settings without one keep their value).
+void set_setting_defaults(Session& s);
+// The forced values applied after every restore: the eleven page lists,
+// MMEMDIRANT "RENTA14", MMEMCOLOR "-" when the console has no colour, and
+// MMEMIMPOR "+" when an import text file exists in the data directory, else "-".
+void apply_forced_settings(Session& s);
+bool import_files_present(const Session& s);
+
+// Start-up restore (see above). Throws SettingsError when neither RENMEMOR.MEM
+// nor RENMEMOR.RES exists, when the file is damaged (cut records, bad lengths,
+// names or types, a known setting stored with another type), or when it lacks a
+// setting that has no default. `MMEM*` names the program does not know are kept
+// and saved again; variables of other names in the file are ignored.
+void restore_settings(Session& s);
+
+// Saves the settings to RENMEMOR.MEM:
+//   - takes the exclusive lock of the file, retrying every half second (the
+//     same pause as the record locks; a key typed meanwhile is consumed);
+//   - reads the file again and replaces in it only the settings whose value
+//     differs from the one this workstation last read or wrote, plus MMEMABANDO;
+//   - MMEMNUMERO and MMEMFECHA come together from whichever of the file and the
+//     Session holds the higher invoice number (the Session takes them when the
+//     file's is higher);
+//   - writes the whole file anew through a temporary file renamed over it.
+// Throws SettingsError when the file on disk is damaged (it is left as it is)
+// or cannot be locked, read or written.
+void save_settings(Session& s);
+
+// The settings of `s` as memory variables: the known ones in table order, then
+// the unknown ones kept from the file.
+xb::MemVars settings_vars(const Session& s);
+
+}  // namespace app

@@ -1,0 +1,338 @@
+#include "app/shell/tables.hpp"
+
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include "app/shell/session.hpp"
+#include "xbase/cp850/cp850.hpp"
+#include "xbase/dbf/files.hpp"
+#include "xbase/dbf/table.hpp"
+#include "xbase/expr/key_expr.hpp"
+#include "xbase/ntx/ntx_error.hpp"
+#include "xbase/num/strings.hpp"
+
+namespace app {
+
+namespace fs = std::filesystem;
+using namespace xb::cp850::literals;
+
+namespace {
+
+// A family table of the year has at least this many fields; fewer is last year's.
+constexpr int kYearFields = 256;
+
+// The four index files built from the family and item tables.
+constexpr std::array<std::string_view, 4> kTemplateIndexes{"LISTA15.NDX", "RENTA15.NDX", "IMPRE15.NDX",
+                                                           "PATRI15.NDX"};
+
+std::string in(const fs::path& dir, std::string_view name) { return (dir / std::string(name)).string(); }
+
+std::string damaged_message(std::string_view file) {
+  return std::string("¡ FICHERO "_cp850) + std::string(file) + std::string(" DAÑADO. NO PUEDE CONTINUAR !"_cp850);
+}
+
+std::string error_message(std::string_view file) {
+  return std::string("¡ ERROR EN EL FICHERO "_cp850) + std::string(file) + ". NO PUEDE CONTINUAR !";
+}
+
+std::string index_error_message(std::string_view table) {
+  return std::string("¡ ERROR EN LOS ÍNDICES DE "_cp850) + std::string(table) + ". NO PUEDE CONTINUAR !";
+}
+
+// The row-23 text for a table error on `file`.
+std::string table_problem(xb::DbfErrc code, std::string_view file) {
+  switch (code) {
+    case xb::DbfErrc::refused:
+      return std::string(message_other_user());
+    case xb::DbfErrc::not_found:
+      return missing_file_message(file);
+    case xb::DbfErrc::corrupt:
+      return damaged_message(file);
+    default:
+      return error_message(file);
+  }
+}
+
+// Why the installation cannot go on. Deliberately not a std::runtime_error, so
+// that the handlers that turn runtime errors into refusals pass it by.
+struct Refusal {
+  std::string message;
+  std::string detail;
+};
+
+[[noreturn]] void refuse(std::string message, std::string detail = {}) {
+  throw Refusal{std::move(message), std::move(detail)};
+}
+
+// Runs `f`; a runtime error about `file` becomes a Refusal with its row-23 text.
+template <class F>
+auto on_file(std::string_view file, F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const xb::DbfError& e) {
+    refuse(table_problem(e.code(), file), e.what());
+  } catch (const xb::ExprError& e) {
+    refuse(damaged_message(file), e.what());
+  } catch (const xb::WorkAreaError& e) {
+    refuse(damaged_message(file), e.what());
+  } catch (const std::runtime_error& e) {
+    refuse(error_message(file), e.what());
+  }
+}
+
+bool exists(const fs::path& dir, std::string_view name) { return xb::file_exists(in(dir, name)); }
+
+void erase(const fs::path& dir, std::string_view name) {
+  on_file(name, [&] { return xb::erase_file(in(dir, name)); });
+}
+
+void rename(const fs::path& dir, std::string_view from, std::string_view to) {
+  on_file(from, [&] { return xb::rename_file(in(dir, from), in(dir, to)); });
+}
+
+// Erases the index files of the family and item tables, so that the opening builds
+// them from the tables just installed rather than trusting keys and record numbers
+// of the tables they replaced.
+void erase_template_indexes(const fs::path& dir, InstallResult& r) {
+  for (std::string_view name : kTemplateIndexes) {
+    if (on_file(name, [&] { return xb::erase_file(in(dir, name)); })) r.erased_indexes.emplace_back(name);
+  }
+}
+
+void close_quietly(xb::WorkArea& a) noexcept {
+  try {
+    a.close();
+  } catch (...) {  // NOLINT(bugprone-empty-catch): the caller reports the first failure
+  }
+}
+
+// The structure of the family table changed within the year: the families move
+// into the template's structure and the old table becomes the newest backup.
+void upgrade(const fs::path& dir, xb::WorkAreas& areas, InstallResult& r) {
+  // The exclusive open comes first: while another station has the table, nothing
+  // is touched. The old table stays open (and locked) until the end.
+  xb::Table old = on_file("LISTA15.DBF", [&] {
+    return xb::Table::open(in(dir, "LISTA15.DBF"), xb::OpenMode::exclusive);
+  });
+
+  // The families are appended into a copy of the template, so that a failure
+  // leaves the template, the old table and the marker as they were.
+  const std::string work = in(dir, "LISTA15.TMP");
+  on_file("LISTA15.RES", [&] { return xb::copy_file(in(dir, "LISTA15.RES"), work); });
+  xb::WorkArea& a = areas.area(kAreaInstall);
+  const auto give_up = [&](std::string message, std::string detail) {
+    close_quietly(a);
+    try {
+      xb::erase_file(work);
+    } catch (...) {  // NOLINT(bugprone-empty-catch): a stray work copy is replaced next time
+    }
+    refuse(std::move(message), std::move(detail));
+  };
+  areas.select(kAreaInstall);
+  try {
+    on_file("LISTA15.RES", [&] { areas.use(work, "LISTA15", xb::OpenMode::exclusive); });
+    on_file("LISTA15.DBF", [&] {
+      r.families = a.append_from(old);
+      a.commit();
+      a.close();
+    });
+  } catch (Refusal& f) {
+    give_up(std::move(f.message), std::move(f.detail));
+  }
+
+  // Complete: the backups move up one generation and the new table takes its name.
+  if (exists(dir, "LISTA15.DB1")) {
+    if (exists(dir, "LISTA15.DB2")) {
+      erase(dir, "LISTA15.DB3");
+      rename(dir, "LISTA15.DB2", "LISTA15.DB3");
+    }
+    rename(dir, "LISTA15.DB1", "LISTA15.DB2");
+  }
+  rename(dir, "LISTA15.DBF", "LISTA15.DB1");
+  rename(dir, "LISTA15.TMP", "LISTA15.DBF");
+  erase(dir, "LISTA15.RES");
+  erase_template_indexes(dir, r);
+  erase(dir, "LISTA15.PAI");
+  on_file("LISTA15.DB1", [&] { old.close(); });
+  r.outcome = Installation::upgraded;
+}
+
+void first_installation(const fs::path& dir, InstallResult& r) {
+  if (!exists(dir, "LISTA15.RES")) refuse(missing_file_message("LISTA15.RES"));
+  if (!exists(dir, "RENTA15.DBF") && !exists(dir, "RENTA15.RES")) refuse(missing_file_message("RENTA15.RES"));
+  rename(dir, "LISTA15.RES", "LISTA15.DBF");
+  rename(dir, "RENTA15.RES", "RENTA15.DBF");
+  erase_template_indexes(dir, r);
+  r.outcome = Installation::first_installation;
+}
+
+// Templates present beside a family table: either last year's tables, set aside
+// for the new year's, or this year's, which makes the templates superfluous.
+void new_year_or_drop(const fs::path& dir, xb::WorkAreas& areas, InstallResult& r) {
+  xb::WorkArea& a = areas.area(kAreaInstall);
+  areas.select(kAreaInstall);
+  const int fields = on_file("LISTA15.DBF", [&] {
+    areas.use(in(dir, "LISTA15.DBF"), "LISTA15", xb::OpenMode::exclusive);
+    const int n = a.table().field_count();
+    a.close();
+    return n;
+  });
+  if (fields >= kYearFields) {
+    erase(dir, "LISTA15.RES");
+    erase(dir, "RENTA15.RES");
+    r.outcome = Installation::templates_dropped;
+    return;
+  }
+  if (!exists(dir, "RENTA15.RES")) refuse(missing_file_message("RENTA15.RES"));
+  erase(dir, "LISTA15.PDF");
+  erase(dir, "RENTA15.PDF");
+  rename(dir, "LISTA15.DBF", "LISTA15.PDF");
+  rename(dir, "LISTA15.RES", "LISTA15.DBF");
+  rename(dir, "RENTA15.DBF", "RENTA15.PDF");
+  rename(dir, "RENTA15.RES", "RENTA15.DBF");
+  erase_template_indexes(dir, r);
+  r.outcome = Installation::new_year;
+}
+
+void fail(std::string message, std::string detail, const ShowMessage& show, std::string& out_message,
+          std::string& out_detail) {
+  out_message = std::move(message);
+  out_detail = std::move(detail);
+  if (show) show(out_message);
+}
+
+// Opens one table of the set in its area; a failure comes back as a Refusal.
+void open_one(const fs::path& dir, xb::WorkAreas& areas, const WorkAreaSpec& spec, OpenResult& r) {
+  const std::string file = std::string(spec.table) + ".DBF";
+  areas.select(spec.area);
+  try {
+    areas.use(in(dir, file), std::string(spec.alias), xb::OpenMode::shared, order_list(dir, spec.table));
+  } catch (const xb::NtxError& e) {
+    refuse(e.kind() == xb::NtxError::Kind::locked ? std::string(message_other_user())
+                                                   : index_error_message(spec.table),
+           e.what());
+  } catch (const std::runtime_error&) {
+    on_file(file, [] { throw; });
+  }
+  const auto& built = areas.current().rebuilt();
+  r.rebuilt.insert(r.rebuilt.end(), built.begin(), built.end());
+}
+
+}  // namespace
+
+// ---- The table set ------------------------------------------------------------------
+
+std::string_view key_expression(std::string_view index_file) {
+  const std::string wanted = xb::upper(index_file);
+  for (const IndexFileSpec& f : kIndexFiles) {
+    if (f.file == wanted) return f.key;
+  }
+  return {};
+}
+
+std::vector<xb::OrderSpec> order_list(const fs::path& dir, std::string_view table) {
+  std::vector<xb::OrderSpec> orders;
+  const std::string wanted = xb::upper(table);
+  for (const WorkAreaSpec& spec : kWorkAreas) {
+    if (spec.table != wanted) continue;
+    for (std::string_view file : spec.indexes) {
+      if (file.empty()) continue;
+      orders.push_back({in(dir, file), std::string(key_expression(file))});
+    }
+  }
+  return orders;
+}
+
+std::string_view message_other_user() { return "¡ HAY OTRO USUARIO EN RED. NO PUEDE CONTINUAR "_cp850; }
+
+std::string missing_file_message(std::string_view file) {
+  return std::string("¡ FALTA EL FICHERO "_cp850) + std::string(file) + " !";
+}
+
+// ---- Installation and upgrade --------------------------------------------------------
+
+InstallResult install_tables(const fs::path& dir, xb::WorkAreas& areas, const ShowMessage& show) {
+  InstallResult r;
+  const int selected = areas.selected();
+  try {
+    if (exists(dir, "LISTA15.PAI") && exists(dir, "LISTA15.RES") && exists(dir, "LISTA15.DBF")) {
+      upgrade(dir, areas, r);
+    } else if (!exists(dir, "LISTA15.DBF")) {
+      first_installation(dir, r);
+    } else if (exists(dir, "LISTA15.RES")) {
+      new_year_or_drop(dir, areas, r);
+    }
+  } catch (Refusal& f) {
+    close_quietly(areas.area(kAreaInstall));
+    areas.select(selected);
+    r.outcome = Installation::refused;
+    fail(std::move(f.message), std::move(f.detail), show, r.message, r.detail);
+    return r;
+  }
+  areas.select(selected);
+  return r;
+}
+
+// ---- Opening ----------------------------------------------------------------------------
+
+OpenResult open_tables(const fs::path& dir, xb::WorkAreas& areas, const ShowMessage& show) {
+  OpenResult r;
+  areas.set_deleted_hidden(true);
+  std::vector<int> opened;
+  try {
+    for (const WorkAreaSpec& spec : kWorkAreas) {
+      open_one(dir, areas, spec, r);
+      opened.push_back(spec.area);
+    }
+  } catch (Refusal& f) {
+    for (int n : opened) close_quietly(areas.area(n));
+    areas.select(kAreaLista);
+    r.ok = false;
+    fail(std::move(f.message), std::move(f.detail), show, r.message, r.detail);
+    return r;
+  }
+  areas.select(kAreaLista);
+  return r;
+}
+
+OpenResult reopen_table(const fs::path& dir, xb::WorkAreas& areas, std::string_view table, const ShowMessage& show) {
+  OpenResult r;
+  const int selected = areas.selected();
+  const std::string wanted = xb::upper(table);
+  try {
+    const WorkAreaSpec* spec = nullptr;
+    for (const WorkAreaSpec& s : kWorkAreas) {
+      if (s.table == wanted) spec = &s;
+    }
+    if (spec == nullptr) refuse(missing_file_message(wanted + ".DBF"), "not a table of the program: " + wanted);
+    open_one(dir, areas, *spec, r);
+  } catch (Refusal& f) {
+    areas.select(selected);
+    r.ok = false;
+    fail(std::move(f.message), std::move(f.detail), show, r.message, r.detail);
+    return r;
+  }
+  areas.select(selected);
+  return r;
+}
+
+// ---- The running program's forms ---------------------------------------------------
+
+void show_row23_and_wait(Session& s, std::string_view message) {
+  s.console.bell(s.MMEMAVISO);
+  con::Screen& screen = s.console.screen();
+  screen.clear_area(23, 1, 23, 78);
+  screen.say(23, 4, message);
+  s.console.wait_key();
+}
+
+InstallResult install_tables(Session& s) {
+  return install_tables(s.dir, s.areas, [&s](std::string_view m) { show_row23_and_wait(s, m); });
+}
+
+OpenResult open_tables(Session& s) {
+  return open_tables(s.dir, s.areas, [&s](std::string_view m) { show_row23_and_wait(s, m); });
+}
+
+}  // namespace app
