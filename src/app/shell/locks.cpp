@@ -84,7 +84,7 @@ void leave_locked_menu(Session& s, MenuLock which) {
 
 void lock_family_counter(Session& s) {
   s.areas.select(kAreaTexto);
-  s.areas.current().go_to(kCounterRecord);
+  s.areas.current().go_to(kFamilyCounterRecord);
   RECLOCK(s, 0);
 }
 

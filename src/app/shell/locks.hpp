@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/data/screen_texts.hpp"
 #include "app/shell/session.hpp"
 
 namespace app {
@@ -51,15 +52,14 @@ void commit_tables(Session& s);
 
 // ---- Lock records of RENTEXTO (work area 2) ----
 
-// Record 1 holds the counter of family numbers; the numbering of a new family
-// takes it with RECLOCK(0) (lock_family_counter).
-inline constexpr std::uint32_t kCounterRecord = 1;
+// Record 1 (kFamilyCounterRecord) holds the counter of family numbers; the
+// numbering of a new family takes it with RECLOCK(0) (lock_family_counter).
 
 // The menus that admit one workstation at a time, by their lock record.
 enum class MenuLock : std::uint32_t {
-  kIncomeBatch = 12,  // preparation of income-tax returns in batch
-  kWealthBatch = 13,  // preparation of wealth-tax returns in batch
-  kOffice = 16,       // office utilities
+  kIncomeBatch = kIncomeBatchLockRecord,  // preparation of income-tax returns in batch
+  kWealthBatch = kWealthBatchLockRecord,  // preparation of wealth-tax returns in batch
+  kOffice = kOfficeLockRecord,            // office utilities
 };
 
 // The message shown to a workstation refused entry (code page 850).

@@ -1,0 +1,399 @@
+#include "app/shell/menus.hpp"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "app/shell/locks.hpp"
+#include "app/shell/tables.hpp"
+#include "app/shell/title.hpp"
+#include "app/shell/toolkit.hpp"
+#include "console/field_editor.hpp"
+#include "xbase/cp850/cp850.hpp"
+#include "xbase/num/format.hpp"
+
+namespace app {
+
+using namespace xb::cp850::literals;
+
+namespace {
+
+// The entry functions of the menu options, by name. A subsystem whose screens
+// are built puts its function here in place of nullptr.
+constexpr std::array<EntryPoint, 13> kEntryPoints{{
+    // main menu
+    {"ENTRAIMP", ENTRAIMP},
+    {"ENTIMPPA", ENTIMPPA},
+    {"ENTRALIS", nullptr},
+    {"ENTRAMAN", nullptr},
+    {"ENTRADES", nullptr},
+    // family prompt and family menu
+    {"ENTRACAR", nullptr},
+    {"ENTRAREN", nullptr},
+    {"ENTRAPAT", nullptr},
+    {"ENTRAACA", nullptr},
+    {"ENTRAVIS", nullptr},
+    {"ENTVISPA", nullptr},
+    {"ENTESTAD", nullptr},
+    {"IMPRDIRE", nullptr},
+}};
+
+constexpr PromptPoint kFamilyPrompt{"F_RENTA", nullptr};
+
+constexpr int kOptionCol = 18;
+constexpr int kPrintOptionCol = 17;
+
+struct MenuLine {
+  int row;
+  std::string_view text;
+};
+
+con::Screen& screen(Session& s) { return s.console.screen(); }
+
+// The saved main frame with a title centred on row 3 and the options below.
+template <std::size_t N>
+void draw_menu(Session& s, std::string_view title, const std::array<MenuLine, N>& lines, int col = kOptionCol) {
+  screen(s).restore(s.MPANTAMENU);
+  F_CENTRA(s, 3, 1, 78, title);
+  for (const MenuLine& line : lines) screen(s).say(line.row, col, line.text);
+}
+
+void clear_family(Session& s, bool with_regis) {
+  s.areas.select(kAreaLista);
+  s.MNUMERO = 0;
+  s.MNOMBRE = std::string(35, ' ');
+  s.MMENUDECLA = " ";
+  if (with_regis) s.MREGIS = 0;
+  s.MREGISLIS = 0;
+}
+
+// The family record of the current family, current in area 5.
+xb::WorkArea& family_record(Session& s) {
+  s.areas.select(kAreaLista);
+  xb::WorkArea& a = s.areas.current();
+  a.go_to(static_cast<std::uint32_t>(s.MREGISLIS));
+  return a;
+}
+
+// Why a family-menu option cannot run yet, from the family record; "" when it can.
+std::string family_refusal(Session& s, char key) {
+  const xb::WorkArea& a = family_record(s);
+  const std::string eledeclar = a.text("ELEDECLAR");
+  const std::string patimpres = a.text("PATIMPRES");
+  const bool renta_sin_activar = eledeclar == "0";
+  const bool patrimonio_sin_activar = !patimpres.empty() && patimpres[0] == '0';
+  if (key == '5' && eledeclar == " ") return std::string(" ¡ RENTA INACABADA !"_cp850);
+  if (key == '6' && patimpres == "  ") return std::string(" ¡ PATRIMONIO INACABADO !"_cp850);
+  if (key == '5' && renta_sin_activar) return std::string(" ¡ RENTA SIN ACTIVAR !      "_cp850);
+  if (key == '6' && patrimonio_sin_activar) return std::string(" ¡ PATRIMONIO SIN ACTIVAR ! "_cp850);
+  if (key == '4' && renta_sin_activar && patrimonio_sin_activar)
+    return std::string(" ¡ SIN ACTIVAR DATOS ECONOMICOS !"_cp850);
+  return {};
+}
+
+// "-" in the family menu: the reservation cleared, every lock released.
+void release_family(Session& s) {
+  family_record(s);
+  RECLOCK(s, 0);
+  s.areas.current().set_text("CARACTER", "  ");
+  UNLOCK_ALL(s);
+}
+
+}  // namespace
+
+// ---- Dispatch by name ----------------------------------------------------------------
+
+std::span<const EntryPoint> entry_points() { return kEntryPoints; }
+
+const EntryPoint* find_entry_point(std::string_view name) {
+  for (const EntryPoint& entry : kEntryPoints) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+void call_entry(Session& s, std::string_view name) {
+  const EntryPoint* entry = find_entry_point(name);
+  if (entry == nullptr || entry->function == nullptr) {
+    show_not_available(s);
+    return;
+  }
+  entry->function(s);
+}
+
+const PromptPoint& family_prompt() { return kFamilyPrompt; }
+
+std::string_view message_not_available() { return " ¡ OPCION TODAVIA NO DISPONIBLE !"_cp850; }
+
+void show_not_available(Session& s) { show_row23_and_wait(s, message_not_available()); }
+
+// ---- Main menu ----------------------------------------------------------------------------
+
+void main_menu(Session& s) {
+  static constexpr std::array<MenuLine, 6> kLines{{
+      {8, "[1] Preparar Declaraciones"},
+      {10, "[2] Imprimir Rentas"},
+      {12, "[3] Imprimir Patrimonios"},
+      {14, "[4] Listados Informativos"},
+      {16, "[5] Mantenimiento de Ficheros"},
+      {18, "[6] Utilidades Despacho"},
+  }};
+  for (;;) {
+    draw_menu(s, " MENU DE " + s.MVERSION + "-15 ", kLines);
+    if (!F_OPCION(s, "123456-")) {
+      if (exit_question(s)) return;
+      continue;
+    }
+    switch (s.MOPCION.empty() ? ' ' : s.MOPCION[0]) {
+      case '1':
+        prepare_returns(s);
+        break;
+      case '2':
+        clear_family(s, true);
+        call_entry(s, "ENTRAIMP");
+        s.areas.select(kAreaLista);
+        break;
+      case '3':
+        clear_family(s, false);
+        call_entry(s, "ENTIMPPA");
+        s.areas.select(kAreaLista);
+        break;
+      case '4':
+        lists_menu(s);
+        break;
+      case '5':
+        maintenance_menu(s);
+        break;
+      case '6':
+        office_menu(s);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// ---- Option 1: family prompt and family menu -------------------------------------------------
+
+void prepare_returns(Session& s) {
+  s.MNUMERO = 0;
+  for (;;) {
+    s.MOPCION = "1";
+    s.MNOMBRE = std::string(35, ' ');
+    s.MMENUDECLA = " ";
+    s.MREGISLIS = 0;
+    s.MREGIS = 0;
+    s.MMENSAJE = "(+) Alta ";
+    screen(s).restore(s.MPANTAMENU);
+    F_CENTRA(s, 3, 1, 78, " 1.- PREPARAR DECLARACIONES ");
+    std::string answer = "-";
+    if (kFamilyPrompt.function != nullptr) {
+      answer = kFamilyPrompt.function(s);
+    } else {
+      show_not_available(s);
+    }
+    if (answer == "-") {
+      s.MMENSAJE.clear();
+      return;
+    }
+    if (s.MNUMERO == 999) {
+      s.MOPCION = answer;
+      call_entry(s, "ENTRACAR");
+      if (s.MNUMERO.is_zero()) {
+        s.MMENSAJE.clear();
+        continue;
+      }
+    } else {
+      s.MMENSAJE.clear();
+    }
+    family_menu(s);
+  }
+}
+
+void show_family_line(Session& s) {
+  screen(s).say(1, 4, "Familia    : ");
+  screen(s).say(1, 17, xb::transform(s.MNUMERO, "999"));
+  screen(s).say(1, 21, s.MNOMBRE);
+}
+
+void family_menu(Session& s) {
+  static constexpr std::array<MenuLine, 8> kLines{{
+      {5, "[1] Datos de Carátula"_cp850},
+      {7, "[2] Datos de Renta"},
+      {9, "[3] Datos de Patrimonio"},
+      {11, "[4] Acabar Declaraciones"},
+      {13, "[5] Visualizar Renta"},
+      {15, "[6] Visualizar Patrimonio"},
+      {17, "[7] Visualizar Estadística"_cp850},
+      {19, "[8] Impresión/Preparación Directa"_cp850},
+  }};
+  static constexpr std::array<std::pair<char, std::string_view>, 8> kEntries{{
+      {'1', "ENTRACAR"},
+      {'2', "ENTRAREN"},
+      {'3', "ENTRAPAT"},
+      {'4', "ENTRAACA"},
+      {'5', "ENTRAVIS"},
+      {'6', "ENTVISPA"},
+      {'7', "ENTESTAD"},
+      {'8', "IMPRDIRE"},
+  }};
+  for (;;) {
+    draw_menu(s, " 1.- PREPARAR DECLARACIONES ", kLines);
+    show_family_line(s);
+    const bool go_on = F_OPCION(s, "12345678-");
+    s.MMENSAJE.clear();
+    if (!go_on) {
+      release_family(s);
+      return;
+    }
+    const char key = s.MOPCION.empty() ? ' ' : s.MOPCION[0];
+    if (std::string refusal = family_refusal(s, key); !refusal.empty()) {
+      s.MMENSAJE = std::move(refusal);
+      continue;
+    }
+    screen(s).restore(s.MPANTAMENU);
+    show_family_line(s);
+    // The display options send their output to the screen.
+    s.MOPCION = key >= '5' ? "2" : std::string(1, key);
+    s.areas.select(kAreaLista);
+    for (const auto& [k, name] : kEntries) {
+      if (k == key) call_entry(s, name);
+    }
+  }
+}
+
+// ---- Menus 4, 5 and 6 ---------------------------------------------------------------------------
+
+void lists_menu(Session& s) {
+  static constexpr std::array<MenuLine, 8> kLines{{
+      {6, "[1] De Declaraciones Inacabadas"},
+      {8, "[2] De Rentas Pendientes de Imprimir"},
+      {10, "[3] Sin uso"},
+      {12, "[4] De Rentas Impresas"},
+      {14, "[5] Sin uso"},
+      {16, "[6] Total de Declarantes"},
+      {18, "[7] De Partidas Pendientes de Aplicar  Desactivado"},
+      {20, "[8] Para Solicitud de Datos 2016       Desactivado"},
+  }};
+  for (;;) {
+    s.MMENSAJE.clear();
+    draw_menu(s, " 4.- LISTADOS INFORMATIVOS ", kLines);
+    if (!F_OPCION(s, "1246-")) return;
+    s.MMENSAJE.clear();
+    screen(s).restore(s.MPANTAMENU);
+    clear_message_line(s);
+    call_entry(s, "ENTRALIS");
+  }
+}
+
+void maintenance_menu(Session& s) {
+  static constexpr std::array<MenuLine, 4> kLines{{
+      {8, "[1] Restaurar Indices"},
+      {10, "[2] Recuperar Cabeceras de 2014"},
+      {12, "[3] Eliminar una Declaración"_cp850},
+      {14, "[4] Configuraciones"},
+  }};
+  for (;;) {
+    s.MMENSAJE.clear();
+    draw_menu(s, " 5.- MANTENIMIENTO DE FICHEROS ", kLines);
+    std::string allowed = "1234";
+    if (s.MMEMIMPOR == "+") {
+      screen(s).say(16, kOptionCol, "[5] Importar Ficheros");
+      allowed += "5";
+    }
+    allowed += "-";
+    if (!F_OPCION(s, allowed)) return;
+    s.MMENSAJE.clear();
+    screen(s).restore(s.MPANTAMENU);
+    call_entry(s, "ENTRAMAN");
+  }
+}
+
+void office_menu(Session& s) {
+  static constexpr std::array<MenuLine, 7> kLines{{
+      {8, "[1] Modificar Cabecera Impresos"},
+      {10, "[2] Facturación Automática"_cp850},
+      {12, "[3] Editar Circulares"},
+      {14, "[4] Listado de Facturas"},
+      {16, "[5] Imprimir Facturas"},
+      {18, "[6] Imprimir Circulares"},
+      {20, "[7] Imprimir Etiquetas"},
+  }};
+  for (;;) {
+    s.MMENSAJE.clear();
+    draw_menu(s, " 6.- UTILIDADES DESPACHO ", kLines);
+    if (!F_OPCION(s, "1234567-")) return;
+    s.MMENSAJE.clear();
+    screen(s).restore(s.MPANTAMENU);
+    call_entry(s, "ENTRADES");
+  }
+}
+
+// ---- The print menus -----------------------------------------------------------------------------
+
+void ENTRAIMP(Session& s) {
+  static constexpr std::array<MenuLine, 8> kLines{{
+      {5, "[1] Cuadernillos C.H.H. \"Castellana\"          Desactivada"},
+      {7, "[2] Continua Ordinaria Mod. D-100             Desactivada"},
+      {9, "[3]    \"         \"     Mod. \"Conti-snap\"      Desactivada"},
+      {11, "[4]    \"     Simplificada Mod. D-101          Desactivada"},
+      {13, "[5]    \"          \"       Mod. \"Conti-snap\"   Desactivada"},
+      {15, "[6] Preparar Declaraciones para Internet"},
+      {17, "[7] Preparar Impresión Papel Blanco           Desactivada"_cp850},
+      {19, "[8] Impresión en Papel Blanco                 Desactivada"_cp850},
+  }};
+  for (;;) {
+    UNLOCK_ALL(s);
+    s.MMENSAJE.clear();
+    draw_menu(s, " 2.- IMPRIMIR DECLARACIONES DE RENTA ", kLines, kPrintOptionCol);
+    if (!F_OPCION(s, "6-")) return;
+    screen(s).restore(s.MPANTAMENU);
+    F_CENTRA(s, 3, 1, 78, " 2.6.- PREPARAR DECLARACIONES PARA INTERNET ");
+    show_not_available(s);
+  }
+}
+
+void ENTIMPPA(Session& s) {
+  static constexpr std::array<MenuLine, 6> kLines{{
+      {8, "[1] Cuadernillos C.H.H. Mod. 714          Desactivada"},
+      {10, "[2] Continua Mod. D-714                   Desactivada"},
+      {12, "[3]    \"     Mod. \"Conti-snap\"            Desactivada"},
+      {14, "[4] Preparar Declaraciones para Internet"},
+      {16, "[5] Preparar Impresión Papel Blanco       Desactivada"_cp850},
+      {18, "[6] Impresión en Papel Blanco             Desactivada"_cp850},
+  }};
+  for (;;) {
+    UNLOCK_ALL(s);
+    s.MMENSAJE.clear();
+    draw_menu(s, " 3.- IMPRIMIR DECLARACIONES DE PATRIMONIO ", kLines, kPrintOptionCol);
+    if (!F_OPCION(s, "4-")) return;
+    screen(s).restore(s.MPANTAMENU);
+    F_CENTRA(s, 3, 1, 78, " 3.4.- PREPARAR DECLARACIONES INTERNET ");
+    show_not_available(s);
+  }
+}
+
+// ---- Exit question ----------------------------------------------------------------------------------
+
+bool exit_question(Session& s) {
+  s.editor.set_confirm(false);
+  show_title_screen(s);
+  set_frame_color(s);
+  screen(s).box(2, 0, 4, 79, s.MMARCO + kSombra);
+  screen(s).box(22, 0, 24, 79, s.MMARCO);
+  screen(s).box(2, 0, 24, 79, s.MMARCO);
+  set_text_color(s);
+  F_CENTRA(s, 3, 1, 78, " SALIR DEL PROGRAMA ");
+
+  ring_bell(s);
+  s.MOPCION = " ";
+  clear_message_line(s);
+  screen(s).say(23, 4, "¿ SEGURO ?    [ ]  [+] Sí / [-] Volver al Menú"_cp850);
+  s.editor.get(23, 19, con::var("MOPCION", s.MOPCION), "#", {}, [&s] { return F_MENU(s, s.MOPCION, "+-"); });
+  s.editor.read();
+  s.editor.set_confirm(s.MMEMCONFIR == "+");
+  return s.MOPCION == "+";
+}
+
+}  // namespace app

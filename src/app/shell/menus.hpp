@@ -1,0 +1,101 @@
+// The menus: the main menu and its dispatch, the family prompt and the family
+// menu of option 1, the sub-menus of options 4 (lists), 5 (maintenance) and 6
+// (office), the frames of the print menus of options 2 and 3, and the exit
+// question.
+//
+// Every menu is drawn on the saved main frame MPANTAMENU, its title centred on
+// row 3, its options at column 18 (the print menus: 17), and asks with the
+// one-key option prompt F_OPCION on row 23. A key outside the menu's allowed
+// string is refused there with the bell.
+//
+// Dispatch. The entry functions of the other subsystems are called by name
+// through the fixed table entry_points(), with the chosen key in MOPCION (the
+// family menu's display options pass "2", output to the screen). A name whose
+// function is not built yet shows message_not_available() on row 23 and waits
+// for a key; the menu then goes on. The family prompt F_RENTA is reached the
+// same way (family_prompt()); not built, it shows the message and answers "-".
+//
+// State: only the program-wide variables of the Session (MOPCION, MMENSAJE,
+// MNUMERO, MNOMBRE, MMENUDECLA, MREGISLIS, MREGIS, MPANTAMENU). A family stays
+// reserved ("R " in CARACTER) from a successful family prompt until "-" in the
+// family menu.
+//
+// Errors: the key waits let con::QuitProgram (Alt+C) through; table errors of
+// the family record pass through as the runtime's exceptions.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/shell/session.hpp"
+
+namespace app {
+
+// ---- Dispatch by name ----------------------------------------------------------
+
+// An entry function of a menu option: no arguments but the Session, no result;
+// it finds its sub-option in MOPCION.
+using EntryFunction = void (*)(Session&);
+struct EntryPoint {
+  std::string_view name;
+  EntryFunction function;  // nullptr while the option's screens are not built
+};
+
+// Every entry function the menus call, by name, in the order of the menus.
+std::span<const EntryPoint> entry_points();
+// nullptr for a name the table does not hold.
+const EntryPoint* find_entry_point(std::string_view name);
+// Calls the entry function `name`; one not built (or not in the table) shows
+// the not-available message instead.
+void call_entry(Session& s, std::string_view name);
+
+// The family prompt (F_RENTA): its answer, "-" to go back to the main menu.
+using PromptFunction = std::string (*)(Session&);
+struct PromptPoint {
+  std::string_view name;
+  PromptFunction function;  // nullptr while not built
+};
+const PromptPoint& family_prompt();
+
+// " ¡ OPCION TODAVIA NO DISPONIBLE !" (code page 850).
+std::string_view message_not_available();
+// The bell, the message on row 23 at column 4, a wait for one key.
+void show_not_available(Session& s);
+
+// ---- The menus -------------------------------------------------------------------
+
+// The main menu, until the user leaves: returns after "-" and "+" at the exit
+// question (the caller then ends the run).
+void main_menu(Session& s);
+
+// Option 1: the family prompt, then the family menu of the family chosen or
+// created, until the prompt answers "-".
+void prepare_returns(Session& s);
+
+// The family menu of the current family (MNUMERO, MREGISLIS, MNOMBRE; area 5
+// current, the family reserved), until "-", which clears the reservation
+// (CARACTER "  ") and releases every lock. Options 4 to 6 are refused with a
+// message in the prompt line while their return is unfinished or not activated.
+void family_menu(Session& s);
+
+// Menus 4, 5 and 6, until "-". Menu 5 offers option 5 only when MMEMIMPOR is "+".
+void lists_menu(Session& s);
+void maintenance_menu(Session& s);
+void office_menu(Session& s);
+
+// The print menus of main options 2 and 3 (the frames of ENTRAIMP and ENTIMPPA):
+// every option but the preparation for the tax agency's program ("6" and "4")
+// is shown "Desactivada" and refused by the prompt; the preparation runs are
+// not built yet. Until "-".
+void ENTRAIMP(Session& s);
+void ENTIMPPA(Session& s);
+
+// The exit question behind the title screen; true for "+" (leave), false for "-".
+bool exit_question(Session& s);
+
+// The family line of row 1: "Familia    : ", the number (picture "999") at
+// column 17 and the name at column 21.
+void show_family_line(Session& s);
+
+}  // namespace app
