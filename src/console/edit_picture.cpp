@@ -10,24 +10,8 @@ namespace con {
 
 namespace {
 
-// A picture: the function letters after "@" (up to a blank) and the template.
-struct Picture {
-  std::string_view functions;
-  std::string_view tmpl;
-  bool has(char f) const { return functions.find(f) != std::string_view::npos; }
-};
-
-Picture split_picture(std::string_view picture) {
-  Picture p;
-  if (!picture.empty() && picture.front() == '@') {
-    auto blank = picture.find(' ');
-    p.functions = picture.substr(1, blank == std::string_view::npos ? std::string_view::npos : blank - 1);
-    p.tmpl = blank == std::string_view::npos ? std::string_view() : picture.substr(blank + 1);
-  } else {
-    p.tmpl = picture;
-  }
-  return p;
-}
+using xb::Picture;
+using xb::split_picture;
 
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 

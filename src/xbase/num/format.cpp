@@ -29,29 +29,6 @@ Digits digits_of(const Decimal& v, int decimals) {
   return d;
 }
 
-// A picture is an optional function part ("@Z", "@E", "@!", "@R" ...) ended by a
-// blank, then the template.
-struct Picture {
-  std::string_view functions;  // the letters after "@", either case
-  std::string_view tmpl;
-  bool has(char f) const {
-    for (char c : functions)
-      if (c == f || (f >= 'A' && f <= 'Z' && c == f - 'A' + 'a')) return true;
-    return false;
-  }
-};
-
-Picture split_picture(std::string_view picture) {
-  Picture p;
-  if (!picture.empty() && picture[0] == '@') {
-    auto blank = picture.find(' ');
-    p.functions = picture.substr(1, blank == std::string_view::npos ? std::string_view::npos : blank - 1);
-    p.tmpl = blank == std::string_view::npos ? std::string_view() : picture.substr(blank + 1);
-  } else {
-    p.tmpl = picture;
-  }
-  return p;
-}
 
 // Digit positions of a numeric template.
 bool digit_slot(char c) { return c == '9' || c == '#' || c == '*' || c == '$'; }
@@ -208,6 +185,24 @@ Decimal val(std::string_view text) {
   if (digits == 0) return Decimal();
   auto parsed = Decimal::parse(text.substr(start, i - start));
   return parsed ? *parsed : Decimal();
+}
+
+Picture split_picture(std::string_view picture) {
+  Picture p;
+  if (!picture.empty() && picture[0] == '@') {
+    auto blank = picture.find(' ');
+    p.functions = picture.substr(1, blank == std::string_view::npos ? std::string_view::npos : blank - 1);
+    p.tmpl = blank == std::string_view::npos ? std::string_view() : picture.substr(blank + 1);
+  } else {
+    p.tmpl = picture;
+  }
+  return p;
+}
+
+bool Picture::has(char f) const {
+  for (char c : functions)
+    if (c == f || (f >= 'A' && f <= 'Z' && c == f - 'A' + 'a')) return true;
+  return false;
 }
 
 }  // namespace xb

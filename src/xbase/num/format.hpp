@@ -48,4 +48,13 @@ std::string transform(const Decimal& v, std::string_view picture);
 // The result is as long as the template (as the text when there is none).
 std::string transform(std::string_view text, std::string_view picture);
 
+// A picture: an optional function part ("@Z", "@E", "@!", "@R" ...) ended by a
+// blank, then the template.
+struct Picture {
+  std::string_view functions;  // the letters after "@"
+  std::string_view tmpl;
+  bool has(char f) const;  // the function letter, in either case
+};
+Picture split_picture(std::string_view picture);
+
 }  // namespace xb
