@@ -124,7 +124,7 @@ void call_entry(Session& s, std::string_view name) {
 
 const PromptPoint& family_prompt() { return kFamilyPrompt; }
 
-std::string_view message_not_available() { return " ¡ OPCION TODAVIA NO DISPONIBLE !"_cp850; }
+std::string_view message_not_available() { return "¡ OPCION TODAVIA NO DISPONIBLE !"_cp850; }
 
 void show_not_available(Session& s) { show_row23_and_wait(s, message_not_available()); }
 

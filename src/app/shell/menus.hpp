@@ -58,7 +58,7 @@ struct PromptPoint {
 };
 const PromptPoint& family_prompt();
 
-// " ¡ OPCION TODAVIA NO DISPONIBLE !" (code page 850).
+// "¡ OPCION TODAVIA NO DISPONIBLE !" (code page 850).
 std::string_view message_not_available();
 // The bell, the message on row 23 at column 4, a wait for one key.
 void show_not_available(Session& s);

@@ -1,0 +1,139 @@
+#include "app/shell/startup.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "app/shell/menus.hpp"
+#include "app/shell/settings.hpp"
+#include "app/shell/tables.hpp"
+#include "app/shell/title.hpp"
+#include "app/shell/toolkit.hpp"
+#include "console/keys.hpp"
+#include "xbase/cp850/cp850.hpp"
+#include "xbase/num/date_format.hpp"
+
+namespace app {
+
+using namespace xb::cp850::literals;
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+
+void note(std::string* detail, const std::string& text) {
+  if (detail != nullptr) *detail = text;
+}
+
+void close_tables_quietly(Session& s) noexcept {
+  try {
+    s.areas.close_all();
+  } catch (...) {  // NOLINT(bugprone-empty-catch): the run ends with code 1 anyway
+  }
+}
+
+// Steps 1 to 17 of the start; false when the start cannot go on (the reason was
+// shown on row 23 and noted in `detail`).
+bool start_up(Session& s, std::string* detail) {
+  con::Screen& screen = s.console.screen();
+
+  // Identity.
+  s.MVERSION = "QUIRMEDA";
+  s.MTITULVER = "ZULTITUL";
+
+  // Conventions of the whole run: dates "dd-mm-yy" (the 1920 epoch is the
+  // runtime's), deleted records hidden. Esc ends no read on its own, Alt+C ends
+  // the program from any key wait, the editor's own bell is off and tables
+  // open shared: all of them the console's and the runtime's defaults.
+  s.editor.set_date_style(xb::DateStyle::kDdMmYy);
+  s.areas.set_deleted_hidden(true);
+
+  s.editor.clear_screen();
+
+  // Settings: defaults, the file (or its template) over them, the forced values.
+  try {
+    restore_settings(s);
+  } catch (const SettingsError& e) {
+    note(detail, e.detail());
+    show_row23_and_wait(s, e.what());
+    return false;
+  }
+  s.editor.set_confirm(s.MMEMCONFIR == "+");
+  set_text_color(s);  // colour mode only (MMEMCOLOR is "-" without colour)
+
+  s.MOPCION = " ";
+  s.MMARCO = kMarcoDoble;
+  s.MBORRAR = std::string(9, ' ');
+
+  screen.box(22, 0, 24, 79, s.MMARCO);
+  screen.box(2, 0, 24, 79, s.MMARCO);
+  show_title_screen(s);
+
+  set_text_color(s);
+  clear_message_line(s);
+  screen.say(23, 4, "PROCESANDO . . .");
+  s.console.present();  // the installation and the index builds may take a while
+
+  if (const InstallResult installed = install_tables(s); !installed.ok()) {
+    note(detail, installed.detail.empty() ? installed.message : installed.detail);
+    return false;
+  }
+  if (const OpenResult opened = open_tables(s); !opened.ok) {
+    note(detail, opened.detail.empty() ? opened.message : opened.detail);
+    return false;
+  }
+
+  s.areas.select(kAreaLista);
+  s.MMEMIMPOR = import_files_present(s) ? "+" : "-";
+
+  ring_bell(s);
+  clear_message_line(s);
+  screen.say(23, 4, "Pulse cualquier tecla para continuar . . .");
+  screen.set_cursor_shape(static_cast<int>(std::clamp<long long>(s.MCURSOR.to_int(), 1, 4)));
+  if (s.console.wait_key() == con::key::kIns) F_DISTRIBU(s);
+
+  draw_main_frame(s);
+  return true;
+}
+
+// The end after the exit question: farewell, MMEMABANDO "-", the settings saved.
+int end_of_run(Session& s, std::string* detail) {
+  ring_bell(s);
+  clear_message_line(s);
+  s.console.screen().say(23, 4, farewell_line(s));
+  s.MMEMABANDO = "-";
+  try {
+    save_settings(s);
+  } catch (const SettingsError& e) {
+    note(detail, e.detail());
+    show_row23_and_wait(s, e.what());
+    close_tables_quietly(s);
+    return kExitFailed;
+  }
+  s.console.present();
+  s.areas.close_all();
+  return kExitOk;
+}
+
+}  // namespace
+
+std::string farewell_line(const Session& s) {
+  return "Salida de " + s.MVERSION + std::string("-15. Gracias por su utilización"_cp850);
+}
+
+int ZUL(Session& s, std::string* detail) {
+  try {
+    if (!start_up(s, detail)) {
+      close_tables_quietly(s);
+      return kExitFailed;
+    }
+    main_menu(s);
+    return end_of_run(s, detail);
+  } catch (const con::QuitProgram&) {
+    // Alt+C: the program ends at once; nothing is saved, marks stay.
+    close_tables_quietly(s);
+    return kExitFailed;
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,466 @@
+// The whole run, as a user sees it: a fresh data folder holding only the shipped
+// files, the program started on the scripted console, keys typed, the screen at
+// each key wait and the files afterwards read back.
+#include "app/shell/startup.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/data/shipped_data.hpp"
+#include "app/shell/locks.hpp"
+#include "app/shell/menus.hpp"
+#include "app/shell/settings.hpp"
+#include "app/shell/tables.hpp"
+#include "app/shell/title.hpp"
+#include "app/shell/toolkit.hpp"
+#include "console/console.hpp"
+#include "shell_test_support.hpp"
+#include "support/temp_dir.hpp"
+#include "xbase/dbf/table.hpp"
+#include "xbase/mem/mem_file.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app::test::Station;
+
+fs::path data_sources() { return fs::path(QUIRMEDA_FIXTURES).parent_path().parent_path() / "data"; }
+
+// `n` characters of a UTF-8 row from column `c`.
+std::string slice(const std::string& row, int c, int n) {
+  auto step = [&](std::size_t p) {
+    auto b = static_cast<unsigned char>(row[p]);
+    return p + (b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4);
+  };
+  std::size_t pos = 0;
+  for (int col = 0; col < c && pos < row.size(); ++col) pos = step(pos);
+  std::size_t end = pos;
+  for (int i = 0; i < n && end < row.size(); ++i) end = step(end);
+  return row.substr(pos, end - pos);
+}
+
+// The screen at one key wait, with the bells sounded until then.
+struct Shot {
+  con::Screen screen;
+  int bells;
+  std::string at(int r, int c, int n) const { return slice(screen.row_text(r), c, n); }
+  std::string row(int r) const { return screen.row_text(r); }
+};
+
+// What a prompt line shows from column 4, without the trailing blanks.
+std::string prompt_text(const std::string& row23) {
+  std::string text = slice(row23, 4, 75);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+std::string prompt(const Shot& shot) { return prompt_text(shot.row(23)); }
+
+std::string shade(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += "░";
+  return text;
+}
+
+// Characters of a UTF-8 text.
+int chars(const std::string& utf8) {
+  int n = 0;
+  for (unsigned char b : utf8) n += (b & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+const std::string kPulse = "Pulse cualquier tecla para continuar . . .";
+const std::string kOpcion = "¿ OPCION ?    [ ]  [-] Salir";
+const std::string kNotAvailable = "¡ OPCION TODAVIA NO DISPONIBLE !";
+
+class StartupTest : public app::test::StationsFixture {
+ protected:
+  static void SetUpTestSuite() {
+    shipped_ = std::make_unique<test_support::TempDir>();
+    app::build_shipped_data(data_sources(), shipped_->path());
+  }
+  static void TearDownTestSuite() { shipped_.reset(); }
+
+  // The data folder holds the shipped files and nothing else.
+  void SetUp() override {
+    for (const std::string& name : app::shipped_files()) fs::copy_file(shipped(name), path(name));
+  }
+
+  static std::string shipped(const std::string& name) { return shipped_->file(name); }
+
+  // Runs the program on `st` with `keys`; the screen of every key wait in `shots`.
+  int run(Station& st, std::string_view keys) {
+    shots.clear();
+    st.type(keys);
+    st.backend.set_trace([this, &st](const con::Screen* screen, int, bool, int) {
+      if (screen != nullptr) shots.push_back({*screen, st.console.bells()});
+    });
+    detail.clear();
+    const int code = app::ZUL(st.s, &detail);
+    st.backend.set_trace({});
+    EXPECT_TRUE(st.backend.finished()) << st.backend.keys_left() << " keys left unread";
+    return code;
+  }
+
+  // The first key wait whose prompt line shows `text` (nullptr when none).
+  const Shot* shot_with_prompt(const std::string& text) const {
+    for (const Shot& shot : shots) {
+      if (prompt(shot) == text) return &shot;
+    }
+    return nullptr;
+  }
+
+  std::vector<Shot> shots;
+  std::string detail;
+
+ private:
+  static std::unique_ptr<test_support::TempDir> shipped_;
+};
+
+std::unique_ptr<test_support::TempDir> StartupTest::shipped_;
+
+TEST_F(StartupTest, FirstStartInstallsTheTablesShowsTitleAndMenuAndEndsSavingTheSettings) {
+  Station& st = station();
+  ASSERT_EQ(run(st, "{Enter}-+"), 0);
+  ASSERT_EQ(shots.size(), 3u);
+
+  // The title screen with its key prompt.
+  const Shot& title = shots[0];
+  EXPECT_EQ(prompt(title), kPulse);
+  EXPECT_EQ(title.at(2, 0, 3), "╔══");
+  EXPECT_EQ(title.at(7, 7, 6), "▄████▄");
+  EXPECT_EQ(title.at(15, 27, 25), " Vs. 1.2w64 Ficheros PDF ");
+  EXPECT_EQ(title.at(21, 1, 78), shade(78)) << "an empty title line shows only the shade";
+  EXPECT_EQ(title.at(24, 0, 2), "╚═");
+
+  // The main menu: its title and six options.
+  const Shot& menu = shots[1];
+  EXPECT_EQ(prompt(menu), kOpcion);
+  EXPECT_EQ(menu.at(3, 29, 21), " MENU DE QUIRMEDA-15 ");
+  const std::vector<std::pair<int, std::string>> options = {
+      {8, "[1] Preparar Declaraciones"}, {10, "[2] Imprimir Rentas"},
+      {12, "[3] Imprimir Patrimonios"},  {14, "[4] Listados Informativos"},
+      {16, "[5] Mantenimiento de Ficheros"}, {18, "[6] Utilidades Despacho"}};
+  for (const auto& [r, text] : options) EXPECT_EQ(menu.at(r, 18, static_cast<int>(text.size())), text);
+
+  // The exit question behind the title screen, then the farewell.
+  const Shot& leave = shots[2];
+  EXPECT_EQ(prompt(leave), "¿ SEGURO ?    [ ]  [+] Sí / [-] Volver al Menú");
+  EXPECT_EQ(leave.at(3, 29, 20), " SALIR DEL PROGRAMA ");
+  EXPECT_EQ(leave.at(7, 7, 6), "▄████▄");
+  EXPECT_EQ(prompt_text(st.row(23)), "Salida de QUIRMEDA-15. Gracias por su utilización");
+
+  // The templates became the tables, every index was built.
+  for (const char* name : {"LISTA15.DBF", "RENTA15.DBF", "RENMEMOR.MEM", "RENTEXTO.NDX", "RENTA15.NDX",
+                           "IMPRE15.NDX", "PATRI15.NDX", "LISTA15.NDX"})
+    EXPECT_TRUE(exists(name)) << name;
+  for (const char* name : {"LISTA15.RES", "RENTA15.RES", "RENMEMOR.RES"}) EXPECT_FALSE(exists(name)) << name;
+
+  // The settings file: the template's values, MMEMABANDO now "-". Its record, byte
+  // by byte: name padded with zeros to 11, type 'C' + 128, length 2 (with the
+  // closing zero) at byte 16, then the value and its zero.
+  const std::string bytes = read("RENMEMOR.MEM");
+  std::string abando("MMEMABANDO\0\xC3\0\0\0\0\x02", 17);
+  abando += std::string(15, '\0') + "-" + std::string(1, '\0');
+  ASSERT_EQ(abando.size(), 34u);
+  EXPECT_NE(bytes.find(abando), std::string::npos);
+  EXPECT_EQ(bytes.back(), '\x1A');
+  const xb::MemVars saved = xb::decode_mem(bytes, "");
+  const xb::MemVars shipped_vars = xb::decode_mem(test_support::read_bytes(shipped("RENMEMOR.RES")), "");
+  ASSERT_EQ(saved.size(), shipped_vars.size());
+  for (const xb::MemVar& var : shipped_vars) {
+    const xb::MemValue* value = saved.find(var.name);
+    ASSERT_NE(value, nullptr) << var.name;
+    if (var.name == "MMEMABANDO") continue;
+    EXPECT_EQ(*value, var.value) << var.name;
+  }
+  EXPECT_EQ(*saved.text("MMEMABANDO"), "-");
+}
+
+// Each option of the main menu whose screens are not built yet shows the
+// message on row 23 and the menu goes on.
+TEST_F(StartupTest, AnOptionNotBuiltYetShowsItsMessageAndTheMenuGoesOn) {
+  struct Case {
+    std::string keys;   // from the main menu to the message
+    std::string back;   // from the menu shown after it back to the main menu
+    std::string title;  // row 3 while the message is shown
+    std::string menu;   // row 3 of the menu shown after it
+  };
+  const std::vector<Case> cases = {
+      {"1", "", " 1.- PREPARAR DECLARACIONES ", " MENU DE QUIRMEDA-15 "},
+      {"26", "-", " 2.6.- PREPARAR DECLARACIONES PARA INTERNET ", " 2.- IMPRIMIR DECLARACIONES DE RENTA "},
+      {"34", "-", " 3.4.- PREPARAR DECLARACIONES INTERNET ", " 3.- IMPRIMIR DECLARACIONES DE PATRIMONIO "},
+      {"46", "-", "", " 4.- LISTADOS INFORMATIVOS "},
+      {"53", "-", "", " 5.- MANTENIMIENTO DE FICHEROS "},
+      {"67", "-", "", " 6.- UTILIDADES DESPACHO "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("keys " + c.keys);
+    Station& st = station();
+    ASSERT_EQ(run(st, "{Enter}" + c.keys + "x" + c.back + "-+"), 0);
+    std::size_t i = 0;
+    while (i < shots.size() && prompt(shots[i]) != kNotAvailable) ++i;
+    ASSERT_LT(i + 1, shots.size());
+    const std::string row3 = shots[i].row(3);
+    if (c.title.empty()) {
+      EXPECT_EQ(row3, "║" + shade(78) + "║");  // the bare frame
+    } else {
+      EXPECT_NE(row3.find(c.title), std::string::npos) << row3;
+    }
+    EXPECT_EQ(prompt(shots[i + 1]), kOpcion);
+    EXPECT_NE(shots[i + 1].row(3).find(c.menu), std::string::npos) << shots[i + 1].row(3);
+  }
+}
+
+// The print menus accept only the preparation for the tax agency's program; the
+// options marked "Desactivada" are refused with the bell, the menu stays.
+TEST_F(StartupTest, PrintMenusRefuseTheOptionsMarkedDesactivada) {
+  Station& st = station();
+  ASSERT_EQ(run(st, "{Enter}2" "1578" "-" "3" "1356" "-" "-+"), 0);
+
+  const Shot* renta = nullptr;
+  const Shot* patrimonio = nullptr;
+  for (const Shot& shot : shots) {
+    if (shot.row(3).find(" 2.- IMPRIMIR DECLARACIONES DE RENTA ") != std::string::npos && renta == nullptr)
+      renta = &shot;
+    if (shot.row(3).find(" 3.- IMPRIMIR DECLARACIONES DE PATRIMONIO ") != std::string::npos && patrimonio == nullptr)
+      patrimonio = &shot;
+  }
+  ASSERT_NE(renta, nullptr);
+  ASSERT_NE(patrimonio, nullptr);
+  EXPECT_EQ(renta->at(5, 17, 57), "[1] Cuadernillos C.H.H. \"Castellana\"          Desactivada");
+  EXPECT_EQ(renta->at(15, 17, 40), "[6] Preparar Declaraciones para Internet");
+  EXPECT_EQ(renta->at(19, 17, 57), "[8] Impresión en Papel Blanco                 Desactivada");
+  EXPECT_EQ(patrimonio->at(8, 17, 53), "[1] Cuadernillos C.H.H. Mod. 714          Desactivada");
+  EXPECT_EQ(patrimonio->at(14, 17, 40), "[4] Preparar Declaraciones para Internet");
+
+  // Each refused key rings once; the same menu and prompt wait again, the key
+  // still in the answer field.
+  auto refusals = [&](const Shot* first, const std::string& keys) {
+    int refused = 0;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      const Shot& before = first[k];
+      const Shot& after = first[k + 1];
+      EXPECT_EQ(after.row(3), first->row(3));
+      EXPECT_EQ(after.at(23, 4, 10), "¿ OPCION ?");
+      EXPECT_EQ(after.at(23, 19, 1), keys.substr(k, 1));
+      if (after.bells == before.bells + 1) ++refused;
+    }
+    return refused;
+  };
+  EXPECT_EQ(refusals(renta, "1578"), 4);
+  EXPECT_EQ(refusals(patrimonio, "1356"), 4);
+  EXPECT_EQ(shot_with_prompt(kNotAvailable), nullptr) << "no refused option ran";
+}
+
+// Menu 5 offers "[5] Importar Ficheros" only when an import text file exists.
+TEST_F(StartupTest, MaintenanceMenuOffersTheImportOnlyWithAnImportFile) {
+  for (const bool with_file : {false, true}) {
+    SCOPED_TRACE(with_file ? "AGREM15.TXT present" : "no import file");
+    if (with_file) write("AGREM15.TXT", "x\r\n");
+    Station& st = station();
+    ASSERT_EQ(run(st, "{Enter}55x--+"), 0);
+    const Shot& menu5 = shots[2];
+    EXPECT_NE(menu5.row(3).find(" 5.- MANTENIMIENTO DE FICHEROS "), std::string::npos);
+    EXPECT_EQ(menu5.at(14, 18, 19), "[4] Configuraciones");
+    EXPECT_EQ(menu5.at(16, 18, 21), with_file ? "[5] Importar Ficheros" : std::string(21, ' '));
+    // "5": accepted (its screens show the message), or refused with the bell.
+    if (with_file) {
+      EXPECT_EQ(prompt(shots[3]), kNotAvailable);
+    } else {
+      EXPECT_EQ(shots[3].at(23, 19, 1), "5");
+      EXPECT_EQ(shots[3].bells, shots[2].bells + 1);
+      EXPECT_EQ(shots[3].row(3), menu5.row(3));
+    }
+  }
+}
+
+TEST_F(StartupTest, AltCEndsWithCode1AndSavesNothing) {
+  for (const std::string keys : {"{Alt+C}", "{Enter}{Alt+C}", "{Enter}-{Alt+C}"}) {
+    SCOPED_TRACE(keys);
+    std::error_code ec;
+    fs::remove(path("RENMEMOR.MEM"), ec);
+    fs::copy_file(shipped("RENMEMOR.RES"), path("RENMEMOR.RES"), fs::copy_options::overwrite_existing);
+    Station& st = station();
+    EXPECT_EQ(run(st, keys), 1);
+    EXPECT_TRUE(detail.empty()) << detail;
+    // The template became the settings file at the restore; nothing was saved since.
+    EXPECT_EQ(read("RENMEMOR.MEM"), test_support::read_bytes(shipped("RENMEMOR.RES")));
+  }
+}
+
+TEST_F(StartupTest, MissingOrDamagedSettingsEndTheStartWithCode1AndTheirMessage) {
+  struct Case {
+    std::string name;
+    bool remove_template;
+    std::string settings;  // written as RENMEMOR.MEM when not empty
+    std::string message;
+  };
+  xb::MemVars wrong_type = xb::decode_mem(test_support::read_bytes(shipped("RENMEMOR.RES")), "");
+  wrong_type.set("MMEMPAGINA", std::string("72"));
+  const std::vector<Case> cases = {
+      {"neither file", true, "", "¡ FALTA EL FICHERO RENMEMOR.MEM !"},
+      {"a number stored as text", false, xb::encode_mem(wrong_type), "¡ EL FICHERO RENMEMOR.MEM ESTÁ DAÑADO !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::TempDir folder;
+    for (const std::string& name : app::shipped_files()) fs::copy_file(shipped(name), folder / name);
+    if (c.remove_template) fs::remove(folder / "RENMEMOR.RES");
+    if (!c.settings.empty()) test_support::write_bytes(folder / "RENMEMOR.MEM", c.settings);
+
+    Station st(folder.path());
+    EXPECT_EQ(run(st, "x"), 1);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(prompt(shots[0]), c.message);
+    EXPECT_FALSE(detail.empty());
+    // Nothing was installed or written.
+    EXPECT_TRUE(fs::exists(folder / "LISTA15.RES"));
+    EXPECT_FALSE(fs::exists(folder / "LISTA15.DBF"));
+    if (c.settings.empty()) {
+      EXPECT_FALSE(fs::exists(folder / "RENMEMOR.MEM"));
+    } else {
+      EXPECT_EQ(test_support::read_bytes(folder / "RENMEMOR.MEM"), c.settings);
+    }
+  }
+}
+
+// An empty title line is edited 38 characters wide with Ins at the key prompt;
+// the text is saved at once and shown behind the exit question and at the next start.
+TEST_F(StartupTest, InsEditsAnEmptyTitleLineThirtyEightWide) {
+  xb::MemVars vars = xb::decode_mem(test_support::read_bytes(shipped("RENMEMOR.RES")), "");
+  vars.set("MMEMDISTRI", std::string());
+  write("RENMEMOR.RES", xb::encode_mem(vars));
+
+  Station& first = station();
+  ASSERT_EQ(run(first, "{Ins}X{Enter}{Alt+C}"), 1);  // saved by the edit, whatever the end
+  const xb::MemVars saved = read_settings();
+  const std::string* line = saved.text("MMEMDISTRI");
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(*line, "X" + std::string(37, ' '));
+
+  Station& second = station();
+  ASSERT_EQ(run(second, "{Enter}-+"), 0);
+  EXPECT_EQ(shots[0].at(21, 21, 2), "X ") << "the title screen of the next start";
+  EXPECT_EQ(shots[0].at(21, 59, 1), "░");
+  EXPECT_EQ(shots[2].at(21, 21, 2), "X ") << "behind the exit question";
+}
+
+// Colour mode: the picture in the frame colour (blue on white), the credits in
+// red on white; without colour the console's default colours throughout.
+TEST_F(StartupTest, TitleScreenColoursFollowTheConsole) {
+  for (const bool colours : {true, false}) {
+    SCOPED_TRACE(colours ? "colour console" : "console without colour");
+    Station& st = station(colours);
+    ASSERT_EQ(run(st, "{Alt+C}"), 1);
+    const con::Screen& title = shots.at(0).screen;
+    EXPECT_EQ(title.cell(3, 1).attr, colours ? 0x71 : 0x07);
+    EXPECT_EQ(title.cell(18, 30).attr, colours ? 0x74 : 0x07);
+    EXPECT_EQ(st.s.MMEMCOLOR, colours ? "+" : "-");
+  }
+}
+
+// ---- The family menu, on a family reserved by hand ------------------------------------
+
+class FamilyMenuTest : public StartupTest {
+ protected:
+  // A started program with one family, number 7, reserved by this station.
+  Station& started(const std::string& eledeclar, const std::string& patimpres) {
+    Station& st = station();
+    app::restore_settings(st.s);
+    EXPECT_TRUE(app::install_tables(st.s).ok());
+    EXPECT_TRUE(app::open_tables(st.s).ok);
+    app::draw_main_frame(st.s);
+    st.s.areas.select(app::kAreaLista);
+    EXPECT_TRUE(app::ADDREC(st.s));
+    xb::WorkArea& a = st.s.areas.current();
+    a.set_number("RENTANUM", 7);
+    a.set_number("DECLANUM", 0);
+    a.set_text("DECLANOM", "GARCIA LOPEZ, ANA");
+    a.set_text("ELEDECLAR", eledeclar);
+    a.set_text("PATIMPRES", patimpres);
+    a.set_text("CARACTER", "R ");
+    app::UNLOCK_ALL(st.s);
+    st.s.MNUMERO = 7;
+    st.s.MREGISLIS = static_cast<long>(a.recno());
+    st.s.MNOMBRE = "GARCIA LOPEZ, ANA" + std::string(18, ' ');
+    return st;
+  }
+
+  // Runs the family menu with `keys`, recording every key wait.
+  void run_menu(Station& st, std::string_view keys) {
+    shots.clear();
+    st.type(keys);
+    st.backend.set_trace([this, &st](const con::Screen* screen, int, bool, int) {
+      if (screen != nullptr) shots.push_back({*screen, st.console.bells()});
+    });
+    app::family_menu(st.s);
+    st.backend.set_trace({});
+  }
+
+  // CARACTER of family 7 as another station reads it from the file.
+  std::string caracter() {
+    xb::Table t = xb::Table::open(path("LISTA15.DBF"), xb::OpenMode::shared);
+    t.go_to(1);
+    return t.text("CARACTER");
+  }
+};
+
+TEST_F(FamilyMenuTest, OptionsOfAReturnNotActivatedAreRefusedInThePromptLine) {
+  Station& st = started("0", "0 ");
+  run_menu(st, "456" "1x" "-");
+  ASSERT_EQ(shots.size(), 6u);
+  EXPECT_EQ(shots[0].at(1, 4, 38), "Familia    :   7 GARCIA LOPEZ, ANA    ");
+  EXPECT_EQ(shots[0].at(3, 25, 28), " 1.- PREPARAR DECLARACIONES ");
+  EXPECT_EQ(shots[0].at(5, 18, 21), "[1] Datos de Carátula");
+  EXPECT_EQ(shots[0].at(19, 18, 33), "[8] Impresión/Preparación Directa");
+  EXPECT_EQ(prompt(shots[1]), kOpcion + " ¡ SIN ACTIVAR DATOS ECONOMICOS !");
+  for (const auto& [i, message] : {std::pair<int, std::string>{2, " ¡ RENTA SIN ACTIVAR !      "},
+                                   std::pair<int, std::string>{3, " ¡ PATRIMONIO SIN ACTIVAR ! "}}) {
+    const std::string expected = kOpcion + message;
+    EXPECT_EQ(slice(shots[static_cast<std::size_t>(i)].row(23), 4, chars(expected)), expected);
+  }
+  // The message lives for one redraw; option 1 is not refused.
+  EXPECT_EQ(prompt(shots[4]), kNotAvailable);
+  EXPECT_EQ(prompt(shots[5]), kOpcion);
+  // "-" freed the family: another station sees it free at once.
+  EXPECT_EQ(caracter(), "  ");
+}
+
+TEST_F(FamilyMenuTest, AnUnfinishedIncomeReturnRefusesTheIncomeDisplayOnly) {
+  Station& st = started(" ", "- ");
+  run_menu(st, "5" "6x" "-");
+  ASSERT_EQ(shots.size(), 4u);
+  EXPECT_EQ(prompt(shots[1]), kOpcion + " ¡ RENTA INACABADA !");
+  EXPECT_EQ(prompt(shots[2]), kNotAvailable);
+  EXPECT_EQ(shots[2].at(1, 4, 13), "Familia    : ");
+}
+
+TEST_F(FamilyMenuTest, AltCLeavesTheReservation) {
+  Station& st = started("0", "0 ");
+  EXPECT_THROW(run_menu(st, "4{Alt+C}"), con::QuitProgram);
+  EXPECT_EQ(caracter(), "R ");
+}
+
+// ---- Dispatch tables ----------------------------------------------------------------------
+
+TEST(Dispatch, TablesHoldExactlyTheNamesTheMenusCall) {
+  std::vector<std::string> names;
+  for (const app::EntryPoint& e : app::entry_points()) names.emplace_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"ENTRAIMP", "ENTIMPPA", "ENTRALIS", "ENTRAMAN", "ENTRADES",
+                                             "ENTRACAR", "ENTRAREN", "ENTRAPAT", "ENTRAACA", "ENTRAVIS",
+                                             "ENTVISPA", "ENTESTAD", "IMPRDIRE"}));
+  EXPECT_EQ(app::family_prompt().name, "F_RENTA");
+  EXPECT_EQ(app::find_entry_point("ENTRAIMP")->function, &app::ENTRAIMP);
+  EXPECT_EQ(app::find_entry_point("ZUL"), nullptr);
+  ASSERT_EQ(app::title_screens().size(), 1u);
+  EXPECT_EQ(app::title_screens()[0].name, "ZULTITUL");
+  EXPECT_EQ(app::title_screens()[0].draw, &app::ZULTITUL);
+}
+
+}  // namespace
