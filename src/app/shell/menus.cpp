@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "app/register/family_select.hpp"
 #include "app/shell/locks.hpp"
 #include "app/shell/tables.hpp"
 #include "app/shell/title.hpp"
@@ -39,7 +40,7 @@ constexpr std::array<EntryPoint, 13> kEntryPoints{{
     {"IMPRDIRE", nullptr},
 }};
 
-constexpr PromptPoint kFamilyPrompt{"F_RENTA", nullptr};
+constexpr PromptPoint kFamilyPrompt{"F_RENTA", F_RENTA};
 
 constexpr int kOptionCol = 18;
 constexpr int kPrintOptionCol = 17;
@@ -188,8 +189,8 @@ void prepare_returns(Session& s) {
     screen(s).restore(s.MPANTAMENU);
     F_CENTRA(s, 3, 1, 78, " 1.- PREPARAR DECLARACIONES ");
     std::string answer = "-";
-    if (kFamilyPrompt.function != nullptr) {
-      answer = kFamilyPrompt.function(s);
+    if (const PromptFunction prompt = family_prompt().function; prompt != nullptr) {
+      answer = prompt(s);
     } else {
       show_not_available(s);
     }
@@ -200,7 +201,8 @@ void prepare_returns(Session& s) {
     if (s.MNUMERO == 999) {
       s.MOPCION = answer;
       call_entry(s, "ENTRACAR");
-      if (s.MNUMERO.is_zero()) {
+      // No family was created (999 stays when the cover page is not built).
+      if (s.MNUMERO.is_zero() || s.MNUMERO == 999) {
         s.MMENSAJE.clear();
         continue;
       }

@@ -192,7 +192,6 @@ TEST_F(StartupTest, AnOptionNotBuiltYetShowsItsMessageAndTheMenuGoesOn) {
     std::string menu;   // row 3 of the menu shown after it
   };
   const std::vector<Case> cases = {
-      {"1", "", " 1.- PREPARAR DECLARACIONES ", " MENU DE QUIRMEDA-15 "},
       {"26", "-", " 2.6.- PREPARAR DECLARACIONES PARA INTERNET ", " 2.- IMPRIMIR DECLARACIONES DE RENTA "},
       {"34", "-", " 3.4.- PREPARAR DECLARACIONES INTERNET ", " 3.- IMPRIMIR DECLARACIONES DE PATRIMONIO "},
       {"46", "-", "", " 4.- LISTADOS INFORMATIVOS "},

@@ -1,0 +1,291 @@
+#include "app/register/family_select.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/data/screen_texts.hpp"
+#include "app/shell/input_fields.hpp"
+#include "app/shell/locks.hpp"
+#include "app/shell/menus.hpp"
+#include "app/shell/tables.hpp"
+#include "app/shell/toolkit.hpp"
+#include "console/field_editor.hpp"
+#include "xbase/cp850/cp850.hpp"
+#include "xbase/num/format.hpp"
+#include "xbase/num/strings.hpp"
+
+namespace app {
+
+using namespace xb::cp850::literals;
+
+namespace {
+
+constexpr std::string_view kAlta = "(+) Alta ";
+constexpr std::string_view kNoExiste = "(+) Alta  ¡ NO EXISTE !"_cp850;
+constexpr std::string_view kReservada = "(+) Alta  ¡ RESERVADA !"_cp850;
+constexpr std::string_view kYaExiste = "  ¡ YA EXISTE ESTE NUMERO !"_cp850;
+constexpr std::string_view kDemasiadoAlto = "  ¡ NUMERO DEMASIADO ALTO !"_cp850;
+
+con::Screen& screen(Session& s) { return s.console.screen(); }
+
+xb::WorkArea& lista(Session& s) {
+  s.areas.select(kAreaLista);
+  return s.areas.current();
+}
+
+// Reads a family number at row 23, column 17 with "+", "-" (and ".", when
+// `with_search`) bound to F_SETMENU: 999, -1 and 0 stand for those keys;
+// a typed number is accepted from 1 to 998.
+void read_family_number(Session& s, xb::Decimal& number, bool with_search) {
+  set_key(s, '+', F_SETMENU);
+  set_key(s, '-', F_SETMENU);
+  if (with_search) set_key(s, '.', F_SETMENU);
+  F_GET(s, 23, 17, con::var("MNUMERO", number), "999", {},
+        [&number] { return number > 0 && number < 999; });
+  s.editor.read();
+  unset_key(s, '+');
+  unset_key(s, '-');
+  if (with_search) unset_key(s, '.');
+}
+
+// The family record `number` is found (in the current visibility of deleted
+// records); the area is left on it, or at the end.
+bool seek_family(Session& s, long number) { return lista(s).seek(xb::Decimal(number)); }
+
+// From the family record (current), the person record `declanum` of the same
+// family, in index order; the area is left on it. False when the family has none.
+bool find_person(xb::WorkArea& a, long declanum) {
+  const xb::Decimal family = a.number("RENTANUM");
+  while (!a.eof() && a.number("RENTANUM") == family) {
+    if (a.number("DECLANUM") == declanum) return true;
+    a.skip(1);
+  }
+  return false;
+}
+
+// The family line that F_RENTA leaves on row 1 for the chosen family.
+void take_family(Session& s, xb::WorkArea& a) {
+  s.MREGISLIS = static_cast<long>(a.recno());
+  s.MNOMBRE = xb::padr(a.text("DECLANOM"), 35);
+  s.MCOMUNIDAD = a.number("COMUNIDAD");
+  if (a.text("CONYUCLA") != "+") {
+    s.MMENUDECLA = "1";
+    s.MCONYUCOM = s.MCOMUNIDAD;
+  } else {
+    s.MMENUDECLA = "012";
+    a.skip(1);
+    s.MCONYUCOM = s.MCOMUNIDAD;
+    if (find_person(a, 2) && !a.number("COMUNIDAD").is_zero()) s.MCONYUCOM = a.number("COMUNIDAD");
+    a.go_to(static_cast<std::uint32_t>(s.MREGISLIS));
+  }
+  for (int n = 1; n <= 6; ++n) {
+    if (a.text("HIJO" + std::to_string(n) + "CLA") == "+") s.MMENUDECLA += static_cast<char>('0' + n + 2);
+  }
+}
+
+// One line of the search window: "nnn/d NAME".
+void show_hit(Session& s, int row, xb::WorkArea& a) {
+  screen(s).say(row, 37, xb::transform(a.number("RENTANUM"), "###"));
+  screen(s).say(row, 40, "/");
+  screen(s).say(row, 41, xb::transform(a.number("DECLANUM"), "#"));
+  screen(s).say(row, 43, a.text("DECLANOM"));
+}
+
+// From the current record on, the next person record whose name begins with
+// `prefix`; the area is left on it, or at the end.
+bool next_hit(xb::WorkArea& a, std::string_view prefix) {
+  for (; !a.eof(); a.skip(1)) {
+    if (a.number("DECLANUM").is_zero()) continue;
+    const std::string name = a.text("DECLANOM");
+    if (name.compare(0, prefix.size(), prefix) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+long family_counter(Session& s) {
+  xb::WorkArea& texto = s.areas.area(kAreaTexto);
+  texto.go_to(kFamilyCounterRecord);
+  const std::string counter = xb::substr(texto.text("TEXTO"), static_cast<long>(kFamilyCounterPos),
+                                         static_cast<long>(kFamilyCounterLen));
+  // The leading digits after the blanks, as VAL reads them (blank or damaged: 0).
+  long value = 0;
+  for (char c : xb::ltrim(counter)) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+std::string F_RENTA(Session& s) {
+  s.MNOMBRE = std::string(35, ' ');
+  bool search_open = false;
+  for (;;) {
+    s.editor.set_confirm(false);
+    ring_bell(s);
+    screen(s).say(23, 4, std::string("¿ FAMILIA ?       (.) Buscar / (-) Salir / "_cp850) + s.MMENSAJE);
+    read_family_number(s, s.MNUMERO, true);
+    s.editor.set_confirm(s.MMEMCONFIR == "+");
+    if (search_open) {
+      F_CIERCUAD(s);
+      search_open = false;
+    }
+    clear_message_line(s);
+
+    if (s.MNUMERO == -1) {
+      screen(s).clear_area(1, 1, 1, 78);
+      s.MNUMERO = 0;
+      s.MMENSAJE.clear();
+      return "-";
+    }
+    if (s.MNUMERO.is_zero()) {
+      F_LOCA(s);
+      search_open = true;
+      s.MMENSAJE = std::string(kAlta);
+      continue;
+    }
+    if (s.MNUMERO == 999) return "+";
+
+    xb::WorkArea& a = lista(s);
+    if (!a.seek(s.MNUMERO)) {
+      s.MMENSAJE = std::string(kNoExiste);
+      continue;
+    }
+    if (!a.lock_record() || a.text("CARACTER") != "  ") {
+      a.unlock_record();
+      s.MMENSAJE = std::string(kReservada);
+      continue;
+    }
+    a.set_text("CARACTER", "R ");
+    a.flush();
+    take_family(s, a);
+    screen(s).clear_area(1, 1, 1, 78);
+    show_family_line(s);
+    s.MMENSAJE.clear();
+    return s.MOPCION;
+  }
+}
+
+bool F_LOCA(Session& s) {
+  std::string MOPCION = " ";  // this function's own answer
+  s.MNOMBRE = std::string(35, ' ');
+  F_ABRECUAD(s, 8, 35, 22, 79, " LOCALIZACION DE DECLARANTES ");
+  ring_bell(s);
+  screen(s).say(11, 43, "PRIMEROS DIGITOS A BUSCAR");
+  screen(s).say(12, 36, "Declar.Nombre ");
+  F_GET(s, 13, 43, con::var("MNOMBRE", s.MNOMBRE), std::string(35, '!'));
+  s.editor.read();
+
+  const std::string prefix = xb::rtrim(s.MNOMBRE);
+  xb::WorkArea& a = lista(s);
+  a.go_top();
+  bool found = next_hit(a, prefix);
+  if (!found) {
+    screen(s).say(15, 43, std::string("¡ NO HAY DECLARANTES !"_cp850));
+    screen(s).clear_area(16, 36, 19, 78);
+  }
+  while (found) {
+    int row = 15;
+    for (; found && row <= 19; ++row) {
+      show_hit(s, row, a);
+      a.skip(1);
+      found = next_hit(a, prefix);
+    }
+    if (row <= 19) {
+      screen(s).clear_area(row, 36, 19, 78);
+      break;
+    }
+    ring_bell(s);
+    screen(s).say(21, 40, std::string("¿ CONTINUAR ? [ ]  [-] Salir"_cp850));
+    MOPCION = " ";
+    F_GET(s, 21, 55, con::var("MOPCION", MOPCION), "#", {}, [&s, &MOPCION] { return F_MENU(s, MOPCION, " -"); });
+    s.editor.read();
+    if (MOPCION != " ") break;
+  }
+  screen(s).clear_area(21, 36, 21, 78);
+  return true;
+}
+
+bool number_new_family(Session& s) {
+  std::string tail;
+  xb::Decimal number = 0;
+  const bool hidden = s.areas.deleted_hidden();
+  // Every number ever given out stays taken, also when its family was deleted.
+  s.areas.set_deleted_hidden(false);
+  struct RestoreHidden {
+    Session& s;
+    bool hidden;
+    ~RestoreHidden() { s.areas.set_deleted_hidden(hidden); }
+  } restore{s, hidden};
+
+  for (;;) {
+    ring_bell(s);
+    clear_message_line(s);
+    screen(s).say(23, 4, std::string("Alta Número      (-) Salir / (+) Correlativo"_cp850) + tail);
+    read_family_number(s, number, false);
+    if (number == -1) {
+      screen(s).clear_area(1, 1, 1, 78);
+      s.areas.select(kAreaLista);
+      return false;
+    }
+    screen(s).clear_area(1, 21, 1, 78);
+
+    lock_family_counter(s);
+    xb::WorkArea& texto = s.areas.current();
+    auto release_counter = [&s, &texto] {
+      texto.go_to(kFamilyCounterRecord);
+      texto.unlock_record();
+      s.areas.select(kAreaLista);
+    };
+    const long counter = family_counter(s);
+    long chosen = 0;
+    if (number != 999) {
+      chosen = std::stol(xb::str(number, 3));
+      if (seek_family(s, chosen)) {
+        ring_bell(s);
+        tail = std::string(kYaExiste);
+        release_counter();
+        continue;
+      }
+    } else {
+      chosen = counter + 1;
+      if (seek_family(s, chosen)) {
+        xb::WorkArea& a = lista(s);
+        a.go_bottom();
+        chosen = std::stol(xb::str(a.number("RENTANUM"), 3)) + 1;
+      }
+      if (chosen >= 999) {
+        ring_bell(s);
+        tail = std::string(kDemasiadoAlto);
+        release_counter();
+        continue;
+      }
+    }
+    if (chosen > counter) {
+      texto.go_to(kFamilyCounterRecord);
+      std::string text = xb::padr(texto.text("TEXTO"), 78);
+      text.replace(kFamilyCounterPos - 1, kFamilyCounterLen, xb::str(xb::Decimal(chosen), 3));
+      texto.set_text("TEXTO", text);
+      texto.flush();
+    }
+
+    s.MNUMERO = chosen;
+    s.areas.select(kAreaLista);
+    ADDREC(s, 0);
+    xb::WorkArea& a = s.areas.current();
+    a.set_number("RENTANUM", s.MNUMERO);
+    a.set_number("DECLANUM", 0);
+    a.set_text("CARACTER", "R ");
+    a.set_text("ELEDECLAR", "0");
+    a.set_text("RENIMPRES", "- ");
+    a.set_text("PATIMPRES", "0 ");
+    a.flush();
+    s.MREGISLIS = static_cast<long>(a.recno());
+    release_counter();
+    return true;
+  }
+}
+
+}  // namespace app

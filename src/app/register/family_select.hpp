@@ -1,0 +1,56 @@
+// Choosing the family to work on: the family prompt F_RENTA (by number, by a
+// search by name, or a request for a new family), the reservation of the
+// family chosen, the search window F_LOCA, and the numbering of a new family
+// that cover page 1 runs once the page of a new family is accepted.
+//
+// Reservation. A family is worked on by one workstation at a time. The prompt
+// tries once to lock the family record of LISTA15 (area 5); when the lock is
+// granted and `CARACTER` is "  " it writes "R " there and keeps the lock until
+// the workstation's next lock in LISTA15. Any other `CARACTER` ("R " of another
+// workstation, "I"/"P" of a batch run) refuses the family, and so does a refused
+// lock. The family menu writes "  " back when the user leaves it.
+//
+// Numbering. The last family number given out is kept in positions 61-63 of
+// `TEXTO` in record 1 of RENTEXTO (area 2). The numbering locks that record
+// without a time limit from the check of the number to the append of the
+// family record, so that two workstations never receive the same number. A
+// number is taken when any record of LISTA15 holds it, deleted ones included.
+//
+// Texts are code page 850 bytes. Errors: table errors (DbfError,
+// WorkAreaError) pass through; Alt+C passes through as con::QuitProgram.
+#pragma once
+
+#include <string>
+
+#include "app/shell/session.hpp"
+
+namespace app {
+
+// The family prompt, with LISTA15 (area 5) current. Returns:
+//   "-"  the user left (MNUMERO 0, MMENSAJE empty, row 1 cleared);
+//   "+"  a new family is asked for (MNUMERO 999);
+//   otherwise the caller's MOPCION: the family MNUMERO is reserved, MREGISLIS
+//   is its family record, MNOMBRE, MCOMUNIDAD, MCONYUCOM and MMENUDECLA are set
+//   and row 1 shows the family.
+// "." opens the search by name (F_LOCA); its window stays open until the next
+// answer. A family missing or refused is reported in the prompt's tail
+// (MMENSAJE) and the prompt is asked again.
+std::string F_RENTA(Session& s);
+
+// The search by name: reads the first letters of a name and lists, five at a
+// time, the persons (`DECLANUM` not 0) whose `DECLANOM` begins with them, in
+// family-number order. Leaves its window open; MOPCION is not changed. True.
+bool F_LOCA(Session& s);
+
+// The numbering of a new family (MNUMERO 999): asks "Alta Número" for a number
+// or "+" for the next one, and appends the new family record, reserved, with
+// `ELEDECLAR` "0", `RENIMPRES` "- ", `PATIMPRES` "0 ", `CARACTER` "R ". True
+// with MNUMERO and MREGISLIS set to the new family and its record current and
+// locked in area 5; false when the user gave up with "-" (MNUMERO stays 999,
+// nothing written). Area 5 is selected on return.
+bool number_new_family(Session& s);
+
+// The counter of family numbers as record 1 of RENTEXTO holds it (blank: 0).
+long family_counter(Session& s);
+
+}  // namespace app

@@ -1,0 +1,160 @@
+// Workstations of the family-register tests: a fresh data folder holding the
+// shipped files, each Station a program started as far as the main frame (tables
+// installed and opened, area 5 current), families written straight into LISTA15
+// as the cover screens would leave them, and the screen of every key wait kept.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "../shell/shell_test_support.hpp"
+#include "app/data/shipped_data.hpp"
+#include "app/shell/locks.hpp"
+#include "app/shell/settings.hpp"
+#include "app/shell/tables.hpp"
+#include "app/shell/toolkit.hpp"
+#include "console/screen.hpp"
+#include "support/temp_dir.hpp"
+#include "xbase/cp850/cp850.hpp"
+#include "xbase/dbf/table.hpp"
+
+namespace app::test {
+
+// `n` characters of a UTF-8 row from column `c`.
+inline std::string slice(const std::string& row, int c, int n) {
+  auto step = [&](std::size_t p) {
+    auto b = static_cast<unsigned char>(row[p]);
+    return p + (b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4);
+  };
+  std::size_t pos = 0;
+  for (int col = 0; col < c && pos < row.size(); ++col) pos = step(pos);
+  std::size_t end = pos;
+  for (int i = 0; i < n && end < row.size(); ++i) end = step(end);
+  return row.substr(pos, end - pos);
+}
+
+// A text without its trailing blanks.
+inline std::string trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The screen at one key wait, with the bells sounded until then.
+struct Shot {
+  con::Screen screen;
+  int bells;
+  std::string at(int r, int c, int n) const { return slice(screen.row_text(r), c, n); }
+  std::string row(int r) const { return screen.row_text(r); }
+  // The prompt line from column 4, without trailing blanks.
+  std::string prompt() const { return trimmed(at(23, 4, 75)); }
+  // The same without the number read at columns 17-19 (family prompts).
+  std::string number_prompt() const { return trimmed(at(23, 4, 13) + "   " + at(23, 20, 59)); }
+};
+
+// One record of LISTA15 as the test writes it: field name and text (numbers as
+// text too, set through set_number).
+struct Person {
+  long rentanum;
+  long declanum;
+  std::string name;  // UTF-8
+  std::vector<std::pair<std::string, std::string>> texts = {};
+  std::vector<std::pair<std::string, long>> numbers = {};
+};
+
+class RegisterFixture : public StationsFixture {
+ protected:
+  static void SetUpTestSuite() {
+    shipped_ = std::make_unique<test_support::TempDir>();
+    build_shipped_data(std::filesystem::path(QUIRMEDA_FIXTURES).parent_path().parent_path() / "data",
+                       shipped_->path());
+  }
+  static void TearDownTestSuite() { shipped_.reset(); }
+
+  void SetUp() override {
+    for (const std::string& name : shipped_files())
+      std::filesystem::copy_file(shipped_->file(name), path(name));
+  }
+
+  // A program started as far as the main frame, with the family table current.
+  Station& started() {
+    Station& st = station();
+    restore_settings(st.s);
+    EXPECT_TRUE(install_tables(st.s).ok());
+    EXPECT_TRUE(open_tables(st.s).ok);
+    draw_main_frame(st.s);
+    st.s.areas.select(kAreaLista);
+    return st;
+  }
+
+  // Appends a record to LISTA15 through `st`; its record number.
+  static long add(Station& st, const Person& p) {
+    const int area = st.s.areas.selected();
+    st.s.areas.select(kAreaLista);
+    EXPECT_TRUE(ADDREC(st.s));
+    xb::WorkArea& a = st.s.areas.current();
+    a.set_number("RENTANUM", p.rentanum);
+    a.set_number("DECLANUM", p.declanum);
+    a.set_text("DECLANOM", xb::cp850::from_utf8(p.name).text);
+    if (p.declanum == 0) {
+      a.set_text("CARACTER", "  ");
+      a.set_text("ELEDECLAR", " ");
+    }
+    for (const auto& [field, value] : p.texts) a.set_text(field, value);
+    for (const auto& [field, value] : p.numbers) a.set_number(field, value);
+    const long recno = static_cast<long>(a.recno());
+    UNLOCK_ALL(st.s);
+    st.s.areas.select(area);
+    return recno;
+  }
+
+  // Runs `body` on `st` with `keys` typed; the screen of every key wait in `shots`.
+  template <typename Body>
+  auto run(Station& st, std::string_view keys, Body body) {
+    shots.clear();
+    st.type(keys);
+    st.backend.set_trace([this, &st](const con::Screen* screen, int, bool, int) {
+      if (screen != nullptr) shots.push_back({*screen, st.console.bells()});
+    });
+    struct Untrace {
+      Station& st;
+      ~Untrace() { st.backend.set_trace({}); }
+    } untrace{st};
+    return body();
+  }
+
+  // The first key wait whose prompt line shows `text` (nullptr when none).
+  const Shot* shot_with_prompt(const std::string& text) const {
+    for (const Shot& shot : shots)
+      if (shot.prompt() == text) return &shot;
+    return nullptr;
+  }
+
+  // Every record of LISTA15 as another program reads the file, in record order.
+  std::vector<std::string> field_of_all(const std::string& field) const {
+    xb::Table t = xb::Table::open(path("LISTA15.DBF"), xb::OpenMode::shared);
+    std::vector<std::string> values;
+    for (std::uint32_t r = 1; r <= t.record_count(); ++r) {
+      t.go_to(r);
+      values.push_back(t.text(field));
+    }
+    return values;
+  }
+  std::string field_of(long recno, const std::string& field) const {
+    return field_of_all(field).at(static_cast<std::size_t>(recno - 1));
+  }
+
+  std::vector<Shot> shots;
+
+ private:
+  static inline std::unique_ptr<test_support::TempDir> shipped_;
+};
+
+}  // namespace app::test
