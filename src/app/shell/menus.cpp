@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "app/register/cover_page1.hpp"
 #include "app/register/family_select.hpp"
 #include "app/shell/locks.hpp"
 #include "app/shell/tables.hpp"
@@ -30,7 +31,7 @@ constexpr std::array<EntryPoint, 13> kEntryPoints{{
     {"ENTRAMAN", nullptr},
     {"ENTRADES", nullptr},
     // family prompt and family menu
-    {"ENTRACAR", nullptr},
+    {"ENTRACAR", ENTRACAR},
     {"ENTRAREN", nullptr},
     {"ENTRAPAT", nullptr},
     {"ENTRAACA", nullptr},

@@ -184,12 +184,17 @@ TEST_F(FamilySelectTest, WholeRoundThroughOptionOne) {
   EXPECT_EQ(field_of(seven, "CARACTER"), "  ");
   EXPECT_EQ(prompt(b, "7{Enter}"), "1");
 
-  // "+" asks the cover page for a new family; no family made, the prompt again.
-  run(a, "+x-", [&a] { app::prepare_returns(a.s); });
-  ASSERT_EQ(shots.size(), 3u);
-  EXPECT_EQ(shots[1].prompt(), "¡ OPCION TODAVIA NO DISPONIBLE !");
-  EXPECT_EQ(shots[2].number_prompt(), kPrompt);
+  // "+" opens the cover page of a new family; page 1 is filled and kept, and
+  // "-" at "Alta Número" gives up: no family made, the prompt again.
+  run(a, "+" "{Enter}{Enter}12345678Z{Enter}NUEVA{Enter}{Enter}{Enter}08G" "201021970{Enter}{Enter}"
+         ".{Enter}" " " "-" "-",
+      [&a] { app::prepare_returns(a.s); });
+  ASSERT_GE(shots.size(), 3u);
+  EXPECT_EQ(shots[1].at(1, 1, 10), "Nueva Alta");
+  EXPECT_EQ(shots[shots.size() - 2].number_prompt(), kAlta);
+  EXPECT_EQ(shots.back().number_prompt(), kPrompt);
   EXPECT_EQ(a.s.MNUMERO, 0);
+  EXPECT_EQ(field_of_all("DECLANUM").size(), 5u);
 }
 
 TEST_F(FamilySelectTest, SearchByNameListsFivePersonsAPageAndTheNextAnswerClosesIt) {

@@ -412,8 +412,8 @@ class FamilyMenuTest : public StartupTest {
 
 TEST_F(FamilyMenuTest, OptionsOfAReturnNotActivatedAreRefusedInThePromptLine) {
   Station& st = started("0", "0 ");
-  run_menu(st, "456" "1x" "-");
-  ASSERT_EQ(shots.size(), 6u);
+  run_menu(st, "456" "1  " "-");
+  ASSERT_EQ(shots.size(), 7u);
   EXPECT_EQ(shots[0].at(1, 4, 38), "Familia    :   7 GARCIA LOPEZ, ANA    ");
   EXPECT_EQ(shots[0].at(3, 25, 28), " 1.- PREPARAR DECLARACIONES ");
   EXPECT_EQ(shots[0].at(5, 18, 21), "[1] Datos de Carátula");
@@ -424,9 +424,11 @@ TEST_F(FamilyMenuTest, OptionsOfAReturnNotActivatedAreRefusedInThePromptLine) {
     const std::string expected = kOpcion + message;
     EXPECT_EQ(slice(shots[static_cast<std::size_t>(i)].row(23), 4, chars(expected)), expected);
   }
-  // The message lives for one redraw; option 1 is not refused.
-  EXPECT_EQ(prompt(shots[4]), kNotAvailable);
-  EXPECT_EQ(prompt(shots[5]), kOpcion);
+  // The message lives for one redraw; option 1 is not refused: both cover
+  // pages are shown and kept.
+  EXPECT_EQ(prompt(shots[4]), "¿ CORRECTO ?  [ ]  [+] Revisar / [-] Desechar Cambios");
+  EXPECT_EQ(prompt(shots[5]), "¿ CORRECTO ?  [ ]  [+] Revisar / [-] Desechar Cambios");
+  EXPECT_EQ(prompt(shots[6]), kOpcion);
   // "-" freed the family: another station sees it free at once.
   EXPECT_EQ(caracter(), "  ");
 }

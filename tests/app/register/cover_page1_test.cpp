@@ -1,0 +1,150 @@
+// Cover page 1 as a user types it: a new family with declarant and spouse, the
+// same family found again and changed, the spouse removed and entered again.
+#include "app/register/cover_page1.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/register/family_select.hpp"
+#include "console/scripted_backend.hpp"
+#include "family_test_support.hpp"
+#include "xbase/dbf/table.hpp"
+#include "xbase/num/strings.hpp"
+
+namespace {
+
+using app::test::Station;
+
+std::string enters(int n) {
+  std::string keys;
+  for (int i = 0; i < n; ++i) keys += "{Enter}";
+  return keys;
+}
+
+std::string cp(const std::string& utf8) { return xb::cp850::from_utf8(utf8).text; }
+
+// Keys of the new family of the scenario, up to "¿ CORRECTO ?".
+const std::string kNewFamilyPage =
+    "{Enter}"                                              // period: 31-12-15
+    "{Enter}12345678Z{Enter}MUÑOZ GARCÍA, ANA{Enter}"      // declarant
+    "{Enter}{Enter}08G"                                    // disability, Ceuta, region, regime
+    "201021970{Enter}{Enter}"                              // her window: sex, birth, country, change
+    "CALLEPEÑA{Enter}12{Enter}{Enter}{Enter}{Enter}{Enter}28001MÓSTOLES{Enter}MADRID{Enter}{Enter}1"
+    "+23{Enter}{Enter}LÓPEZ SANZ, JOSÉ{Enter}{Enter}{Enter}09"  // spouse; NIF letter added
+    "103041968{Enter}{Enter}";                             // his window
+
+class CoverPage1Test : public app::test::RegisterFixture {
+ protected:
+  // ENTRACAR with `keys` typed; false when the keys ran out.
+  bool entracar(Station& st, const std::string& keys) {
+    return run(st, keys, [&st] {
+      try {
+        app::ENTRACAR(st.s);
+        return true;
+      } catch (const con::ScriptEnded&) {
+        return false;
+      }
+    });
+  }
+  // The family chosen at the family prompt, as option 1 does.
+  void choose(Station& st, long number) {
+    st.s.areas.select(app::kAreaLista);
+    st.s.MOPCION = "1";
+    run(st, std::to_string(number) + "{Enter}", [&st] { return app::F_RENTA(st.s); });
+    ASSERT_EQ(st.s.MNUMERO, number);
+  }
+  // The family left: its reservation released as the family menu does.
+  void leave(Station& st) {
+    st.s.areas.select(app::kAreaLista);
+    xb::WorkArea& a = st.s.areas.current();
+    a.go_to(static_cast<std::uint32_t>(st.s.MREGISLIS));
+    ASSERT_TRUE(a.lock_record());
+    a.set_text("CARACTER", "  ");
+    UNLOCK_ALL(st.s);
+  }
+  std::vector<bool> deleted_flags() const {
+    xb::Table t = xb::Table::open(path("LISTA15.DBF"), xb::OpenMode::shared);
+    std::vector<bool> flags;
+    for (std::uint32_t r = 1; r <= t.record_count(); ++r) {
+      t.go_to(r);
+      flags.push_back(t.deleted());
+    }
+    return flags;
+  }
+};
+
+TEST_F(CoverPage1Test, NewFamilyWithSpouseFoundAgainChangedAndSpouseRemoved) {
+  Station& st = started();
+  st.s.MNUMERO = 999;
+  // Page 1, "¿ CORRECTO ?" kept, "Alta Número" next number, page 2 shown and kept.
+  ASSERT_TRUE(entracar(st, kNewFamilyPage + " +  "));
+  EXPECT_EQ(st.s.MNUMERO, 1);
+  EXPECT_EQ(st.s.MMENUDECLA.substr(0, 3), "012");
+  EXPECT_FALSE(st.s.areas.deleted_hidden() == false);
+
+  EXPECT_EQ(field_of_all("DECLANUM"), (std::vector<std::string>{"0", "1", "2"}));
+  EXPECT_EQ(field_of_all("RENTANUM"), (std::vector<std::string>{"  1", "  1", "  1"}));
+  EXPECT_EQ(field_of(1, "DECLANOM"), xb::padr(cp("MUÑOZ GARCÍA, ANA"), 35));
+  EXPECT_EQ(field_of(2, "DECLANOM"), xb::padr(cp("MUÑOZ GARCÍA, ANA"), 35));
+  EXPECT_EQ(field_of(3, "DECLANOM"), xb::padr(cp("LÓPEZ SANZ, JOSÉ"), 35));
+  EXPECT_EQ(field_of(1, "DECLADNI"), " 12345678Z");
+  EXPECT_EQ(field_of(3, "DECLADNI"), "       23T");
+  EXPECT_EQ(field_of(2, "CONYUDNI"), "       23T");
+  EXPECT_EQ(field_of(3, "CONYUDNI"), " 12345678Z");
+  EXPECT_EQ(field_of(1, "NOMBRVIA"), xb::padr(cp("PEÑA"), 30));
+  EXPECT_EQ(field_of(1, "MUNIC"), xb::padr(cp("MÓSTOLES"), 18));
+  EXPECT_EQ(field_of(1, "CODIGVIA"), "CALLE");
+  EXPECT_EQ(field_of(1, "COMUNIDAD"), " 8");
+  EXPECT_EQ(field_of(3, "COMUNIDAD"), " 9");
+  EXPECT_EQ(field_of(1, "DIAS"), "365");
+  EXPECT_EQ(field_of(1, "DECLASEX"), "2");
+  EXPECT_EQ(field_of(1, "CONYUNAC"), "19680403");
+  EXPECT_EQ(field_of(3, "DECLANAC"), "19680403");
+  EXPECT_EQ(field_of(3, "CONYUNAC"), "19700201");
+  EXPECT_EQ(field_of(1, "ELEDECLAR"), "0");
+  EXPECT_EQ(field_of(1, "RENIMPRES"), "- ");
+  EXPECT_EQ(field_of(1, "PATIMPRES"), "0 ");
+
+  // Found again through the index; the address changed ("+" edits, "." skips
+  // the complete declarant's row).
+  leave(st);
+  choose(st, 1);
+  ASSERT_TRUE(entracar(st, "+{Enter}.{Enter}{Enter}{Enter}{Enter}"
+                           "{Enter}{Ctrl+Y}OLMO{Enter}" + enters(10) + enters(6) + enters(4) + "  "));
+  EXPECT_EQ(field_of(1, "NOMBRVIA"), xb::padr("OLMO", 30));
+  EXPECT_EQ(field_of(1, "DECLANOM"), xb::padr(cp("MUÑOZ GARCÍA, ANA"), 35));
+  EXPECT_EQ(field_of_all("DECLANUM").size(), 3u);
+
+  // The spouse removed: the record is marked deleted, the family's copies blanked.
+  const std::string to_spouse = "+{Enter}.{Enter}{Enter}{Enter}{Enter}" + enters(11);
+  ASSERT_TRUE(entracar(st, to_spouse + "    "));
+  EXPECT_EQ(deleted_flags(), (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(field_of(1, "CONYUCLA"), " ");
+  EXPECT_EQ(field_of(1, "CONYUNOM"), std::string(35, ' '));
+  EXPECT_EQ(st.s.MMENUDECLA.substr(0, 1), "1");
+  EXPECT_TRUE(st.s.areas.deleted_hidden());
+
+  // The spouse entered again: the same record is recalled, none appended.
+  ASSERT_TRUE(entracar(st, to_spouse + "{Enter}+23{Enter}{Enter}LÓPEZ SANZ, JOSÉ" +
+                               "{Enter}{Enter}{Enter}09" "103041968{Enter}{Enter}" "  "));
+  EXPECT_EQ(deleted_flags(), (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(field_of(3, "DECLANOM"), xb::padr(cp("LÓPEZ SANZ, JOSÉ"), 35));
+  EXPECT_EQ(field_of(3, "COMUNIDAD"), " 9");
+  EXPECT_EQ(field_of(1, "CONYUCLA"), "+");
+  EXPECT_EQ(field_of(1, "CONYUDNI"), "       23T");
+  EXPECT_EQ(st.s.MMENUDECLA.substr(0, 3), "012");
+}
+
+TEST_F(CoverPage1Test, SkipOnTheDeclarantRowIsRefusedWhileTheDeclarantIsIncomplete) {
+  Station& st = started();
+  st.s.MNUMERO = 999;
+  const int bells = st.console.bells();
+  EXPECT_FALSE(entracar(st, "{Enter}."));  // the keys run out in the same field
+  EXPECT_GT(st.console.bells(), bells);
+  EXPECT_EQ(st.s.M_SALTO, "-");
+  EXPECT_EQ(field_of_all("DECLANUM").size(), 0u);
+}
+
+}  // namespace
