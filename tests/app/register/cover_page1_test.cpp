@@ -9,6 +9,7 @@
 
 #include "app/register/family_select.hpp"
 #include "console/scripted_backend.hpp"
+#include "cover_test_support.hpp"
 #include "family_test_support.hpp"
 #include "xbase/dbf/table.hpp"
 #include "xbase/num/strings.hpp"
@@ -35,35 +36,8 @@ const std::string kNewFamilyPage =
     "+23{Enter}{Enter}LÓPEZ SANZ, JOSÉ{Enter}{Enter}{Enter}09"  // spouse; NIF letter added
     "103041968{Enter}{Enter}";                             // his window
 
-class CoverPage1Test : public app::test::RegisterFixture {
+class CoverPage1Test : public app::test::CoverFixture {
  protected:
-  // ENTRACAR with `keys` typed; false when the keys ran out.
-  bool entracar(Station& st, const std::string& keys) {
-    return run(st, keys, [&st] {
-      try {
-        app::ENTRACAR(st.s);
-        return true;
-      } catch (const con::ScriptEnded&) {
-        return false;
-      }
-    });
-  }
-  // The family chosen at the family prompt, as option 1 does.
-  void choose(Station& st, long number) {
-    st.s.areas.select(app::kAreaLista);
-    st.s.MOPCION = "1";
-    run(st, std::to_string(number) + "{Enter}", [&st] { return app::F_RENTA(st.s); });
-    ASSERT_EQ(st.s.MNUMERO, number);
-  }
-  // The family left: its reservation released as the family menu does.
-  void leave(Station& st) {
-    st.s.areas.select(app::kAreaLista);
-    xb::WorkArea& a = st.s.areas.current();
-    a.go_to(static_cast<std::uint32_t>(st.s.MREGISLIS));
-    ASSERT_TRUE(a.lock_record());
-    a.set_text("CARACTER", "  ");
-    UNLOCK_ALL(st.s);
-  }
   std::vector<bool> deleted_flags() const {
     xb::Table t = xb::Table::open(path("LISTA15.DBF"), xb::OpenMode::shared);
     std::vector<bool> flags;

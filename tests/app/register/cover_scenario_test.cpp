@@ -12,6 +12,7 @@
 #include "app/register/family_select.hpp"
 #include "app/shell/menus.hpp"
 #include "console/scripted_backend.hpp"
+#include "cover_test_support.hpp"
 #include "family_test_support.hpp"
 #include "xbase/dbf/table.hpp"
 #include "xbase/num/strings.hpp"
@@ -59,32 +60,8 @@ std::string page1_through(const std::string& address) {
          enters(4) + "  ";
 }
 
-class CoverScenarioTest : public app::test::RegisterFixture {
+class CoverScenarioTest : public app::test::CoverFixture {
  protected:
-  bool entracar(Station& st, const std::string& keys) {
-    return run(st, keys, [&st] {
-      try {
-        app::ENTRACAR(st.s);
-        return true;
-      } catch (const con::ScriptEnded&) {
-        return false;
-      }
-    });
-  }
-  void choose(Station& st, long number) {
-    st.s.areas.select(app::kAreaLista);
-    st.s.MOPCION = "1";
-    run(st, std::to_string(number) + "{Enter}", [&st] { return app::F_RENTA(st.s); });
-    ASSERT_EQ(st.s.MNUMERO, number);
-  }
-  void leave(Station& st) {
-    st.s.areas.select(app::kAreaLista);
-    xb::WorkArea& a = st.s.areas.current();
-    a.go_to(static_cast<std::uint32_t>(st.s.MREGISLIS));
-    ASSERT_TRUE(a.lock_record());
-    a.set_text("CARACTER", "  ");
-    app::UNLOCK_ALL(st.s);
-  }
   // Family 1 created on page 1 with its period; page 2 shown and kept.
   Station& created(const std::string& period = "{Enter}") {
     Station& st = started();
