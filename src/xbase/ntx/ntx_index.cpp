@@ -329,10 +329,12 @@ NtxIndex::Hold::~Hold() {
   if (--index_->hold_depth_ == 0 && index_->mode_ == NtxOpenMode::shared) index_->unlock_byte();
 }
 
-NtxIndex::Hold NtxIndex::hold_read() {
+// The first hold takes the lock (in a shared open) and brings the cached pages
+// up to date; nested holds only count.
+NtxIndex::Hold NtxIndex::begin_hold(bool write) {
   if (hold_depth_ == 0) {
     if (mode_ == NtxOpenMode::shared) {
-      lock_byte(F_RDLCK);
+      lock_byte(write ? F_WRLCK : F_RDLCK);
       try {
         refresh();
       } catch (...) {
@@ -340,30 +342,17 @@ NtxIndex::Hold NtxIndex::hold_read() {
         throw;
       }
     }
-    hold_write_ = false;
-  }
-  ++hold_depth_;
-  return Hold(this);
-}
-
-NtxIndex::Hold NtxIndex::hold_write() {
-  if (hold_depth_ == 0) {
-    if (mode_ == NtxOpenMode::shared) {
-      lock_byte(F_WRLCK);
-      try {
-        refresh();
-      } catch (...) {
-        unlock_byte();
-        throw;
-      }
-    }
-    hold_write_ = true;
-  } else if (!hold_write_) {
+    hold_write_ = write;
+  } else if (write && !hold_write_) {
     throw NtxError(NtxError::Kind::usage, "index " + path_ + ": write hold inside a read hold");
   }
   ++hold_depth_;
   return Hold(this);
 }
+
+NtxIndex::Hold NtxIndex::hold_read() { return begin_hold(false); }
+
+NtxIndex::Hold NtxIndex::hold_write() { return begin_hold(true); }
 
 // ---- Pages -------------------------------------------------------------------------------------
 

@@ -184,6 +184,7 @@ class NtxIndex {
   static NtxIndex open_fd(const std::string& path, NtxOpenMode mode, bool create);
 
   // Locking and freshness.
+  Hold begin_hold(bool write);
   void lock_byte(short type);
   void unlock_byte();
   void begin_read();
