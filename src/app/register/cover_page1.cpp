@@ -148,17 +148,6 @@ void show_page_text(Session& s) {
   s.areas.select(kAreaLista);
 }
 
-// PgDn and PgUp only ring the bell while `hold` is true.
-void hold_pages(Session& s, bool hold) {
-  if (hold) {
-    set_key(s, con::key::kPgDn, F_SETMENU);
-    set_key(s, con::key::kPgUp, F_SETMENU);
-  } else {
-    unset_key(s, con::key::kPgDn);
-    unset_key(s, con::key::kPgUp);
-  }
-}
-
 // The skip key refused: the bell, and the cursor stays in the field.
 bool refuse_skip(Session& s) {
   ring_bell(s);
@@ -176,7 +165,7 @@ bool run_group(Session& s, bool edit) {
   s.console.set_last_key(0);
   s.editor.read();
   unset_key(s, '.');
-  hold_pages(s, false);
+  hold_page_keys(s, false);
   return s.console.last_key() == con::key::kEsc;
 }
 
@@ -204,7 +193,7 @@ bool page_pass(Session& s, CoverData& c, bool edit) {
   auto decl_when = [&s, &c](int mode, std::string_view text) {
     return [&s, &c, mode, text] {
       F_WHEN(s, mode, text);
-      hold_pages(s, blank(c.MDECLADNI));
+      hold_page_keys(s, blank(c.MDECLADNI));
       return true;
     };
   };
@@ -212,7 +201,7 @@ bool page_pass(Session& s, CoverData& c, bool edit) {
             [&s, &c] {
               F_WHEN(s, 3, kHintDeclaCla);
               if (!declarant_complete(c)) set_key(s, '.', refuse_skip);
-              hold_pages(s, blank(c.MDECLADNI));
+              hold_page_keys(s, blank(c.MDECLADNI));
               return true;
             },
             [&s, &c] {
@@ -229,7 +218,7 @@ bool page_pass(Session& s, CoverData& c, bool edit) {
   add_field(s, 11, 68, con::var("MCOMUNFAM", c.MCOMUNFAM), "99",
             [&s, &c] {
               F_WHEN(s, 1, kHintComun);
-              hold_pages(s, blank(c.MDECLADNI));
+              hold_page_keys(s, blank(c.MDECLADNI));
               return F_COMUNI(s, 0);
             },
             [&s, &c] { return check_region_code(s, c.MCOMUNFAM); });
@@ -265,7 +254,7 @@ bool page_pass(Session& s, CoverData& c, bool edit) {
   auto spouse_when = [&s, &c](int mode, std::string_view text) {
     return [&s, &c, mode, text] {
       F_WHEN(s, mode, text);
-      hold_pages(s, blank(c.MCONYUCLA));
+      hold_page_keys(s, blank(c.MCONYUCLA));
       return true;
     };
   };
@@ -286,7 +275,7 @@ bool page_pass(Session& s, CoverData& c, bool edit) {
   add_field(s, 20, 68, con::var("MCOMUNCON", c.MCOMUNCON), "99",
             [&s, &c] {
               F_WHEN(s, 1, kHintComun);
-              hold_pages(s, blank(c.MCONYUCLA));
+              hold_page_keys(s, blank(c.MCONYUCLA));
               return F_COMUNI(s, 0);
             },
             [&s, &c] { return check_region_code(s, c.MCOMUNCON); });

@@ -67,17 +67,6 @@ void unbind_row_keys(Session& s) {
   unset_key(s, '+');
 }
 
-// PgDn and PgUp only ring the bell while the first field of a row is blank.
-void guard_row_keys(Session& s, bool first_field_blank) {
-  if (first_field_blank) {
-    set_key(s, con::key::kPgDn, F_SETMENU);
-    set_key(s, con::key::kPgUp, F_SETMENU);
-  } else {
-    unset_key(s, con::key::kPgDn);
-    unset_key(s, con::key::kPgUp);
-  }
-}
-
 // Runs the fields declared since the last read: a read in an edit pass, only
 // shown in a display pass.
 void run_row(Session& s, bool edit, bool first_field_blank) {
@@ -85,7 +74,7 @@ void run_row(Session& s, bool edit, bool first_field_blank) {
     s.editor.clear_gets();
     return;
   }
-  guard_row_keys(s, first_field_blank);
+  hold_page_keys(s, first_field_blank);
   s.editor.read();
   unbind_row_keys(s);
 }
@@ -202,7 +191,7 @@ void children_block(Session& s, CoverData& c) {
           [&s, &c, n, row] {
             const std::string& v = c.A_HIJOCLA[at(n)];
             F_NULO(s, xb::Value(v), row, 5, row, 78);
-            guard_row_keys(s, blank(v));
+            hold_page_keys(s, blank(v));
             return F_MENU(s, v, " +-");
           });
     F_GET(s, row, 5, con::element("A_HIJODNI", c.A_HIJODNI, idx), std::string(10, '!'),
@@ -247,7 +236,7 @@ void relatives_block(Session& s, CoverData& c) {
             if (!F_NIF(s)) return false;
             const std::string& v = c.A_OTRODNI[at(n)];
             F_NULO(s, xb::Value(v), row, 16, row, 78);
-            guard_row_keys(s, blank(v));
+            hold_page_keys(s, blank(v));
             return true;
           });
     F_GET(s, row, 16, con::element("A_OTRONOM", c.A_OTRONOM, idx), std::string(35, '!'),
@@ -290,7 +279,7 @@ void person_group(Session& s, int row, std::string& dni, std::string_view dni_na
         [&s, &dni, row] {
           if (!F_NIF(s)) return false;
           F_NULO(s, xb::Value(dni), row, 29, row, 78);
-          guard_row_keys(s, blank(dni));
+          hold_page_keys(s, blank(dni));
           return true;
         });
   F_GET(s, row, 29, con::var(nom_name, nom), std::string(35, '!'),

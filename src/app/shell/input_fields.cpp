@@ -23,6 +23,16 @@ void set_key(Session& s, int key, VarKeyHandler handler) {
 
 void unset_key(Session& s, int key) { s.console.unbind(key); }
 
+void hold_page_keys(Session& s, bool hold) {
+  for (int key : {con::key::kPgDn, con::key::kPgUp}) {
+    if (hold) {
+      set_key(s, key, F_SETMENU);
+    } else {
+      unset_key(s, key);
+    }
+  }
+}
+
 bool F_GET(Session& s, int row, int col, con::VarRef var, std::string picture, con::Check when,
            con::Check valid) {
   s.editor.get(row, col, std::move(var), std::move(picture), std::move(when), std::move(valid));

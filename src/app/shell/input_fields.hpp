@@ -91,5 +91,8 @@ void set_key(Session& s, int key, KeyHandler handler);
 void set_key(Session& s, int key, VarKeyHandler handler);
 // SET KEY key TO (nothing).
 void unset_key(Session& s, int key);
+// PgDn and PgUp bound to F_SETMENU (the bell, the read goes on) while `hold` is
+// true, as while the first field of a row is blank; unbound otherwise.
+void hold_page_keys(Session& s, bool hold);
 
 }  // namespace app
