@@ -14,6 +14,7 @@
 #pragma once
 
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,11 @@
 namespace xb {
 
 __extension__ typedef __int128 Int128;
+
+class Decimal;
+namespace literals {
+consteval Decimal operator""_dec(const char* text, std::size_t size);
+}  // namespace literals
 
 class Decimal {
  public:
@@ -81,8 +87,49 @@ class Decimal {
 
  private:
   friend struct DecimalAccess;  // the arithmetic kernel in decimal.cpp
+  friend consteval Decimal literals::operator""_dec(const char* text, std::size_t size);
+  constexpr Decimal(Int128 mantissa, int scale, int /*exact*/) : mant_(mantissa), scale_(scale) {}
   Int128 mant_ = 0;
   int scale_ = 0;
 };
+
+namespace detail {
+inline void decimal_literal_malformed() {}  // not constexpr: calling it makes the literal ill-formed
+}  // namespace detail
+
+// Exact decimal literals, so that tables of rates, limits and scale brackets read
+// like the published ones:
+//   using namespace xb::literals;
+//   constexpr Decimal kLimite = "12450.00"_dec;   // -> mantissa 1245000, scale 2
+// A sign, digits and at most one point; at most 30 digits and kMaxScale decimals.
+// Anything else stops the compilation. The value is the one parse() gives.
+namespace literals {
+consteval Decimal operator""_dec(const char* text, std::size_t size) {
+  Int128 mantissa = 0;
+  int scale = 0;
+  int digits = 0;
+  bool point = false;
+  bool negative = false;
+  std::size_t i = 0;
+  if (size > 0 && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    i = 1;
+  }
+  for (; i < size; ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      if (++digits > 30) detail::decimal_literal_malformed();
+      mantissa = mantissa * 10 + (c - '0');
+      if (point) ++scale;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      detail::decimal_literal_malformed();
+    }
+  }
+  if (digits == 0 || scale > Decimal::kMaxScale) detail::decimal_literal_malformed();
+  return Decimal(negative ? -mantissa : mantissa, scale, 0);
+}
+}  // namespace literals
 
 }  // namespace xb

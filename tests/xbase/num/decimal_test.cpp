@@ -129,3 +129,26 @@ TEST(Decimal, HighScalesAndHugeValuesNeverOverflow) {
 }
 
 }  // namespace
+
+// The literal is built at compile time and equals what parse() reads from the
+// same text, scale included, so a table of brackets prints as it was written.
+TEST(Decimal, LiteralEqualsTheParsedText) {
+  using namespace xb::literals;
+  static constexpr xb::Decimal kTramo = "12450.00"_dec;
+  const struct {
+    xb::Decimal literal;
+    const char* text;
+  } cases[] = {
+      {kTramo, "12450.00"}, {"0.19"_dec, "0.19"},   {"-1.5"_dec, "-1.5"},
+      {"+7"_dec, "7"},      {"0.000000000000000001"_dec, "0.000000000000000001"},
+      {"999999999999999999999999999999"_dec, "999999999999999999999999999999"},
+  };
+  for (const auto& c : cases) {
+    const xb::Decimal parsed = *xb::Decimal::parse(c.text);
+    EXPECT_EQ(c.literal, parsed) << c.text;
+    EXPECT_EQ(c.literal.scale(), parsed.scale()) << c.text;
+    EXPECT_EQ(c.literal.to_string(), parsed.to_string()) << c.text;
+  }
+  EXPECT_EQ(kTramo.scale(), 2);
+  EXPECT_EQ(kTramo * "0.19"_dec, *xb::Decimal::parse("2365.5000"));
+}
