@@ -12,6 +12,7 @@
 
 #include "platform/platform_error.hpp"
 #include "xbase/dbf/files.hpp"
+#include "xbase/sys/file_ops.hpp"
 
 namespace plat {
 
@@ -44,7 +45,7 @@ OutputFile::OutputFile(const std::string& path) : path_(xb::resolve_path(path)) 
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0;; ++attempt) {
     temp_ = folder_of(path_) + ".~" + name + "." + std::to_string(::getpid()) + "." + std::to_string(++counter);
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd_ = xb::sys::file_ops().open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0) break;
     if (errno != EEXIST || attempt >= 100) {
       const int err = errno;
@@ -93,7 +94,8 @@ void OutputFile::write_line(std::string_view line) {
 void OutputFile::flush() {
   std::size_t done = 0;
   while (done < buffer_.size()) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    const ssize_t n = xb::sys::file_ops().pwrite(fd_, buffer_.data() + done, buffer_.size() - done,
+                                                 static_cast<off_t>(written_ + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int err = errno;
@@ -109,20 +111,21 @@ void OutputFile::flush() {
 void OutputFile::commit() {
   if (fd_ < 0) throw PlatformError(path_, "cannot write " + path_ + ": the file is closed");
   flush();
-  if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+  const xb::sys::FileOps& ops = xb::sys::file_ops();
+  if (ops.fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
     const int err = errno;
     abandon();
     throw sys_error("cannot write", path_, err);
   }
-  if (::close(std::exchange(fd_, -1)) != 0) {
+  if (ops.close(std::exchange(fd_, -1)) != 0) {
     const int err = errno;
-    ::unlink(temp_.c_str());
+    ops.unlink(temp_.c_str());
     temp_.clear();
     throw sys_error("cannot write", path_, err);
   }
-  if (::rename(temp_.c_str(), path_.c_str()) != 0) {
+  if (ops.rename(temp_.c_str(), path_.c_str()) != 0) {
     const int err = errno;
-    ::unlink(temp_.c_str());
+    ops.unlink(temp_.c_str());
     temp_.clear();
     throw sys_error("cannot replace", path_, err);
   }
@@ -130,9 +133,10 @@ void OutputFile::commit() {
 }
 
 void OutputFile::abandon() noexcept {
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  const xb::sys::FileOps& ops = xb::sys::file_ops();
+  if (fd_ >= 0) ops.close(std::exchange(fd_, -1));
   if (!temp_.empty()) {
-    ::unlink(temp_.c_str());
+    ops.unlink(temp_.c_str());
     temp_.clear();
   }
   buffer_.clear();

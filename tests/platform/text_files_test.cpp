@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "platform/platform_error.hpp"
+#include "support/fault_injection.hpp"
 #include "platform_test_support.hpp"
 
 namespace plat {
@@ -70,16 +73,22 @@ TEST(OutputFile, MissingFolderIsAClearError) {
   EXPECT_TRUE(entries(dir.path()).empty());
 }
 
+// A folder where nothing may be created: the system's own refusal where
+// permissions bind (not for root, as in CI), the same refusal injected where
+// they do not.
 TEST(OutputFile, ReadOnlyFolderIsAClearError) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   TempDir dir;
   ::mkdir((dir / "RO").c_str(), 0555);
+  std::optional<test_support::FaultInjector> refuse;
+  if (::geteuid() == 0) refuse.emplace(test_support::Fault{test_support::FileOp::open_for_write, 1, EACCES, true});
   try {
     OutputFile out(dir / "RO/LISTOTAL.TXT");
     FAIL() << "created in a read-only folder";
   } catch (const PlatformError& e) {
     EXPECT_NE(std::string(e.what()).find("LISTOTAL.TXT"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(std::strerror(EACCES)), std::string::npos) << e.what();
   }
+  refuse.reset();
   EXPECT_TRUE(entries(dir / "RO").empty());
 }
 

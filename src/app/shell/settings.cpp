@@ -11,6 +11,7 @@
 #include "xbase/dbf/dbf_error.hpp"
 #include "xbase/dbf/files.hpp"
 #include "xbase/mem/mem_file.hpp"
+#include "xbase/sys/file_ops.hpp"
 
 namespace app {
 
@@ -161,11 +162,12 @@ std::string errno_text(int err) { return std::strerror(err); }
 class SettingsFileLock {
  public:
   SettingsFileLock(Session& s, const std::string& path, const std::string& name) {
+    const xb::sys::FileOps& ops = xb::sys::file_ops();
     for (;;) {
       created_ = false;
-      fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+      fd_ = ops.open(path.c_str(), O_RDWR | O_CLOEXEC, 0);
       if (fd_ < 0 && errno == ENOENT) {
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd_ = ops.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         created_ = fd_ >= 0;
         if (fd_ < 0 && errno == EEXIST) continue;  // another station made it meanwhile
       }
@@ -174,24 +176,26 @@ class SettingsFileLock {
                             name + ": cannot open it to lock: " + errno_text(errno));
       while (!try_lock()) lock_pause(s);
       struct stat held {}, named {};
-      if (::fstat(fd_, &held) != 0)
+      if (ops.fstat(fd_, &held) != 0)
         throw SettingsError(unsaved_file_message(name), name + ": cannot stat: " + errno_text(errno));
-      if (::stat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino &&
+      if (ops.stat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino &&
           named.st_dev == held.st_dev)
         return;
       // The name now leads to a newer file: lock that one.
-      ::close(fd_);
+      ops.close(fd_);
       fd_ = -1;
     }
   }
   ~SettingsFileLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing drops the lock
+    if (fd_ >= 0) xb::sys::file_ops().close(fd_);  // closing drops the lock
   }
   SettingsFileLock(const SettingsFileLock&) = delete;
   SettingsFileLock& operator=(const SettingsFileLock&) = delete;
 
   // The file did not exist and was made empty to be locked.
   bool created() const { return created_; }
+  // The locked file, open for reading and writing.
+  int fd() const { return fd_; }
 
  private:
   bool try_lock() {
@@ -202,11 +206,11 @@ class SettingsFileLock {
     fl.l_len = 0;  // the whole file, however long
     fl.l_pid = 0;
     for (;;) {
-      if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return true;
+      if (xb::sys::file_ops().lock(fd_, F_OFD_SETLK, &fl) == 0) return true;
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EACCES) return false;
       const int err = errno;
-      ::close(fd_);
+      xb::sys::file_ops().close(fd_);
       fd_ = -1;
       throw SettingsError("\xAD NO SE PUEDE BLOQUEAR EL FICHERO RENMEMOR.MEM !",
                           std::string("RENMEMOR.MEM: cannot lock: ") + errno_text(err));
@@ -216,6 +220,59 @@ class SettingsFileLock {
   int fd_ = -1;
   bool created_ = false;
 };
+
+// A folder that refuses new files or renames (read-only for this user, or its
+// file system) while the settings file itself can be written.
+bool folder_refused(const xb::MemError& e) {
+  const int err = e.sys_error();
+  return err == EACCES || err == EROFS || err == EPERM;
+}
+
+// The whole content of the open file `fd`; "" with `failed` set when it cannot be read.
+std::string read_whole(int fd, std::string& failed) {
+  const xb::sys::FileOps& ops = xb::sys::file_ops();
+  std::string bytes;
+  char buf[8192];
+  for (;;) {
+    const ssize_t n = ops.pread(fd, buf, sizeof buf, static_cast<off_t>(bytes.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      failed = "cannot read: " + errno_text(errno);
+      return "";
+    }
+    if (n == 0) return bytes;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+// Puts `bytes` in the open file `fd`: from the start, the length cut to them,
+// flushed to disk. Returns "" or what failed, in the system's words.
+std::string put_whole(int fd, const std::string& bytes) {
+  const xb::sys::FileOps& ops = xb::sys::file_ops();
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ops.pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return "cannot write: " + errno_text(n == 0 ? EIO : errno);
+    done += static_cast<std::size_t>(n);
+  }
+  while (ops.ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+    if (errno != EINTR) return "cannot set its length: " + errno_text(errno);
+  if (ops.fsync(fd) != 0) return "cannot flush to disk: " + errno_text(errno);
+  return "";
+}
+
+// Rewrites the locked settings file in place. Not atomic as the rename is (a
+// crash in the middle leaves part of each), so only used when the folder refuses
+// the rename. When the rewrite fails, the old bytes are put back (as far as the
+// system lets). Returns "" or what failed.
+std::string rewrite_in_place(int fd, const std::string& bytes) {
+  std::string failed;
+  const std::string old = read_whole(fd, failed);
+  if (!failed.empty()) return failed;
+  failed = put_whole(fd, bytes);
+  if (!failed.empty()) (void)put_whole(fd, old);
+  return failed;
+}
 
 }  // namespace
 
@@ -361,8 +418,18 @@ void save_settings(Session& s) {
   try {
     xb::write_mem_file(path, out);
   } catch (const xb::MemError& e) {
-    if (lock.created()) ::unlink(path.c_str());
-    throw SettingsError(unsaved_file_message(name), name + ": " + e.what());
+    std::string detail = name + ": " + e.what();
+    if (folder_refused(e)) {
+      // The folder is read-only; the file, opened for writing to lock it, is not.
+      const std::string failed = rewrite_in_place(lock.fd(), xb::encode_mem(out));
+      if (failed.empty()) {
+        s.settings_as_read = known_settings(s);
+        return;
+      }
+      detail += "; rewriting it in place: " + failed;
+    }
+    if (lock.created()) xb::sys::file_ops().unlink(path.c_str());
+    throw SettingsError(unsaved_file_message(name), detail);
   }
   // From now on only what changes after this save counts as this station's.
   s.settings_as_read = known_settings(s);

@@ -95,9 +95,13 @@ void restore_settings(Session& s);
 //   - MMEMNUMERO and MMEMFECHA come together from whichever of the file and the
 //     Session holds the higher invoice number (the Session takes them when the
 //     file's is higher);
-//   - writes the whole file anew through a temporary file renamed over it.
+//   - writes the whole file anew through a temporary file renamed over it; when
+//     the folder refuses that (a temporary file or the rename refused as not
+//     permitted or read-only) while the file itself can be written, the file is
+//     rewritten in place under its lock and flushed to disk.
 // Throws SettingsError when the file on disk is damaged (it is left as it is)
-// or cannot be locked, read or written.
+// or cannot be locked, read or written (a failed rewrite in place puts the old
+// bytes back).
 void save_settings(Session& s);
 
 // The settings of `s` as memory variables: the known ones in table order, then

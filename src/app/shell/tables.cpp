@@ -1,5 +1,6 @@
 #include "app/shell/tables.hpp"
 
+#include <cerrno>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -38,6 +39,23 @@ std::string error_message(std::string_view file) {
 
 std::string index_error_message(std::string_view table) {
   return std::string("¡ ERROR EN LOS ÍNDICES DE "_cp850) + std::string(table) + ". NO PUEDE CONTINUAR !";
+}
+
+std::string unwritable_message(std::string_view file) {
+  return std::string("¡ NO SE PUEDE ESCRIBIR EN "_cp850) + std::string(file) + ". NO PUEDE CONTINUAR !";
+}
+
+// The system's refusals of an open for writing: the file's permissions, a
+// read-only folder or file system.
+bool write_refused(int err) { return err == EACCES || err == EROFS || err == EPERM; }
+
+// The index file of `spec` named in `message` (any letter case); "" when none is.
+std::string_view index_named(const WorkAreaSpec& spec, std::string_view message) {
+  const std::string text = xb::upper(message);
+  for (std::string_view file : spec.indexes) {
+    if (!file.empty() && text.find("/" + std::string(file) + ":") != std::string::npos) return file;
+  }
+  return {};
 }
 
 // The row-23 text for a table error on `file`.
@@ -209,11 +227,21 @@ void open_one(const fs::path& dir, xb::WorkAreas& areas, const WorkAreaSpec& spe
   try {
     areas.use(in(dir, file), std::string(spec.alias), xb::OpenMode::shared, order_list(dir, spec.table));
   } catch (const xb::NtxError& e) {
-    refuse(e.kind() == xb::NtxError::Kind::locked ? std::string(message_other_user())
-                                                   : index_error_message(spec.table),
-           e.what());
+    if (e.kind() == xb::NtxError::Kind::locked) refuse(std::string(message_other_user()), e.what());
+    const std::string_view index = index_named(spec, e.what());
+    if (e.kind() == xb::NtxError::Kind::io && write_refused(e.sys_error()) && !index.empty())
+      refuse(unwritable_message(index), e.what());
+    refuse(index_error_message(spec.table), e.what());
   } catch (const std::runtime_error&) {
     on_file(file, [] { throw; });
+  }
+  // Every table of the set is written and locked (the locks need a file open for writing).
+  const xb::Table& table = areas.current().table();
+  if (table.read_only()) {
+    std::string detail = table.path() + " cannot be opened for writing";
+    for (const std::string& w : table.warnings()) detail += "; " + w;
+    close_quietly(areas.current());
+    refuse(unwritable_message(file), detail);
   }
   const auto& built = areas.current().rebuilt();
   r.rebuilt.insert(r.rebuilt.end(), built.begin(), built.end());

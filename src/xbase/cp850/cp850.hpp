@@ -258,4 +258,12 @@ constexpr std::string_view operator""_cp850() {
 
 }  // namespace literals
 
+// A literal's bytes as a std::string: text("Año"_cp850). (clang 14 crashes on a
+// std::string built straight from the literal in some contexts; a call does not.)
+inline std::string text(std::string_view bytes) { return std::string(bytes); }
+
+namespace literals {
+
+}  // namespace literals
+
 }  // namespace xb::cp850

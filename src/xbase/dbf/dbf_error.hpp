@@ -27,13 +27,19 @@ enum class DbfErrc {
   closed,        // the table is not open
 };
 
+// The message of an `io` error names the file and gives the system's words for the
+// fault ("cannot write to /data/RENTA15.DBF: No space left on device"); sys_error()
+// is the system's error number then, 0 for the other kinds.
 class DbfError : public std::runtime_error {
  public:
-  DbfError(DbfErrc code, const std::string& message) : std::runtime_error(message), code_(code) {}
+  DbfError(DbfErrc code, const std::string& message, int sys_error = 0)
+      : std::runtime_error(message), code_(code), sys_error_(sys_error) {}
   DbfErrc code() const { return code_; }
+  int sys_error() const { return sys_error_; }
 
  private:
   DbfErrc code_;
+  int sys_error_;
 };
 
 }  // namespace xb

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "xbase/dbf/dbf_error.hpp"
+#include "xbase/sys/file_ops.hpp"
 
 namespace xb {
 
@@ -34,13 +35,14 @@ bool exists_as_spelled(const std::string& path) {
 }
 
 DbfError sys_error(const std::string& what, const std::string& path) {
-  return DbfError(DbfErrc::io, what + " " + path + ": " + std::strerror(errno));
+  const int err = errno;
+  return DbfError(DbfErrc::io, what + " " + path + ": " + std::strerror(err), err);
 }
 
 struct Fd {
   int fd = -1;
   ~Fd() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) sys::file_ops().close(fd);
   }
 };
 
@@ -100,7 +102,7 @@ bool file_exists(const std::string& path) { return exists_as_spelled(resolve_pat
 
 bool erase_file(const std::string& path) {
   const std::string real = resolve_path(path);
-  if (::unlink(real.c_str()) == 0) return true;
+  if (sys::file_ops().unlink(real.c_str()) == 0) return true;
   if (errno == ENOENT) return false;
   throw sys_error("cannot erase", real);
 }
@@ -111,34 +113,40 @@ bool rename_file(const std::string& from, const std::string& to) {
   const std::string target = resolve_path(to);
   if (source == target) return true;
   erase_file(target);
-  if (::rename(source.c_str(), target.c_str()) != 0) throw sys_error("cannot rename " + source + " to", target);
+  if (sys::file_ops().rename(source.c_str(), target.c_str()) != 0) throw sys_error("cannot rename " + source + " to", target);
   return true;
 }
 
 bool copy_file(const std::string& from, const std::string& to) {
   const std::string source = resolve_path(from);
+  const sys::FileOps& ops = sys::file_ops();
   Fd in;
-  in.fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  in.fd = ops.open(source.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (in.fd < 0) {
     if (errno == ENOENT) return false;
     throw sys_error("cannot open", source);
   }
   const std::string target = resolve_path(to);
   Fd out;
-  out.fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  out.fd = ops.open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (out.fd < 0) throw sys_error("cannot create", target);
   std::vector<char> buf(1 << 16);
+  off_t at = 0;
   for (;;) {
-    ssize_t n = ::read(in.fd, buf.data(), buf.size());
+    ssize_t n = ops.pread(in.fd, buf.data(), buf.size(), at);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw sys_error("cannot read", source);
     if (n == 0) break;
     for (ssize_t done = 0; done < n;) {
-      ssize_t w = ::write(out.fd, buf.data() + done, static_cast<std::size_t>(n - done));
+      ssize_t w = ops.pwrite(out.fd, buf.data() + done, static_cast<std::size_t>(n - done), at + done);
       if (w < 0 && errno == EINTR) continue;
-      if (w < 0) throw sys_error("cannot write", target);
+      if (w <= 0) {
+        if (w == 0) errno = EIO;
+        throw sys_error("cannot write", target);
+      }
       done += w;
     }
+    at += n;
   }
   return true;
 }

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "xbase/dbf/files.hpp"
+#include "xbase/sys/file_ops.hpp"
 
 namespace xb {
 
@@ -50,9 +51,10 @@ Table Table::create(const std::string& path, const std::vector<FieldDesc>& field
   t.name_ = base_name(t.path_);
   t.mode_ = OpenMode::exclusive;
   // No O_TRUNC: the file is cut only once the exclusive flock shows nobody has it open.
-  t.fd_ = ::open(t.path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  const sys::FileOps& ops = sys::file_ops();
+  t.fd_ = ops.open(t.path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (t.fd_ < 0) throw t.io_error("cannot create");
-  if (::flock(t.fd_, LOCK_EX | LOCK_NB) != 0) {
+  if (ops.flock(t.fd_, LOCK_EX | LOCK_NB) != 0) {
     bool busy = errno == EWOULDBLOCK;
     DbfError e = busy ? DbfError(DbfErrc::refused, t.name_ + " cannot be created: it is open at another station")
                       : t.io_error("cannot lock");
@@ -60,7 +62,7 @@ Table Table::create(const std::string& path, const std::vector<FieldDesc>& field
     throw e;
   }
   const std::string header = build_header(checked, 0, today_ymd());
-  if (::ftruncate(t.fd_, 0) != 0) throw t.io_error("cannot empty");
+  if (ops.ftruncate(t.fd_, 0) != 0) throw t.io_error("cannot empty");
   t.write_at(header.data(), header.size(), 0);
   t.write_at(&kDbfEndOfFile, 1, header.size());
   t.dated_ = true;
@@ -75,19 +77,24 @@ Table Table::open(const std::string& path, OpenMode mode) {
   t.path_ = resolve_path(path);
   t.name_ = base_name(t.path_);
   t.mode_ = mode;
-  t.fd_ = ::open(t.path_.c_str(), O_RDWR | O_CLOEXEC);
+  const sys::FileOps& ops = sys::file_ops();
+  t.fd_ = ops.open(t.path_.c_str(), O_RDWR | O_CLOEXEC, 0);
   if (t.fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-    t.fd_ = ::open(t.path_.c_str(), O_RDONLY | O_CLOEXEC);
+    const int refused = errno;
+    t.fd_ = ops.open(t.path_.c_str(), O_RDONLY | O_CLOEXEC, 0);
     t.read_only_ = t.fd_ >= 0;
+    if (t.read_only_)
+      t.warnings_.push_back(t.name_ + ": opened for reading only; it cannot be opened for writing: " +
+                            std::strerror(refused));
   }
   if (t.fd_ < 0) {
     if (errno == ENOENT) throw DbfError(DbfErrc::not_found, "the table " + t.path_ + " does not exist");
     throw t.io_error("cannot open");
   }
   struct stat st {};
-  if (::fstat(t.fd_, &st) != 0) throw t.io_error("cannot examine");
+  if (ops.fstat(t.fd_, &st) != 0) throw t.io_error("cannot examine");
   if (!S_ISREG(st.st_mode)) throw DbfError(DbfErrc::corrupt, t.path_ + " is not a regular file");
-  if (::flock(t.fd_, (mode == OpenMode::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+  if (ops.flock(t.fd_, (mode == OpenMode::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) throw t.io_error("cannot lock");
     throw DbfError(DbfErrc::refused, mode == OpenMode::exclusive
                                          ? t.name_ + " cannot be opened exclusively: it is open at another station"
@@ -179,7 +186,7 @@ void Table::close() {
 
 // Closing the descriptor drops its flock and every byte-range lock of this file description.
 void Table::release() noexcept {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) sys::file_ops().close(fd_);
   fd_ = -1;
   dirty_ = false;
   locked_rec_ = 0;
@@ -189,13 +196,16 @@ void Table::release() noexcept {
 // --- low-level file access ----------------------------------------------------
 
 DbfError Table::io_error(const std::string& what) const {
-  return DbfError(DbfErrc::io, what + " " + path_ + ": " + std::strerror(errno));
+  const int err = errno;
+  return DbfError(DbfErrc::io, what + " " + path_ + ": " + std::strerror(err), err);
 }
 
 void Table::write_at(const char* data, std::size_t size, std::uint64_t offset) {
+  const sys::FileOps& ops = sys::file_ops();
   while (size > 0) {
-    ssize_t n = ::pwrite(fd_, data, size, static_cast<off_t>(offset));
+    ssize_t n = ops.pwrite(fd_, data, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;  // nothing written and no reason given
     if (n <= 0) throw io_error("cannot write to");
     data += n;
     size -= static_cast<std::size_t>(n);
@@ -204,8 +214,9 @@ void Table::write_at(const char* data, std::size_t size, std::uint64_t offset) {
 }
 
 void Table::read_at(char* data, std::size_t size, std::uint64_t offset) {
+  const sys::FileOps& ops = sys::file_ops();
   while (size > 0) {
-    ssize_t n = ::pread(fd_, data, size, static_cast<off_t>(offset));
+    ssize_t n = ops.pread(fd_, data, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw io_error("cannot read");
     if (n == 0) throw DbfError(DbfErrc::corrupt, name_ + " ended early (at byte " + std::to_string(offset) + ")");
@@ -217,7 +228,7 @@ void Table::read_at(char* data, std::size_t size, std::uint64_t offset) {
 
 std::uint64_t Table::file_size() const {
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) throw io_error("cannot examine");
+  if (sys::file_ops().fstat(fd_, &st) != 0) throw io_error("cannot examine");
   return static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -277,14 +288,20 @@ void Table::scan(const std::function<void(std::uint32_t, std::string_view)>& vis
 bool Table::go_to(std::uint32_t recno) {
   require_open();
   flush();
-  // Records never disappear while the table is open elsewhere (emptying needs an
-  // exclusive open), so a number already seen needs no fresh count.
+  // Records do not disappear while the table is open elsewhere (emptying needs an
+  // exclusive open), so a number already seen needs no fresh count. The one
+  // exception is a record taken back by the station that appended it
+  // (retract_append): a record cut short is counted again.
   if (recno == 0 || recno > count_) refresh_count();
   if (recno >= 1 && recno <= count_) {
     recno_ = recno;
     eof_ = false;
-    read_current();
-    return true;
+    try {
+      read_current();
+      return true;
+    } catch (const DbfError& e) {
+      if (e.code() != DbfErrc::corrupt || refresh_count() >= recno) throw;
+    }
   }
   recno_ = count_ + 1;
   eof_ = true;
@@ -412,20 +429,24 @@ void Table::recall() {
 
 void Table::flush() {
   if (!dirty_ || fd_ < 0 || eof_) return;
-  write_at(rec_.data(), rec_.size(),
-           layout_.header_length + static_cast<std::uint64_t>(recno_ - 1) * layout_.record_length);
-  dirty_ = false;
-  if (!dated_) {  // the header's "last update" date, once per open
+  // The header's "last update" date, once per open, before the record: the record
+  // write is the last of a flush, so a flush that throws has not written the record.
+  if (!dated_) {
     const std::string date = header_count_bytes(0, today_ymd()).substr(0, 3);
     write_at(date.data(), date.size(), 1);
     dated_ = true;
   }
+  write_at(rec_.data(), rec_.size(),
+           layout_.header_length + static_cast<std::uint64_t>(recno_ - 1) * layout_.record_length);
+  dirty_ = false;
 }
+
+void Table::drop_pending() { dirty_ = false; }
 
 void Table::commit() {
   require_open();
   flush();
-  if (!read_only_ && ::fsync(fd_) != 0) throw io_error("cannot commit");
+  if (!read_only_ && sys::file_ops().fsync(fd_) != 0) throw io_error("cannot commit");
 }
 
 // --- appending and emptying ---------------------------------------------------
@@ -447,11 +468,12 @@ std::optional<std::uint32_t> Table::append_image(const std::string& image) {
     }
   } append_lock{this};
 
-  // The count under the append lock: nobody else adds a record now.
-  char b[4];
-  read_at(b, 4, 4);
+  // The count under the append lock: nobody else adds a record now. Bytes 1-7 (the
+  // date and the count) are kept to be put back should the append fail.
+  char head[7];
+  read_at(head, sizeof head, 1);
   std::uint32_t declared = 0;
-  for (int i = 3; i >= 0; --i) declared = (declared << 8) | static_cast<unsigned char>(b[i]);
+  for (int i = 6; i >= 3; --i) declared = (declared << 8) | static_cast<unsigned char>(head[i]);
   const std::uint64_t size = file_size();
   const std::uint64_t end = layout_.header_length + static_cast<std::uint64_t>(declared) * layout_.record_length;
   if (size < end)
@@ -470,7 +492,11 @@ std::optional<std::uint32_t> Table::append_image(const std::string& image) {
     write_at(count.data(), count.size(), 1);  // ... then the header's date and count
     dated_ = true;
   } catch (...) {
-    if (!file_locked_) os_unlock(kLockBase + fresh, 1);
+    undo_append(head, size, end);
+    try {
+      if (!file_locked_) os_unlock(kLockBase + fresh, 1);
+    } catch (...) {  // NOLINT: the lock goes with the descriptor at the latest; the first fault is reported
+    }
     throw;
   }
   locked_rec_ = fresh;
@@ -482,6 +508,59 @@ std::optional<std::uint32_t> Table::append_image(const std::string& image) {
   return fresh;
 }
 
+// The file as it was before an append whose writes failed, as far as the system
+// lets it; the append lock is still held, so nobody else has appended meanwhile.
+// The header's date and count go back first (a process killed after that leaves
+// extra bytes, which the open reports), then the length, then the end mark at the
+// old end. Of bytes an earlier interrupted append left past the old end, only the
+// length is restored.
+void Table::undo_append(const char* head, std::uint64_t size, std::uint64_t end) noexcept {
+  const int err = errno;
+  const sys::FileOps& ops = sys::file_ops();
+  (void)ops.pwrite(fd_, head, 7, 1);
+  (void)ops.ftruncate(fd_, static_cast<off_t>(size));
+  if (size > end) (void)ops.pwrite(fd_, &kDbfEndOfFile, 1, static_cast<off_t>(end));
+  errno = err;
+}
+
+bool Table::retract_append(std::uint32_t recno) {
+  require_open();
+  if (read_only_) throw DbfError(DbfErrc::read_only, name_ + " is read-only");
+  if (recno == 0 || (mode_ != OpenMode::exclusive && !file_locked_ && locked_rec_ != recno))
+    throw DbfError(DbfErrc::not_locked, "taking back record " + std::to_string(recno) + " of " + name_ +
+                                            ": it is not locked");
+  if (!os_lock(kLockBase, 1)) return false;
+  struct AppendLock {
+    Table* t;
+    ~AppendLock() {
+      try {
+        t->os_unlock(kLockBase, 1);
+      } catch (...) {  // NOLINT: the lock goes with the descriptor at the latest
+      }
+    }
+  } append_lock{this};
+  char b[4];
+  read_at(b, 4, 4);
+  std::uint32_t declared = 0;
+  for (int i = 3; i >= 0; --i) declared = (declared << 8) | static_cast<unsigned char>(b[i]);
+  if (declared != recno) return false;
+  // As an append backwards: the count first, then the cut and the end mark.
+  const std::uint64_t end = layout_.header_length + static_cast<std::uint64_t>(recno - 1) * layout_.record_length;
+  const std::string count = header_count_bytes(recno - 1, today_ymd());
+  write_at(count.data(), count.size(), 1);
+  dated_ = true;
+  if (sys::file_ops().ftruncate(fd_, static_cast<off_t>(end)) != 0) throw io_error("cannot cut");
+  write_at(&kDbfEndOfFile, 1, end);
+  dirty_ = false;
+  if (locked_rec_ == recno) {
+    if (!file_locked_) os_unlock(kLockBase + recno, 1);
+    locked_rec_ = 0;
+  }
+  count_ = recno - 1;
+  go_to(0);
+  return true;
+}
+
 void Table::zap() {
   require_exclusive("emptying a table");
   dirty_ = false;
@@ -490,7 +569,7 @@ void Table::zap() {
   const std::string count = header_count_bytes(0, today_ymd());
   write_at(count.data(), count.size(), 1);
   dated_ = true;
-  if (::ftruncate(fd_, static_cast<off_t>(layout_.header_length)) != 0) throw io_error("cannot cut");
+  if (sys::file_ops().ftruncate(fd_, static_cast<off_t>(layout_.header_length)) != 0) throw io_error("cannot cut");
   write_at(&kDbfEndOfFile, 1, layout_.header_length);
   count_ = 0;
   go_to(0);
@@ -508,7 +587,7 @@ bool Table::os_lock(std::int64_t start, std::int64_t length) {
   fl.l_len = static_cast<off_t>(length);
   fl.l_pid = 0;
   for (;;) {
-    if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return true;
+    if (sys::file_ops().lock(fd_, F_OFD_SETLK, &fl) == 0) return true;
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EACCES) return false;
     throw io_error("cannot lock");
@@ -523,7 +602,7 @@ void Table::os_unlock(std::int64_t start, std::int64_t length) {
   fl.l_start = static_cast<off_t>(start);
   fl.l_len = static_cast<off_t>(length);
   fl.l_pid = 0;
-  while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
+  while (sys::file_ops().lock(fd_, F_OFD_SETLK, &fl) != 0) {
     if (errno != EINTR) throw io_error("cannot unlock");
   }
 }

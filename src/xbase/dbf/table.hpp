@@ -80,6 +80,8 @@ class Table {
   // is validated and nothing is written. Positioned on record 1 (phantom when empty).
   // A file longer than its records opens normally and says so in warnings(); a file
   // shorter than its header's count opens with the whole records present (and says so).
+  // A file that cannot be opened for writing (its permissions, a read-only file
+  // system) opens for reading only: read_only(), and a warning saying why.
   static Table open(const std::string& path, OpenMode mode);
 
   Table(Table&& other) noexcept;
@@ -94,7 +96,8 @@ class Table {
   const std::string& path() const { return path_; }
   bool exclusive() const { return mode_ == OpenMode::exclusive; }
   bool read_only() const { return read_only_; }
-  // Found when opening: extra bytes after the records, fewer records than the header says.
+  // Found when opening: extra bytes after the records, fewer records than the header
+  // says, a file that could only be opened for reading (and why).
   const std::vector<std::string>& warnings() const { return warnings_; }
 
   // --- structure -------------------------------------------------------------
@@ -146,8 +149,13 @@ class Table {
   void set_blank(int n);  // any type: blanks
   void delete_record();   // the mark "*"
   void recall();          // the mark " "
-  // Writes the pending record now (a no-op when nothing is pending).
+  // Writes the pending record now (a no-op when nothing is pending). Today's date
+  // goes into the header first (once per open), the record last: when flush()
+  // throws, the record on disk is as it was and the change is still pending.
   void flush();
+  // Forgets the change of the current record that has not been written: nothing
+  // is written for it (the buffer is read again at the next move).
+  void drop_pending();
   // flush() and fsync(): the table's bytes are on disk.
   void commit();
 
@@ -156,8 +164,17 @@ class Table {
   // before is released). Single try: nullopt while another station holds the append
   // lock or a lock on the new record's number. Order of the writes: the record and the
   // end byte 1A, then the header's count and date, so that a process killed at any
-  // instant leaves a table that opens.
+  // instant leaves a table that opens. When a write fails, the header, the length
+  // and the end mark are put back as they were before the error is thrown.
   std::optional<std::uint32_t> append_blank();
+  // Takes back record `recno`, appended by this Table, when what had to follow the
+  // append failed (its index keys could not be written): under the append lock, and
+  // only while it is still the last record. The count goes back first, then the
+  // file is cut and ends with 1A again; the record's lock is released and the table
+  // goes to the phantom record. False, nothing changed, when another station holds
+  // the append lock or has appended since. Needs the record's lock (or the file
+  // lock, or an exclusive open).
+  bool retract_append(std::uint32_t recno);
   // Exclusive only: count 0, the file cut to header + 1A.
   void zap();
   // Exclusive only. Appends the live records of `source` for which `condition` holds
@@ -197,6 +214,7 @@ class Table {
   bool os_lock(std::int64_t start, std::int64_t length);
   void os_unlock(std::int64_t start, std::int64_t length);
   std::optional<std::uint32_t> append_image(const std::string& image);
+  void undo_append(const char* head, std::uint64_t size, std::uint64_t end) noexcept;
   void write_at(const char* data, std::size_t size, std::uint64_t offset);
   void read_at(char* data, std::size_t size, std::uint64_t offset);
   std::uint64_t file_size() const;

@@ -7,6 +7,7 @@
 
 #include "xbase/dbf/files.hpp"
 #include "xbase/dbf/table.hpp"
+#include "xbase/sys/file_ops.hpp"
 
 namespace xb {
 
@@ -100,25 +101,27 @@ AppendReport Table::append_from(Table& source, const std::function<bool(const Ta
 AppendReport Table::append_sdf(const std::string& text_path) {
   require_exclusive("appending from a text file");
   const std::string real = resolve_path(text_path);
-  int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+  const sys::FileOps& ops = sys::file_ops();
+  int fd = ops.open(real.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) {
-    if (errno == ENOENT) throw DbfError(DbfErrc::not_found, "the text file " + real + " does not exist");
-    throw DbfError(DbfErrc::io, "cannot open " + real + ": " + std::strerror(errno));
+    const int err = errno;
+    if (err == ENOENT) throw DbfError(DbfErrc::not_found, "the text file " + real + " does not exist");
+    throw DbfError(DbfErrc::io, "cannot open " + real + ": " + std::strerror(err), err);
   }
   std::string data;
   char buf[1 << 16];
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    ssize_t n = ops.pread(fd, buf, sizeof buf, static_cast<off_t>(data.size()));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       int err = errno;
-      ::close(fd);
-      throw DbfError(DbfErrc::io, "cannot read " + real + ": " + std::strerror(err));
+      ops.close(fd);
+      throw DbfError(DbfErrc::io, "cannot read " + real + ": " + std::strerror(err), err);
     }
     if (n == 0) break;
     data.append(buf, static_cast<std::size_t>(n));
   }
-  ::close(fd);
+  ops.close(fd);
   if (auto eof = data.find(kDbfEndOfFile); eof != std::string::npos) data.resize(eof);
 
   AppendReport report;

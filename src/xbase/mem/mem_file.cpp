@@ -14,6 +14,8 @@
 #include <limits>
 #include <utility>
 
+#include "xbase/sys/file_ops.hpp"
+
 namespace xb {
 
 namespace {
@@ -82,10 +84,16 @@ double get_double(std::string_view bytes, std::size_t at) {
 
 std::string errno_text(int err) { return std::strerror(err); }
 
+// A failed file operation: the message ends with the system's words, and the
+// error keeps the system's number.
+MemError sys_fault(const std::string& what, int err) {
+  return MemError(what + ": " + errno_text(err), MemError::kNoOffset, err);
+}
+
 struct Fd {
   int fd = -1;
   ~Fd() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) sys::file_ops().close(fd);
   }
   int release() {
     int f = fd;
@@ -95,13 +103,16 @@ struct Fd {
 };
 
 void write_all(int fd, std::string_view bytes) {
+  const sys::FileOps& ops = sys::file_ops();
+  off_t at = 0;
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw MemError("cannot write: " + errno_text(errno));
+    ssize_t n = ops.pwrite(fd, bytes.data(), bytes.size(), at);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      throw sys_fault("cannot write", n == 0 ? EIO : errno);
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
+    at += n;
   }
 }
 
@@ -228,11 +239,12 @@ MemVars decode_mem(std::string_view bytes, std::string_view name_prefix) {
 
 MemVars read_mem_file(const std::filesystem::path& path, std::string_view name_prefix) {
   const std::string shown = path.string();
+  const sys::FileOps& ops = sys::file_ops();
   Fd f;
-  f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (f.fd < 0) throw MemError(shown + ": cannot open: " + errno_text(errno));
+  f.fd = ops.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (f.fd < 0) throw sys_fault(shown + ": cannot open", errno);
   struct stat st {};
-  if (::fstat(f.fd, &st) != 0) throw MemError(shown + ": cannot read: " + errno_text(errno));
+  if (ops.fstat(f.fd, &st) != 0) throw sys_fault(shown + ": cannot read", errno);
   if (!S_ISREG(st.st_mode)) throw MemError(shown + ": not a regular file");
   if (static_cast<std::uintmax_t>(st.st_size) > kMemMaxFileSize)
     throw MemError(shown + ": " + std::to_string(st.st_size) +
@@ -241,10 +253,10 @@ MemVars read_mem_file(const std::filesystem::path& path, std::string_view name_p
   std::string bytes;
   char buf[8192];
   for (;;) {
-    ssize_t n = ::read(f.fd, buf, sizeof buf);
+    ssize_t n = ops.pread(f.fd, buf, sizeof buf, static_cast<off_t>(bytes.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw MemError(shown + ": cannot read: " + errno_text(errno));
+      throw sys_fault(shown + ": cannot read", errno);
     }
     if (n == 0) break;
     bytes.append(buf, static_cast<std::size_t>(n));
@@ -262,6 +274,8 @@ void write_mem_file(const std::filesystem::path& path, const MemVars& vars) {
   const std::string bytes = encode_mem(vars);  // a value that cannot be stored stops here
   const std::string shown = path.string();
 
+  const sys::FileOps& ops = sys::file_ops();
+
   // A new file beside the target: the rename below must not cross file systems.
   static std::atomic<unsigned> counter{0};
   std::filesystem::path tmp;
@@ -269,31 +283,30 @@ void write_mem_file(const std::filesystem::path& path, const MemVars& vars) {
   for (int attempt = 0; f.fd < 0; ++attempt) {
     tmp = path;
     tmp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    f.fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (f.fd < 0 && (errno != EEXIST || attempt >= 100))
-      throw MemError(shown + ": cannot create " + tmp.string() + ": " + errno_text(errno));
+    f.fd = ops.open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int err = errno;
+    if (f.fd < 0 && (err != EEXIST || attempt >= 100)) throw sys_fault(shown + ": cannot create " + tmp.string(), err);
   }
   try {
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && ::fchmod(f.fd, st.st_mode & 07777) != 0)
-      throw MemError("cannot keep the permissions: " + errno_text(errno));
+    if (ops.stat(path.c_str(), &st) == 0 && ::fchmod(f.fd, st.st_mode & 07777) != 0)
+      throw sys_fault("cannot keep the permissions", errno);
     write_all(f.fd, bytes);
-    if (::fsync(f.fd) != 0) throw MemError("cannot flush to disk: " + errno_text(errno));
-    if (::close(f.release()) != 0) throw MemError("cannot close: " + errno_text(errno));
-    if (::rename(tmp.c_str(), path.c_str()) != 0)
-      throw MemError("cannot replace the file: " + errno_text(errno));
+    if (ops.fsync(f.fd) != 0) throw sys_fault("cannot flush to disk", errno);
+    if (ops.close(f.release()) != 0) throw sys_fault("cannot close", errno);
+    if (ops.rename(tmp.c_str(), path.c_str()) != 0) throw sys_fault("cannot replace the file", errno);
   } catch (const MemError& e) {
-    ::unlink(tmp.c_str());
-    throw MemError(shown + ": " + e.what());
+    ops.unlink(tmp.c_str());
+    throw MemError(shown + ": " + e.what(), MemError::kNoOffset, e.sys_error());
   }
 
   // Make the rename itself durable (best effort: the file is already complete).
   std::filesystem::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dfd = ops.open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
+    (void)ops.fsync(dfd);
+    ops.close(dfd);
   }
 }
 

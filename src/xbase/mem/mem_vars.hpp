@@ -22,14 +22,18 @@ class MemError : public std::runtime_error {
  public:
   static constexpr std::size_t kNoOffset = static_cast<std::size_t>(-1);
 
-  explicit MemError(const std::string& message, std::size_t offset = kNoOffset)
-      : std::runtime_error(message), offset_(offset) {}
+  explicit MemError(const std::string& message, std::size_t offset = kNoOffset, int sys_error = 0)
+      : std::runtime_error(message), offset_(offset), sys_error_(sys_error) {}
 
   // The byte of the file where the fault was found, or kNoOffset.
   std::size_t offset() const { return offset_; }
+  // The system's error number when a file operation failed (the message names the
+  // file and gives the system's words for it); 0 otherwise.
+  int sys_error() const { return sys_error_; }
 
  private:
   std::size_t offset_;
+  int sys_error_;
 };
 
 // A value: text (code page 850 bytes), number, date or logical. Plain

@@ -256,9 +256,10 @@ void NtxIndex::write_tree(NtxBuilder& entries, std::uint16_t version) {
   h.root = sort_and_write(fd_, path_, h, entries, entries.keys_, entries.recnos_, &file_end, &height);
   h.encode(page);
   write_all(fd_, page, kPageSize, 0, path_);
-  while (::ftruncate(fd_, static_cast<off_t>(file_end)) != 0) {
+  while (sys::file_ops().ftruncate(fd_, static_cast<off_t>(file_end)) != 0) {
     if (errno == EINTR) continue;
-    throw NtxError(NtxError::Kind::io, "index " + path_ + ": cannot set its length: " + std::strerror(errno));
+    const int err = errno;
+    throw NtxError(NtxError::Kind::io, "index " + path_ + ": cannot set its length: " + std::strerror(err), err);
   }
   hdr_ = h;
   file_size_ = file_end;

@@ -19,16 +19,21 @@
 
 namespace xb {
 
+// The message names the index file; that of an `io` error ends with the system's
+// words for the fault, and sys_error() is the system's error number (0 otherwise).
 class NtxError : public std::runtime_error {
  public:
   enum class Kind { not_found, locked, needs_rebuild, io, usage };
 
-  NtxError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+  NtxError(Kind kind, const std::string& message, int sys_error = 0)
+      : std::runtime_error(message), kind_(kind), sys_error_(sys_error) {}
 
   Kind kind() const { return kind_; }
+  int sys_error() const { return sys_error_; }
 
  private:
   Kind kind_;
+  int sys_error_;
 };
 
 }  // namespace xb

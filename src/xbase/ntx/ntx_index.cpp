@@ -152,8 +152,9 @@ auto NtxIndex::writing(F&& f) {
     flush();
     return result;
   } catch (...) {
-    // Nothing half-done reaches the file: drop the changed pages and read the
-    // header again (the tree on disk is as it was before this update).
+    // Drop the changed pages and read the header again. An update of one page
+    // that failed left the tree on disk as it was (see flush()); one of several
+    // pages may have written some of them.
     reset_cache();
     try {
       load_header();
@@ -169,20 +170,22 @@ NtxIndex NtxIndex::open_fd(const std::string& path, NtxOpenMode mode, bool creat
   NtxIndex ix;
   ix.path_ = path;
   ix.mode_ = mode;
+  const sys::FileOps& ops = sys::file_ops();
   const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
-  ix.fd_ = ::open(path.c_str(), flags, 0666);
+  ix.fd_ = ops.open(path.c_str(), flags, 0666);
   if (ix.fd_ < 0) {
     const int e = errno;
     if (e == ENOENT) throw NtxError(NtxError::Kind::not_found, "index " + path + " does not exist");
-    throw NtxError(NtxError::Kind::io, "index " + path + ": cannot open: " + std::strerror(e));
+    throw NtxError(NtxError::Kind::io, "index " + path + ": cannot open: " + std::strerror(e), e);
   }
   const int how = (mode == NtxOpenMode::shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
-  while (::flock(ix.fd_, how) != 0) {
-    if (errno == EINTR) continue;
-    if (errno == EWOULDBLOCK) {
+  while (ops.flock(ix.fd_, how) != 0) {
+    const int e = errno;
+    if (e == EINTR) continue;
+    if (e == EWOULDBLOCK) {
       throw NtxError(NtxError::Kind::locked, "index " + path + " is in use by another station");
     }
-    throw NtxError(NtxError::Kind::io, "index " + path + ": cannot lock: " + std::strerror(errno));
+    throw NtxError(NtxError::Kind::io, "index " + path + ": cannot lock: " + std::strerror(e), e);
   }
   return ix;
 }
@@ -214,7 +217,7 @@ NtxIndex::NtxIndex(NtxIndex&& other) noexcept { *this = std::move(other); }
 
 NtxIndex& NtxIndex::operator=(NtxIndex&& other) noexcept {
   if (this == &other) return *this;
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) sys::file_ops().close(fd_);
   path_ = std::move(other.path_);
   spec_ = std::move(other.spec_);
   mode_ = other.mode_;
@@ -241,7 +244,7 @@ NtxIndex& NtxIndex::operator=(NtxIndex&& other) noexcept {
 }
 
 NtxIndex::~NtxIndex() {
-  if (fd_ >= 0) ::close(fd_);  // also drops the flock and any byte lock of this description
+  if (fd_ >= 0) sys::file_ops().close(fd_);  // also drops the flock and any byte lock of this description
 }
 
 // ---- Locks and freshness ---------------------------------------------------------------------
@@ -252,9 +255,10 @@ void NtxIndex::lock_byte(short type) {
   fl.l_whence = SEEK_SET;
   fl.l_start = ntx::kLockOffset;
   fl.l_len = 1;
-  while (::fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
-    if (errno == EINTR) continue;
-    throw NtxError(NtxError::Kind::io, "index " + path_ + ": cannot lock: " + std::strerror(errno));
+  while (sys::file_ops().lock(fd_, F_OFD_SETLKW, &fl) != 0) {
+    const int e = errno;
+    if (e == EINTR) continue;
+    throw NtxError(NtxError::Kind::io, "index " + path_ + ": cannot lock: " + std::strerror(e), e);
   }
 }
 
@@ -264,7 +268,7 @@ void NtxIndex::unlock_byte() {
   fl.l_whence = SEEK_SET;
   fl.l_start = ntx::kLockOffset;
   fl.l_len = 1;
-  (void)::fcntl(fd_, F_OFD_SETLK, &fl);
+  (void)sys::file_ops().lock(fd_, F_OFD_SETLK, &fl);
 }
 
 // Compares the start of the header with what we last saw; any change made by
@@ -284,8 +288,9 @@ void NtxIndex::refresh() {
 void NtxIndex::load_header() {
   reset_cache();
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) {
-    throw NtxError(NtxError::Kind::io, "index " + path_ + ": cannot stat: " + std::strerror(errno));
+  if (sys::file_ops().fstat(fd_, &st) != 0) {
+    const int e = errno;
+    throw NtxError(NtxError::Kind::io, "index " + path_ + ": cannot stat: " + std::strerror(e), e);
   }
   file_size_ = static_cast<std::uint64_t>(st.st_size);
   const auto bad = [&](const std::string& why) {
@@ -440,20 +445,28 @@ void NtxIndex::free_page(Page* page) {
   mark_dirty(page);
 }
 
-// Writes the changed pages, then the header with the update counter bumped.
+// Writes the changed pages and the header with the update counter bumped. An
+// update of one page (no split, no merge: the root and the free list stay) writes
+// the header first: should the page write fail, or the process die before it,
+// the file keeps the old tree under a new counter, which only makes the other
+// stations read their pages again. An update of several pages writes them first
+// and the header last, so that the header never names a root or free page not
+// yet written.
 void NtxIndex::flush() {
   if (dirty_.empty()) return;
-  for (Page* p : dirty_) {
-    ntx::write_all(fd_, p->raw, kPageSize, p->offset, path_);
-    p->dirty = false;
-  }
-  dirty_.clear();
   hdr_.version = static_cast<std::uint16_t>(hdr_.version + 1);
   unsigned char head[10];
   put_u16(head, hdr_.version);
   put_u32(head + 2, hdr_.root);
   put_u32(head + 6, hdr_.free_page);
-  ntx::write_all(fd_, head, sizeof head, ntx::kOffVersion, path_);
+  const bool one_page = dirty_.size() == 1;
+  if (one_page) ntx::write_all(fd_, head, sizeof head, ntx::kOffVersion, path_);
+  for (Page* p : dirty_) {
+    ntx::write_all(fd_, p->raw, kPageSize, p->offset, path_);
+    p->dirty = false;
+  }
+  dirty_.clear();
+  if (!one_page) ntx::write_all(fd_, head, sizeof head, ntx::kOffVersion, path_);
 }
 
 // The number of levels, found down the leftmost children.

@@ -128,14 +128,16 @@ void WorkArea::close() {
   try {
     flush();
   } catch (...) {
+    // The record's change was undone in its orders: it must not reach the table alone.
     failure = std::current_exception();
+    table_->drop_pending();
   }
   std::unique_ptr<Table> table = std::move(table_);
   orders_.clear();
   controlling_ = 0;
   alias_.clear();
   rebuilt_.clear();
-  found_ = bof_ = pending_ = synced_ = false;
+  found_ = bof_ = pending_ = appended_ = synced_ = false;
   old_keys_.clear();
   try {
     table->close();
@@ -228,34 +230,102 @@ void WorkArea::before_write() {
   pending_ = true;
 }
 
+// The record's keys go to its orders first, the record to the table last. When a
+// write fails, what the flush did is undone before the error passes on: the
+// orders it changed get their old entries back, and a record appended by this
+// area (no entries yet) is taken back from the table, so that no record is left
+// without its keys and no key without its record. Undoing writes too; should the
+// system refuse those as well, the files stay as the failure left them.
 void WorkArea::flush() {
   if (!is_open()) return;
   Table& t = *table_;
-  if (pending_) {
-    RecordBytes view(t.fields(), t.record_bytes());
-    const std::uint32_t recno = t.recno();
-    // Each order's entry is recorded as soon as it is written, so that a failure
-    // half-way leaves old_keys_ true to the files and a later flush finishes the job.
+  if (!pending_) {
+    t.flush();
+    return;
+  }
+  RecordBytes view(t.fields(), t.record_bytes());
+  const std::uint32_t recno = t.recno();
+  std::vector<std::string> keys(orders_.size());
+  std::size_t touched = 0;  // orders 0 .. touched - 1 may hold the new entry
+  try {
+    for (std::size_t i = 0; i < orders_.size(); ++i) {
+      keys[i] = orders_[i]->expr.eval(view);
+      touched = i + 1;
+      if (!old_keys_[i]) {
+        orders_[i]->index.insert(keys[i], recno);
+      } else if (keys[i] != *old_keys_[i]) {
+        orders_[i]->index.replace(*old_keys_[i], keys[i], recno);
+      }
+    }
+    t.flush();
+  } catch (...) {
+    synced_ = false;
+    undo_flush(keys, touched, recno);
+    throw;
+  }
+  for (std::size_t i = 0; i < orders_.size(); ++i) {
+    if (old_keys_[i] != keys[i] && static_cast<int>(i) + 1 == controlling_) synced_ = false;
+    old_keys_[i] = std::move(keys[i]);
+  }
+  pending_ = false;
+  appended_ = false;
+}
+
+// After a failed flush: orders 0 .. touched - 1 may hold (keys[i], recno) in
+// place of their old entry. Each gets its old entry back (none for a new record),
+// whichever of the two it holds now. A record appended by this area and never
+// written since is then taken back from the table; when another station has
+// appended after it, it stays as it is on disk (blank) and its orders get the
+// entries of that, with the area's change still pending. An existing record keeps
+// its change pending, for a later flush to write. Every error of the undo is
+// swallowed: the failure being undone is the one reported.
+void WorkArea::undo_flush(const std::vector<std::string>& keys, std::size_t touched, std::uint32_t recno) noexcept {
+  try {
+    for (std::size_t i = 0; i < touched; ++i) {
+      const std::optional<std::string>& old = old_keys_[i];
+      if (old && *old == keys[i]) continue;
+      NtxIndex& index = orders_[i]->index;
+      const bool has_new = index.seek_entry(keys[i], recno);
+      if (old) {
+        if (has_new) {
+          index.replace(keys[i], *old, recno);
+        } else if (!index.seek_entry(*old, recno)) {
+          index.insert(*old, recno);
+        }
+      } else if (has_new) {
+        index.remove(keys[i], recno);
+      }
+    }
+    if (!appended_) return;
+    appended_ = false;
+    if (table_->retract_append(recno)) {
+      pending_ = false;
+      old_keys_.clear();
+      return;
+    }
+    const std::string blank(table_->record_length(), ' ');
+    RecordBytes view(table_->fields(), blank);
     for (std::size_t i = 0; i < orders_.size(); ++i) {
       std::string key = orders_[i]->expr.eval(view);
-      if (!old_keys_[i]) {
-        orders_[i]->index.insert(key, recno);
-      } else if (key != *old_keys_[i]) {
-        orders_[i]->index.replace(*old_keys_[i], key, recno);
-      } else {
-        continue;
-      }
+      if (!orders_[i]->index.seek_entry(key, recno)) orders_[i]->index.insert(key, recno);
       old_keys_[i] = std::move(key);
-      if (static_cast<int>(i) + 1 == controlling_) synced_ = false;
     }
-    pending_ = false;
+  } catch (...) {  // NOLINT(bugprone-empty-catch): the failure being undone is the one reported
   }
-  t.flush();
 }
 
 void WorkArea::commit() {
   flush();
   if (is_open()) table_->commit();
+}
+
+void WorkArea::drop_pending() noexcept {
+  if (!table_ || !pending_) return;
+  if (appended_) undo_flush({}, 0, table_->recno());
+  table_->drop_pending();
+  pending_ = false;
+  appended_ = false;
+  synced_ = false;
 }
 
 // --- fields -------------------------------------------------------------------
@@ -501,6 +571,7 @@ std::optional<std::uint32_t> WorkArea::append_blank() {
     // A new record: in no order yet; flush() adds it to every one.
     old_keys_.assign(orders_.size(), std::nullopt);
     pending_ = true;
+    appended_ = true;
     synced_ = false;
   }
   return r;

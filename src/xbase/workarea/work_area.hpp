@@ -127,8 +127,18 @@ class WorkArea {
   // Appends a blank record, current and locked; nullopt while another station
   // holds the append lock (single try).
   std::optional<std::uint32_t> append_blank();
-  // Writes the pending record and its keys now.
+  // Writes the pending record and its keys now: the keys to every order first, the
+  // record last. When a write fails, the flush's writes are undone before the error
+  // passes on (the orders get their old entries back; a record appended by this
+  // area is taken back from the table, see Table::retract_append), so that the
+  // files never hold a record without its keys or a key without its record. The
+  // change of an existing record stays pending; close() after a failed flush
+  // writes nothing of it.
   void flush();
+  // Forgets the change of the current record that has not been written (after
+  // an error left a screen half way): nothing of it is written. A record this
+  // area appended and never wrote is taken back as a failed flush does.
+  void drop_pending() noexcept;
   // flush() and the table's bytes on disk.
   void commit();
 
@@ -174,6 +184,7 @@ class WorkArea {
   void sync(Order& o);
   void physical_forward(std::uint32_t from);
   bool physical_backward(std::uint32_t from);
+  void undo_flush(const std::vector<std::string>& keys, std::size_t touched, std::uint32_t recno) noexcept;
   void open_order(const OrderSpec& spec, OpenMode mode);
   void build_orders(const std::vector<std::size_t>& which);
 
@@ -191,6 +202,8 @@ class WorkArea {
   // new record).
   bool pending_ = false;
   std::vector<std::optional<std::string>> old_keys_;
+  // The current record was appended by this area and has not been flushed since.
+  bool appended_ = false;
   // The controlling order's cursor stands on the current record.
   bool synced_ = false;
 };

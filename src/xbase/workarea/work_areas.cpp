@@ -64,6 +64,11 @@ void WorkAreas::unlock_all() {
   for_each_open(areas_, [](WorkArea& a) { a.unlock_all(); });
 }
 
+void WorkAreas::discard_pending() noexcept {
+  for (WorkArea& a : areas_)
+    if (a.is_open()) a.drop_pending();
+}
+
 void WorkAreas::commit_all() {
   for_each_open(areas_, [](WorkArea& a) { a.commit(); });
 }

@@ -36,6 +36,7 @@ class WorkAreas {
   void set_deleted_hidden(bool hidden) { deleted_hidden_ = hidden; }
 
   void unlock_all();  // every lock of this station in every area
+  void discard_pending() noexcept;  // every area's unwritten change forgotten (WorkArea::drop_pending)
   void commit_all();
   void close_all();
 

@@ -3,18 +3,32 @@
 #include "app/shell/settings.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "shell_test_support.hpp"
+#include "support/fault_injection.hpp"
 
 namespace app::test {
 namespace {
 
-struct SettingsTest : StationsFixture {};
+struct SettingsTest : StationsFixture {
+  std::vector<std::string> listing() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    return names;
+  }
+};
+
+using test_support::Fault;
+using test_support::FaultInjector;
+using test_support::FileOp;
 
 const xb::Date kDay = xb::Date::from_ymd(2016, 3, 1);
 
@@ -272,6 +286,74 @@ TEST_F(SettingsTest, TheSaveWaitsForTheLockOfTheFileNowUnderTheName) {
   const xb::MemVars saved = read_settings();
   EXPECT_EQ(*saved.text("MMEMLINEA5"), "NUEVA");  // read again under the lock
   EXPECT_EQ(*saved.text("MMEMLINEA6"), "TEL. 910000000");
+}
+
+// A folder that refuses new files and renames (a share mounted read-only for
+// this user, a folder without write permission) while the settings file itself
+// can be written: the save rewrites the file in place, under its lock. Only when
+// that fails too is the save refused, the file as it was. Permissions do not bind
+// root, so the refusals come from the file operations table.
+TEST_F(SettingsTest, AFolderThatRefusesTheTemporaryFileOrTheRenameGetsTheFileRewrittenInPlace) {
+  const Fault no_new_files{.op = FileOp::open_for_write, .nth = 2, .error = EACCES, .from_nth = true};  // 1: the lock's
+  struct Case {
+    const char* what;
+    std::vector<Fault> faults;
+    bool saved;
+    int error;  // of the refusal
+  };
+  const std::vector<Case> cases = {
+      {"the temporary file refused", {no_new_files}, true, 0},
+      {"the rename refused", {{FileOp::rename, 1, EACCES}}, true, 0},
+      {"the rename not permitted", {{FileOp::rename, 1, EPERM}}, true, 0},
+      {"the rename on a read-only file system", {{FileOp::rename, 1, EROFS}}, true, 0},
+      {"the rewrite in place fails too",
+       {no_new_files, {.op = FileOp::write, .nth = 1, .error = EIO, .path_suffix = "RENMEMOR.MEM"}}, false, EIO},
+      {"a full disk is no refusal of the folder", {{FileOp::write, 1, ENOSPC}}, false, ENOSPC},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_settings(sample_settings());
+    const std::string before = read("RENMEMOR.MEM");
+    Station& a = station();
+    restore_settings(a.s);
+    a.s.MMEMLINEA1 = "AG";  // shorter than before: the file must be cut
+    {
+      FaultInjector faults(c.faults);
+      if (c.saved) {
+        save_settings(a.s);
+      } else {
+        try {
+          save_settings(a.s);
+          ADD_FAILURE() << "saved";
+        } catch (const SettingsError& e) {
+          EXPECT_EQ(std::string(e.what()), "\xAD NO SE PUEDE GRABAR EL FICHERO RENMEMOR.MEM !");
+          EXPECT_NE(e.detail().find(std::strerror(c.error)), std::string::npos) << e.detail();
+        }
+      }
+      EXPECT_GE(faults.failures(), 1);
+    }
+    EXPECT_EQ(listing(), std::vector<std::string>{"RENMEMOR.MEM"});  // no temporary file left
+    if (c.saved) {
+      EXPECT_EQ(*read_settings().text("MMEMLINEA1"), "AG");
+      EXPECT_EQ(read("RENMEMOR.MEM"), xb::encode_mem(read_settings()));  // nothing of the old tail
+    } else {
+      EXPECT_EQ(read("RENMEMOR.MEM"), before);
+    }
+  }
+}
+
+// The same with the folder's real permissions, where they bind.
+TEST_F(SettingsTest, AReadOnlyFolderGetsTheFileRewrittenInPlace) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root (the test above covers it)";
+  write_settings(sample_settings());
+  Station& a = station();
+  restore_settings(a.s);
+  a.s.MMEMLINEA1 = "AG";
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+  EXPECT_NO_THROW(save_settings(a.s));
+  ::chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(*read_settings().text("MMEMLINEA1"), "AG");
+  EXPECT_EQ(listing(), std::vector<std::string>{"RENMEMOR.MEM"});
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +15,7 @@
 #include "app/shell/session.hpp"
 #include "console/console.hpp"
 #include "console/scripted_backend.hpp"
+#include "support/fault_injection.hpp"
 #include "support/temp_dir.hpp"
 #include "xbase/cp850/cp850.hpp"
 #include "xbase/dbf/files.hpp"
@@ -21,6 +24,9 @@
 #include "xbase/workarea/work_areas.hpp"
 
 using app::Installation;
+using test_support::Fault;
+using test_support::FaultInjector;
+using test_support::FileOp;
 using test_support::read_bytes;
 using test_support::TempDir;
 using test_support::write_bytes;
@@ -533,6 +539,54 @@ TEST(Tables, ATableThatCannotBeOpenedGivesAMessageAndLeavesNoAreaOpen) {
     EXPECT_EQ(open.message, cases[i].message);
     EXPECT_EQ(shown, std::vector<std::string>{cases[i].message});
     EXPECT_FALSE(open.detail.empty());
+    for (int n = 1; n <= 5; ++n) EXPECT_FALSE(areas.area(n).is_open()) << n;
+  }
+}
+
+// A file of the tables that cannot be opened for writing (its permissions, a
+// read-only folder or disk) is named as such; a real fault of an index file keeps
+// the index message.
+TEST(Tables, AFileThatCannotBeWrittenIsNamedAndTheOpeningStops) {
+  const auto refused = [](const char* file, int error) {
+    return Fault{.op = FileOp::open_for_write, .nth = 1, .error = error, .from_nth = true, .path_suffix = file};
+  };
+  struct Case {
+    const char* what;
+    Fault fault;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"RENTA15.DBF refused", refused("RENTA15.DBF", EACCES),
+       cp850("¡ NO SE PUEDE ESCRIBIR EN RENTA15.DBF. NO PUEDE CONTINUAR !")},
+      {"RENTEXTO.DBF on a read-only disk", refused("RENTEXTO.DBF", EROFS),
+       cp850("¡ NO SE PUEDE ESCRIBIR EN RENTEXTO.DBF. NO PUEDE CONTINUAR !")},
+      {"IMPRE15.NDX refused", refused("IMPRE15.NDX", EACCES),
+       cp850("¡ NO SE PUEDE ESCRIBIR EN IMPRE15.NDX. NO PUEDE CONTINUAR !")},
+      {"IMPRE15.NDX unreadable", {.op = FileOp::read, .nth = 1, .error = EIO, .path_suffix = "IMPRE15.NDX"},
+       cp850("¡ ERROR EN LOS ÍNDICES DE RENTA15. NO PUEDE CONTINUAR !")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ship(dir);
+    {
+      xb::WorkAreas first;
+      ASSERT_EQ(install(dir, first).result.outcome, Installation::first_installation);
+      ASSERT_TRUE(app::open_tables(dir.path(), first).ok);  // the indexes built
+    }
+    xb::WorkAreas areas;
+    std::vector<std::string> shown;
+    app::OpenResult open;
+    {
+      FaultInjector fail(c.fault);
+      open = app::open_tables(dir.path(), areas, [&](std::string_view m) { shown.emplace_back(m); });
+      EXPECT_GE(fail.failures(), 1);
+    }
+    EXPECT_FALSE(open.ok);
+    EXPECT_EQ(open.message, c.message);
+    EXPECT_EQ(shown, std::vector<std::string>{c.message});
+    EXPECT_NE(open.detail.find(std::string(c.fault.path_suffix)), std::string::npos) << open.detail;
+    EXPECT_NE(open.detail.find(std::strerror(c.fault.error)), std::string::npos) << open.detail;
     for (int n = 1; n <= 5; ++n) EXPECT_FALSE(areas.area(n).is_open()) << n;
   }
 }
