@@ -18,9 +18,11 @@
 #include <string>
 
 #include "app/shell/session.hpp"
-#include "app/shell/startup.hpp"
+#include "app/program/program.hpp"
 #include "console/console.hpp"
 #include "console/curses/curses_backend.hpp"
+#include "console/terminal_text.hpp"
+#include "xbase/cp850/cp850.hpp"
 
 namespace {
 
@@ -78,12 +80,13 @@ int main() {
     SignalExit signals;
     con::Console console(backend);
     app::Session session(console, std::filesystem::current_path());
-    code = app::ZUL(session, &detail);
+    code = app::run_program(session, &detail);
   } catch (const std::exception& e) {
     con::restore_terminal();
-    std::fprintf(stderr, "quirmeda: %s\n", e.what());
+    // The runtime's words name files as the system spells them (UTF-8).
+    std::fprintf(stderr, "quirmeda: %s\n", con::terminal_text(xb::cp850::from_utf8(e.what()).text).c_str());
     return 1;
   }
-  if (code != 0 && !detail.empty()) std::fprintf(stderr, "quirmeda: %s\n", detail.c_str());
+  if (code != 0 && !detail.empty()) std::fprintf(stderr, "quirmeda: %s\n", con::terminal_text(detail).c_str());
   return code;
 }

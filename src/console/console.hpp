@@ -66,6 +66,8 @@ class Console {
   using HotKey = std::function<void(const std::string& readvar)>;
   void bind(int key, HotKey handler);
   void unbind(int key);
+  // Every binding removed (after a screen was left by an error).
+  void unbind_all() { hot_keys_.clear(); }
   // nullptr when `key` is not bound (or hot keys are suspended).
   const HotKey* hot_key(int key) const;
   // The text editor suspends the table while it runs.

@@ -147,7 +147,10 @@ FieldEditor::Exit FieldEditor::edit(Read& r, Field& f) {
       Console::HotKey handler = *bound;  // the handler may unbind its own key
       if (buf.changed() && buf.valid()) assign(r, f, buf);
       handler(f.var.name());
-      if (r.ended) return Exit::kEnded;
+      if (r.ended) {
+        show(f, 5);  // the field as its variable now holds it
+        return Exit::kEnded;
+      }
       buf = EditBuffer(f.var.get(), f.picture, date_style_);
       continue;
     }
@@ -188,6 +191,11 @@ bool FieldEditor::leave(Read& r, Field& f, EditBuffer& buf) {
     return false;
   }
   if (buf.changed()) assign(r, f, buf);
+  // The field shows its variable before the check runs, so that a check that
+  // ends the read (a blank code clearing the rest of its row) leaves the new
+  // value on screen, not the one shown before the last key; what the check
+  // draws itself stays.
+  show(f, 5);
   if (!f.valid) return true;
   console_.screen().set_cursor(f.row, f.col + buf.width());
   const bool ok = f.valid();

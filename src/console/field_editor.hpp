@@ -48,13 +48,15 @@
 // active field is stored in its variable, without the exit check (a date that
 // is not real is not stored); the handler gets READVAR. When the handler ended
 // the read (end_read()), the read ends at once: no further check runs and
-// nothing more is drawn. Otherwise the active field shows the variable's
-// current value, as if entered afresh. A handler that pushes keys with
+// only the field is shown again from its variable. Otherwise the active field
+// shows the variable's current value, as if entered afresh. A handler that pushes keys with
 // Console::keyboard() has them read by the editor next.
 //
 // A check that calls end_read() ends the read when it returns, whatever it
 // returns, and nothing more is drawn (a check that cleared its part of the
-// screen leaves it clear).
+// screen leaves it clear). Every way out of a field shows it from its variable
+// first: the exit check runs with the field already showing the value stored,
+// and a handler that ends the read leaves the field showing its variable.
 //
 // Error style: a field's variable that is neither a text, a number nor a date,
 // or an array index out of range, throws FieldError (from get() or read()). The

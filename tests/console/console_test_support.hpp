@@ -16,6 +16,7 @@
 
 #include "console/console.hpp"
 #include "console/scripted_backend.hpp"
+#include "support/screen_text.hpp"
 
 namespace con::test {
 
@@ -31,26 +32,11 @@ class ConsoleFixture : public ::testing::Test {
   // Row `r` as UTF-8 (80 characters).
   std::string row(int r) const { return console.screen().row_text(r); }
   // `n` characters of row `r` from column `c`, as UTF-8.
-  std::string at(int r, int c, int n) const { return slice(console.screen().row_text(r), c, n); }
+  std::string at(int r, int c, int n) const { return test_support::at(console.screen(), r, c, n); }
   std::uint8_t attr_at(int r, int c) const { return console.screen().cell(r, c).attr; }
 
   // Characters [c, c + n) of a UTF-8 row of the screen.
-  static std::string slice(const std::string& utf8_row, int c, int n) {
-    std::size_t pos = 0;
-    int col = 0;
-    auto step = [&](std::size_t p) {
-      auto b = static_cast<unsigned char>(utf8_row[p]);
-      std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-      return p + len;
-    };
-    while (col < c && pos < utf8_row.size()) {
-      pos = step(pos);
-      ++col;
-    }
-    std::size_t end = pos;
-    for (int i = 0; i < n && end < utf8_row.size(); ++i) end = step(end);
-    return utf8_row.substr(pos, end - pos);
-  }
+  static std::string slice(const std::string& utf8_row, int c, int n) { return test_support::slice(utf8_row, c, n); }
 
   ScriptedBackend backend;
   Console console;

@@ -140,4 +140,18 @@ bool check_relationship_code(Session& s, std::string_view code, int kind) {
   return close_code_table(s);
 }
 
+Popup region_table() {
+  return {[](Session& s) { return F_COMUNI(s, 0); }, close_code_table};
+}
+
+FieldRule region_code() { return number_in({{1, 13}, {16, 21}}); }
+
+Popup relationship_table(int kind) {
+  return {[kind](Session& s) { return F_FAMILIAR(s, kind); }, close_code_table};
+}
+
+FieldRule relationship_code(int kind) {
+  return one_of(std::string(kind == kFamiliarHijos ? kCodigosHijo : kCodigosOtro));
+}
+
 }  // namespace app

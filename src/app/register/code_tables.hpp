@@ -19,6 +19,7 @@
 
 #include <string_view>
 
+#include "app/shell/screen_table.hpp"
 #include "app/shell/session.hpp"
 #include "xbase/num/decimal.hpp"
 
@@ -64,5 +65,13 @@ bool relationship_code_valid(std::string_view code, int kind);
 // closes the table. True when accepted.
 bool check_region_code(Session& s, const xb::Decimal& code);
 bool check_relationship_code(Session& s, std::string_view code, int kind);
+
+// The tables as pop-ups of a screen table's field (opened on entering the field,
+// closed once its code is accepted), and the rules of the fields: a refused code
+// rings the bell and keeps the table open.
+Popup region_table();
+FieldRule region_code();
+Popup relationship_table(int kind);
+FieldRule relationship_code(int kind);
 
 }  // namespace app

@@ -25,7 +25,9 @@
 
 namespace app {
 
-struct CoverData {
+// The person arrays (A_SEXO, A_NACI ...) are part of the working copies: both
+// pages and their pop-ups work on them, and the bindings load and save them.
+struct CoverData : PersonArrays {
   // ---- Page 1: the family record's fields ----
   std::string MDELEG = std::string(20, ' ');     // DELEG (carried unchanged)
   std::string MADMIN = std::string(20, ' ');     // ADMIN (carried unchanged)
@@ -63,9 +65,6 @@ struct CoverData {
   // The states the saves write back into the family record.
   std::string MELEDECLAR = " ";  // ELEDECLAR
   std::string MPATIMPRES = " ";  // PATIMPRES, first character
-
-  // ---- Both pages: the persons' complementary data ----
-  PersonArrays persons;
 
   // ---- Page 2: children n 1 to 6 (fields 33 to 80) ----
   std::vector<std::string> A_HIJOCLA = std::vector<std::string>(7, " ");

@@ -1,21 +1,25 @@
 #include "app/register/cover_page1.hpp"
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "app/register/code_tables.hpp"
+#include "app/register/cover_bindings.hpp"
+#include "app/register/cover_page2.hpp"
 #include "app/register/family_select.hpp"
 #include "app/register/nif.hpp"
 #include "app/register/person_popups.hpp"
+#include "app/shell/captions.hpp"
+#include "app/shell/family_records.hpp"
 #include "app/shell/input_fields.hpp"
 #include "app/shell/locks.hpp"
+#include "app/shell/screen_table.hpp"
 #include "app/shell/tables.hpp"
 #include "app/shell/toolkit.hpp"
-#include "console/field_editor.hpp"
 #include "console/keys.hpp"
 #include "xbase/cp850/cp850.hpp"
 #include "xbase/num/strings.hpp"
+#include "xbase/workarea/deleted_visible.hpp"
 
 namespace app {
 
@@ -23,103 +27,144 @@ using namespace xb::cp850::literals;
 
 namespace {
 
-// Field numbers of the person blocks of LISTA15.
-constexpr int kBlock1 = 109;      // the record's own person
-constexpr int kBlock2 = 117;      // the partner
-constexpr int kChildBlocks = 125;  // persons 3 to 8, ten fields each
-constexpr int kRelativeBlocks = 185;  // relatives 1 to 4, four fields each
-constexpr int kCountries = 240;   // country of person p at 240 + p
+const std::string kHintDis = "Disminuido: [1] >=33% y <65% /[2] Como 1 desplaz.asistido /[3] >=65%+Judic.";
+const std::string kHintCeu = xb::cp850::text("Residente en Ceuta/Melilla : [1] <5 años /[2] >=5 años"_cp850);
+const std::string kHintComun = xb::cp850::text("Código Comunidad Autónoma : 1 a 13 y 16 a 20"_cp850);
+const std::string kHintRegimen = "[ ]Soltero /[G]C.Gananc. /[S]C.Sep.Bienes /[3]Viudo /[4]Separado-Divorc.";
+const std::string kHintExt = "Obliga.Patrimo.: [1] No Resid.Real /[2] No Resid.Personal /[3] Resid.Real";
+const std::string kHintAsi = xb::cp850::text("Asignación Tribut.: [1] I.Católica /[2] Fin social /[3] Ambas /[4] Ninguna"_cp850);
+const std::string kHintNif = xb::cp850::text(". Cálculo Automático del N.I.F."_cp850);
+const std::string kHintConyuCla = xb::cp850::text(" /[+] Cónyuge /[-] No residente sin IRPF"_cp850);
+const std::string kHintVia = xb::cp850::text("Tipo nuevo de vía / [.] Salto"_cp850);
 
-constexpr std::string_view kHintDis = "Disminuido: [1] >=33% y <65% /[2] Como 1 desplaz.asistido /[3] >=65%+Judic.";
-constexpr std::string_view kHintCeu = "Residente en Ceuta/Melilla : [1] <5 a\xA4os /[2] >=5 a\xA4os";
-constexpr std::string_view kHintComun = "C\xA2" "digo Comunidad Aut\xA2noma : 1 a 13 y 16 a 20";
-constexpr std::string_view kHintRegimen =
-    "[ ]Soltero /[G]C.Gananc. /[S]C.Sep.Bienes /[3]Viudo /[4]Separado-Divorc.";
-constexpr std::string_view kHintExt = "Obliga.Patrimo.: [1] No Resid.Real /[2] No Resid.Personal /[3] Resid.Real";
-constexpr std::string_view kHintAsi =
-    "Asignaci\xA2n Tribut.: [1] I.Cat\xA2lica /[2] Fin social /[3] Ambas /[4] Ninguna";
-constexpr std::string_view kHintNif = ". C\xA0lculo Autom\xA0tico del N.I.F.";
-constexpr std::string_view kHintDeclaCla = " /[.] Salto /[+] Perceptor Rentas";
-constexpr std::string_view kHintConyuCla = " /[+] C\xA2nyuge /[-] No residente sin IRPF";
-constexpr std::string_view kHintVia = "Tipo nuevo de v\xA1" "a / [.] Salto";
-
-con::Screen& screen(Session& s) { return s.console.screen(); }
-
-// A one-character code among `allowed`.
-bool one_of(std::string_view value, std::string_view allowed) {
-  return value.size() == 1 && allowed.find(value[0]) != std::string_view::npos;
-}
+using C = CoverData;
+using F = FieldSpec<C>;
 
 bool blank(std::string_view value) { return xb::rtrim(value).empty(); }
 
-// The stored code when it is one of `allowed`, else a blank.
-std::string code_or_blank(const std::string& stored, std::string_view allowed) {
-  return one_of(stored, allowed) ? stored : std::string(" ");
+// The skip key refused: the bell, and the cursor stays in the field.
+bool refuse_skip(Session& s) {
+  ring_bell(s);
+  return true;
 }
 
-int block_of(int p) { return p == 1 ? kBlock1 : p == 2 ? kBlock2 : kChildBlocks + 10 * (p - 3); }
+const std::string kBangs10(10, '!');
+const std::string kBangs35(35, '!');
 
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
-
-// Person p of the arrays from the block at `base` (and, for a child, its
-// adoption and death); the country from `country_field`.
-void read_person(PersonArrays& a, const xb::WorkArea& r, int p, int base, int country_field) {
-  a.A_SEXO[at(p)] = r.text(base);
-  a.A_NACI[at(p)] = r.date(base + 1);
-  a.A_CAMB[at(p)] = r.text(base + 3);
-  a.A_PRIM[at(p)] = r.text(base + 4);
-  a.A_RECT[at(p)] = r.text(base + 5);
-  a.A_CERT[at(p)] = r.text(base + 6);
-  a.A_BORR[at(p)] = r.text(base + 7) == "+" ? "1" : "0";
-  a.A_PAIS[at(p)] = xb::padr(r.text(country_field), 3);
+// Group 1: the last day of the tax period, in 2015 and not before its first.
+const Group<C>& period_group() {
+  static const Group<C> g{{
+      F{5, 20, member("MPERIODO", &C::MPERIODO), "", hint(0),
+        {date_window(xb::Date::from_ymd(2015, 1, 1), tax_year::period_end(), false)}},
+  }};
+  return g;
 }
 
-// The block at `base` and the country field from person p (the third field of
-// the block is left as it is).
-void write_person(const PersonArrays& a, xb::WorkArea& r, int p, int base, int country_field) {
-  r.set_text(base, a.A_SEXO[at(p)]);
-  r.set_date(base + 1, a.A_NACI[at(p)]);
-  r.set_text(base + 3, a.A_CAMB[at(p)]);
-  r.set_text(base + 4, a.A_PRIM[at(p)]);
-  r.set_text(base + 5, a.A_RECT[at(p)]);
-  r.set_text(base + 6, a.A_CERT[at(p)]);
-  r.set_text(base + 7, a.A_BORR[at(p)] == "1" ? "+" : " ");
-  r.set_text(country_field, a.A_PAIS[at(p)]);
+// Group 2: the declarant. PgDn and PgUp ring while the identification number
+// is blank; the skip key is refused until the declarant is complete.
+const Group<C>& declarant_group() {
+  static const Group<C> g{
+      {
+          F{11, 4, member("MDECLACLA", &C::MDECLACLA), "#", hint(3, " /[.] Salto /[+] Perceptor Rentas"),
+            {one_of("+")}, {}, {},
+            [](Session& s, const C& c) {
+              if (!declarant_complete(c)) set_key(s, '.', refuse_skip);
+            }},
+          F{11, 7, member("MDECLADNI", &C::MDECLADNI), kBangs10, hint(3, kHintNif), {required(), nif()}},
+          F{11, 18, member("MDECLANOM", &C::MDECLANOM), kBangs35, hint(3), {required()}},
+          F{11, 57, member("MDECLADIS", &C::MDECLADIS), "#", hint(1, kHintDis), {one_of(" 123")}},
+          F{11, 62, member("MDECLACEU", &C::MDECLACEU), "#", hint(1, kHintCeu), {one_of(" 12")}},
+          F{11, 68, member("MCOMUNFAM", &C::MCOMUNFAM), "99", hint(1, kHintComun), {region_code()}, region_table()},
+          F{11, 74, member("MREGIMMAT", &C::MREGIMMAT), "!", hint(1, kHintRegimen), {one_of(" GS34")}},
+      },
+      1};
+  return g;
 }
 
-// Person 2 of the arrays emptied.
-void clear_person(PersonArrays& a, int p) {
-  a.A_SEXO[at(p)] = " ";
-  a.A_NACI[at(p)] = xb::Date();
-  a.A_PAIS[at(p)] = "   ";
-  a.A_CAMB[at(p)] = " ";
-  a.A_PRIM[at(p)] = " ";
-  a.A_RECT[at(p)] = " ";
-  a.A_CERT[at(p)] = " ";
-  a.A_BORR[at(p)] = "0";
+// Group 3: the address and the tax codes.
+const Group<C>& address_group() {
+  static const Group<C> g{{
+      F{14, 2, member("MCODIGVIA", &C::MCODIGVIA), "!!!!!", hint(1, kHintVia)},
+      F{14, 9, member("MNOMBRVIA", &C::MNOMBRVIA), std::string(29, '!'), hint(0)},
+      F{14, 40, member("MNUMERVIA", &C::MNUMERVIA), "!!!!!!!", no_hint()},
+      F{14, 49, member("MESCALVIA", &C::MESCALVIA), "!!", no_hint()},
+      F{14, 55, member("MPISOVIA", &C::MPISOVIA), "!!", no_hint()},
+      F{14, 61, member("MPUERTVIA", &C::MPUERTVIA), "!!", no_hint()},
+      F{14, 66, member("MTELEFONO", &C::MTELEFONO), kBangs10, no_hint()},
+      F{16, 4, member("MCODIGPOS", &C::MCODIGPOS), "99999", no_hint()},
+      F{16, 12, member("MMUNIC", &C::MMUNIC), std::string(18, '!'), no_hint()},
+      F{16, 32, member("MPROVI", &C::MPROVI), std::string(18, '!'), hint(0)},
+      F{16, 55, member("MDECLAEXT", &C::MDECLAEXT), "#", hint(1, kHintExt), {one_of(" 123")}},
+      F{16, 68, member("MDECLAASI", &C::MDECLAASI), "#", hint(1, kHintAsi), {one_of(" 1234")}},
+  }};
+  return g;
 }
 
-xb::WorkArea& family_record(Session& s) {
-  s.areas.select(kAreaLista);
-  xb::WorkArea& a = s.areas.current();
-  a.go_to(static_cast<std::uint32_t>(s.MREGISLIS));
-  return a;
+// Group 4: the spouse; a blank code ends the row. PgDn and PgUp ring while the
+// code is blank. A non-resident spouse without income tax ("-") may have no
+// identification number.
+const Group<C>& spouse_group() {
+  static const Group<C> g{
+      {
+          F{20, 4, member("MCONYUCLA", &C::MCONYUCLA), "#", hint(2, kHintConyuCla),
+            {blank_ends_row(7), one_of(" +-")}},
+          F{20, 7, member("MCONYUDNI", &C::MCONYUDNI), kBangs10, hint(3, kHintNif),
+            {Rule<C>(required(), [](const C& c) { return c.MCONYUCLA != "-"; }), nif()}},
+          F{20, 18, member("MCONYUNOM", &C::MCONYUNOM), kBangs35, hint(3), {required()}},
+          F{20, 57, member("MCONYUDIS", &C::MCONYUDIS), "#", hint(1, kHintDis), {one_of(" 123")}},
+          F{20, 62, member("MCONYUCEU", &C::MCONYUCEU), "#", hint(1, kHintCeu), {one_of(" 12")}},
+          F{20, 68, member("MCOMUNCON", &C::MCOMUNCON), "99", hint(1, kHintComun), {region_code()}, region_table()},
+      },
+      0};
+  return g;
 }
 
-// From the family record, the person record `declanum` of the family (deleted
-// ones included while they are visible); the area is left on it.
-bool find_person(Session& s, long declanum) {
-  xb::WorkArea& a = family_record(s);
-  const xb::Decimal family = a.number("RENTANUM");
-  for (a.skip(1); !a.eof() && a.number("RENTANUM") == family; a.skip(1)) {
-    if (a.number("DECLANUM") == declanum) return true;
+// One pass over the page; false when it ended by Esc.
+bool page_pass(Session& s, CoverData& c, bool edit) {
+  set_key(s, con::key::kEsc, F_ESCAREN);
+  clear_message_line(s);
+
+  if (run_group(s, c, period_group(), edit)) return false;
+  if (edit && c.MCOMUNCON.is_zero()) c.MCOMUNCON = c.MCOMUNFAM;
+
+  if (run_group(s, c, declarant_group(), edit)) return false;
+  if (c.MDECLACLA != "+") {
+    c.MDECLACLA = "+";
+    s.console.screen().say(11, 4, c.MDECLACLA);
   }
-  return false;
+  if (edit) {
+    F_ADICIO(s, c, 1, c.MDECLANOM, "DEC");
+    if (s.console.last_key() == con::key::kEsc) return false;
+  }
+
+  if (run_group(s, c, address_group(), edit)) return false;
+
+  if (run_group(s, c, spouse_group(), edit)) return false;
+  if (c.MCONYUCLA != " " && c.MCONYUCLA != "+" && c.MCONYUCLA != "-") {
+    c.MCONYUCLA = blank(c.MCONYUNOM) ? " " : "+";
+    s.console.screen().say(20, 4, c.MCONYUCLA);
+    s.MPASA = "-";
+  }
+  if (edit && (c.MCONYUCLA == "+" || c.MCONYUCLA == "-")) {
+    F_ADICIO(s, c, 2, c.MCONYUNOM, "CON");
+    if (s.console.last_key() == con::key::kEsc) return false;
+  }
+  return true;
+}
+
+// The spouse's copies and person 2 emptied (no spouse).
+void clear_spouse(CoverData& c) {
+  c.MCONYUDNI = std::string(10, ' ');
+  c.MCONYUNOM = std::string(35, ' ');
+  c.MCONYUANO = 0;
+  c.MCONYUDIS = " ";
+  c.MCONYUCEU = " ";
+  clear_person(c, 2);
 }
 
 // The person record `declanum`, appended when missing (the returns are opened
 // again then) or recalled when deleted; left current and locked.
-void take_person(Session& s, CoverData& c, long declanum) {
+xb::WorkArea& take_person(Session& s, CoverData& c, long declanum) {
   if (!find_person(s, declanum)) {
     s.areas.select(kAreaLista);
     ADDREC(s, 0);
@@ -128,246 +173,44 @@ void take_person(Session& s, CoverData& c, long declanum) {
     a.set_number("DECLANUM", declanum);
     c.MELEDECLAR = " ";
     c.MPATIMPRES = " ";
-    return;
+    return a;
   }
   RECLOCK(s, 0);
   xb::WorkArea& a = s.areas.current();
   if (a.deleted()) a.recall();
-}
-
-// The page text: the title centred on row 3, 17 lines at rows 5 to 21.
-void show_page_text(Session& s) {
-  s.areas.select(kAreaTexto);
-  xb::WorkArea& t = s.areas.current();
-  t.seek(std::string_view("1 "));
-  F_CENTRA(s, 3, 1, 78, " " + xb::alltrim(t.text("TEXTO")) + " ");
-  for (int row = 5; row <= 21; ++row) {
-    t.skip(1);
-    screen(s).say(row, 1, t.eof() ? std::string(78, ' ') : t.text("TEXTO"));
-  }
-  s.areas.select(kAreaLista);
-}
-
-// The skip key refused: the bell, and the cursor stays in the field.
-bool refuse_skip(Session& s) {
-  ring_bell(s);
-  return true;
-}
-
-// Runs the fields given since the last read: read in an edit pass, shown only
-// in a display pass. The keys a field may have bound are released after it.
-// True when the read ended by Esc.
-bool run_group(Session& s, bool edit) {
-  if (!edit) {
-    s.editor.clear_gets();
-    return false;
-  }
-  s.console.set_last_key(0);
-  s.editor.read();
-  unset_key(s, '.');
-  hold_page_keys(s, false);
-  return s.console.last_key() == con::key::kEsc;
-}
-
-void add_field(Session& s, int row, int col, con::VarRef var, std::string picture, con::Check when,
-               con::Check valid) {
-  F_GET(s, row, col, std::move(var), std::move(picture), std::move(when), std::move(valid));
-}
-
-// One pass over the page; false when it ended by Esc.
-bool page_pass(Session& s, CoverData& c, bool edit) {
-  set_key(s, con::key::kEsc, F_ESCAREN);
-  clear_message_line(s);
-  auto hint = [&s](int mode, std::string_view text) { return [&s, mode, text] { return F_WHEN(s, mode, text); }; };
-  auto code = [](const std::string& v, std::string_view allowed) { return [&v, allowed] { return one_of(v, allowed); }; };
-  const std::string bangs10(10, '!');
-  const std::string bangs35(35, '!');
-
-  // Group 1: the period.
-  add_field(s, 5, 20, con::var("MPERIODO", c.MPERIODO), {}, hint(0, ""),
-            [&c] { return c.MPERIODO.year() == 2015 && c.MPERIODO >= c.MINICIO; });
-  if (run_group(s, edit)) return false;
-  if (edit && c.MCOMUNCON.is_zero()) c.MCOMUNCON = c.MCOMUNFAM;
-
-  // Group 2: the declarant.
-  auto decl_when = [&s, &c](int mode, std::string_view text) {
-    return [&s, &c, mode, text] {
-      F_WHEN(s, mode, text);
-      hold_page_keys(s, blank(c.MDECLADNI));
-      return true;
-    };
-  };
-  add_field(s, 11, 4, con::var("MDECLACLA", c.MDECLACLA), "#",
-            [&s, &c] {
-              F_WHEN(s, 3, kHintDeclaCla);
-              if (!declarant_complete(c)) set_key(s, '.', refuse_skip);
-              hold_page_keys(s, blank(c.MDECLADNI));
-              return true;
-            },
-            [&s, &c] {
-              if (c.MDECLACLA != "+") return false;
-              F_NADA(s, "[.]");
-              return true;
-            });
-  add_field(s, 11, 7, con::var("MDECLADNI", c.MDECLADNI), bangs10, decl_when(3, kHintNif),
-            [&s, &c] { return !blank(c.MDECLADNI) && F_NIF(s); });
-  add_field(s, 11, 18, con::var("MDECLANOM", c.MDECLANOM), bangs35, decl_when(3, ""),
-            [&c] { return !blank(c.MDECLANOM); });
-  add_field(s, 11, 57, con::var("MDECLADIS", c.MDECLADIS), "#", decl_when(1, kHintDis), code(c.MDECLADIS, " 123"));
-  add_field(s, 11, 62, con::var("MDECLACEU", c.MDECLACEU), "#", decl_when(1, kHintCeu), code(c.MDECLACEU, " 12"));
-  add_field(s, 11, 68, con::var("MCOMUNFAM", c.MCOMUNFAM), "99",
-            [&s, &c] {
-              F_WHEN(s, 1, kHintComun);
-              hold_page_keys(s, blank(c.MDECLADNI));
-              return F_COMUNI(s, 0);
-            },
-            [&s, &c] { return check_region_code(s, c.MCOMUNFAM); });
-  add_field(s, 11, 74, con::var("MREGIMMAT", c.MREGIMMAT), "!", decl_when(1, kHintRegimen),
-            code(c.MREGIMMAT, " GS34"));
-  if (run_group(s, edit)) return false;
-  if (c.MDECLACLA != "+") {
-    c.MDECLACLA = "+";
-    screen(s).say(11, 4, c.MDECLACLA);
-  }
-  if (edit) {
-    F_ADICIO(s, c.persons, 1, c.MDECLANOM, "DEC");
-    if (s.console.last_key() == con::key::kEsc) return false;
-  }
-
-  // Group 3: the address and the tax codes.
-  add_field(s, 14, 2, con::var("MCODIGVIA", c.MCODIGVIA), "!!!!!", hint(1, kHintVia),
-            [&s] { return F_NADA(s, "[.]"); });
-  add_field(s, 14, 9, con::var("MNOMBRVIA", c.MNOMBRVIA), std::string(29, '!'), hint(0, ""), {});
-  add_field(s, 14, 40, con::var("MNUMERVIA", c.MNUMERVIA), "!!!!!!!", {}, {});
-  add_field(s, 14, 49, con::var("MESCALVIA", c.MESCALVIA), "!!", {}, {});
-  add_field(s, 14, 55, con::var("MPISOVIA", c.MPISOVIA), "!!", {}, {});
-  add_field(s, 14, 61, con::var("MPUERTVIA", c.MPUERTVIA), "!!", {}, {});
-  add_field(s, 14, 66, con::var("MTELEFONO", c.MTELEFONO), bangs10, {}, {});
-  add_field(s, 16, 4, con::var("MCODIGPOS", c.MCODIGPOS), "99999", {}, {});
-  add_field(s, 16, 12, con::var("MMUNIC", c.MMUNIC), std::string(18, '!'), {}, {});
-  add_field(s, 16, 32, con::var("MPROVI", c.MPROVI), std::string(18, '!'), hint(0, ""), {});
-  add_field(s, 16, 55, con::var("MDECLAEXT", c.MDECLAEXT), "#", hint(1, kHintExt), code(c.MDECLAEXT, " 123"));
-  add_field(s, 16, 68, con::var("MDECLAASI", c.MDECLAASI), "#", hint(1, kHintAsi), code(c.MDECLAASI, " 1234"));
-  if (run_group(s, edit)) return false;
-
-  // Group 4: the spouse.
-  auto spouse_when = [&s, &c](int mode, std::string_view text) {
-    return [&s, &c, mode, text] {
-      F_WHEN(s, mode, text);
-      hold_page_keys(s, blank(c.MCONYUCLA));
-      return true;
-    };
-  };
-  add_field(s, 20, 4, con::var("MCONYUCLA", c.MCONYUCLA), "#", spouse_when(2, kHintConyuCla), [&s, &c] {
-    if (blank(c.MCONYUCLA)) return F_NULO(s, xb::Value(c.MCONYUCLA), 20, 7, 20, 78);
-    if (!one_of(c.MCONYUCLA, " +-")) return false;
-    F_NADA(s, "[.]");
-    return true;
-  });
-  add_field(s, 20, 7, con::var("MCONYUDNI", c.MCONYUDNI), bangs10, spouse_when(3, kHintNif), [&s, &c] {
-    if (blank(c.MCONYUDNI) && c.MCONYUCLA != "-") return false;
-    return F_NIF(s);
-  });
-  add_field(s, 20, 18, con::var("MCONYUNOM", c.MCONYUNOM), bangs35, spouse_when(3, ""),
-            [&c] { return !blank(c.MCONYUNOM); });
-  add_field(s, 20, 57, con::var("MCONYUDIS", c.MCONYUDIS), "#", spouse_when(1, kHintDis), code(c.MCONYUDIS, " 123"));
-  add_field(s, 20, 62, con::var("MCONYUCEU", c.MCONYUCEU), "#", spouse_when(1, kHintCeu), code(c.MCONYUCEU, " 12"));
-  add_field(s, 20, 68, con::var("MCOMUNCON", c.MCOMUNCON), "99",
-            [&s, &c] {
-              F_WHEN(s, 1, kHintComun);
-              hold_page_keys(s, blank(c.MCONYUCLA));
-              return F_COMUNI(s, 0);
-            },
-            [&s, &c] { return check_region_code(s, c.MCOMUNCON); });
-  if (run_group(s, edit)) return false;
-  if (!one_of(c.MCONYUCLA, " +-")) {
-    c.MCONYUCLA = blank(c.MCONYUNOM) ? " " : "+";
-    screen(s).say(20, 4, c.MCONYUCLA);
-    s.MPASA = "-";
-  }
-  if (edit && (c.MCONYUCLA == "+" || c.MCONYUCLA == "-")) {
-    F_ADICIO(s, c.persons, 2, c.MCONYUNOM, "CON");
-    if (s.console.last_key() == con::key::kEsc) return false;
-  }
-  unset_key(s, con::key::kEsc);
-  return true;
+  return a;
 }
 
 // The save of an accepted edit pass; false when a new family was not numbered.
 bool save_page1(Session& s, CoverData& c) {
-  if (s.MNUMERO == 999 && !number_new_family(s)) return false;
+  const bool created = s.MNUMERO == 999;
+  if (created && !number_new_family(s)) return false;
+  if (c.MCONYUCLA == " ") clear_spouse(c);
 
   xb::WorkArea& f = family_record(s);
   RECLOCK(s, 0);
-  f.set_text("DELEG", c.MDELEG);
-  f.set_text("ADMIN", c.MADMIN);
-  f.set_text("CODIGADM", c.MCODIGADM);
-  f.set_number("COMUNIDAD", c.MCOMUNFAM);
+  family_page1().save(c, f);
+  family_persons_1_2().save(c, f);
   f.set_number("DIAS", xb::Decimal(c.MPERIODO - c.MINICIO + 1));
-  f.set_date("PERIODO", c.MPERIODO);
-  f.set_text("REGIMMAT", c.MREGIMMAT);
-  f.set_text("CODIGVIA", c.MCODIGVIA);
-  f.set_text("NOMBRVIA", xb::padr(c.MNOMBRVIA, 29) + c.MCAMBIVIA);
-  f.set_text("NUMERVIA", c.MNUMERVIA);
-  f.set_text("ESCALVIA", c.MESCALVIA);
-  f.set_text("PISOVIA", c.MPISOVIA);
-  f.set_text("PUERTVIA", c.MPUERTVIA);
-  f.set_text("TELEFONO", c.MTELEFONO);
-  f.set_text("CODIGPOS", c.MCODIGPOS);
-  f.set_text("MUNIC", c.MMUNIC);
-  f.set_text("PROVI", c.MPROVI);
-  f.set_text("DECLACLA", c.MDECLACLA);
-  f.set_text("DECLADNI", c.MDECLADNI);
-  f.set_text("DECLANOM", c.MDECLANOM);
-  f.set_number("DECLAANO", c.MDECLAANO);
-  f.set_text("DECLADIS", c.MDECLADIS);
-  f.set_text("DECLAEXT", c.MDECLAEXT);
-  f.set_text("DECLAASI", c.MDECLAASI);
-  f.set_text("DECLACEU", c.MDECLACEU);
-  write_person(c.persons, f, 1, kBlock1, kCountries + 1);
-  write_person(c.persons, f, 2, kBlock2, kCountries + 2);
+  if (created) {
+    // The states of a new family: income and wealth data not activated, the
+    // return not printed.
+    f.set_text("ELEDECLAR", "0");
+    f.set_text("RENIMPRES", "- ");
+    f.set_text("PATIMPRES", "0 ");
+  }
   if (c.MELEDECLAR == "C" && f.text("RENIMPRES").starts_with("-")) c.MELEDECLAR = " ";
+  f.flush();
 
   s.MNOMBRE = xb::padr(c.MDECLANOM, 35);
   s.MCOMUNIDAD = c.MCOMUNFAM;
-  s.MCONYUCOM = c.MCOMUNCON;
-  if (c.MCONYUCLA == " ") {
-    c.MCONYUDNI = std::string(10, ' ');
-    c.MCONYUNOM = std::string(35, ' ');
-    c.MCONYUANO = 0;
-    c.MCONYUDIS = " ";
-    c.MCONYUCEU = " ";
-    s.MCONYUCOM = 0;
-    clear_person(c.persons, 2);
-    write_person(c.persons, f, 2, kBlock2, kCountries + 2);
-  }
-  f.set_text("CONYUCLA", c.MCONYUCLA);
-  f.set_text("CONYUDNI", c.MCONYUDNI);
-  f.set_text("CONYUNOM", c.MCONYUNOM);
-  f.set_number("CONYUANO", c.MCONYUANO);
-  f.set_text("CONYUDIS", c.MCONYUDIS);
-  f.set_text("CONYUCEU", c.MCONYUCEU);
-  f.flush();
+  s.MCONYUCOM = c.MCONYUCLA == " " ? xb::Decimal(0) : c.MCOMUNCON;
 
   // The declarant's record.
   s.MMENUDECLA = "1";
-  take_person(s, c, 1);
   {
-    xb::WorkArea& d = s.areas.current();
-    d.set_text("DECLADNI", c.MDECLADNI);
-    d.set_text("DECLANOM", c.MDECLANOM);
-    d.set_number("DECLAANO", c.MDECLAANO);
-    d.set_text("DECLADIS", c.MDECLADIS);
-    d.set_number("COMUNIDAD", c.MCOMUNFAM);
-    d.set_text("DECLACEU", c.MDECLACEU);
-    d.set_text("CONYUCLA", c.MCONYUCLA);
-    d.set_text("CONYUDNI", c.MCONYUDNI);
-    d.set_text("CONYUNOM", c.MCONYUNOM);
-    d.set_number("CONYUANO", c.MCONYUANO);
-    d.set_text("CONYUDIS", c.MCONYUDIS);
-    d.set_text("CONYUCEU", c.MCONYUCEU);
-    write_person(c.persons, d, 1, kBlock1, kCountries + 1);
-    write_person(c.persons, d, 2, kBlock2, kCountries + 2);
+    xb::WorkArea& d = take_person(s, c, 1);
+    declarant_record().save(c, d);
     if ((c.MELEDECLAR == "I" || c.MELEDECLAR == "S") && d.text("RENIMPRES").starts_with("-")) c.MELEDECLAR = " ";
     if (d.text("PATIMPRES").starts_with("-")) c.MPATIMPRES = " ";
     d.flush();
@@ -376,22 +219,8 @@ bool save_page1(Session& s, CoverData& c) {
   // The spouse's record.
   if (c.MCONYUCLA == "+") {
     s.MMENUDECLA = "012";
-    take_person(s, c, 2);
-    xb::WorkArea& p = s.areas.current();
-    p.set_text("DECLADNI", c.MCONYUDNI);
-    p.set_text("DECLANOM", c.MCONYUNOM);
-    p.set_number("DECLAANO", c.MCONYUANO);
-    p.set_text("DECLADIS", c.MCONYUDIS);
-    p.set_text("DECLACEU", c.MCONYUCEU);
-    p.set_text("CONYUCLA", c.MDECLACLA);
-    p.set_text("CONYUDNI", c.MDECLADNI);
-    p.set_text("CONYUNOM", c.MDECLANOM);
-    p.set_number("CONYUANO", c.MDECLAANO);
-    p.set_text("CONYUDIS", c.MDECLADIS);
-    p.set_text("CONYUCEU", c.MDECLACEU);
-    p.set_number("COMUNIDAD", c.MCOMUNCON);
-    write_person(c.persons, p, 2, kBlock1, kCountries + 1);
-    write_person(c.persons, p, 1, kBlock2, kCountries + 2);
+    xb::WorkArea& p = take_person(s, c, 2);
+    spouse_record().save(c, p);
     if (c.MELEDECLAR == "S" && p.text("RENIMPRES").starts_with("-")) c.MELEDECLAR = " ";
     if (p.text("PATIMPRES").starts_with("-")) c.MPATIMPRES = " ";
     p.flush();
@@ -407,7 +236,7 @@ bool save_page1(Session& s, CoverData& c) {
   g.set_text("ELEDECLAR", c.MELEDECLAR);
   if (g.text("PATIMPRES").starts_with("-")) g.set_text("PATIMPRES", c.MPATIMPRES + " ");
   g.flush();
-  if (s.MMEMDOS == "-") commit_tables(s);
+  commit_tables(s);
   return true;
 }
 
@@ -418,56 +247,21 @@ bool declarant_complete(const CoverData& c) {
 }
 
 void load_page1(CoverData& c, xb::WorkArea& a) {
-  c.MDELEG = a.text("DELEG");
-  c.MADMIN = a.text("ADMIN");
-  c.MCODIGADM = a.text("CODIGADM");
-  c.MCOMUNFAM = a.number("COMUNIDAD");
-  c.MPERIODO = a.date("PERIODO");
-  c.MREGIMMAT = code_or_blank(a.text("REGIMMAT"), " GS34");
-  c.MCODIGVIA = a.text("CODIGVIA");
-  const std::string via = xb::padr(a.text("NOMBRVIA"), 30);
-  c.MNOMBRVIA = via.substr(0, 29);
-  c.MCAMBIVIA = code_or_blank(via.substr(29, 1), " +");
-  c.MNUMERVIA = a.text("NUMERVIA");
-  c.MESCALVIA = a.text("ESCALVIA");
-  c.MPISOVIA = a.text("PISOVIA");
-  c.MPUERTVIA = a.text("PUERTVIA");
-  c.MTELEFONO = a.text("TELEFONO");
-  c.MCODIGPOS = a.text("CODIGPOS");
-  c.MMUNIC = a.text("MUNIC");
-  c.MPROVI = a.text("PROVI");
-  c.MDECLACLA = a.text("DECLACLA");
-  c.MDECLADNI = a.text("DECLADNI");
-  c.MDECLANOM = a.text("DECLANOM");
-  c.MDECLAANO = a.number("DECLAANO");
-  c.MDECLADIS = code_or_blank(a.text("DECLADIS"), " 123");
-  c.MDECLACEU = a.text("DECLACEU");
-  c.MDECLAEXT = code_or_blank(a.text("DECLAEXT"), "+1-23");
-  c.MDECLAASI = a.text("DECLAASI") == "+" ? std::string("1") : a.text("DECLAASI");
-  c.MCONYUCLA = a.text("CONYUCLA");
-  c.MCONYUDNI = a.text("CONYUDNI");
-  c.MCONYUNOM = a.text("CONYUNOM");
-  c.MCONYUANO = a.number("CONYUANO");
-  c.MCONYUDIS = code_or_blank(a.text("CONYUDIS"), " 123");
-  c.MCONYUCEU = a.text("CONYUCEU");
-  c.MELEDECLAR = a.text("ELEDECLAR");
-  c.MPATIMPRES = a.text("PATIMPRES").substr(0, 1);
+  family_page1().load(c, a);
+  family_persons_1_2().load(c, a);
+  family_persons_3_12().load(c, a);
   c.MINICIO = xb::Date::from_ymd(2015, 1, 1);
-  PersonArrays& p = c.persons;
-  for (int n = 1; n <= 8; ++n) {
-    read_person(p, a, n, block_of(n), kCountries + n);
-    if (n >= 3) {
-      p.A_ADOP[at(n - 2)] = a.date(block_of(n) + 8);
-      p.A_FALL[at(n - 2)] = a.date(block_of(n) + 9);
-    }
-  }
-  for (int n = 1; n <= 4; ++n) {
-    const int base = kRelativeBlocks + 4 * (n - 1);
-    p.A_NACI[at(8 + n)] = a.date(base);
-    p.A_ADOP[at(6 + n)] = a.date(base + 1);
-    p.A_FALL[at(6 + n)] = a.date(base + 2);
-    p.A_NIVE[at(n)] = a.text(base + 3);
-  }
+}
+
+ScreenLayout cover_page1_layout() {
+  CoverData c;
+  ScreenLayout l;
+  l.name = "DATOS1";
+  l.caption_key = std::string(kCoverPageKey);
+  l.caption_block = 0;
+  for (const Group<C>* g : {&period_group(), &declarant_group(), &address_group(), &spouse_group()})
+    add_places(l.fields, layout(*g, c));
+  return l;
 }
 
 void DATOS1(Session& s, CoverData& c) {
@@ -478,11 +272,10 @@ void DATOS1(Session& s, CoverData& c) {
     c.MPATIMPRES = " ";
     c.MDECLACLA = "+";
     c.MINICIO = xb::Date::from_ymd(2015, 1, 1);
-    c.MPERIODO = xb::Date::from_ymd(2015, 12, 31);
+    c.MPERIODO = tax_year::period_end();
   } else {
     s.MPASA = "+";
-    xb::WorkArea& a = family_record(s);
-    load_page1(c, a);
+    load_page1(c, family_record(s));
     s.MNOMBRE = xb::padr(c.MDECLANOM, 35);
     c.MCOMUNCON = 0;
     if (c.MCONYUCLA == "+") {
@@ -492,43 +285,32 @@ void DATOS1(Session& s, CoverData& c) {
       family_record(s);
     }
   }
-  show_page_text(s);
+  paint_caption(s, kCoverPageKey, 0);
 
-  for (;;) {
-    const bool edit = s.MPASA == "-";
-    const bool finished = page_pass(s, c, edit);
-    unset_key(s, con::key::kEsc);
-    if (!finished) return;
-    const bool edited = edit || s.MPASA == "-";
-    F_CORRECTO(s, " +-");
-    clear_message_line(s);
-    if (s.MOPCION == "-") return;
-    if (s.MOPCION == "+") {
-      s.MPASA = "-";
-      continue;
-    }
-    if (!edited) {
+  switch (run_page(s, [&s, &c](bool edit) { return page_pass(s, c, edit); })) {
+    case PageOutcome::kAbandoned:
+    case PageOutcome::kDiscarded:
+      clear_message_line(s);
+      return;
+    case PageOutcome::kAcceptedDisplay:
+      clear_message_line(s);
       DATOS11(s, c);
       return;
-    }
-    if (!save_page1(s, c)) return;
-    DATOS11(s, c);
-    return;
+    case PageOutcome::kAcceptedEdit:
+      clear_message_line(s);
+      if (save_page1(s, c)) DATOS11(s, c);
+      return;
   }
 }
 
 void ENTRACAR(Session& s) {
-  s.areas.set_deleted_hidden(false);
-  struct HideDeleted {
-    Session& s;
-    ~HideDeleted() { s.areas.set_deleted_hidden(true); }
-  } hide{s};
+  xb::DeletedVisible visible(s.areas);
   CoverData c;
   c.MELEDECLAR = " ";
   s.areas.select(kAreaLista);
   if (s.MNUMERO == 999) {
-    screen(s).restore(s.MPANTAMENU);
-    screen(s).say(1, 1, "Nueva Alta");
+    s.console.screen().restore(s.MPANTAMENU);
+    s.console.screen().say(1, 1, "Nueva Alta");
     DATOS1(s, c);
     if (s.MNUMERO == 999) {
       s.MNUMERO = 0;

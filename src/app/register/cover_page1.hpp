@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "app/register/cover_data.hpp"
+#include "app/shell/screen_table.hpp"
 #include "app/shell/session.hpp"
 #include "xbase/workarea/work_area.hpp"
 
@@ -40,6 +41,9 @@ void DATOS1(Session& s, CoverData& c);
 // the named fields with their stored codes checked, and the person arrays of
 // persons 1 to 8 and relatives 1 to 4.
 void load_page1(CoverData& c, xb::WorkArea& a);
+
+// The page's caption and fields, for the layout check.
+ScreenLayout cover_page1_layout();
 
 // The check of the skip key on the declarant's row: "." is allowed only once
 // the declarant has an identification number, a name and a region code.

@@ -1,18 +1,19 @@
 #include "app/register/cover_page2.hpp"
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "app/register/code_tables.hpp"
+#include "app/register/cover_bindings.hpp"
 #include "app/register/nif.hpp"
 #include "app/register/person_popups.hpp"
+#include "app/shell/captions.hpp"
+#include "app/shell/family_records.hpp"
 #include "app/shell/input_fields.hpp"
 #include "app/shell/locks.hpp"
+#include "app/shell/screen_table.hpp"
 #include "app/shell/tables.hpp"
 #include "app/shell/toolkit.hpp"
-#include "console/field_editor.hpp"
 #include "console/keys.hpp"
 #include "xbase/cp850/cp850.hpp"
 #include "xbase/num/format.hpp"
@@ -24,59 +25,92 @@ using namespace xb::cp850::literals;
 
 namespace {
 
-// Field numbers of the family record.
-constexpr int kChildField = 33;      // child n: 33 + 8(n-1): CLA DNI NOM PAR FAM DIS CON CEU
-constexpr int kChildStride = 8;
-constexpr int kRelativeField = 81;   // relative n: 81 + 7(n-1): DNI NOM PAR FAM DIS CON RED
-constexpr int kRelativeStride = 7;
-constexpr int kOwnBlockField = 109;  // person block 1: SEX NAC (third) CAM PRI REC CER BOR
-constexpr int kChildBlockField = 125;  // person p 3-8: 125 + 10(p-3), block 1 layout + ADO FAL
-constexpr int kChildBlockStride = 10;
-constexpr int kRelativeBlockField = 185;  // relative n: 185 + 4(n-1): NAC ADO FAL NIV
-constexpr int kRelativeBlockStride = 4;
-constexpr int kCountryField = 240;  // country of person p: 240 + p
-
 constexpr int kChildren = 6;
 constexpr int kRelatives = 4;
 
-con::Screen& screen(Session& s) { return s.console.screen(); }
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
+using C = CoverData;
+using F = FieldSpec<C>;
+
+const std::string kHintDis = "Disminuido: [1] >=33% y <65% /[2] Como 1 desplaz.asistido /[3] >=65%+Judic.";
+const std::string kHintCeu = xb::cp850::text("Residente en Ceuta/Melilla : [1] <5 años /[2] >=5 años"_cp850);
+const std::string kHintNif = xb::cp850::text(". Cálculo Automático del N.I.F."_cp850);
+const std::string kBangs10(10, '!');
+const std::string kBangs35(35, '!');
+
 bool blank(std::string_view text) { return xb::rtrim(text).empty(); }
-bool not_blank(std::string_view text) { return !blank(text); }
 
-// The stored value when it is one of `codes`, else a blank.
-std::string coded(std::string value, std::string_view codes) {
-  if (value.size() != 1 || codes.find(value[0]) == std::string_view::npos) return " ";
-  return value;
+// The living-together fields: their hint and their codes follow the family's
+// declarants (MMENUDECLA "012" with a filing spouse, "1" without).
+std::string convivencia_hint(const Session& s) {
+  return std::string(s.MMENUDECLA.starts_with("0") ? kTextoConvPareja : kTextoConvDeclarante);
+}
+std::string convivencia_codes(const Session& s) { return "-" + s.MMENUDECLA; }
+
+// Children n 1 to 6, row n + 6. PgDn and PgUp ring while the code is blank; a
+// blank code ends the row.
+const Group<C>& child_row() {
+  static const Group<C> g{
+      {
+          F{7, 3, row_element("A_HIJOCLA", &C::A_HIJOCLA), "#", hint(2, " /[+] Perceptor /[-] No Declarante"),
+            {blank_ends_row(5), one_of(" +-")}},
+          F{7, 5, row_element("A_HIJODNI", &C::A_HIJODNI), kBangs10,
+            hint(1, xb::cp850::text("Cálculo Automático del N.I.F., si tiene"_cp850)), {nif()}},
+          F{7, 16, row_element("A_HIJONOM", &C::A_HIJONOM), kBangs35, hint(3), {required()}},
+          F{7, 52, row_element("A_HIJOFAM", &C::A_HIJOFAM), "#",
+            hint(3, xb::cp850::text(". Relación Familiar. Vale (0)/(2)/(3)/(4)/(6)/(7)"_cp850)),
+            {relationship_code(kFamiliarHijos)}, relationship_table(kFamiliarHijos)},
+          F{7, 59, row_element("A_HIJODIS", &C::A_HIJODIS), "#", hint(1, kHintDis), {one_of(" 123")}},
+          F{7, 63, row_element("A_HIJOCON", &C::A_HIJOCON), "#", hint(1, convivencia_hint),
+            {one_of(convivencia_codes)}},
+          F{7, 68, row_element("A_HIJOCEU", &C::A_HIJOCEU), "#", hint(1, kHintCeu), {one_of(" 12")}},
+      },
+      0,
+      1};
+  return g;
 }
 
-// The stored form of the deletion flag: "1" is "+", anything else blank.
-std::string borr_stored(const std::string& flag) { return flag == "1" ? "+" : " "; }
-
-// Area 5 on the family record.
-xb::WorkArea& family_record(Session& s) {
-  s.areas.select(kAreaLista);
-  xb::WorkArea& a = s.areas.current();
-  a.go_to(static_cast<std::uint32_t>(s.MREGISLIS));
-  return a;
+// Other relatives n 1 to 4, row n + 14; the row counts as empty while the
+// identification number is blank.
+const Group<C>& relative_row() {
+  static const Group<C> g{
+      {
+          F{15, 5, row_element("A_OTRODNI", &C::A_OTRODNI), kBangs10, hint(2, kHintNif),
+            {nif(), blank_ends_row(16)}},
+          F{15, 16, row_element("A_OTRONOM", &C::A_OTRONOM), kBangs35, hint(3), {required()}},
+          F{15, 52, row_element("A_OTROFAM", &C::A_OTROFAM), "#",
+            hint(3, xb::cp850::text(". Relación Familiar. Vale (0)/(1)/(2)/(3)/(4)/(5)/(6)/(7)"_cp850)),
+            {relationship_code(kFamiliarOtros)}, relationship_table(kFamiliarOtros)},
+          F{15, 59, row_element("A_OTRODIS", &C::A_OTRODIS), "#", hint(1, kHintDis), {one_of(" 123")}},
+          F{15, 63, row_element("A_OTROCON", &C::A_OTROCON), "#", hint(1, convivencia_hint),
+            {one_of(convivencia_codes)}},
+          F{15, 68, row_element("A_OTRORED", &C::A_OTRORED), "9",
+            hint(1, xb::cp850::text("Nº de otros contribuyentes con los que ha convivido"_cp850)), {range(0, 9)}},
+      },
+      0,
+      1};
+  return g;
 }
 
-void unbind_row_keys(Session& s) {
-  unset_key(s, con::key::kPgDn);
-  unset_key(s, con::key::kPgUp);
-  unset_key(s, '+');
+// The children's other parent (row 20) and the legal representative (row 21).
+const Group<C>& other_parent_group() {
+  static const Group<C> g{
+      {
+          F{20, 18, member("MCUSTODNIF", &C::MCUSTODNIF), kBangs10, hint(2, ". N.I.F./NO TIENE. Otro progenitor hijos"),
+            {nif(), blank_ends_row(29)}},
+          F{20, 29, member("MCUSTODNOM", &C::MCUSTODNOM), kBangs35, hint(3, ". Otro progenitor hijos"), {required()}},
+      },
+      0};
+  return g;
 }
 
-// Runs the fields declared since the last read: a read in an edit pass, only
-// shown in a display pass.
-void run_row(Session& s, bool edit, bool first_field_blank) {
-  if (!edit) {
-    s.editor.clear_gets();
-    return;
-  }
-  hold_page_keys(s, first_field_blank);
-  s.editor.read();
-  unbind_row_keys(s);
+const Group<C>& representative_group() {
+  static const Group<C> g{
+      {
+          F{21, 18, member("MREPRESDNI", &C::MREPRESDNI), kBangs10, hint(2, kHintNif), {nif(), blank_ends_row(29)}},
+          F{21, 29, member("MREPRESNOM", &C::MREPRESNOM), kBangs35, hint(3), {required()}},
+      },
+      0};
+  return g;
 }
 
 void load(Session& s, CoverData& c) {
@@ -88,271 +122,113 @@ void load(Session& s, CoverData& c) {
     c.MTEXTOCONV = std::string(kTextoConvDeclarante);
   }
 
-  con::Screen& sc = screen(s);
+  con::Screen& sc = s.console.screen();
   sc.clear_area(1, 1, 1, 78);
   sc.say(1, 4, "Familia    : ");
   sc.say(1, 17, xb::transform(s.MNUMERO, "999"));
   sc.say(1, 21, s.MNOMBRE);
-
-  s.areas.select(kAreaTexto);
-  xb::WorkArea& texto = s.areas.current();
-  texto.seek(kCoverPageKey);
-  texto.skip(kCoverPage2Skip);
-  F_CENTRA(s, 3, 1, 78, " " + xb::alltrim(texto.text("TEXTO")) + " ");
-  for (int row = 5; row <= 21; ++row) {
-    texto.skip(1);
-    sc.say(row, 1, texto.text("TEXTO"));
-  }
+  paint_caption(s, kCoverPageKey, 1);
   clear_message_line(s);
 
   xb::WorkArea& a = family_record(s);
   RECLOCK(s, 0);
-  for (int n = 1; n <= kChildren; ++n) {
-    const int f = kChildField + kChildStride * (n - 1);
-    c.A_HIJOCLA[at(n)] = a.text(f);
-    c.A_HIJODNI[at(n)] = a.text(f + 1);
-    c.A_HIJONOM[at(n)] = a.text(f + 2);
-    c.A_HIJOPAR[at(n)] = a.text(f + 3);
-    c.A_HIJOFAM[at(n)] = a.text(f + 4);
-    c.A_HIJODIS[at(n)] = coded(a.text(f + 5), " 123");
-    c.A_HIJOCON[at(n)] = a.text(f + 6);
-    c.A_HIJOCEU[at(n)] = coded(a.text(f + 7), " 12");
-  }
+  family_page2().load(c, a);
   for (int n = 1; n <= kRelatives; ++n) {
-    const int f = kRelativeField + kRelativeStride * (n - 1);
-    c.A_OTRODNI[at(n)] = a.text(f);
-    c.A_OTRONOM[at(n)] = a.text(f + 1);
-    c.A_OTROPAR[at(n)] = a.text(f + 2);
-    c.A_OTROFAM[at(n)] = a.text(f + 3);
-    c.A_OTRODIS[at(n)] = coded(a.text(f + 4), " 123");
-    c.A_OTROCON[at(n)] = a.text(f + 5);
-    xb::Decimal red = a.number(f + 6);
+    xb::Decimal& red = c.A_OTRORED[static_cast<std::size_t>(n)];
     if (red < xb::Decimal(0) || red > xb::Decimal(9)) red = 0;
-    c.A_OTRORED[at(n)] = red;
   }
-  c.MCUSTODNIF = a.text("CUSTODNIF");
-  c.MCUSTODNOM = a.text("CUSTODNOM");
-  c.MREPRESDNI = a.text("REPRESDNI");
-  c.MREPRESNOM = a.text("REPRESNOM");
   s.MPASA = "+";
 }
 
 // The data of child n when its row is empty.
 void clear_child(CoverData& c, int n) {
-  c.A_HIJODNI[at(n)] = std::string(10, ' ');
-  c.A_HIJONOM[at(n)] = std::string(35, ' ');
-  c.A_HIJOPAR[at(n)] = std::string(5, ' ');
-  c.A_HIJOFAM[at(n)] = " ";
-  c.A_HIJODIS[at(n)] = " ";
-  c.A_HIJOCON[at(n)] = " ";
-  c.A_HIJOCEU[at(n)] = " ";
-  PersonArrays& p = c.persons;
-  const int i = n + 2;
-  p.A_SEXO[at(i)] = " ";
-  p.A_PAIS[at(i)] = "   ";
-  p.A_CAMB[at(i)] = " ";
-  p.A_PRIM[at(i)] = " ";
-  p.A_RECT[at(i)] = " ";
-  p.A_CERT[at(i)] = " ";
-  p.A_BORR[at(i)] = "0";  // stored blank
-  p.A_NACI[at(i)] = xb::Date();
-  p.A_ADOP[at(n)] = xb::Date();
-  p.A_FALL[at(n)] = xb::Date();
+  const auto i = static_cast<std::size_t>(n);
+  c.A_HIJODNI[i] = std::string(10, ' ');
+  c.A_HIJONOM[i] = std::string(35, ' ');
+  c.A_HIJOPAR[i] = std::string(5, ' ');
+  c.A_HIJOFAM[i] = " ";
+  c.A_HIJODIS[i] = " ";
+  c.A_HIJOCON[i] = " ";
+  c.A_HIJOCEU[i] = " ";
+  clear_person(c, n + 2);
+  c.A_ADOP[i] = xb::Date();
+  c.A_FALL[i] = xb::Date();
 }
 
 // The data of relative n when its row is empty.
 void clear_relative(CoverData& c, int n) {
-  c.A_OTRONOM[at(n)] = std::string(35, ' ');
-  c.A_OTROPAR[at(n)] = std::string(5, ' ');
-  c.A_OTROFAM[at(n)] = " ";
-  c.A_OTRODIS[at(n)] = " ";
-  c.A_OTROCON[at(n)] = " ";
-  c.A_OTRORED[at(n)] = 0;
-  PersonArrays& p = c.persons;
-  p.A_NACI[at(n + 8)] = xb::Date();
-  p.A_ADOP[at(n + 6)] = xb::Date();
-  p.A_FALL[at(n + 6)] = xb::Date();
-  p.A_NIVE[at(n)] = " ";
+  const auto i = static_cast<std::size_t>(n);
+  c.A_OTRONOM[i] = std::string(35, ' ');
+  c.A_OTROPAR[i] = std::string(5, ' ');
+  c.A_OTROFAM[i] = " ";
+  c.A_OTRODIS[i] = " ";
+  c.A_OTROCON[i] = " ";
+  c.A_OTRORED[i] = 0;
+  c.A_NACI[i + 8] = xb::Date();
+  c.A_ADOP[i + 6] = xb::Date();
+  c.A_FALL[i + 6] = xb::Date();
+  c.A_NIVE[i] = " ";
 }
 
-std::string hint_disabled() {
-  return "Disminuido: [1] >=33% y <65% /[2] Como 1 desplaz.asistido /[3] >=65%+Judic.";
-}
+bool esc(Session& s) { return s.console.last_key() == con::key::kEsc; }
 
-void children_block(Session& s, CoverData& c) {
-  const std::string convivencia = "-" + s.MMENUDECLA;
+// The children's rows; false when Esc ended the pass.
+bool children_block(Session& s, CoverData& c, bool edit) {
   for (int n = 1; n <= kChildren; ++n) {
-    const bool edit = s.MPASA == "-";
-    const int row = n + 6;
-    const long i = n;
-    auto idx = [i] { return i; };
-    F_GET(s, row, 3, con::element("A_HIJOCLA", c.A_HIJOCLA, idx), "#",
-          [&s] { return F_WHEN(s, 2, " /[+] Perceptor /[-] No Declarante"); },
-          [&s, &c, n, row] {
-            const std::string& v = c.A_HIJOCLA[at(n)];
-            F_NULO(s, xb::Value(v), row, 5, row, 78);
-            hold_page_keys(s, blank(v));
-            return F_MENU(s, v, " +-");
-          });
-    F_GET(s, row, 5, con::element("A_HIJODNI", c.A_HIJODNI, idx), std::string(10, '!'),
-          [&s] { return F_WHEN(s, 1, "Cálculo Automático del N.I.F., si tiene"_cp850); },
-          [&s] { return F_NIF(s); });
-    F_GET(s, row, 16, con::element("A_HIJONOM", c.A_HIJONOM, idx), std::string(35, '!'),
-          [&s] { return F_WHEN(s, 3, ""); }, [&c, n] { return not_blank(c.A_HIJONOM[at(n)]); });
-    F_GET(s, row, 52, con::element("A_HIJOFAM", c.A_HIJOFAM, idx), "#",
-          [&s] {
-            F_WHEN(s, 3, ". Relación Familiar. Vale (0)/(2)/(3)/(4)/(6)/(7)"_cp850);
-            return F_FAMILIAR(s, kFamiliarHijos);
-          },
-          [&s, &c, n] { return check_relationship_code(s, c.A_HIJOFAM[at(n)], kFamiliarHijos); });
-    F_GET(s, row, 59, con::element("A_HIJODIS", c.A_HIJODIS, idx), "#",
-          [&s] { return F_WHEN(s, 1, hint_disabled()); },
-          [&s, &c, n] { return F_MENU(s, c.A_HIJODIS[at(n)], " 123"); });
-    F_GET(s, row, 63, con::element("A_HIJOCON", c.A_HIJOCON, idx), "#",
-          [&s, &c] { return F_WHEN(s, 1, c.MTEXTOCONV); },
-          [&s, &c, n, convivencia] { return F_MENU(s, c.A_HIJOCON[at(n)], convivencia); });
-    F_GET(s, row, 68, con::element("A_HIJOCEU", c.A_HIJOCEU, idx), "#",
-          [&s] { return F_WHEN(s, 1, "Residente en Ceuta/Melilla : [1] <5 años /[2] >=5 años"_cp850); },
-          [&s, &c, n] { return F_MENU(s, c.A_HIJOCEU[at(n)], " 12"); });
-    run_row(s, edit, blank(c.A_HIJOCLA[at(n)]));
-
+    if (run_group(s, c, child_row(), edit, n)) return false;
     if (s.M_SALTO == "+") break;
-    if (blank(c.A_HIJOCLA[at(n)])) clear_child(c, n);
-    if (edit && s.MPASA == "-" && (c.A_HIJOCLA[at(n)] == "+" || c.A_HIJOCLA[at(n)] == "-"))
-      F_ADICIO(s, c.persons, n + 2, c.A_HIJONOM[at(n)], c.A_HIJOFAM[at(n)]);
-  }
-}
-
-void relatives_block(Session& s, CoverData& c) {
-  const std::string convivencia = "-" + s.MMENUDECLA;
-  for (int n = 1; n <= kRelatives; ++n) {
-    const bool edit = s.MPASA == "-";
-    const int row = n + 14;
-    const long i = n;
-    auto idx = [i] { return i; };
-    F_GET(s, row, 5, con::element("A_OTRODNI", c.A_OTRODNI, idx), std::string(10, '!'),
-          [&s] { return F_WHEN(s, 2, ". Cálculo Automático del N.I.F."_cp850); },
-          [&s, &c, n, row] {
-            if (!F_NIF(s)) return false;
-            const std::string& v = c.A_OTRODNI[at(n)];
-            F_NULO(s, xb::Value(v), row, 16, row, 78);
-            hold_page_keys(s, blank(v));
-            return true;
-          });
-    F_GET(s, row, 16, con::element("A_OTRONOM", c.A_OTRONOM, idx), std::string(35, '!'),
-          [&s] { return F_WHEN(s, 3, ""); }, [&c, n] { return not_blank(c.A_OTRONOM[at(n)]); });
-    F_GET(s, row, 52, con::element("A_OTROFAM", c.A_OTROFAM, idx), "#",
-          [&s] {
-            F_WHEN(s, 3, ". Relación Familiar. Vale (0)/(1)/(2)/(3)/(4)/(5)/(6)/(7)"_cp850);
-            return F_FAMILIAR(s, kFamiliarOtros);
-          },
-          [&s, &c, n] { return check_relationship_code(s, c.A_OTROFAM[at(n)], kFamiliarOtros); });
-    F_GET(s, row, 59, con::element("A_OTRODIS", c.A_OTRODIS, idx), "#",
-          [&s] { return F_WHEN(s, 1, hint_disabled()); },
-          [&s, &c, n] { return F_MENU(s, c.A_OTRODIS[at(n)], " 123"); });
-    F_GET(s, row, 63, con::element("A_OTROCON", c.A_OTROCON, idx), "#",
-          [&s, &c] { return F_WHEN(s, 1, c.MTEXTOCONV); },
-          [&s, &c, n, convivencia] { return F_MENU(s, c.A_OTROCON[at(n)], convivencia); });
-    F_GET(s, row, 68, con::element("A_OTRORED", c.A_OTRORED, idx), "9",
-          [&s] { return F_WHEN(s, 1, "Nº de otros contribuyentes con los que ha convivido"_cp850); },
-          [&c, n] {
-            const xb::Decimal& v = c.A_OTRORED[at(n)];
-            return v >= xb::Decimal(0) && v <= xb::Decimal(9);
-          });
-    run_row(s, edit, blank(c.A_OTRODNI[at(n)]));
-
-    if (s.M_SALTO == "+") break;
-    if (blank(c.A_OTRODNI[at(n)])) {
-      clear_relative(c, n);
-    } else if (edit && s.MPASA == "-") {
-      F_ADICIO(s, c.persons, n + 8, c.A_OTRONOM[at(n)], c.A_OTROFAM[at(n)]);
+    const std::string& cla = c.A_HIJOCLA[static_cast<std::size_t>(n)];
+    if (blank(cla)) clear_child(c, n);
+    if (edit && (cla == "+" || cla == "-")) {
+      F_ADICIO(s, c, n + 2, c.A_HIJONOM[static_cast<std::size_t>(n)], c.A_HIJOFAM[static_cast<std::size_t>(n)]);
+      if (esc(s)) return false;
     }
   }
+  return true;
 }
 
-// The other parent (row 20) or the representative (row 21): a group of two.
-void person_group(Session& s, int row, std::string& dni, std::string_view dni_name, std::string& nom,
-                  std::string_view nom_name, std::string_view dni_hint, std::string_view nom_hint) {
-  const bool edit = s.MPASA == "-";
-  F_GET(s, row, 18, con::var(dni_name, dni), std::string(10, '!'),
-        [&s, dni_hint] { return F_WHEN(s, 2, dni_hint); },
-        [&s, &dni, row] {
-          if (!F_NIF(s)) return false;
-          F_NULO(s, xb::Value(dni), row, 29, row, 78);
-          hold_page_keys(s, blank(dni));
-          return true;
-        });
-  F_GET(s, row, 29, con::var(nom_name, nom), std::string(35, '!'),
-        [&s, nom_hint] { return F_WHEN(s, 3, nom_hint); }, [&nom] { return not_blank(nom); });
-  run_row(s, edit, blank(dni));
-  if (blank(dni)) nom = std::string(35, ' ');
+// The relatives' rows; false when Esc ended the pass.
+bool relatives_block(Session& s, CoverData& c, bool edit) {
+  for (int n = 1; n <= kRelatives; ++n) {
+    if (run_group(s, c, relative_row(), edit, n)) return false;
+    if (s.M_SALTO == "+") break;
+    if (blank(c.A_OTRODNI[static_cast<std::size_t>(n)])) {
+      clear_relative(c, n);
+    } else if (edit) {
+      F_ADICIO(s, c, n + 8, c.A_OTRONOM[static_cast<std::size_t>(n)], c.A_OTROFAM[static_cast<std::size_t>(n)]);
+      if (esc(s)) return false;
+    }
+  }
+  return true;
 }
 
-// The person record `declanum` of the family, searched from the family record
-// in index order; false (area at the next family or the end) when none.
-bool find_person(Session& s, long declanum) {
-  xb::WorkArea& a = family_record(s);
-  const xb::Decimal family = a.number("RENTANUM");
-  for (a.skip(1); !a.eof() && a.number("RENTANUM") == family; a.skip(1))
-    if (a.number("DECLANUM") == xb::Decimal(declanum)) return true;
-  return false;
+// One pass over the page; false when it ended by Esc.
+bool page_pass(Session& s, CoverData& c, bool edit) {
+  set_key(s, con::key::kEsc, F_ESCAREN);
+  s.M_SALTO = "-";
+  clear_message_line(s);
+  if (!children_block(s, c, edit)) return false;
+  s.M_SALTO = "-";
+  if (!relatives_block(s, c, edit)) return false;
+  s.M_SALTO = "-";
+  if (run_group(s, c, other_parent_group(), edit)) return false;
+  if (blank(c.MCUSTODNIF)) c.MCUSTODNOM = std::string(35, ' ');
+  if (run_group(s, c, representative_group(), edit)) return false;
+  if (blank(c.MREPRESDNI)) c.MREPRESNOM = std::string(35, ' ');
+  return true;
 }
 
 void save(Session& s, CoverData& c) {
-  const PersonArrays& p = c.persons;
   xb::WorkArea& a = family_record(s);
   RECLOCK(s, 0);
-  for (int n = 1; n <= kChildren; ++n) {
-    const int f = kChildField + kChildStride * (n - 1);
-    a.set_text(f, c.A_HIJOCLA[at(n)]);
-    a.set_text(f + 1, c.A_HIJODNI[at(n)]);
-    a.set_text(f + 2, c.A_HIJONOM[at(n)]);
-    a.set_text(f + 3, c.A_HIJOPAR[at(n)]);
-    a.set_text(f + 4, c.A_HIJOFAM[at(n)]);
-    a.set_text(f + 5, c.A_HIJODIS[at(n)]);
-    a.set_text(f + 6, c.A_HIJOCON[at(n)]);
-    a.set_text(f + 7, c.A_HIJOCEU[at(n)]);
-  }
-  for (int n = 1; n <= kRelatives; ++n) {
-    const int f = kRelativeField + kRelativeStride * (n - 1);
-    a.set_text(f, c.A_OTRODNI[at(n)]);
-    a.set_text(f + 1, c.A_OTRONOM[at(n)]);
-    a.set_text(f + 2, c.A_OTROPAR[at(n)]);
-    a.set_text(f + 3, c.A_OTROFAM[at(n)]);
-    a.set_text(f + 4, c.A_OTRODIS[at(n)]);
-    a.set_text(f + 5, c.A_OTROCON[at(n)]);
-    a.set_number(f + 6, c.A_OTRORED[at(n)]);
-  }
-  for (int i = 3; i <= 8; ++i) {
-    const int f = kChildBlockField + kChildBlockStride * (i - 3);
-    a.set_text(f, p.A_SEXO[at(i)]);
-    a.set_date(f + 1, p.A_NACI[at(i)]);
-    a.set_text(f + 3, p.A_CAMB[at(i)]);
-    a.set_text(f + 4, p.A_PRIM[at(i)]);
-    a.set_text(f + 5, p.A_RECT[at(i)]);
-    a.set_text(f + 6, p.A_CERT[at(i)]);
-    a.set_text(f + 7, borr_stored(p.A_BORR[at(i)]));
-    a.set_date(f + 8, p.A_ADOP[at(i - 2)]);
-    a.set_date(f + 9, p.A_FALL[at(i - 2)]);
-    a.set_text(kCountryField + i, p.A_PAIS[at(i)]);
-  }
-  for (int n = 1; n <= kRelatives; ++n) {
-    const int f = kRelativeBlockField + kRelativeBlockStride * (n - 1);
-    a.set_date(f, p.A_NACI[at(n + 8)]);
-    a.set_date(f + 1, p.A_ADOP[at(n + 6)]);
-    a.set_date(f + 2, p.A_FALL[at(n + 6)]);
-    a.set_text(f + 3, p.A_NIVE[at(n)]);
-  }
-  a.set_text("REPRESDNI", c.MREPRESDNI);
-  a.set_text("REPRESNOM", c.MREPRESNOM);
-  a.set_text("CUSTODNIF", c.MCUSTODNIF);
-  a.set_text("CUSTODNOM", c.MCUSTODNOM);
+  family_page2().save(c, a);
+  family_persons_3_12().save(c, a);
 
   for (int n = 1; n <= kChildren; ++n) {
     const int i = n + 2;
     const bool found = find_person(s, i);
     xb::WorkArea& r = s.areas.current();
-    if (c.A_HIJOCLA[at(n)] == "+") {
+    if (c.A_HIJOCLA[static_cast<std::size_t>(n)] == "+") {
       s.MMENUDECLA += static_cast<char>('0' + i);
       if (!found) {
         ADDREC(s, 0);
@@ -363,21 +239,10 @@ void save(Session& s, CoverData& c) {
       }
       RECLOCK(s, 0);
       if (r.deleted()) r.recall();
-      r.set_text("DECLADNI", c.A_HIJODNI[at(n)]);
-      r.set_text("DECLANOM", c.A_HIJONOM[at(n)]);
-      r.set_text("DECLADIS", c.A_HIJODIS[at(n)]);
-      r.set_text("DECLACEU", c.A_HIJOCEU[at(n)]);
-      r.set_text(kOwnBlockField, p.A_SEXO[at(i)]);
-      r.set_date(kOwnBlockField + 1, p.A_NACI[at(i)]);
-      r.set_text(kOwnBlockField + 3, p.A_CAMB[at(i)]);
-      r.set_text(kOwnBlockField + 4, p.A_PRIM[at(i)]);
-      r.set_text(kOwnBlockField + 5, p.A_RECT[at(i)]);
-      r.set_text(kOwnBlockField + 6, p.A_CERT[at(i)]);
-      r.set_text(kOwnBlockField + 7, borr_stored(p.A_BORR[at(i)]));
-      r.set_text(kCountryField + 1, p.A_PAIS[at(i)]);
-      // A finished return of the child not yet prepared is opened again.
-      if ((c.MELEDECLAR == "I" || c.MELEDECLAR == "S") && r.text("RENIMPRES").starts_with('-'))
-        c.MELEDECLAR = " ";
+      child_record(n).save(c, r);
+      // Separate returns are reopened when the child's return is not yet
+      // prepared; an individual return stays as it was finished.
+      if (c.MELEDECLAR == "S" && r.text("RENIMPRES").starts_with('-')) c.MELEDECLAR = " ";
       if (r.text("PATIMPRES").starts_with('-')) c.MPATIMPRES = " ";
     } else if (found && !r.deleted()) {
       RECLOCK(s, 0);
@@ -397,37 +262,32 @@ void save(Session& s, CoverData& c) {
 
 }  // namespace
 
+ScreenLayout cover_page2_layout() {
+  CoverData c;
+  ScreenLayout l;
+  l.name = "DATOS11";
+  l.caption_key = std::string(kCoverPageKey);
+  l.caption_block = 1;
+  for (int n = 1; n <= kChildren; ++n) add_places(l.fields, layout(child_row(), c, n));
+  for (int n = 1; n <= kRelatives; ++n) add_places(l.fields, layout(relative_row(), c, n));
+  add_places(l.fields, layout(other_parent_group(), c));
+  add_places(l.fields, layout(representative_group(), c));
+  return l;
+}
+
 void DATOS11(Session& s, CoverData& c) {
   load(s, c);
-  for (;;) {
-    const bool edit = s.MPASA == "-";
-    set_key(s, con::key::kEsc, F_ESCAREN);
-    s.M_SALTO = "-";
-    clear_message_line(s);
-
-    children_block(s, c);
-    s.M_SALTO = "-";
-    relatives_block(s, c);
-    s.M_SALTO = "-";
-    person_group(s, 20, c.MCUSTODNIF, "MCUSTODNIF", c.MCUSTODNOM, "MCUSTODNOM",
-                 ". N.I.F./NO TIENE. Otro progenitor hijos", ". Otro progenitor hijos");
-    person_group(s, 21, c.MREPRESDNI, "MREPRESDNI", c.MREPRESNOM, "MREPRESNOM",
-                 ". Cálculo Automático del N.I.F."_cp850, "");
-
-    unset_key(s, con::key::kEsc);
-    if (s.console.last_key() == con::key::kEsc) return;
-    if (!F_CORRECTO(s, " +-")) return;
-    if (s.MOPCION == "+") {
-      s.MPASA = "-";
-      continue;
-    }
-    if (!edit) {
-      for (int n = 1; n <= kChildren; ++n)
-        if (c.A_HIJOCLA[at(n)] == "+") s.MMENUDECLA += static_cast<char>('0' + n + 2);
+  switch (run_page(s, [&s, &c](bool edit) { return page_pass(s, c, edit); })) {
+    case PageOutcome::kAbandoned:
+    case PageOutcome::kDiscarded:
       return;
-    }
-    save(s, c);
-    return;
+    case PageOutcome::kAcceptedDisplay:
+      for (int n = 1; n <= kChildren; ++n)
+        if (c.A_HIJOCLA[static_cast<std::size_t>(n)] == "+") s.MMENUDECLA += static_cast<char>('0' + n + 2);
+      return;
+    case PageOutcome::kAcceptedEdit:
+      save(s, c);
+      return;
   }
 }
 

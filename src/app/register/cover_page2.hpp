@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "app/register/cover_data.hpp"
+#include "app/shell/screen_table.hpp"
 
 namespace app {
 
@@ -31,6 +32,9 @@ inline constexpr std::string_view kTextoConvDeclarante = "Convivencia : [1] Decl
 
 // The page's captions: key and the records stepped over before its title.
 inline constexpr std::string_view kCoverPageKey = "1 ";
+
+// The page's caption and fields, for the layout check.
+ScreenLayout cover_page2_layout();
 inline constexpr int kCoverPage2Skip = 18;
 
 }  // namespace app

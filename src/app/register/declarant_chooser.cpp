@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/shell/family_records.hpp"
 #include "app/shell/input_fields.hpp"
 #include "app/shell/menus.hpp"
 #include "app/shell/tables.hpp"
@@ -20,14 +21,6 @@ using namespace xb::cp850::literals;
 namespace {
 
 con::Screen& screen(Session& s) { return s.console.screen(); }
-
-// Area 5 selected and on the family record of the current family.
-xb::WorkArea& family_record(Session& s) {
-  s.areas.select(kAreaLista);
-  xb::WorkArea& a = s.areas.current();
-  a.go_to(static_cast<std::uint32_t>(s.MREGISLIS));
-  return a;
-}
 
 // "->" at `row` when RENTA15 holds an item of the family, person `digit` and
 // `code` under its current order.
@@ -125,11 +118,10 @@ bool F_DECLARAN(Session& s, ChooserVars& v, std::string_view code) {
   }
 
   const char digit = v.MDECLAR.empty() ? '1' : v.MDECLAR[0];
-  xb::WorkArea& a = family_record(s);
+  family_record(s);
   v.MPERCE = person_label(s, digit);
-  const xb::Decimal family = a.number("RENTANUM");
-  const long declanum = digit - '0';
-  while (!a.eof() && a.number("RENTANUM") == family && a.number("DECLANUM") != declanum) a.skip(1);
+  find_person(s, digit - '0');  // "0", the couple: the family record itself
+  xb::WorkArea& a = s.areas.current();
   s.MMENSAJE = "/ [" + F_DECLA(v.MMENUVAL) + "] Declarantes";
 
   screen(s).clear_area(1, 1, 1, 78);

@@ -5,27 +5,25 @@
 #include <string_view>
 
 #include "app/data/screen_texts.hpp"
+#include "app/shell/family_records.hpp"
 #include "app/shell/input_fields.hpp"
 #include "app/shell/locks.hpp"
 #include "app/shell/menus.hpp"
+#include "app/shell/messages.hpp"
+#include "app/shell/screen_table.hpp"
 #include "app/shell/tables.hpp"
 #include "app/shell/toolkit.hpp"
 #include "console/field_editor.hpp"
 #include "xbase/cp850/cp850.hpp"
 #include "xbase/num/format.hpp"
 #include "xbase/num/strings.hpp"
+#include "xbase/workarea/deleted_visible.hpp"
 
 namespace app {
 
 using namespace xb::cp850::literals;
 
 namespace {
-
-constexpr std::string_view kAlta = "(+) Alta ";
-constexpr std::string_view kNoExiste = "(+) Alta  ¡ NO EXISTE !"_cp850;
-constexpr std::string_view kReservada = "(+) Alta  ¡ RESERVADA !"_cp850;
-constexpr std::string_view kYaExiste = "  ¡ YA EXISTE ESTE NUMERO !"_cp850;
-constexpr std::string_view kDemasiadoAlto = "  ¡ NUMERO DEMASIADO ALTO !"_cp850;
 
 con::Screen& screen(Session& s) { return s.console.screen(); }
 
@@ -34,16 +32,34 @@ xb::WorkArea& lista(Session& s) {
   return s.areas.current();
 }
 
-// Reads a family number at row 23, column 17 with "+", "-" (and ".", when
-// `with_search`) bound to F_SETMENU: 999, -1 and 0 stand for those keys;
-// a typed number is accepted from 1 to 998.
+constexpr std::string_view kFamiliaPrompt = "¿ FAMILIA ?       (.) Buscar / (-) Salir / "_cp850;
+constexpr std::string_view kAltaPrompt = "Alta Número      (-) Salir / (+) Correlativo"_cp850;
+
+// The number field of the family prompt and of "Alta Número": a family
+// number from 1 to 998 at row 23, column 17 (READVAR "MNUMERO").
+struct FamilyNumber {
+  xb::Decimal* value;
+};
+
+const Group<FamilyNumber>& family_number_field() {
+  static const Group<FamilyNumber> g{
+      {FieldSpec<FamilyNumber>{23, 17,
+                               {"MNUMERO", [](FamilyNumber& w, int) { return con::var("MNUMERO", *w.value); }},
+                               "999", no_hint(), {range(1, 998)}}},
+      -1,
+      0,
+      false};
+  return g;
+}
+
+// Reads a family number with "+", "-" (and ".", when `with_search`) bound to
+// F_SETMENU: 999, -1 and 0 stand for those keys.
 void read_family_number(Session& s, xb::Decimal& number, bool with_search) {
   set_key(s, '+', F_SETMENU);
   set_key(s, '-', F_SETMENU);
   if (with_search) set_key(s, '.', F_SETMENU);
-  F_GET(s, 23, 17, con::var("MNUMERO", number), "999", {},
-        [&number] { return number > 0 && number < 999; });
-  s.editor.read();
+  FamilyNumber field{&number};
+  run_group(s, field, family_number_field(), true);
   unset_key(s, '+');
   unset_key(s, '-');
   if (with_search) unset_key(s, '.');
@@ -52,17 +68,6 @@ void read_family_number(Session& s, xb::Decimal& number, bool with_search) {
 // The family record `number` is found (in the current visibility of deleted
 // records); the area is left on it, or at the end.
 bool seek_family(Session& s, long number) { return lista(s).seek(xb::Decimal(number)); }
-
-// From the family record (current), the person record `declanum` of the same
-// family, in index order; the area is left on it. False when the family has none.
-bool find_person(xb::WorkArea& a, long declanum) {
-  const xb::Decimal family = a.number("RENTANUM");
-  while (!a.eof() && a.number("RENTANUM") == family) {
-    if (a.number("DECLANUM") == declanum) return true;
-    a.skip(1);
-  }
-  return false;
-}
 
 // The family line that F_RENTA leaves on row 1 for the chosen family.
 void take_family(Session& s, xb::WorkArea& a) {
@@ -74,10 +79,9 @@ void take_family(Session& s, xb::WorkArea& a) {
     s.MCONYUCOM = s.MCOMUNIDAD;
   } else {
     s.MMENUDECLA = "012";
-    a.skip(1);
     s.MCONYUCOM = s.MCOMUNIDAD;
-    if (find_person(a, 2) && !a.number("COMUNIDAD").is_zero()) s.MCONYUCOM = a.number("COMUNIDAD");
-    a.go_to(static_cast<std::uint32_t>(s.MREGISLIS));
+    if (find_person(s, 2) && !a.number("COMUNIDAD").is_zero()) s.MCONYUCOM = a.number("COMUNIDAD");
+    family_record(s);
   }
   for (int n = 1; n <= 6; ++n) {
     if (a.text("HIJO" + std::to_string(n) + "CLA") == "+") s.MMENUDECLA += static_cast<char>('0' + n + 2);
@@ -105,6 +109,20 @@ bool next_hit(xb::WorkArea& a, std::string_view prefix) {
 
 }  // namespace
 
+std::vector<ScreenLayout> family_prompt_layouts() {
+  std::vector<ScreenLayout> all;
+  xb::Decimal number = 0;
+  FamilyNumber field{&number};
+  for (const auto& [name, prompt] : {std::pair{"F_RENTA", kFamiliaPrompt}, std::pair{"Alta Numero", kAltaPrompt}}) {
+    ScreenLayout l;
+    l.name = name;
+    l.labels.push_back({23, 4, std::string(prompt)});
+    l.fields = layout(family_number_field(), field);
+    all.push_back(std::move(l));
+  }
+  return all;
+}
+
 long family_counter(Session& s) {
   xb::WorkArea& texto = s.areas.area(kAreaTexto);
   texto.go_to(kFamilyCounterRecord);
@@ -125,7 +143,7 @@ std::string F_RENTA(Session& s) {
   for (;;) {
     s.editor.set_confirm(false);
     ring_bell(s);
-    screen(s).say(23, 4, std::string("¿ FAMILIA ?       (.) Buscar / (-) Salir / "_cp850) + s.MMENSAJE);
+    screen(s).say(23, 4, std::string(kFamiliaPrompt) + s.MMENSAJE);
     read_family_number(s, s.MNUMERO, true);
     s.editor.set_confirm(s.MMEMCONFIR == "+");
     if (search_open) {
@@ -143,19 +161,19 @@ std::string F_RENTA(Session& s) {
     if (s.MNUMERO.is_zero()) {
       F_LOCA(s);
       search_open = true;
-      s.MMENSAJE = std::string(kAlta);
+      s.MMENSAJE = std::string(msg::kAlta);
       continue;
     }
     if (s.MNUMERO == 999) return "+";
 
     xb::WorkArea& a = lista(s);
     if (!a.seek(s.MNUMERO)) {
-      s.MMENSAJE = std::string(kNoExiste);
+      s.MMENSAJE = std::string(msg::kNoExiste);
       continue;
     }
     if (!a.lock_record() || a.text("CARACTER") != "  ") {
       a.unlock_record();
-      s.MMENSAJE = std::string(kReservada);
+      s.MMENSAJE = std::string(msg::kReservada);
       continue;
     }
     a.set_text("CARACTER", "R ");
@@ -183,7 +201,7 @@ bool F_LOCA(Session& s) {
   a.go_top();
   bool found = next_hit(a, prefix);
   if (!found) {
-    screen(s).say(15, 43, std::string("¡ NO HAY DECLARANTES !"_cp850));
+    screen(s).say(15, 43, msg::kNoHayDeclarantes);
     screen(s).clear_area(16, 36, 19, 78);
   }
   while (found) {
@@ -198,7 +216,7 @@ bool F_LOCA(Session& s) {
       break;
     }
     ring_bell(s);
-    screen(s).say(21, 40, std::string("¿ CONTINUAR ? [ ]  [-] Salir"_cp850));
+    screen(s).say(21, 40, xb::cp850::text("¿ CONTINUAR ? [ ]  [-] Salir"_cp850));
     MOPCION = " ";
     F_GET(s, 21, 55, con::var("MOPCION", MOPCION), "#", {}, [&s, &MOPCION] { return F_MENU(s, MOPCION, " -"); });
     s.editor.read();
@@ -209,21 +227,17 @@ bool F_LOCA(Session& s) {
 }
 
 bool number_new_family(Session& s) {
-  std::string tail;
+  // The prompt's tail is MMENSAJE, emptied first: the family menu that follows
+  // must not show the family prompt's "(+) Alta".
+  s.MMENSAJE.clear();
   xb::Decimal number = 0;
-  const bool hidden = s.areas.deleted_hidden();
   // Every number ever given out stays taken, also when its family was deleted.
-  s.areas.set_deleted_hidden(false);
-  struct RestoreHidden {
-    Session& s;
-    bool hidden;
-    ~RestoreHidden() { s.areas.set_deleted_hidden(hidden); }
-  } restore{s, hidden};
+  xb::DeletedVisible visible(s.areas);
 
   for (;;) {
     ring_bell(s);
     clear_message_line(s);
-    screen(s).say(23, 4, std::string("Alta Número      (-) Salir / (+) Correlativo"_cp850) + tail);
+    screen(s).say(23, 4, std::string(kAltaPrompt) + s.MMENSAJE);
     read_family_number(s, number, false);
     if (number == -1) {
       screen(s).clear_area(1, 1, 1, 78);
@@ -245,7 +259,7 @@ bool number_new_family(Session& s) {
       chosen = std::stol(xb::str(number, 3));
       if (seek_family(s, chosen)) {
         ring_bell(s);
-        tail = std::string(kYaExiste);
+        s.MMENSAJE = std::string(msg::kYaExiste);
         release_counter();
         continue;
       }
@@ -258,7 +272,7 @@ bool number_new_family(Session& s) {
       }
       if (chosen >= 999) {
         ring_bell(s);
-        tail = std::string(kDemasiadoAlto);
+        s.MMENSAJE = std::string(msg::kDemasiadoAlto);
         release_counter();
         continue;
       }
@@ -278,12 +292,10 @@ bool number_new_family(Session& s) {
     a.set_number("RENTANUM", s.MNUMERO);
     a.set_number("DECLANUM", 0);
     a.set_text("CARACTER", "R ");
-    a.set_text("ELEDECLAR", "0");
-    a.set_text("RENIMPRES", "- ");
-    a.set_text("PATIMPRES", "0 ");
     a.flush();
     s.MREGISLIS = static_cast<long>(a.recno());
     release_counter();
+    s.MMENSAJE.clear();  // no refusal of the numbering reaches the family menu
     return true;
   }
 }

@@ -21,7 +21,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "app/shell/screen_table.hpp"
 #include "app/shell/session.hpp"
 
 namespace app {
@@ -43,12 +45,16 @@ std::string F_RENTA(Session& s);
 bool F_LOCA(Session& s);
 
 // The numbering of a new family (MNUMERO 999): asks "Alta Número" for a number
-// or "+" for the next one, and appends the new family record, reserved, with
-// `ELEDECLAR` "0", `RENIMPRES` "- ", `PATIMPRES` "0 ", `CARACTER` "R ". True
+// or "+" for the next one, and appends the new family record, reserved: only
+// `RENTANUM`, `DECLANUM` 0 and `CARACTER` "R " (the save of cover page 1 writes
+// the states). The prompt's tail is MMENSAJE, empty on return. True
 // with MNUMERO and MREGISLIS set to the new family and its record current and
 // locked in area 5; false when the user gave up with "-" (MNUMERO stays 999,
 // nothing written). Area 5 is selected on return.
 bool number_new_family(Session& s);
+
+// The family prompt and the "Alta Número" prompt, for the layout check.
+std::vector<ScreenLayout> family_prompt_layouts();
 
 // The counter of family numbers as record 1 of RENTEXTO holds it (blank: 0).
 long family_counter(Session& s);

@@ -83,4 +83,8 @@ bool F_NIF(Session& s) {
   return F_NIF(s, f->var, static_cast<std::size_t>(buf.width()));
 }
 
+FieldRule nif() {
+  return checked_by([](Session& s) { return F_NIF(s); });
+}
+
 }  // namespace app

@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/shell/screen_table.hpp"
 #include "app/shell/session.hpp"
 #include "console/field_editor.hpp"
 
@@ -57,5 +58,8 @@ bool F_NIF(Session& s, const con::VarRef& var, std::size_t width);
 // The same for the active field of the read running (its variable and the width
 // of its picture); true outside a read.
 bool F_NIF(Session& s);
+
+// The rule of an identification-number field in a screen table: F_NIF.
+FieldRule nif();
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/shell/input_fields.hpp"
+#include "app/shell/screen_table.hpp"
 #include "app/shell/toolkit.hpp"
 #include "console/keys.hpp"
 #include "xbase/cp850/cp850.hpp"
@@ -14,21 +15,119 @@ using namespace xb::cp850::literals;
 
 namespace {
 
-bool year_in_range(const xb::Date& date) { return date.year() >= 1884 && date.year() <= 2015; }
+constexpr std::string_view kAdopcion = "Fecha de adopción  . . . . ."_cp850;
+constexpr std::string_view kPais = "Código País de residencia. ."_cp850;
+constexpr std::string_view kPaisHint = "Blanco o Código s/Manual IRPF"_cp850;
+
+xb::Date ymd(int y, int m, int d) { return xb::Date::from_ymd(y, m, d); }
+
+const FieldRule& birth_window() {
+  static const FieldRule r = date_window(ymd(1884, 1, 1), ymd(2015, 12, 31), false);
+  return r;
+}
+const FieldRule& adoption_window() {
+  static const FieldRule r = date_window(ymd(1884, 1, 1), ymd(2015, 12, 31), true);
+  return r;
+}
+// A death in the tax year, before its last day.
+const FieldRule& death_window() {
+  static const FieldRule r = date_window(ymd(2015, 1, 1), ymd(2015, 12, 30), true);
+  return r;
+}
+
+// The window's working copy: the person arrays, the person and its
+// relationship code.
+struct PersonWindow {
+  PersonArrays* a;
+  int p;
+  std::string relation;
+};
+using W = PersonWindow;
+using F = FieldSpec<W>;
+
+// Element p (or p + offset) of one of the person arrays.
+template <class T>
+Target<W> person(std::string name, std::vector<T> PersonArrays::*array, int offset = 0) {
+  return {name, [name, array, offset](W& w, int) {
+            return con::element(name, w.a->*array, [i = long{w.p + offset}] { return i; });
+          }};
+}
+
+bool own_person(const W& w, int) { return w.p < 9; }              // declarant, spouse or child
+bool couple(const W& w, int) { return w.p <= 2; }                 // no adoption or death rows
+bool child(const W& w, int) { return w.p > 2 && w.p < 9; }         // country and change two rows lower
+bool not_couple(const W& w, int) { return w.p > 2; }
+bool adoptable(const W& w, int) { return w.p > 2 && w.relation != kParentescoAscendiente; }
+
+Hint window_hint(std::string text) {
+  Hint h = hint(0, std::move(text));
+  h.show = [](Session& s, std::string_view t) { F_WEADIC(s, t); };
+  return h;
+}
+
+// The fields of the window, at column 67; the rows of the country and the
+// change of address are two lower for a child, whose adoption and death come
+// first.
+const Group<W>& window_fields() {
+  static const Group<W> g{{
+      F{12, 67, person("A_SEXO", &PersonArrays::A_SEXO), "9", window_hint("[1] Hombre /[2] Mujer"), {one_of("12")},
+        {}, own_person},
+      F{13, 67, person("A_NACI", &PersonArrays::A_NACI), "", window_hint("De 1884 a 2015"), {birth_window()}},
+      F{14, 67, person("A_ADOP", &PersonArrays::A_ADOP, -2), "", window_hint("De 1884 a 2015 o vacio"),
+        {adoption_window()}, {}, adoptable},
+      F{15, 67, person("A_FALL", &PersonArrays::A_FALL, -2), "", window_hint("De 01-01-2015 a 30-12-2015 o vacio"),
+        {death_window()}, {}, not_couple},
+      F{14, 67, person("A_PAIS", &PersonArrays::A_PAIS), "!!!",
+        window_hint(std::string(kPaisHint)), {}, {}, couple},
+      F{15, 67, person("A_CAMB", &PersonArrays::A_CAMB), "#", window_hint("[+] Si"), {one_of(" +")}, {}, couple},
+      F{16, 67, person("A_PAIS", &PersonArrays::A_PAIS), "!!!",
+        window_hint(std::string(kPaisHint)), {}, {}, child},
+      F{17, 67, person("A_CAMB", &PersonArrays::A_CAMB), "#", window_hint("[+] Si"), {one_of(" +")}, {}, child},
+  }, -1, 0, false};
+  return g;
+}
+
+struct Label {
+  int row;
+  std::string_view text;  // code page 850
+  bool (*present)(const W&, int);
+};
+
+bool always(const W&, int) { return true; }
+
+// The labels at column 38.
+const std::vector<Label>& window_labels() {
+  static const std::vector<Label> labels = {
+      {12, "Sexo . . . . . . . . . . . .", own_person},
+      {13, "Fecha de nacimiento  . . . .", always},
+      {14, kAdopcion, adoptable},
+      {15, "Fecha de fallecimiento . . .", not_couple},
+      {14, kPais, couple},
+      {15, "Cambio de domicilio  . . . .", couple},
+      {16, kPais, child},
+      {17, "Cambio de domicilio  . . . .", child},
+  };
+  return labels;
+}
 
 }  // namespace
 
-bool sexo_valid(std::string_view sexo) { return sexo == "1" || sexo == "2"; }
-
-bool nacimiento_valid(const xb::Date& date) { return year_in_range(date); }
-
-bool adopcion_valid(const xb::Date& date) { return date.empty() || year_in_range(date); }
-
-bool fallecimiento_valid(const xb::Date& date) {
-  return date.empty() ||
-         (date >= xb::Date::from_ymd(2015, 1, 1) && date <= xb::Date::from_ymd(2015, 12, 30));
+void clear_person(PersonArrays& a, int p) {
+  const auto i = static_cast<std::size_t>(p);
+  a.A_SEXO[i] = " ";
+  a.A_NACI[i] = xb::Date();
+  a.A_PAIS[i] = "   ";
+  a.A_CAMB[i] = " ";
+  a.A_PRIM[i] = " ";
+  a.A_RECT[i] = " ";
+  a.A_CERT[i] = " ";
+  a.A_BORR[i] = "0";
 }
 
+bool sexo_valid(std::string_view sexo) { return sexo == "1" || sexo == "2"; }
+bool nacimiento_valid(const xb::Date& date) { return date_in_window(date, birth_window()); }
+bool adopcion_valid(const xb::Date& date) { return date_in_window(date, adoption_window()); }
+bool fallecimiento_valid(const xb::Date& date) { return date_in_window(date, death_window()); }
 bool cambio_valid(std::string_view cambio) { return cambio == " " || cambio == "+"; }
 
 bool F_WEADIC(Session& s, std::string_view text) {
@@ -46,45 +145,36 @@ bool F_ADICIO(Session& s, PersonArrays& a, int p, std::string_view name, std::st
   screen.say(10, 38, name);
   set_text_color(s);
 
-  const int k = p > 2 ? 2 : 0;
-  const bool persona = p < 9;  // declarant, spouse or child
-  const bool adopcion = p > 2 && parentesco != kParentescoAscendiente;
-  const bool fallecimiento = p > 2;
-  if (persona) screen.say(12, 38, "Sexo . . . . . . . . . . . .");
-  screen.say(13, 38, "Fecha de nacimiento  . . . .");
-  if (adopcion) screen.say(14, 38, "Fecha de adopción  . . . . ."_cp850);
-  if (fallecimiento) screen.say(15, 38, "Fecha de fallecimiento . . .");
-  if (persona) {
-    screen.say(14 + k, 38, "Código País de residencia. ."_cp850);
-    screen.say(15 + k, 38, "Cambio de domicilio  . . . .");
-  }
+  W w{&a, p, std::string(parentesco)};
+  for (const Label& l : window_labels())
+    if (l.present(w, 1)) screen.say(l.row, 38, l.text);
 
   s.editor.set_date_style(xb::DateStyle::kDdMmYyyy);
-  const long i = p;
-  const long j = p - 2;
-  auto hint = [&s](std::string_view text) { return [&s, text] { return F_WEADIC(s, text); }; };
-  if (persona)
-    F_GET(s, 12, 67, con::element("A_SEXO", a.A_SEXO, [i] { return i; }), "9", hint("[1] Hombre /[2] Mujer"),
-          [&a, i] { return sexo_valid(a.A_SEXO[static_cast<std::size_t>(i)]); });
-  F_GET(s, 13, 67, con::element("A_NACI", a.A_NACI, [i] { return i; }), {}, hint("De 1884 a 2015"),
-        [&a, i] { return nacimiento_valid(a.A_NACI[static_cast<std::size_t>(i)]); });
-  if (adopcion)
-    F_GET(s, 14, 67, con::element("A_ADOP", a.A_ADOP, [j] { return j; }), {}, hint("De 1884 a 2015 o vacio"),
-          [&a, j] { return adopcion_valid(a.A_ADOP[static_cast<std::size_t>(j)]); });
-  if (fallecimiento)
-    F_GET(s, 15, 67, con::element("A_FALL", a.A_FALL, [j] { return j; }), {},
-          hint("De 01-01-2015 a 30-12-2015 o vacio"),
-          [&a, j] { return fallecimiento_valid(a.A_FALL[static_cast<std::size_t>(j)]); });
-  if (persona) {
-    F_GET(s, 14 + k, 67, con::element("A_PAIS", a.A_PAIS, [i] { return i; }), "!!!",
-          hint("Blanco o Código s/Manual IRPF"_cp850));
-    F_GET(s, 15 + k, 67, con::element("A_CAMB", a.A_CAMB, [i] { return i; }), "#", hint("[+] Si"),
-          [&a, i] { return cambio_valid(a.A_CAMB[static_cast<std::size_t>(i)]); });
-  }
-  s.editor.read();
-  s.editor.set_date_style(xb::DateStyle::kDdMmYy);
+  struct ShortDates {
+    Session& s;
+    ~ShortDates() { s.editor.set_date_style(xb::DateStyle::kDdMmYy); }
+  } short_dates{s};
+  // One read over the window's fields; the page's keys stay as they are.
+  run_group(s, w, window_fields(), true);
   F_CIERCUAD(s);
   return true;
+}
+
+// The window's layout for the layout check: labels and fields of person p
+// (relationship code `parentesco`).
+ScreenLayout person_window_layout(int p, std::string_view parentesco) {
+  PersonArrays a;
+  W w{&a, p, std::string(parentesco)};
+  ScreenLayout l;
+  l.name = "F_ADICIO " + std::to_string(p) + " " + std::string(parentesco);
+  for (const Label& label : window_labels())
+    if (label.present(w, 1)) l.labels.push_back({label.row, 38, std::string(label.text)});
+  l.fields = layout(window_fields(), w, 1, xb::DateStyle::kDdMmYyyy);
+  l.top = 7;
+  l.left = 36;
+  l.bottom = 24;
+  l.right = 78;
+  return l;
 }
 
 }  // namespace app

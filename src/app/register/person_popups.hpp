@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/shell/screen_table.hpp"
 #include "app/shell/session.hpp"
 #include "xbase/num/date.hpp"
 
@@ -39,6 +40,10 @@ struct PersonArrays {
   std::vector<xb::Date> A_FALL = std::vector<xb::Date>(11);  // death
   std::vector<std::string> A_NIVE = std::vector<std::string>(5, " ");
 };
+
+// Person p (1 to 8) of the arrays emptied: sex, birth, country, change of
+// address and the four flags (the deletion flag "0", stored blank).
+void clear_person(PersonArrays& a, int p);
 
 // The relationship code of an ascendant, who has no adoption date.
 inline constexpr std::string_view kParentescoAscendiente = "5";
@@ -69,5 +74,8 @@ bool F_WEADIC(Session& s, std::string_view text);
 // Then the date format is "dd-mm-yy" again and the window closes, also when the
 // screen's Esc handler ended the read. True.
 bool F_ADICIO(Session& s, PersonArrays& a, int p, std::string_view name, std::string_view parentesco);
+
+// The window's labels and fields for person p, for the layout check.
+ScreenLayout person_window_layout(int p, std::string_view parentesco);
 
 }  // namespace app

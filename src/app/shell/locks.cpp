@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "app/shell/messages.hpp"
 #include "app/shell/tables.hpp"
 
 namespace app {
@@ -51,11 +52,11 @@ void commit_tables(Session& s) {
 std::string_view menu_lock_refusal(MenuLock which) {
   switch (which) {
     case MenuLock::kIncomeBatch:
-      return "\xAD HAY OTRO USUARIO IMPRIMIENDO RENTAS CONTINUAS ! ";
+      return msg::kOtroUsuarioRentas;
     case MenuLock::kWealthBatch:
-      return "\xAD HAY OTRO USUARIO IMPRIMIENDO PATRIMONIOS CONTINUOS ! ";
+      return msg::kOtroUsuarioPatrimonios;
     case MenuLock::kOffice:
-      return "\xAD HAY OTRO USUARIO EN UTILIDADES DE DESPACHO ! ";
+      return msg::kOtroUsuarioDespacho;
   }
   return {};
 }
@@ -94,7 +95,7 @@ bool lock_maintenance_tables(Session& s) {
     if (!area.is_open()) continue;
     s.areas.select(n);
     if (!area.lock_file()) {
-      show_refusal(s, kOtherUserInNetwork);
+      show_refusal(s, msg::kOtroUsuarioEnRed);
       UNLOCK_ALL(s);
       s.areas.select(kAreaLista);
       s.console.wait_key();

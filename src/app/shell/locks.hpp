@@ -80,12 +80,10 @@ void lock_family_counter(Session& s);
 
 // ---- Table-wide locks of file maintenance ----
 
-inline constexpr std::string_view kOtherUserInNetwork =
-    "\xAD HAY OTRO USUARIO EN RED. NO PUEDE CONTINUAR ";
 
 // Before the maintenance options: locks the whole tables of areas 2, 3, 4 and 5,
 // in this order, each with a single try (an area without an open table is
-// passed over). The first refusal sounds the bell, writes kOtherUserInNetwork at
+// passed over). The first refusal sounds the bell, writes msg::kOtroUsuarioEnRed at
 // row 23, column 4, releases all locks (UNLOCK ALL), selects area 5, waits for
 // a key and returns false: the option is not run. Granted: true, with area 5
 // selected and the four tables locked until the option releases them.

@@ -5,9 +5,10 @@
 #include <string>
 #include <utility>
 
-#include "app/register/cover_page1.hpp"
-#include "app/register/family_select.hpp"
+#include "app/shell/error_policy.hpp"
+#include "app/shell/family_records.hpp"
 #include "app/shell/locks.hpp"
+#include "app/shell/messages.hpp"
 #include "app/shell/tables.hpp"
 #include "app/shell/title.hpp"
 #include "app/shell/toolkit.hpp"
@@ -20,28 +21,6 @@ namespace app {
 using namespace xb::cp850::literals;
 
 namespace {
-
-// The entry functions of the menu options, by name. A subsystem whose screens
-// are built puts its function here in place of nullptr.
-constexpr std::array<EntryPoint, 13> kEntryPoints{{
-    // main menu
-    {"ENTRAIMP", ENTRAIMP},
-    {"ENTIMPPA", ENTIMPPA},
-    {"ENTRALIS", nullptr},
-    {"ENTRAMAN", nullptr},
-    {"ENTRADES", nullptr},
-    // family prompt and family menu
-    {"ENTRACAR", ENTRACAR},
-    {"ENTRAREN", nullptr},
-    {"ENTRAPAT", nullptr},
-    {"ENTRAACA", nullptr},
-    {"ENTRAVIS", nullptr},
-    {"ENTVISPA", nullptr},
-    {"ENTESTAD", nullptr},
-    {"IMPRDIRE", nullptr},
-}};
-
-constexpr PromptPoint kFamilyPrompt{"F_RENTA", F_RENTA};
 
 constexpr int kOptionCol = 18;
 constexpr int kPrintOptionCol = 17;
@@ -70,14 +49,6 @@ void clear_family(Session& s, bool with_regis) {
   s.MREGISLIS = 0;
 }
 
-// The family record of the current family, current in area 5.
-xb::WorkArea& family_record(Session& s) {
-  s.areas.select(kAreaLista);
-  xb::WorkArea& a = s.areas.current();
-  a.go_to(static_cast<std::uint32_t>(s.MREGISLIS));
-  return a;
-}
-
 // Why a family-menu option cannot run yet, from the family record; "" when it can.
 std::string family_refusal(Session& s, char key) {
   const xb::WorkArea& a = family_record(s);
@@ -85,12 +56,11 @@ std::string family_refusal(Session& s, char key) {
   const std::string patimpres = a.text("PATIMPRES");
   const bool renta_sin_activar = eledeclar == "0";
   const bool patrimonio_sin_activar = !patimpres.empty() && patimpres[0] == '0';
-  if (key == '5' && eledeclar == " ") return std::string(" ¡ RENTA INACABADA !"_cp850);
-  if (key == '6' && patimpres == "  ") return std::string(" ¡ PATRIMONIO INACABADO !"_cp850);
-  if (key == '5' && renta_sin_activar) return std::string(" ¡ RENTA SIN ACTIVAR !      "_cp850);
-  if (key == '6' && patrimonio_sin_activar) return std::string(" ¡ PATRIMONIO SIN ACTIVAR ! "_cp850);
-  if (key == '4' && renta_sin_activar && patrimonio_sin_activar)
-    return std::string(" ¡ SIN ACTIVAR DATOS ECONOMICOS !"_cp850);
+  if (key == '5' && eledeclar == " ") return std::string(msg::kRentaInacabada);
+  if (key == '6' && patimpres == "  ") return std::string(msg::kPatrimonioInacabado);
+  if (key == '5' && renta_sin_activar) return std::string(msg::kRentaSinActivar);
+  if (key == '6' && patrimonio_sin_activar) return std::string(msg::kPatrimonioSinActivar);
+  if (key == '4' && renta_sin_activar && patrimonio_sin_activar) return std::string(msg::kSinActivarDatos);
   return {};
 }
 
@@ -106,17 +76,15 @@ void release_family(Session& s) {
 
 // ---- Dispatch by name ----------------------------------------------------------------
 
-std::span<const EntryPoint> entry_points() { return kEntryPoints; }
-
-const EntryPoint* find_entry_point(std::string_view name) {
-  for (const EntryPoint& entry : kEntryPoints) {
+const EntryPoint* find_entry(const Dispatch& table, std::string_view name) {
+  for (const EntryPoint& entry : table.entries) {
     if (entry.name == name) return &entry;
   }
   return nullptr;
 }
 
 void call_entry(Session& s, std::string_view name) {
-  const EntryPoint* entry = find_entry_point(name);
+  const EntryPoint* entry = s.dispatch != nullptr ? find_entry(*s.dispatch, name) : nullptr;
   if (entry == nullptr || entry->function == nullptr) {
     show_not_available(s);
     return;
@@ -124,11 +92,7 @@ void call_entry(Session& s, std::string_view name) {
   entry->function(s);
 }
 
-const PromptPoint& family_prompt() { return kFamilyPrompt; }
-
-std::string_view message_not_available() { return "¡ OPCION TODAVIA NO DISPONIBLE !"_cp850; }
-
-void show_not_available(Session& s) { show_row23_and_wait(s, message_not_available()); }
+void show_not_available(Session& s) { show_message(s, msg::kNotAvailable); }
 
 // ---- Main menu ----------------------------------------------------------------------------
 
@@ -147,32 +111,36 @@ void main_menu(Session& s) {
       if (exit_question(s)) return;
       continue;
     }
-    switch (s.MOPCION.empty() ? ' ' : s.MOPCION[0]) {
-      case '1':
-        prepare_returns(s);
-        break;
-      case '2':
-        clear_family(s, true);
-        call_entry(s, "ENTRAIMP");
-        s.areas.select(kAreaLista);
-        break;
-      case '3':
-        clear_family(s, false);
-        call_entry(s, "ENTIMPPA");
-        s.areas.select(kAreaLista);
-        break;
-      case '4':
-        lists_menu(s);
-        break;
-      case '5':
-        maintenance_menu(s);
-        break;
-      case '6':
-        office_menu(s);
-        break;
-      default:
-        break;
-    }
+    // An unexpected error inside an option comes back here (error_policy.hpp).
+    run_guarded(s, [&s] {
+      switch (s.MOPCION.empty() ? ' ' : s.MOPCION[0]) {
+        case '1':
+          prepare_returns(s);
+          break;
+        case '2':
+          clear_family(s, true);
+          call_entry(s, "ENTRAIMP");
+          s.areas.select(kAreaLista);
+          break;
+        case '3':
+          clear_family(s, false);
+          call_entry(s, "ENTIMPPA");
+          s.areas.select(kAreaLista);
+          break;
+        case '4':
+          lists_menu(s);
+          break;
+        case '5':
+          maintenance_menu(s);
+          break;
+        case '6':
+          office_menu(s);
+          break;
+        default:
+          break;
+      }
+    });
+    s.areas.select(kAreaLista);
   }
 }
 
@@ -190,7 +158,8 @@ void prepare_returns(Session& s) {
     screen(s).restore(s.MPANTAMENU);
     F_CENTRA(s, 3, 1, 78, " 1.- PREPARAR DECLARACIONES ");
     std::string answer = "-";
-    if (const PromptFunction prompt = family_prompt().function; prompt != nullptr) {
+    if (const PromptFunction prompt = s.dispatch != nullptr ? s.dispatch->family_prompt.function : nullptr;
+        prompt != nullptr) {
       answer = prompt(s);
     } else {
       show_not_available(s);

@@ -9,11 +9,12 @@
 // string is refused there with the bell.
 //
 // Dispatch. The entry functions of the other subsystems are called by name
-// through the fixed table entry_points(), with the chosen key in MOPCION (the
-// family menu's display options pass "2", output to the screen). A name whose
-// function is not built yet shows message_not_available() on row 23 and waits
-// for a key; the menu then goes on. The family prompt F_RENTA is reached the
-// same way (family_prompt()); not built, it shows the message and answers "-".
+// through the Session's dispatch table (assembled by the program library), with
+// the chosen key in MOPCION (the family menu's display options pass "2", output
+// to the screen). A name whose function is not built yet shows the
+// not-available message on row 23 and waits for a key; the menu then goes on.
+// The family prompt F_RENTA is reached the same way; not built, it shows the
+// message and answers "-".
 //
 // State: only the program-wide variables of the Session (MOPCION, MMENSAJE,
 // MNUMERO, MNOMBRE, MMENUDECLA, MREGISLIS, MREGIS, MPANTAMENU). A family stays
@@ -42,25 +43,29 @@ struct EntryPoint {
   EntryFunction function;  // nullptr while the option's screens are not built
 };
 
-// Every entry function the menus call, by name, in the order of the menus.
-std::span<const EntryPoint> entry_points();
-// nullptr for a name the table does not hold.
-const EntryPoint* find_entry_point(std::string_view name);
-// Calls the entry function `name`; one not built (or not in the table) shows
-// the not-available message instead.
-void call_entry(Session& s, std::string_view name);
-
 // The family prompt (F_RENTA): its answer, "-" to go back to the main menu.
 using PromptFunction = std::string (*)(Session&);
 struct PromptPoint {
   std::string_view name;
   PromptFunction function;  // nullptr while not built
 };
-const PromptPoint& family_prompt();
 
-// "¡ OPCION TODAVIA NO DISPONIBLE !" (code page 850).
-std::string_view message_not_available();
-// The bell, the message on row 23 at column 4, a wait for one key.
+// What the menus call, by name: the entry functions of the subsystems and the
+// family prompt. The shell knows no subsystem: the table is assembled above all
+// of them (the program library) and handed to the Session (s.dispatch).
+struct Dispatch {
+  std::span<const EntryPoint> entries;
+  PromptPoint family_prompt;
+};
+
+// The entry `name` of `table`; nullptr when the table does not hold it.
+const EntryPoint* find_entry(const Dispatch& table, std::string_view name);
+// Calls the entry function `name` of the Session's table; one not built (or not
+// in the table, or no table at all) shows the not-available message instead.
+void call_entry(Session& s, std::string_view name);
+
+// The bell, "¡ OPCION TODAVIA NO DISPONIBLE !" on row 23 at column 4, a wait
+// for one key.
 void show_not_available(Session& s);
 
 // ---- The menus -------------------------------------------------------------------

@@ -35,6 +35,8 @@
 
 namespace app {
 
+struct Dispatch;  // menus.hpp
+
 // Constants of the 2015 tax year, in one place.
 namespace tax_year {
 // The day before the tax period (the period starts the day after).
@@ -74,6 +76,9 @@ class Session {
   con::WindowStack A_VENTANA;
   xb::WorkAreas areas;        // the numbered work areas and the selected one
   std::filesystem::path dir;  // the data directory
+  // What the menus call by name (the subsystems' entry functions), set by the
+  // program library above every subsystem; none: every option is "not available".
+  const Dispatch* dispatch = nullptr;
 
   // The path of a file of the data directory (names as the system spells them).
   std::filesystem::path file(const std::string& name) const { return dir / name; }

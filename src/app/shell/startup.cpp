@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/shell/error_policy.hpp"
 #include "app/shell/menus.hpp"
 #include "app/shell/settings.hpp"
 #include "app/shell/tables.hpp"
@@ -24,6 +25,10 @@ constexpr int kExitFailed = 1;
 void note(std::string* detail, const std::string& text) {
   if (detail != nullptr) *detail = text;
 }
+
+// The runtime's own words hold the file names as the system spells them
+// (UTF-8); the detail, like every text of the program, is code page 850.
+std::string runtime_words(const std::string& text) { return xb::cp850::from_utf8(text).text; }
 
 void close_tables_quietly(Session& s) noexcept {
   try {
@@ -75,11 +80,11 @@ bool start_up(Session& s, std::string* detail) {
   s.console.present();  // the installation and the index builds may take a while
 
   if (const InstallResult installed = install_tables(s); !installed.ok()) {
-    note(detail, installed.detail.empty() ? installed.message : installed.detail);
+    note(detail, installed.detail.empty() ? installed.message : runtime_words(installed.detail));
     return false;
   }
   if (const OpenResult opened = open_tables(s); !opened.ok) {
-    note(detail, opened.detail.empty() ? opened.message : opened.detail);
+    note(detail, opened.detail.empty() ? opened.message : runtime_words(opened.detail));
     return false;
   }
 
@@ -131,6 +136,12 @@ int ZUL(Session& s, std::string* detail) {
     return end_of_run(s, detail);
   } catch (const con::QuitProgram&) {
     // Alt+C: the program ends at once; nothing is saved, marks stay.
+    close_tables_quietly(s);
+    return kExitFailed;
+  } catch (const ProgramAbort& e) {
+    // An error left the tables untrusted: the family and the locks are already
+    // released; the settings are not saved, the next start checks the indexes.
+    note(detail, runtime_words(e.what()));
     close_tables_quietly(s);
     return kExitFailed;
   }

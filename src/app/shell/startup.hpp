@@ -10,7 +10,8 @@
 //      on row 23, MMEMABANDO is "-" and every setting is saved in RENMEMOR.MEM;
 //   1  the start could not go on (settings file missing or damaged, tables that
 //      cannot be installed or opened), the settings could not be saved at the
-//      end, or Alt+C was pressed. The reason was shown on row 23 and a key
+//      end, an error inside a screen left the tables untrusted (error_policy.hpp:
+//      the family and the locks were released first), or Alt+C was pressed. The reason was shown on row 23 and a key
 //      awaited (Alt+C: nothing shown); nothing more is written, the settings are
 //      not saved, and marks in the tables (a family's reservation) stay.
 // The process itself is the caller's: ZUL returns the code, main() exits with
@@ -29,7 +30,8 @@ namespace app {
 
 // The program's entry: the whole run on `s`, whose data directory is the
 // program's current directory. For an end with code 1, `detail` (when given)
-// receives the cause in plain English for the terminal, or stays empty.
+// receives the cause for the terminal (code page 850, like every text of the
+// program: file names are converted), or stays empty.
 int ZUL(Session& s, std::string* detail = nullptr);
 
 // "Salida de QUIRMEDA-15. Gracias por su utilización" (code page 850).

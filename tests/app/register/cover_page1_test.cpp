@@ -122,3 +122,25 @@ TEST_F(CoverPage1Test, SkipOnTheDeclarantRowIsRefusedWhileTheDeclarantIsIncomple
 }
 
 }  // namespace
+
+namespace {
+
+// A blank typed over the spouse's code ends the row and clears it: the code
+// shows blank at once, so that what the screen shows is what the save does.
+TEST_F(CoverPage1Test, ABlankSpouseCodeShowsBlankBeforeTheSave) {
+  Station& st = started();
+  st.s.MNUMERO = 999;
+  ASSERT_TRUE(entracar(st, kNewFamilyPage + " +  "));
+  leave(st);
+  choose(st, 1);
+  const std::string to_spouse = "+{Enter}.{Enter}{Enter}{Enter}{Enter}" + enters(11);
+  // A blank kept in the tax assignment, a blank typed over the spouse's "+"; the
+  // keys run out at "¿ CORRECTO ?".
+  EXPECT_FALSE(entracar(st, to_spouse + "  "));
+  ASSERT_FALSE(shots.empty());
+  EXPECT_EQ(shots.back().prompt().substr(0, 13), "¿ CORRECTO ?");
+  EXPECT_EQ(shots.back().at(20, 1, 78), std::string(78, ' '));
+  EXPECT_EQ(field_of(1, "CONYUCLA"), "+");  // nothing saved yet
+}
+
+}  // namespace

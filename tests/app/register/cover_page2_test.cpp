@@ -179,8 +179,8 @@ TEST_F(CoverPage2Test, ChildRecordIsDeletedAndRecalled) {
                               {"HIJO1CON", "0"}, {"HIJO1PAR", "NIETA"}});
   add(st, {7, 3, "MUÑOZ GARCÍA, PEPA"});
   const long count = static_cast<long>(field_of_all("DECLANUM").size());
-  c.persons.A_SEXO[3] = "2";
-  c.persons.A_NACI[3] = xb::Date::from_ymd(2005, 1, 1);
+  c.A_SEXO[3] = "2";
+  c.A_NACI[3] = xb::Date::from_ymd(2005, 1, 1);
 
   // Blanking the row empties the child and deletes her record.
   page2(st, "+ ..{Enter}{Enter} ");
@@ -231,8 +231,8 @@ TEST_F(CoverPage2Test, EscInsideRelationshipTable) {
 TEST_F(CoverPage2Test, BlankedRelativeIsCleared) {
   Station& st = family(false, {{"OTRO2DNI", "X1234567L"}, {"OTRO2NOM", "PEREZ RUIZ, JUAN"}, {"OTRO2FAM", "5"},
                                {"OTRO2CON", "1"}, {"OTRO2NIV", "A"}});
-  c.persons.A_NACI[10] = xb::Date::from_ymd(1940, 1, 1);
-  c.persons.A_NIVE[2] = "A";
+  c.A_NACI[10] = xb::Date::from_ymd(1940, 1, 1);
+  c.A_NIVE[2] = "A";
   page2(st, "+.{Enter}{Ctrl+Y}{Enter}.{Enter}{Enter} ");
   EXPECT_EQ(fields(family_rec, 88, 94), kBlankRelative);
   EXPECT_EQ(field_of(family_rec, "OTRO2NAC"), std::string(8, ' '));
@@ -241,7 +241,8 @@ TEST_F(CoverPage2Test, BlankedRelativeIsCleared) {
 }
 
 // A finished return is opened again when a filing child's record is not yet
-// prepared: separate and individual returns only.
+// prepared: separate returns only (an individual return is the declarant's and
+// the spouse's, which page 2 does not touch).
 struct Reopen {
   const char* eledeclar;
   const char* renimpres;
@@ -257,8 +258,8 @@ TEST_P(CoverPage2ReopenTest, SavingReopensUnpreparedChildReturn) {
   add(st, {7, 3, "MUÑOZ GARCÍA, PEPA", {{"RENIMPRES", k.renimpres}, {"PATIMPRES", "  "}}});
   c.MELEDECLAR = k.eledeclar;
   c.MPATIMPRES = "-";
-  c.persons.A_SEXO[3] = "2";
-  c.persons.A_NACI[3] = xb::Date::from_ymd(2005, 1, 1);
+  c.A_SEXO[3] = "2";
+  c.A_NACI[3] = xb::Date::from_ymd(2005, 1, 1);
   page2(st, "+{PgDn}{PgDn}..{Enter}{Enter} ");
   ASSERT_EQ(persons(3).size(), 1u);
   EXPECT_EQ(field_of(persons(3)[0].first, "RENIMPRES"), k.renimpres);
@@ -268,7 +269,7 @@ TEST_P(CoverPage2ReopenTest, SavingReopensUnpreparedChildReturn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, CoverPage2ReopenTest,
-                         ::testing::Values(Reopen{"I", "- ", " "}, Reopen{"I", "+O", "I"}, Reopen{"S", "- ", " "},
+                         ::testing::Values(Reopen{"I", "- ", "I"}, Reopen{"I", "+O", "I"}, Reopen{"S", "- ", " "},
                                            Reopen{"C", "- ", "C"}));
 
 }  // namespace

@@ -216,3 +216,27 @@ TEST_F(CoverScenarioTest, FinishedIndividualReturnsReopenWhileTheDeclarantRecord
 }
 
 }  // namespace
+
+namespace {
+
+// A new family created at the family prompt: the family menu that follows asks
+// with its own prompt only, without the family prompt's "(+) Alta".
+TEST_F(CoverScenarioTest, TheFamilyMenuOfANewFamilyCarriesNoFamilyPromptTail) {
+  Station& st = started();
+  const std::string keys = "+" + new_family_page("{Enter}") + " +" + kChildrenPage + "-" "-";
+  ASSERT_TRUE(run(st, keys, [&st] {
+    try {
+      app::prepare_returns(st.s);
+      return true;
+    } catch (const con::ScriptEnded&) {
+      return false;
+    }
+  }));
+  const auto menu = std::find_if(shots.begin(), shots.end(), [](const app::test::Shot& s) {
+    return s.at(5, 18, 9) == "[1] Datos" && s.at(1, 4, 13) == "Familia    : ";
+  });
+  ASSERT_NE(menu, shots.end());
+  EXPECT_EQ(menu->prompt(), "¿ OPCION ?    [ ]  [-] Salir");
+}
+
+}  // namespace

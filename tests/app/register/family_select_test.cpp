@@ -12,6 +12,7 @@
 
 #include "app/shell/menus.hpp"
 #include "family_test_support.hpp"
+#include "support/key_scripts.hpp"
 #include "xbase/num/format.hpp"
 
 namespace {
@@ -176,7 +177,8 @@ TEST_F(FamilySelectTest, WholeRoundThroughOptionOne) {
   Station& b = started();
   const long seven = family_seven(a);
   // a: family 7, the family menu, "-" back to the prompt, "-".
-  run(a, "7{Enter}-" "-", [&a] { app::prepare_returns(a.s); });
+  using namespace test_support::keys;
+  run(a, family_number(7) + kLeaveFamilyMenu + kLeaveFamilyPrompt, [&a] { app::prepare_returns(a.s); });
   ASSERT_EQ(shots.size(), 4u);
   EXPECT_EQ(shots[2].prompt(), "¿ OPCION ?    [ ]  [-] Salir");
   EXPECT_EQ(shots[2].at(1, 4, 20), "Familia    :   7 GAR");
@@ -286,9 +288,11 @@ TEST_F(FamilySelectTest, NewFamilyNumbersFromTheCounterOrTyped) {
   const long rec = st.s.MREGISLIS;
   EXPECT_EQ(field_of(rec, "DECLANUM"), "0");
   EXPECT_EQ(field_of(rec, "CARACTER"), "R ");
-  EXPECT_EQ(field_of(rec, "ELEDECLAR"), "0");
-  EXPECT_EQ(field_of(rec, "RENIMPRES"), "- ");
-  EXPECT_EQ(field_of(rec, "PATIMPRES"), "0 ");
+  // The numbering writes the number and the reservation only: the states come
+  // with the save of cover page 1, so an end in between leaves them blank.
+  EXPECT_EQ(field_of(rec, "ELEDECLAR"), " ");
+  EXPECT_EQ(field_of(rec, "RENIMPRES"), "  ");
+  EXPECT_EQ(field_of(rec, "PATIMPRES"), "  ");
   {
     xb::Table t = xb::Table::open(path("RENTEXTO.DBF"), xb::OpenMode::shared);
     t.go_to(1);

@@ -22,39 +22,25 @@
 #include "app/shell/tables.hpp"
 #include "app/shell/toolkit.hpp"
 #include "console/screen.hpp"
+#include "support/screen_text.hpp"
 #include "support/temp_dir.hpp"
 #include "xbase/cp850/cp850.hpp"
 #include "xbase/dbf/table.hpp"
 
 namespace app::test {
 
-// `n` characters of a UTF-8 row from column `c`.
-inline std::string slice(const std::string& row, int c, int n) {
-  auto step = [&](std::size_t p) {
-    auto b = static_cast<unsigned char>(row[p]);
-    return p + (b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4);
-  };
-  std::size_t pos = 0;
-  for (int col = 0; col < c && pos < row.size(); ++col) pos = step(pos);
-  std::size_t end = pos;
-  for (int i = 0; i < n && end < row.size(); ++i) end = step(end);
-  return row.substr(pos, end - pos);
-}
-
-// A text without its trailing blanks.
-inline std::string trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
+// `n` characters of a UTF-8 row from column `c`; a text without its trailing blanks.
+using test_support::slice;
+using test_support::trimmed;
 
 // The screen at one key wait, with the bells sounded until then.
 struct Shot {
   con::Screen screen;
   int bells;
-  std::string at(int r, int c, int n) const { return slice(screen.row_text(r), c, n); }
-  std::string row(int r) const { return screen.row_text(r); }
+  std::string at(int r, int c, int n) const { return test_support::at(screen, r, c, n); }
+  std::string row(int r) const { return test_support::row(screen, r); }
   // The prompt line from column 4, without trailing blanks.
-  std::string prompt() const { return trimmed(at(23, 4, 75)); }
+  std::string prompt() const { return test_support::prompt_line(screen); }
   // The same without the number read at columns 17-19 (family prompts).
   std::string number_prompt() const { return trimmed(at(23, 4, 13) + "   " + at(23, 20, 59)); }
 };

@@ -24,9 +24,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/program/program.hpp"
 #include "app/shell/session.hpp"
 #include "console/console.hpp"
 #include "console/scripted_backend.hpp"
+#include "support/screen_text.hpp"
 #include "support/temp_dir.hpp"
 #include "xbase/dbf/table.hpp"
 #include "xbase/mem/mem_file.hpp"
@@ -37,6 +39,7 @@ namespace app::test {
 struct Station {
   explicit Station(const std::string& dir, bool colours = true) : console(backend), s(console, dir) {
     backend.set_has_colors(colours);
+    s.dispatch = &program_dispatch();  // the menus reach every subsystem built
     if (const char* t = std::getenv("QUIRMEDA_TRACE"); t != nullptr && *t != '\0' && *t != '0')
       backend.trace_to(std::cerr);
   }
@@ -46,19 +49,7 @@ struct Station {
   void type(std::string_view script) { backend.type(script); }
   // Row `r` as UTF-8 (80 characters); `n` characters of it from column `c`.
   std::string row(int r) const { return console.screen().row_text(r); }
-  std::string at(int r, int c, int n) const {
-    const std::string text = row(r);
-    std::size_t pos = 0, end = 0;
-    int col = 0;
-    auto step = [&](std::size_t p) {
-      auto b = static_cast<unsigned char>(text[p]);
-      return p + (b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4);
-    };
-    while (col < c && pos < text.size()) pos = step(pos), ++col;
-    end = pos;
-    for (int i = 0; i < n && end < text.size(); ++i) end = step(end);
-    return text.substr(pos, end - pos);
-  }
+  std::string at(int r, int c, int n) const { return test_support::at(console.screen(), r, c, n); }
 
   con::ScriptedBackend backend;
   con::Console console;

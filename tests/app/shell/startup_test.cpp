@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/data/shipped_data.hpp"
+#include "app/program/program.hpp"
 #include "app/shell/locks.hpp"
 #include "app/shell/menus.hpp"
 #include "app/shell/settings.hpp"
@@ -21,6 +22,8 @@
 #include "app/shell/toolkit.hpp"
 #include "console/console.hpp"
 #include "shell_test_support.hpp"
+#include "support/key_scripts.hpp"
+#include "support/stored_screen.hpp"
 #include "support/temp_dir.hpp"
 #include "xbase/dbf/table.hpp"
 #include "xbase/mem/mem_file.hpp"
@@ -101,7 +104,7 @@ class StartupTest : public app::test::StationsFixture {
       if (screen != nullptr) shots.push_back({*screen, st.console.bells()});
     });
     detail.clear();
-    const int code = app::ZUL(st.s, &detail);
+    const int code = app::run_program(st.s, &detail);
     st.backend.set_trace({});
     EXPECT_TRUE(st.backend.finished()) << st.backend.keys_left() << " keys left unread";
     return code;
@@ -125,8 +128,9 @@ class StartupTest : public app::test::StationsFixture {
 std::unique_ptr<test_support::TempDir> StartupTest::shipped_;
 
 TEST_F(StartupTest, FirstStartInstallsTheTablesShowsTitleAndMenuAndEndsSavingTheSettings) {
+  using namespace test_support::keys;
   Station& st = station();
-  ASSERT_EQ(run(st, "{Enter}-+"), 0);
+  ASSERT_EQ(run(st, kTitleToMainMenu + kLeaveProgram), 0);
   ASSERT_EQ(shots.size(), 3u);
 
   // The title screen with its key prompt.
@@ -362,6 +366,16 @@ TEST_F(StartupTest, TitleScreenColoursFollowTheConsole) {
     EXPECT_EQ(title.cell(18, 30).attr, colours ? 0x74 : 0x07);
     EXPECT_EQ(st.s.MMEMCOLOR, colours ? "+" : "-");
   }
+}
+
+// The title screen of a first start, every character and colour as stored in
+// tests/fixtures/screens/title_screen.txt.
+TEST_F(StartupTest, TitleScreenOfAFirstStartAsStored) {
+  using namespace test_support::keys;
+  Station& st = station();
+  ASSERT_EQ(run(st, kTitleToMainMenu + kLeaveProgram), 0);
+  ASSERT_FALSE(shots.empty());
+  test_support::expect_screen(shots[0].screen, "title_screen", test_support::ScreenParts::text_and_attributes);
 }
 
 // ---- The family menu, on a family reserved by hand ------------------------------------

@@ -1,0 +1,50 @@
+#include "app/program/program.hpp"
+
+#include <array>
+
+#include "app/register/cover_page1.hpp"
+#include "app/register/family_select.hpp"
+#include "app/shell/startup.hpp"
+
+namespace app {
+
+namespace {
+
+// The entry functions of the menu options, by name. A subsystem whose screens
+// are built puts its function here in place of nullptr.
+constexpr std::array<EntryPoint, 13> kEntryPoints{{
+    // main menu
+    {"ENTRAIMP", ENTRAIMP},
+    {"ENTIMPPA", ENTIMPPA},
+    {"ENTRALIS", nullptr},
+    {"ENTRAMAN", nullptr},
+    {"ENTRADES", nullptr},
+    // family prompt and family menu
+    {"ENTRACAR", ENTRACAR},
+    {"ENTRAREN", nullptr},
+    {"ENTRAPAT", nullptr},
+    {"ENTRAACA", nullptr},
+    {"ENTRAVIS", nullptr},
+    {"ENTVISPA", nullptr},
+    {"ENTESTAD", nullptr},
+    {"IMPRDIRE", nullptr},
+}};
+
+const Dispatch kDispatch{kEntryPoints, {"F_RENTA", F_RENTA}};
+
+}  // namespace
+
+const Dispatch& program_dispatch() { return kDispatch; }
+
+std::span<const EntryPoint> entry_points() { return kDispatch.entries; }
+
+const EntryPoint* find_entry_point(std::string_view name) { return find_entry(kDispatch, name); }
+
+const PromptPoint& family_prompt() { return kDispatch.family_prompt; }
+
+int run_program(Session& s, std::string* detail) {
+  s.dispatch = &kDispatch;
+  return ZUL(s, detail);
+}
+
+}  // namespace app

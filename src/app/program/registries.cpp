@@ -1,0 +1,38 @@
+#include "app/program/registries.hpp"
+
+#include "app/register/register_screens.hpp"
+#include "xbase/num/strings.hpp"
+
+namespace app {
+
+std::vector<ScreenLayout> all_screen_layouts() { return register_screen_layouts(); }
+
+std::vector<BindingFields> all_record_bindings() { return register_bindings(); }
+
+std::vector<std::string> check_bindings(const std::vector<BindingFields>& bindings,
+                                        const std::vector<TableLayout>& tables) {
+  std::vector<std::string> problems;
+  for (const BindingFields& b : bindings) {
+    const TableLayout* table = nullptr;
+    for (const TableLayout& t : tables)
+      if (t.table == b.table) table = &t;
+    if (table == nullptr) {
+      problems.push_back("binding " + b.name + ": no layout of table " + b.table);
+      continue;
+    }
+    for (std::size_t i = 0; i < b.fields.size(); ++i) {
+      const xb::FieldDesc* field = nullptr;
+      for (const xb::FieldDesc& f : table->fields)
+        if (xb::upper(f.name) == xb::upper(b.fields[i])) field = &f;
+      if (field == nullptr) {
+        problems.push_back("binding " + b.name + ": " + b.fields[i] + " is not a field of " + b.table);
+      } else if (i < b.kinds.size() && field->type != b.kinds[i]) {
+        problems.push_back("binding " + b.name + ": " + b.fields[i] + " is of type " + std::string(1, field->type) +
+                           " in " + b.table + ", its variable needs " + std::string(1, b.kinds[i]));
+      }
+    }
+  }
+  return problems;
+}
+
+}  // namespace app

@@ -1,0 +1,60 @@
+// The texts the program writes on row 23, the prompt and message line, in one
+// place and in one form: code page 850 bytes written from UTF-8 literals.
+// Messages stand between inverted and closing exclamation marks; those that
+// follow a prompt as its tail (MMENSAJE) keep the blanks the prompt needs.
+//
+// show_message() is the one way a message that stops the user is shown: the
+// bell, row 23 cleared (columns 1 to 78), the text at column 4, a wait for one
+// key (Alt+C passes through as con::QuitProgram).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/shell/session.hpp"
+#include "xbase/cp850/cp850.hpp"
+
+namespace app {
+
+void show_message(Session& s, std::string_view message);
+
+namespace msg {
+
+using namespace xb::cp850::literals;
+
+// ---- Menus ----
+inline constexpr std::string_view kNotAvailable = "¡ OPCION TODAVIA NO DISPONIBLE !"_cp850;
+// Family-menu refusals, shown as the tail of the option prompt.
+inline constexpr std::string_view kRentaInacabada = " ¡ RENTA INACABADA !"_cp850;
+inline constexpr std::string_view kPatrimonioInacabado = " ¡ PATRIMONIO INACABADO !"_cp850;
+inline constexpr std::string_view kRentaSinActivar = " ¡ RENTA SIN ACTIVAR !      "_cp850;
+inline constexpr std::string_view kPatrimonioSinActivar = " ¡ PATRIMONIO SIN ACTIVAR ! "_cp850;
+inline constexpr std::string_view kSinActivarDatos = " ¡ SIN ACTIVAR DATOS ECONOMICOS !"_cp850;
+
+// ---- Locks ----
+inline constexpr std::string_view kOtroUsuarioRentas = "¡ HAY OTRO USUARIO IMPRIMIENDO RENTAS CONTINUAS ! "_cp850;
+inline constexpr std::string_view kOtroUsuarioPatrimonios =
+    "¡ HAY OTRO USUARIO IMPRIMIENDO PATRIMONIOS CONTINUOS ! "_cp850;
+inline constexpr std::string_view kOtroUsuarioDespacho = "¡ HAY OTRO USUARIO EN UTILIDADES DE DESPACHO ! "_cp850;
+inline constexpr std::string_view kOtroUsuarioEnRed = "¡ HAY OTRO USUARIO EN RED. NO PUEDE CONTINUAR "_cp850;
+
+// ---- The family prompt and the numbering of a new family ----
+inline constexpr std::string_view kAlta = "(+) Alta ";
+inline constexpr std::string_view kNoExiste = "(+) Alta  ¡ NO EXISTE !"_cp850;
+inline constexpr std::string_view kReservada = "(+) Alta  ¡ RESERVADA !"_cp850;
+inline constexpr std::string_view kYaExiste = "  ¡ YA EXISTE ESTE NUMERO !"_cp850;
+inline constexpr std::string_view kDemasiadoAlto = "  ¡ NUMERO DEMASIADO ALTO !"_cp850;
+inline constexpr std::string_view kNoHayDeclarantes = "¡ NO HAY DECLARANTES !"_cp850;
+
+// ---- Unexpected errors inside a screen ----
+// "¡ ERROR EN LISTA15.DBF: DISCO LLENO ! " and the like: the file and the
+// fault, the fault in the office's words where the system's cause is a common
+// one (see fault_words()).
+std::string error_in_file(std::string_view file, std::string_view fault);
+// The words of a system error number for the message line: "DISCO LLENO",
+// "ERROR DE LECTURA O ESCRITURA", "SIN PERMISO" ...; empty for 0.
+std::string fault_words(int error_number);
+
+}  // namespace msg
+
+}  // namespace app
