@@ -7,32 +7,40 @@
 # before is started as it is, with its families and settings. Delete it to start
 # afresh. The terminal must be at least 80 columns by 25 rows; Alt+C ends the
 # program at once, "-" and "+" at the main menu end it saving the settings.
+# Says each step on its way (in Spanish, like the program); the build shows its
+# own progress.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-bash scripts/setup.sh
+step() { printf '%s\n' "$*"; }
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ >/dev/null
-cmake --build build -j "$(nproc)" --target quirmeda shipped_data >/dev/null
-
+# Checked first, so that a wrong folder is told before the long first build.
 demo=$(realpath -m -- "${1:-$HOME/.quirmeda-demo}")
 case "$demo/" in
   "$(pwd -P)/"*)
-    echo "demo: the data folder must lie outside the source tree ($demo)" >&2
+    echo "demo: la carpeta de datos debe estar fuera del código fuente ($demo)" >&2
     exit 2
     ;;
 esac
-mkdir -p "$demo"
 
+step "Instalando dependencias (solo las que falten)…"
+bash scripts/setup.sh
+
+step "Compilando (la primera vez tarda unos minutos)…"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ >/dev/null
+cmake --build build -j "$(nproc)" --target quirmeda shipped_data
+
+mkdir -p "$demo"
 if [ ! -e "$demo/LISTA15.DBF" ] && [ ! -e "$demo/RENMEMOR.MEM" ]; then
+  step "Preparando la carpeta de datos nueva $demo…"
   for f in RENTEXTO.DBF RENTABLA.DBF LISTA15.RES RENTA15.RES RENMEMOR.RES; do
     cp "$root/build/shipped/$f" "$demo/$f"
   done
-  echo "demo: new data folder $demo"
 else
-  echo "demo: data folder $demo"
+  step "Abriendo la carpeta de datos $demo (ya usada)…"
 fi
 
+step "Arrancando QUIRMEDA… (para salir: \"-\" y luego \"+\" en el menú principal)"
 cd "$demo"
 exec "$root/build/src/quirmeda"

@@ -7,8 +7,15 @@
 # as it was, the tables installed and the settings saved with MMEMABANDO "-".
 # Second run: SIGTERM at the main menu: exit code 1, the terminal as it was, the
 # settings file untouched.
-# The tmux server runs on a private socket and is killed on every way out.
+# Every step that depends on timing waits for what the pane shows (see
+# pane_wait.sh): a key is sent once the prompt that reads it is on screen, and
+# the files are read once the line the pane prints after the program has ended
+# is there. The tmux server runs on a private socket and is killed on every way
+# out.
 set -u
+label="quirmeda test"
+# shellcheck source=pane_wait.sh
+. "$(dirname "${BASH_SOURCE[0]}")/pane_wait.sh"
 
 program=${1:-}
 shipped=${2:-}
@@ -38,18 +45,12 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
-fail() {
-  echo "quirmeda test: FAILED: $*" >&2
-  exit 1
-}
-
 mkdir "$data" || fail "cannot make the data folder"
 for f in RENTEXTO.DBF RENTABLA.DBF LISTA15.RES RENTA15.RES RENMEMOR.RES; do
   cp "$shipped/$f" "$data/" || fail "shipped file $f missing in $shipped"
 done
 
 tm() { tmux -u -L "$socket" "$@"; }
-pane() { tm capture-pane -p -t "$session"; }
 
 # The pane runs the program twice in the data folder, the second time once the
 # file go.2 appears; before each run the process that becomes the program writes
@@ -68,34 +69,14 @@ for run in 1 2; do
   clear
   echo "run $run: quirmeda-exit=$rc tty=$tty"
 done
-exec sleep 600
+exec sleep infinity
 EOF
 
-# Waits (a bounded number of short tries) until the pane holds `text`.
-wait_for() {
-  local text=$1 what=$2 out=""
-  for _ in $(seq 1 100); do
-    out=$(pane 2>/dev/null)
-    if grep -qF -- "$text" <<<"$out"; then return 0; fi
-    sleep 0.1
-  done
-  echo "quirmeda test: FAILED: $what: '$text' did not appear. The pane shows:" >&2
-  printf '%s\n' "$out" >&2
-  exit 1
-}
-
-# The process id the run wrote, once that process has become the program.
-program_pid() {
-  local file="$work/pid.$1" pid=""
-  for _ in $(seq 1 100); do
-    [ -s "$file" ] && pid=$(cat "$file")
-    if [[ "$pid" =~ ^[0-9]+$ ]] && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = quirmeda ]; then
-      echo "$pid"
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "run $1 did not name the program's process id ('$pid')"
+# True once run <n> has written its process id and that process has become the
+# program; the id is left in `pid`.
+program_named() {
+  pid=$(cat "$work/pid.$1" 2>/dev/null)
+  [[ "$pid" =~ ^[0-9]+$ ]] && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = quirmeda ]
 }
 
 # The value byte of MMEMABANDO in the settings file: its 32-byte header starts
@@ -113,7 +94,8 @@ tm -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
 
 # ---- Run 1: from the title screen to the end through the menu ----
 touch "$work/go.1"
-program_pid 1 >/dev/null
+pid=""
+wait_until "run 1 did not name the program's process id" program_named 1
 wait_for "Pulse cualquier tecla para continuar . . ." "the key prompt of the title screen"
 wait_for "Vs. 1.2w64 Ficheros PDF" "the version line of the title screen"
 wait_for "╔═══════" "the title screen's frame"
@@ -139,10 +121,11 @@ saved=$(md5sum <"$data/RENMEMOR.MEM")
 
 # ---- Run 2: SIGTERM at the main menu ----
 touch "$work/go.2"
-pid=$(program_pid 2)
+wait_until "run 2 did not name the program's process id" program_named 2
 wait_for "Pulse cualquier tecla para continuar . . ." "the second start's key prompt"
 tm send-keys -t "$session" x
 wait_for "MENU DE QUIRMEDA-15" "the second start's main menu"
+wait_for "¿ OPCION ?    [ ]  [-] Salir" "the second start's menu prompt"
 kill -TERM "$pid"
 wait_for "run 2: quirmeda-exit=1 tty=same" "SIGTERM ends with exit code 1 and the terminal restored"
 [ "$(md5sum <"$data/RENMEMOR.MEM")" = "$saved" ] || fail "SIGTERM changed the settings file"

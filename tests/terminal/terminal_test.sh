@@ -2,8 +2,13 @@
 # The curses console on a real terminal: runs console_probe in a detached tmux
 # session of 80 x 25 with a UTF-8 locale, types keys into it and reads the pane.
 #   bash terminal_test.sh <path of console_probe>
-# The tmux server runs on a private socket and is killed on every way out.
+# Every step that depends on timing waits for what the pane shows (see
+# pane_wait.sh); the tmux server runs on a private socket and is killed on every
+# way out.
 set -u
+label="terminal test"
+# shellcheck source=pane_wait.sh
+. "$(dirname "${BASH_SOURCE[0]}")/pane_wait.sh"
 
 probe=${1:-}
 if [ -z "$probe" ] || [ ! -x "$probe" ]; then
@@ -35,12 +40,15 @@ trap 'exit 1' INT TERM HUP
 
 tm() { tmux -u -L "$socket" "$@"; }
 
-# The pane runs the probe twice (the first run is ended by a signal), says
-# after each run how it ended and whether the terminal settings came back as
-# they were, and stays open to be read.
+# The pane runs the probe twice (the first run is ended by a signal), each run
+# once the file go.<run> appears, says after each run how it ended and whether
+# the terminal settings came back as they were, and stays open to be read. The
+# second run waits for the test to have read the first one's line: the probe
+# takes the alternate screen and would hide it.
 cat >"$work/run.sh" <<'EOF'
 before=$(stty -g)
 for run in 1 2; do
+  while [ ! -e "$(dirname "$0")/go.$run" ]; do sleep 0.1; done
   "$1"
   rc=$?
   if [ "$before" = "$(stty -g)" ]; then tty=same; else tty=changed; fi
@@ -48,32 +56,20 @@ for run in 1 2; do
   rm -f "$(dirname "$0")/probe.pid"
   stty "$before"
 done
-exec sleep 600
+exec sleep infinity
 EOF
 
-pane() { tm capture-pane -p -t "$session"; }
-
-# Waits (a bounded number of short tries) until the pane holds `text`.
-wait_for() {
-  local text=$1 what=$2 out=""
-  for _ in $(seq 1 100); do
-    out=$(pane 2>/dev/null)
-    if grep -qF -- "$text" <<<"$out"; then return 0; fi
-    sleep 0.1
-  done
-  echo "terminal test: FAILED: $what: '$text' did not appear. The pane shows:" >&2
-  printf '%s\n' "$out" >&2
-  exit 1
+# Row 1 holds the frame's top line and row 25 ends in the bottom-right cell.
+not_scrolled() {
+  local rows
+  rows=$(pane 2>/dev/null)
+  [[ "$(sed -n 1p <<<"$rows")" == ╔* && "$(sed -n 25p <<<"$rows")" == ÚLTIMA*\* ]]
 }
 
-fail_if_shown() {
-  local text=$1 what=$2 out
-  out=$(pane)
-  if grep -qF -- "$text" <<<"$out"; then
-    echo "terminal test: FAILED: $what: '$text' is still shown. The pane shows:" >&2
-    printf '%s\n' "$out" >&2
-    exit 1
-  fi
+# The probe has named its process id in probe.pid, and that process is the probe.
+probe_named() {
+  pid=$(cat "$work/probe.pid" 2>/dev/null)
+  [[ "$pid" =~ ^[0-9]+$ ]] && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = console_probe ]
 }
 
 tm -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
@@ -83,6 +79,7 @@ tm -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
   exit 1
 }
 
+touch "$work/go.1"
 # Code page 850 on the screen: the box characters and the Spanish letters.
 wait_for "╔══════" "the frame's top line"
 wait_for "║ Año ñ Ñ ¿Sí? Ç" "the letters inside the frame"
@@ -91,34 +88,17 @@ wait_for "ÚLTIMA FILA" "the bottom row"
 wait_for "╚══════" "the frame's bottom line"
 # Writing the bottom-right cell scrolled nothing: the frame is still on row 1
 # and the last row ends in that cell.
-scrolled=yes
-for _ in $(seq 1 100); do
-  rows=$(pane)
-  if [[ "$(sed -n 1p <<<"$rows")" == ╔* && "$(sed -n 25p <<<"$rows")" == ÚLTIMA*\* ]]; then
-    scrolled=no
-    break
-  fi
-  sleep 0.1
-done
-if [ "$scrolled" = yes ]; then
-  echo "terminal test: FAILED: the screen scrolled. The pane shows:" >&2
-  printf '%s\n' "$rows" >&2
-  exit 1
-fi
+wait_until "the screen scrolled" not_scrolled
 
 # A fatal signal: the terminal is restored before the probe dies of it. The
-# probe names its process id in a file; only that process is signalled.
+# probe names its process id in a file once its screen is up; only that process
+# is signalled.
 pid=""
-for _ in $(seq 1 100); do
-  [ -s "$work/probe.pid" ] && pid=$(cat "$work/probe.pid") && break
-  sleep 0.1
-done
-if ! [[ "$pid" =~ ^[0-9]+$ ]] || [ "$(cat "/proc/$pid/comm" 2>/dev/null)" != console_probe ]; then
-  echo "terminal test: FAILED: the probe did not name its process id ('$pid')" >&2
-  exit 1
-fi
+wait_until "the probe did not name its process id" probe_named
 kill -TERM "$pid"
 wait_for "run 1: probe-exit=143 tty=same" "SIGTERM with the terminal restored"
+fail_if_shown "Año ñ" "the probe's screen after SIGTERM"
+touch "$work/go.2"
 wait_for "║ Año ñ Ñ ¿Sí? Ç" "the second run's screen"
 
 # Keys: each one shows as "#<n> KEY <code>;".
