@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 
 #include "xbase/num/strings.hpp"
 
@@ -37,6 +38,38 @@ std::string fault_words(int error_number) {
       return xb::upper(std::strerror(error_number));
   }
 }
+
+namespace {
+
+// "¡ " + the parts + " !": every message of the line is written this way.
+std::string exclaimed(std::initializer_list<std::string_view> parts, std::string_view close = " !") {
+  constexpr std::string_view kOpen = "¡ "_cp850;
+  std::string text(kOpen);
+  for (std::string_view p : parts) text += p;
+  text += close;
+  return text;
+}
+
+constexpr std::string_view kNoPuede = ". NO PUEDE CONTINUAR";
+constexpr std::string_view kEstaDanado = " ESTÁ DAÑADO"_cp850;
+constexpr std::string_view kDanado = " DAÑADO"_cp850;
+constexpr std::string_view kValido = " NO VÁLIDO"_cp850;
+constexpr std::string_view kIndices = "ERROR EN LOS ÍNDICES DE "_cp850;
+
+}  // namespace
+
+std::string missing_file(std::string_view file) { return exclaimed({"FALTA EL FICHERO ", file}); }
+std::string damaged_settings(std::string_view file) { return exclaimed({"EL FICHERO ", file, kEstaDanado}); }
+std::string cannot_save(std::string_view file) { return exclaimed({"NO SE PUEDE GRABAR EL FICHERO ", file}); }
+std::string cannot_lock(std::string_view file) { return exclaimed({"NO SE PUEDE BLOQUEAR EL FICHERO ", file}); }
+std::string missing_setting(std::string_view setting, std::string_view file) {
+  return exclaimed({"FALTA ", setting, " EN EL FICHERO ", file});
+}
+std::string invalid_setting(std::string_view setting) { return exclaimed({"AJUSTE ", setting, kValido}); }
+std::string damaged_table(std::string_view file) { return exclaimed({"FICHERO ", file, kDanado, kNoPuede}); }
+std::string table_error(std::string_view file) { return exclaimed({"ERROR EN EL FICHERO ", file, kNoPuede}); }
+std::string index_error(std::string_view table) { return exclaimed({kIndices, table, kNoPuede}); }
+std::string not_writable(std::string_view file) { return exclaimed({"NO SE PUEDE ESCRIBIR EN ", file, kNoPuede}); }
 
 std::string error_in_file(std::string_view file, std::string_view fault) {
   std::string text = xb::cp850::text("¡ ERROR EN "_cp850) + std::string(file);

@@ -46,6 +46,18 @@ inline constexpr std::string_view kYaExiste = "  ¡ YA EXISTE ESTE NUMERO !"_cp8
 inline constexpr std::string_view kDemasiadoAlto = "  ¡ NUMERO DEMASIADO ALTO !"_cp850;
 inline constexpr std::string_view kNoHayDeclarantes = "¡ NO HAY DECLARANTES !"_cp850;
 
+// ---- Start-up: the settings file and the tables (the run cannot go on) ----
+std::string missing_file(std::string_view file);         // "¡ FALTA EL FICHERO <file> !"
+std::string damaged_settings(std::string_view file);     // "¡ EL FICHERO <file> ESTÁ DAÑADO !"
+std::string cannot_save(std::string_view file);          // "¡ NO SE PUEDE GRABAR EL FICHERO <file> !"
+std::string cannot_lock(std::string_view file);          // "¡ NO SE PUEDE BLOQUEAR EL FICHERO <file> !"
+std::string missing_setting(std::string_view setting, std::string_view file);  // "¡ FALTA <setting> EN ..."
+std::string invalid_setting(std::string_view setting);   // "¡ AJUSTE <setting> NO VÁLIDO !"
+std::string damaged_table(std::string_view file);        // "¡ FICHERO <file> DAÑADO. NO PUEDE CONTINUAR !"
+std::string table_error(std::string_view file);          // "¡ ERROR EN EL FICHERO <file>. NO PUEDE CONTINUAR !"
+std::string index_error(std::string_view table);         // "¡ ERROR EN LOS ÍNDICES DE <table>. NO PUEDE ..."
+std::string not_writable(std::string_view file);         // "¡ NO SE PUEDE ESCRIBIR EN <file>. NO PUEDE ..."
+
 // ---- Unexpected errors inside a screen ----
 // "¡ ERROR EN LISTA15.DBF: DISCO LLENO ! " and the like: the file and the
 // fault, the fault in the office's words where the system's cause is a common

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/shell/locks.hpp"
+#include "app/shell/messages.hpp"
 #include "xbase/dbf/dbf_error.hpp"
 #include "xbase/dbf/files.hpp"
 #include "xbase/mem/mem_file.hpp"
@@ -108,16 +109,10 @@ char slot_type(const SettingSlot& slot) {
       slot.member);
 }
 
-// Messages (code page 850, row 23): "¡ FALTA EL FICHERO name !", and so on.
-std::string missing_file_message(const std::string& name) {
-  return "\xAD FALTA EL FICHERO " + name + " !";
-}
-std::string damaged_file_message(const std::string& name) {
-  return "\xAD EL FICHERO " + name + " EST\xB5 DA\xA5" "ADO !";
-}
-std::string unsaved_file_message(const std::string& name) {
-  return "\xAD NO SE PUEDE GRABAR EL FICHERO " + name + " !";
-}
+// Messages (code page 850, row 23): messages.hpp.
+std::string missing_file_message(const std::string& name) { return msg::missing_file(name); }
+std::string damaged_file_message(const std::string& name) { return msg::damaged_settings(name); }
+std::string unsaved_file_message(const std::string& name) { return msg::cannot_save(name); }
 
 // The settings of a file, checked: the known ones with their own types, every
 // setting without a default present. Throws SettingsError naming `name`.
@@ -140,7 +135,7 @@ xb::MemVars read_settings_file(const std::string& path, const std::string& name)
   }
   for (const SettingSlot& slot : table()) {
     if (slot.required && loaded.find(slot.name) == nullptr)
-      throw SettingsError("\xAD FALTA " + std::string(slot.name) + " EN EL FICHERO " + name + " !",
+      throw SettingsError(msg::missing_setting(slot.name, name),
                           name + ": the setting " + slot.name + " is missing and has no default");
   }
   return loaded;
@@ -212,7 +207,7 @@ class SettingsFileLock {
       const int err = errno;
       xb::sys::file_ops().close(fd_);
       fd_ = -1;
-      throw SettingsError("\xAD NO SE PUEDE BLOQUEAR EL FICHERO RENMEMOR.MEM !",
+      throw SettingsError(msg::cannot_lock("RENMEMOR.MEM"),
                           std::string("RENMEMOR.MEM: cannot lock: ") + errno_text(err));
     }
   }
@@ -294,7 +289,7 @@ void set_setting(Session& s, const SettingSlot& slot, const xb::MemValue& value)
         using T = std::remove_reference_t<decltype(s.*member)>;
         const T* v = std::get_if<T>(&value);
         if (v == nullptr)
-          throw SettingsError("\xAD AJUSTE " + std::string(slot.name) + " NO V\xB5LIDO !",
+          throw SettingsError(msg::invalid_setting(slot.name),
                               std::string("the setting ") + slot.name + " is " +
                                   type_word(xb::mem_type(value)) + ", " +
                                   type_word(slot_type(slot)) + " was expected");

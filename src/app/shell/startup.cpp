@@ -5,6 +5,7 @@
 
 #include "app/shell/error_policy.hpp"
 #include "app/shell/menus.hpp"
+#include "app/shell/messages.hpp"
 #include "app/shell/settings.hpp"
 #include "app/shell/tables.hpp"
 #include "app/shell/title.hpp"
@@ -60,7 +61,7 @@ bool start_up(Session& s, std::string* detail) {
     restore_settings(s);
   } catch (const SettingsError& e) {
     note(detail, e.detail());
-    show_row23_and_wait(s, e.what());
+    show_message(s, e.what());
     return false;
   }
   s.editor.set_confirm(s.MMEMCONFIR == "+");
@@ -111,7 +112,7 @@ int end_of_run(Session& s, std::string* detail) {
     save_settings(s);
   } catch (const SettingsError& e) {
     note(detail, e.detail());
-    show_row23_and_wait(s, e.what());
+    show_message(s, e.what());
     close_tables_quietly(s);
     return kExitFailed;
   }

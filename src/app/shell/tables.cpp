@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/shell/messages.hpp"
 #include "app/shell/session.hpp"
 #include "xbase/cp850/cp850.hpp"
 #include "xbase/dbf/files.hpp"
@@ -29,21 +30,10 @@ constexpr std::array<std::string_view, 4> kTemplateIndexes{"LISTA15.NDX", "RENTA
 
 std::string in(const fs::path& dir, std::string_view name) { return (dir / std::string(name)).string(); }
 
-std::string damaged_message(std::string_view file) {
-  return std::string("¡ FICHERO "_cp850) + std::string(file) + std::string(" DAÑADO. NO PUEDE CONTINUAR !"_cp850);
-}
-
-std::string error_message(std::string_view file) {
-  return std::string("¡ ERROR EN EL FICHERO "_cp850) + std::string(file) + ". NO PUEDE CONTINUAR !";
-}
-
-std::string index_error_message(std::string_view table) {
-  return std::string("¡ ERROR EN LOS ÍNDICES DE "_cp850) + std::string(table) + ". NO PUEDE CONTINUAR !";
-}
-
-std::string unwritable_message(std::string_view file) {
-  return std::string("¡ NO SE PUEDE ESCRIBIR EN "_cp850) + std::string(file) + ". NO PUEDE CONTINUAR !";
-}
+std::string damaged_message(std::string_view file) { return msg::damaged_table(file); }
+std::string error_message(std::string_view file) { return msg::table_error(file); }
+std::string index_error_message(std::string_view table) { return msg::index_error(table); }
+std::string unwritable_message(std::string_view file) { return msg::not_writable(file); }
 
 // The system's refusals of an open for writing: the file's permissions, a
 // read-only folder or file system.
@@ -272,11 +262,9 @@ std::vector<xb::OrderSpec> order_list(const fs::path& dir, std::string_view tabl
   return orders;
 }
 
-std::string_view message_other_user() { return "¡ HAY OTRO USUARIO EN RED. NO PUEDE CONTINUAR "_cp850; }
+std::string_view message_other_user() { return msg::kOtroUsuarioEnRed; }
 
-std::string missing_file_message(std::string_view file) {
-  return std::string("¡ FALTA EL FICHERO "_cp850) + std::string(file) + " !";
-}
+std::string missing_file_message(std::string_view file) { return msg::missing_file(file); }
 
 // ---- Installation and upgrade --------------------------------------------------------
 
@@ -347,20 +335,12 @@ OpenResult reopen_table(const fs::path& dir, xb::WorkAreas& areas, std::string_v
 
 // ---- The running program's forms ---------------------------------------------------
 
-void show_row23_and_wait(Session& s, std::string_view message) {
-  s.console.bell(s.MMEMAVISO);
-  con::Screen& screen = s.console.screen();
-  screen.clear_area(23, 1, 23, 78);
-  screen.say(23, 4, message);
-  s.console.wait_key();
-}
-
 InstallResult install_tables(Session& s) {
-  return install_tables(s.dir, s.areas, [&s](std::string_view m) { show_row23_and_wait(s, m); });
+  return install_tables(s.dir, s.areas, [&s](std::string_view m) { show_message(s, m); });
 }
 
 OpenResult open_tables(Session& s) {
-  return open_tables(s.dir, s.areas, [&s](std::string_view m) { show_row23_and_wait(s, m); });
+  return open_tables(s.dir, s.areas, [&s](std::string_view m) { show_message(s, m); });
 }
 
 }  // namespace app

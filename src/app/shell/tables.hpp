@@ -166,9 +166,6 @@ OpenResult reopen_table(const std::filesystem::path& dir, xb::WorkAreas& areas, 
 
 // ---- The running program's forms ---------------------------------------------------
 
-// The message on row 23 as the program shows it: the bell, row 23 cleared
-// (columns 1 to 78), the text at column 4, a wait for one key.
-void show_row23_and_wait(Session& s, std::string_view message);
 
 // The two steps above on the session's data directory and work areas, failures
 // shown on row 23.

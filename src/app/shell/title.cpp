@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "app/shell/messages.hpp"
 #include "app/shell/settings.hpp"
 #include "app/shell/tables.hpp"
 #include "app/shell/toolkit.hpp"
@@ -111,7 +112,7 @@ bool F_DISTRIBU(Session& s) {
   try {
     save_settings(s);
   } catch (const SettingsError& e) {
-    show_row23_and_wait(s, e.what());
+    show_message(s, e.what());
   }
   s.console.screen().say(kDistriRow, kDistriCol, s.MMEMDISTRI);
   return true;

@@ -24,6 +24,7 @@
 #include "shell_test_support.hpp"
 #include "support/key_scripts.hpp"
 #include "support/stored_screen.hpp"
+#include "support/screen_text.hpp"
 #include "support/temp_dir.hpp"
 #include "xbase/dbf/table.hpp"
 #include "xbase/mem/mem_file.hpp"
@@ -35,34 +36,17 @@ using app::test::Station;
 
 fs::path data_sources() { return fs::path(QUIRMEDA_FIXTURES).parent_path().parent_path() / "data"; }
 
-// `n` characters of a UTF-8 row from column `c`.
-std::string slice(const std::string& row, int c, int n) {
-  auto step = [&](std::size_t p) {
-    auto b = static_cast<unsigned char>(row[p]);
-    return p + (b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4);
-  };
-  std::size_t pos = 0;
-  for (int col = 0; col < c && pos < row.size(); ++col) pos = step(pos);
-  std::size_t end = pos;
-  for (int i = 0; i < n && end < row.size(); ++i) end = step(end);
-  return row.substr(pos, end - pos);
-}
-
 // The screen at one key wait, with the bells sounded until then.
 struct Shot {
   con::Screen screen;
   int bells;
-  std::string at(int r, int c, int n) const { return slice(screen.row_text(r), c, n); }
-  std::string row(int r) const { return screen.row_text(r); }
+  std::string at(int r, int c, int n) const { return test_support::at(screen, r, c, n); }
+  std::string row(int r) const { return test_support::row(screen, r); }
 };
 
 // What a prompt line shows from column 4, without the trailing blanks.
-std::string prompt_text(const std::string& row23) {
-  std::string text = slice(row23, 4, 75);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-std::string prompt(const Shot& shot) { return prompt_text(shot.row(23)); }
+std::string prompt_text(const std::string& row23) { return test_support::trimmed(test_support::slice(row23, 4, 75)); }
+std::string prompt(const Shot& shot) { return test_support::prompt_line(shot.screen); }
 
 std::string shade(int n) {
   std::string text;
@@ -436,7 +420,7 @@ TEST_F(FamilyMenuTest, OptionsOfAReturnNotActivatedAreRefusedInThePromptLine) {
   for (const auto& [i, message] : {std::pair<int, std::string>{2, " ¡ RENTA SIN ACTIVAR !      "},
                                    std::pair<int, std::string>{3, " ¡ PATRIMONIO SIN ACTIVAR ! "}}) {
     const std::string expected = kOpcion + message;
-    EXPECT_EQ(slice(shots[static_cast<std::size_t>(i)].row(23), 4, chars(expected)), expected);
+    EXPECT_EQ(test_support::slice(shots[static_cast<std::size_t>(i)].row(23), 4, chars(expected)), expected);
   }
   // The message lives for one redraw; option 1 is not refused: both cover
   // pages are shown and kept.
