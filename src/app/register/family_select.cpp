@@ -52,6 +52,39 @@ const Group<FamilyNumber>& family_number_field() {
   return g;
 }
 
+// The search window's fields: the first letters of a name, and the answer to
+// "¿ CONTINUAR ?" after a page of five hits.
+struct SearchWindow {
+  std::string* name;
+  std::string* answer;
+};
+
+constexpr std::string_view kBuscar = "PRIMEROS DIGITOS A BUSCAR";
+constexpr std::string_view kDeclarNombre = "Declar.Nombre ";
+constexpr std::string_view kContinuar = "¿ CONTINUAR ? [ ]  [-] Salir"_cp850;
+
+const Group<SearchWindow>& search_name_field() {
+  static const Group<SearchWindow> g{
+      {FieldSpec<SearchWindow>{13, 43,
+                               {"MNOMBRE", [](SearchWindow& w, int) { return con::var("MNOMBRE", *w.name); }},
+                               std::string(35, '!'), no_hint()}},
+      -1,
+      0,
+      false};
+  return g;
+}
+
+const Group<SearchWindow>& search_more_field() {
+  static const Group<SearchWindow> g{
+      {FieldSpec<SearchWindow>{21, 55,
+                               {"MOPCION", [](SearchWindow& w, int) { return con::var("MOPCION", *w.answer); }},
+                               "#", no_hint(), {one_of(" -")}}},
+      -1,
+      0,
+      false};
+  return g;
+}
+
 // Reads a family number with "+", "-" (and ".", when `with_search`) bound to
 // F_SETMENU: 999, -1 and 0 stand for those keys.
 void read_family_number(Session& s, xb::Decimal& number, bool with_search) {
@@ -120,6 +153,20 @@ std::vector<ScreenLayout> family_prompt_layouts() {
     l.fields = layout(family_number_field(), field);
     all.push_back(std::move(l));
   }
+  std::string name(35, ' ');
+  std::string answer = " ";
+  SearchWindow w{&name, &answer};
+  ScreenLayout search;
+  search.name = "F_LOCA";
+  search.labels = {{11, 43, std::string(kBuscar)}, {12, 36, std::string(kDeclarNombre)},
+                   {21, 40, std::string(kContinuar)}};
+  search.fields = layout(search_name_field(), w);
+  add_places(search.fields, layout(search_more_field(), w));
+  search.top = 8;
+  search.left = 35;
+  search.bottom = 22;
+  search.right = 79;
+  all.push_back(std::move(search));
   return all;
 }
 
@@ -187,14 +234,15 @@ std::string F_RENTA(Session& s) {
 }
 
 bool F_LOCA(Session& s) {
+  SearchWindow w{&s.MNOMBRE, nullptr};
   std::string MOPCION = " ";  // this function's own answer
+  w.answer = &MOPCION;
   s.MNOMBRE = std::string(35, ' ');
   F_ABRECUAD(s, 8, 35, 22, 79, " LOCALIZACION DE DECLARANTES ");
   ring_bell(s);
-  screen(s).say(11, 43, "PRIMEROS DIGITOS A BUSCAR");
-  screen(s).say(12, 36, "Declar.Nombre ");
-  F_GET(s, 13, 43, con::var("MNOMBRE", s.MNOMBRE), std::string(35, '!'));
-  s.editor.read();
+  screen(s).say(11, 43, kBuscar);
+  screen(s).say(12, 36, kDeclarNombre);
+  run_group(s, w, search_name_field(), true);
 
   const std::string prefix = xb::rtrim(s.MNOMBRE);
   xb::WorkArea& a = lista(s);
@@ -216,10 +264,9 @@ bool F_LOCA(Session& s) {
       break;
     }
     ring_bell(s);
-    screen(s).say(21, 40, xb::cp850::text("¿ CONTINUAR ? [ ]  [-] Salir"_cp850));
+    screen(s).say(21, 40, kContinuar);
     MOPCION = " ";
-    F_GET(s, 21, 55, con::var("MOPCION", MOPCION), "#", {}, [&s, &MOPCION] { return F_MENU(s, MOPCION, " -"); });
-    s.editor.read();
+    run_group(s, w, search_more_field(), true);
     if (MOPCION != " ") break;
   }
   screen(s).clear_area(21, 36, 21, 78);
