@@ -453,20 +453,26 @@ void Table::commit() {
 
 std::optional<std::uint32_t> Table::append_blank() { return append_image(blank_record()); }
 
+// The append lock taken by the caller, released on every way out.
+struct Table::AppendLockHold {
+  explicit AppendLockHold(Table* table) : t(table) {}
+  Table* t;
+  AppendLockHold(const AppendLockHold&) = delete;
+  AppendLockHold& operator=(const AppendLockHold&) = delete;
+  ~AppendLockHold() {
+    try {
+      t->os_unlock(kLockBase, 1);
+    } catch (...) {  // NOLINT: the lock goes with the descriptor at the latest
+    }
+  }
+};
+
 std::optional<std::uint32_t> Table::append_image(const std::string& image) {
   require_open();
   if (read_only_) throw DbfError(DbfErrc::read_only, name_ + " is read-only");
   flush();
   if (!os_lock(kLockBase, 1)) return std::nullopt;
-  struct AppendLock {
-    Table* t;
-    ~AppendLock() {
-      try {
-        t->os_unlock(kLockBase, 1);
-      } catch (...) {  // NOLINT: the lock goes with the descriptor at the latest
-      }
-    }
-  } append_lock{this};
+  const AppendLockHold append_lock{this};
 
   // The count under the append lock: nobody else adds a record now. Bytes 1-7 (the
   // date and the count) are kept to be put back should the append fail.
@@ -530,15 +536,7 @@ bool Table::retract_append(std::uint32_t recno) {
     throw DbfError(DbfErrc::not_locked, "taking back record " + std::to_string(recno) + " of " + name_ +
                                             ": it is not locked");
   if (!os_lock(kLockBase, 1)) return false;
-  struct AppendLock {
-    Table* t;
-    ~AppendLock() {
-      try {
-        t->os_unlock(kLockBase, 1);
-      } catch (...) {  // NOLINT: the lock goes with the descriptor at the latest
-      }
-    }
-  } append_lock{this};
+  const AppendLockHold append_lock{this};
   char b[4];
   read_at(b, 4, 4);
   std::uint32_t declared = 0;

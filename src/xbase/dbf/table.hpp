@@ -201,6 +201,7 @@ class Table {
   bool has_file_lock() const { return file_locked_; }
 
  private:
+  struct AppendLockHold;  // the append lock held for a scope (table.cpp)
   Table() = default;
   int require_field(std::string_view name) const;
   const FieldDesc& checked_field(int n, char type) const;

@@ -23,7 +23,6 @@ using xb::NtxOpenMode;
 
 namespace {
 
-const NtxKeySpec kRenta{"str(RENTANUM,3)+str(DECLANUM,1)+APARTADO", 6, 0};
 const std::vector<Entry> kItems = {{"  71A ", 1}, {"  72B ", 3}, {" 121A ", 2}};  // in key order
 
 void expect_io_error(const std::function<void()>& f, const std::string& path, int err) {

@@ -23,7 +23,6 @@ using xb::NtxOpenMode;
 
 namespace {
 
-const NtxKeySpec kRenta{"str(RENTANUM,3)+str(DECLANUM,1)+APARTADO", 6, 0};
 const NtxKeySpec kTexto{"CLAVE", 2, 0};
 
 // Items of families 7 and 12, equal keys appended out of order.

@@ -66,6 +66,9 @@ inline std::vector<Entry> walk_back(xb::NtxIndex& ix) {
   return {out.rbegin(), out.rend()};
 }
 
+// The key of the item index by family, person and section (6 characters).
+inline const xb::NtxKeySpec kRenta{"str(RENTANUM,3)+str(DECLANUM,1)+APARTADO", 6, 0};
+
 inline xb::NtxIndex build(const std::string& path, const xb::NtxKeySpec& spec, const std::vector<Entry>& entries,
                           xb::NtxOpenMode mode = xb::NtxOpenMode::shared) {
   xb::NtxBuilder b(spec.key_size);
