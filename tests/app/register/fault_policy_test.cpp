@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program/program.hpp"
 #include "app/shell/error_policy.hpp"
 #include "app/shell/menus.hpp"
 #include "app/shell/tables.hpp"
@@ -194,6 +195,29 @@ TEST_F(FaultPolicyTest, AFailedWriteWhileNumberingANewFamilyLeavesTheCounterFree
     Station& other = started();
     expect_released_and_consistent(other);
   }
+}
+
+// A failed write to an index: its state can't be trusted, so the run ends with
+// exit code 1 once the family and the locks are released; the next start
+// checks the index files.
+TEST_F(FaultPolicyTest, AFailedIndexWriteEndsTheRunWithExitCodeOneAfterTheRelease) {
+  restore_files();
+  Station& st = station();
+  std::string detail;
+  int code = 0;
+  {
+    FaultInjector fail(Fault{FileOp::write, 1, EIO, false, "LISTA15.NDX"});
+    code = run(st, "{Enter}1" + kCreate, [&] { return app::run_program(st.s, &detail); });
+    EXPECT_EQ(fail.failures(), 1);
+  }
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(detail.find("LISTA15.NDX"), std::string::npos) << detail;
+  const app::test::Shot* shown = nullptr;
+  for (const app::test::Shot& shot : shots)
+    if (shot.prompt().starts_with("¡ ERROR EN LISTA15.NDX: ERROR DE LECTURA O ESCRITURA !")) shown = &shot;
+  EXPECT_NE(shown, nullptr);
+  Station& other = started();
+  expect_released_and_consistent(other);
 }
 
 }  // namespace
