@@ -255,10 +255,7 @@ void load_page1(CoverData& c, xb::WorkArea& a) {
 
 ScreenLayout cover_page1_layout() {
   CoverData c;
-  ScreenLayout l;
-  l.name = "DATOS1";
-  l.caption_key = std::string(kCoverPageKey);
-  l.caption_block = 0;
+  ScreenLayout l = caption_page("DATOS1", kCoverPageKey, 0);
   for (const Group<C>* g : {&period_group(), &declarant_group(), &address_group(), &spouse_group()})
     add_places(l.fields, layout(*g, c));
   return l;

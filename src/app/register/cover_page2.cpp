@@ -264,10 +264,7 @@ void save(Session& s, CoverData& c) {
 
 ScreenLayout cover_page2_layout() {
   CoverData c;
-  ScreenLayout l;
-  l.name = "DATOS11";
-  l.caption_key = std::string(kCoverPageKey);
-  l.caption_block = 1;
+  ScreenLayout l = caption_page("DATOS11", kCoverPageKey, 1);
   for (int n = 1; n <= kChildren; ++n) add_places(l.fields, layout(child_row(), c, n));
   for (int n = 1; n <= kRelatives; ++n) add_places(l.fields, layout(relative_row(), c, n));
   add_places(l.fields, layout(other_parent_group(), c));

@@ -281,6 +281,15 @@ struct ScreenLayout {
   int top = 0, left = 0, bottom = 0, right = 0;
 };
 
+// A screen over block `block` of the screen-text page `key`, its fields to add.
+inline ScreenLayout caption_page(std::string name, std::string_view key, int block) {
+  ScreenLayout l;
+  l.name = std::move(name);
+  l.caption_key = std::string(key);
+  l.caption_block = block;
+  return l;
+}
+
 // Adds the places of `more` to `into`.
 inline void add_places(std::vector<FieldPlace>& into, const std::vector<FieldPlace>& more) {
   into.insert(into.end(), more.begin(), more.end());
