@@ -236,7 +236,7 @@ std::uint32_t sort_and_write(int fd, const std::string& path, const ntx::Header&
 // a header whose root offset is 0 (any reader refuses it, should the build stop
 // half way), then the pages, then the real header, then the file is cut to its
 // new length. Same file, same inode.
-void NtxIndex::write_tree(NtxBuilder& entries, std::uint16_t version) {
+void NtxIndex::write_tree(NtxBuilder& entries, std::uint16_t version, std::uint64_t wide_version) {
   if (entries.key_size() != spec_.key_size) {
     throw NtxError(NtxError::Kind::usage, "index " + path_ + ": entries of key size " +
                                               std::to_string(entries.key_size()) + ", index key size " +
@@ -245,6 +245,7 @@ void NtxIndex::write_tree(NtxBuilder& entries, std::uint16_t version) {
   if (entries.size() > UINT32_MAX) throw NtxError(NtxError::Kind::usage, "index " + path_ + ": too many entries");
   ntx::Header h = ntx::Header::for_key(spec_.expression, spec_.key_size, spec_.decimals);
   h.version = version;
+  h.wide_version = wide_version;
   unsigned char page[kPageSize];
   h.root = 0;
   h.encode(page);
@@ -262,6 +263,7 @@ void NtxIndex::write_tree(NtxBuilder& entries, std::uint16_t version) {
     throw NtxError(NtxError::Kind::io, "index " + path_ + ": cannot set its length: " + std::strerror(err), err);
   }
   hdr_ = h;
+  std::memcpy(head_.data(), page, kPageSize);
   file_size_ = file_end;
   base_ = ntx::items_base(h.max_items);
   height_ = height;

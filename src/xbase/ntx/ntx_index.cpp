@@ -223,6 +223,7 @@ NtxIndex& NtxIndex::operator=(NtxIndex&& other) noexcept {
   mode_ = other.mode_;
   fd_ = std::exchange(other.fd_, -1);
   hdr_ = std::move(other.hdr_);
+  head_ = other.head_;
   file_size_ = other.file_size_;
   height_ = other.height_;
   base_ = other.base_;
@@ -271,15 +272,22 @@ void NtxIndex::unlock_byte() {
   (void)sys::file_ops().lock(fd_, F_OFD_SETLK, &fl);
 }
 
-// Compares the start of the header with what we last saw; any change made by
-// another station (update counter, root, free list) drops our cached pages.
+// Compares the header with what we last saw; any change made by another station
+// (either update counter, root, free list) drops our cached pages. The 16-bit
+// counter alone would miss exactly 65,536 updates; the wide one moves with every
+// update we write, and other programs move the 16-bit one while they leave the
+// wide one as it is. One read from the counter to the wide counter.
 void NtxIndex::refresh() {
-  unsigned char head[12];
-  if (ntx::read_up_to(fd_, head, sizeof head, 0, path_) < sizeof head) {
+  constexpr std::size_t kFrom = ntx::kOffVersion;
+  constexpr std::size_t kTo = ntx::kOffWideVersion + 8;
+  unsigned char head[kTo - kFrom];
+  if (ntx::read_up_to(fd_, head, sizeof head, kFrom, path_) < sizeof head) {
     throw NtxError(NtxError::Kind::needs_rebuild, "index " + path_ + " is shorter than its header; rebuild it");
   }
-  if (get_u16(head + ntx::kOffVersion) == hdr_.version && get_u32(head + ntx::kOffRoot) == hdr_.root &&
-      get_u32(head + ntx::kOffFreePage) == hdr_.free_page && hdr_.root != 0) {
+  if (get_u16(head + ntx::kOffVersion - kFrom) == hdr_.version &&
+      ntx::get_u64(head + ntx::kOffWideVersion - kFrom) == hdr_.wide_version &&
+      get_u32(head + ntx::kOffRoot - kFrom) == hdr_.root &&
+      get_u32(head + ntx::kOffFreePage - kFrom) == hdr_.free_page && hdr_.root != 0) {
     return;
   }
   load_header();
@@ -313,6 +321,7 @@ void NtxIndex::load_header() {
     throw bad("key \"" + h.expression + "\", expected \"" + spec_.expression + "\"");
   }
   hdr_ = h;
+  std::memcpy(head_.data(), page, kPageSize);
   base_ = ntx::items_base(h.max_items);
   try {
     height_ = find_height();
@@ -445,28 +454,34 @@ void NtxIndex::free_page(Page* page) {
   mark_dirty(page);
 }
 
-// Writes the changed pages and the header with the update counter bumped. An
-// update of one page (no split, no merge: the root and the free list stay) writes
-// the header first: should the page write fail, or the process die before it,
-// the file keeps the old tree under a new counter, which only makes the other
-// stations read their pages again. An update of several pages writes them first
-// and the header last, so that the header never names a root or free page not
-// yet written.
+// Writes the changed pages and the header with both update counters bumped, in
+// one write of header bytes 2 to 1023 (the bytes between the counters as they
+// were read). An update of one page (no split, no merge: the root and the free
+// list stay) writes the header first: should the page write fail, or the
+// process die before it, the file keeps the old tree under new counters, which
+// only makes the other stations read their pages again. An update of several
+// pages writes them first and the header last, so that the header never names a
+// root or free page not yet written.
 void NtxIndex::flush() {
   if (dirty_.empty()) return;
   hdr_.version = static_cast<std::uint16_t>(hdr_.version + 1);
-  unsigned char head[10];
-  put_u16(head, hdr_.version);
-  put_u32(head + 2, hdr_.root);
-  put_u32(head + 6, hdr_.free_page);
+  hdr_.wide_version = ntx::next_wide(hdr_.wide_version, hdr_.version);
+  put_u16(head_.data() + ntx::kOffVersion, hdr_.version);
+  put_u32(head_.data() + ntx::kOffRoot, hdr_.root);
+  put_u32(head_.data() + ntx::kOffFreePage, hdr_.free_page);
+  ntx::put_u64(head_.data() + ntx::kOffWideVersion, hdr_.wide_version);
+  const auto write_head = [&] {
+    ntx::write_all(fd_, head_.data() + ntx::kOffVersion, ntx::kOffWideVersion + 8 - ntx::kOffVersion,
+                   ntx::kOffVersion, path_);
+  };
   const bool one_page = dirty_.size() == 1;
-  if (one_page) ntx::write_all(fd_, head, sizeof head, ntx::kOffVersion, path_);
+  if (one_page) write_head();
   for (Page* p : dirty_) {
     ntx::write_all(fd_, p->raw, kPageSize, p->offset, path_);
     p->dirty = false;
   }
   dirty_.clear();
-  if (!one_page) ntx::write_all(fd_, head, sizeof head, ntx::kOffVersion, path_);
+  if (!one_page) write_head();
 }
 
 // The number of levels, found down the leftmost children.
@@ -964,12 +979,17 @@ void NtxIndex::rebuild(NtxBuilder& entries) {
   const bool lock = mode_ == NtxOpenMode::shared && hold_depth_ == 0;
   if (lock) lock_byte(F_WRLCK);
   ByteUnlock guard{this, &NtxIndex::unlock_byte, lock};
-  unsigned char head[4];
+  // Both counters go on from the old header's, so that every station holding the
+  // file sees the change; a file that is new (or not an index) starts afresh.
+  unsigned char head[kPageSize];
   std::uint16_t version = 1;
-  if (ntx::read_up_to(fd_, head, sizeof head, 0, path_) == sizeof head && get_u16(head) == ntx::kSignature) {
-    version = static_cast<std::uint16_t>(get_u16(head + 2) + 1);
+  std::uint64_t wide = 0;
+  const std::size_t got = ntx::read_up_to(fd_, head, sizeof head, 0, path_);
+  if (got >= 4 && get_u16(head) == ntx::kSignature) {
+    version = static_cast<std::uint16_t>(get_u16(head + ntx::kOffVersion) + 1);
+    wide = ntx::next_wide(got == sizeof head ? ntx::get_u64(head + ntx::kOffWideVersion) : 0, version);
   }
-  write_tree(entries, version);
+  write_tree(entries, version, wide);
 }
 
 // ---- Checking ----------------------------------------------------------------------------------

@@ -15,9 +15,11 @@
 //   - in a shared open, every navigation holds a read lock (an open file
 //     description lock, F_OFD_SETLKW) on byte 1,000,000,000 of the file while it
 //     runs, and every update a write lock on the same byte;
-//   - every update bumps the header's update counter; a station that finds the
-//     counter (or the root or free-page offsets) changed drops its cached pages,
-//     and its cursor finds its (key, record number) again;
+//   - every update bumps the header's 16-bit update counter and, in the same
+//     write, our wide counter (header bytes 1016-1023, which does not wrap); a
+//     station that finds either counter (or the root or free-page offsets)
+//     changed drops its cached pages, and its cursor finds its (key, record
+//     number) again;
 //   - a rebuild rewrites the same file in place (same inode) under the write lock.
 // An exclusive open takes no byte locks: nobody else can have the file open.
 //
@@ -25,6 +27,7 @@
 // a usable index of the expected key is never changed because of that.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -228,13 +231,16 @@ class NtxIndex {
   bool remove_entry(std::string_view key, std::uint32_t recno);
   void rebalance(std::vector<Step>& path, std::size_t level);
   void check_key(std::string_view key) const;
-  void write_tree(NtxBuilder& entries, std::uint16_t version);
+  void write_tree(NtxBuilder& entries, std::uint16_t version, std::uint64_t wide_version);
 
   std::string path_;
   NtxKeySpec spec_;
   NtxOpenMode mode_ = NtxOpenMode::shared;
   int fd_ = -1;
   ntx::Header hdr_;
+  // The header page as last read or written: an update rewrites its bytes from
+  // the counter to the wide counter in one write, the bytes between as they were.
+  std::array<unsigned char, ntx::kPageSize> head_{};
   std::uint64_t file_size_ = 0;  // bytes, including pages allocated but not yet written
   int height_ = 0;
   std::size_t base_ = 0;  // offset of item 0 in a page

@@ -56,6 +56,7 @@ Header Header::decode(const unsigned char* page) {
   Header h;
   h.signature = get_u16(page + kOffSignature);
   h.version = get_u16(page + kOffVersion);
+  h.wide_version = get_u64(page + kOffWideVersion);
   h.root = get_u32(page + kOffRoot);
   h.free_page = get_u32(page + kOffFreePage);
   h.item_size = get_u16(page + kOffItemSize);
@@ -86,6 +87,7 @@ void Header::encode(unsigned char* page) const {
   std::memcpy(page + kOffExpression, expression.data(), std::min(expression.size(), kExpressionSize - 1));
   page[kOffUnique] = unique;
   page[kOffDescend] = descend;
+  put_u64(page + kOffWideVersion, wide_version);
   std::memcpy(page + kOffForExpression, for_expression.data(),
               std::min(for_expression.size(), kExpressionSize - 1));
 }

@@ -34,6 +34,9 @@ inline constexpr std::size_t kOffUnique = 278;
 inline constexpr std::size_t kOffDescend = 280;
 inline constexpr std::size_t kOffForExpression = 282;  // 282..537, zero-terminated
 inline constexpr std::size_t kOffTagName = 538;        // 538..549
+// Our wide update counter (u64) in the last eight bytes of the header, which the
+// layout leaves zero and other programs neither read nor write. See next_wide().
+inline constexpr std::size_t kOffWideVersion = 1016;
 
 // Largest number of keys in one page for a key size. A page holds a u16 key
 // count, then max + 1 u16 item offsets, then max + 1 items of key size + 8 bytes
@@ -58,6 +61,9 @@ inline std::uint32_t get_u32(const unsigned char* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
+inline std::uint64_t get_u64(const unsigned char* p) {
+  return static_cast<std::uint64_t>(get_u32(p)) | (static_cast<std::uint64_t>(get_u32(p + 4)) << 32);
+}
 inline void put_u16(unsigned char* p, std::uint32_t v) {
   p[0] = static_cast<unsigned char>(v & 0xFF);
   p[1] = static_cast<unsigned char>((v >> 8) & 0xFF);
@@ -68,11 +74,29 @@ inline void put_u32(unsigned char* p, std::uint32_t v) {
   p[2] = static_cast<unsigned char>((v >> 16) & 0xFF);
   p[3] = static_cast<unsigned char>((v >> 24) & 0xFF);
 }
+inline void put_u64(unsigned char* p, std::uint64_t v) {
+  put_u32(p, static_cast<std::uint32_t>(v & 0xFFFFFFFFu));
+  put_u32(p + 4, static_cast<std::uint32_t>(v >> 32));
+}
+
+// The wide update counter that goes with the 16-bit counter `version` we are
+// about to write, after `wide` (what the header held). The 16-bit counter wraps,
+// so a station that last looked exactly 65,536 updates ago would see the same
+// value; the wide one only grows with every change we write. It is the next value
+// above `wide` whose low 16 bits are version - 1: a fresh file has 0 with version
+// 1, and in a file only we have written the two always agree. Other programs
+// leave it as it is (0 in their files) while they bump the 16-bit counter, which
+// is why a station compares both.
+constexpr std::uint64_t next_wide(std::uint64_t wide, std::uint16_t version) {
+  const std::uint64_t low = static_cast<std::uint16_t>(version - 1);
+  return wide + 1 + ((low - (wide + 1)) & 0xFFFFu);
+}
 
 // The decoded header page.
 struct Header {
   std::uint16_t signature = kSignature;
   std::uint16_t version = 0;
+  std::uint64_t wide_version = 0;  // our wide counter (kOffWideVersion); 0 in other programs' files
   std::uint32_t root = 0;
   std::uint32_t free_page = 0;
   std::uint16_t item_size = 0;
@@ -86,7 +110,7 @@ struct Header {
   std::string for_expression;
   bool texts_terminated = true;  // both texts end with a zero byte inside their 256 bytes
 
-  // A fresh header for a key (version 1, no pages yet).
+  // A fresh header for a key (version 1, wide counter 0, no pages yet).
   static Header for_key(std::string_view expression, int key_size, int decimals);
   // Decodes page 0 (exactly kPageSize bytes) without judging it.
   static Header decode(const unsigned char* page);

@@ -410,6 +410,8 @@ TEST(NtxOpen, DamagedFilesAreRefused) {
   Bytes now = read_file(f);
   EXPECT_EQ(now[2], 2);  // the update counter moved on from the damaged file's 1
   now[2] = base[2];
+  EXPECT_EQ(now[1016], 1);  // and so did the wide counter (bytes 1016-1023), from 0
+  now[1016] = base[1016];
   EXPECT_EQ(now, base);
 }
 
