@@ -15,6 +15,15 @@ using namespace xb::cp850::literals;
 
 namespace {
 
+// The codes of the sex and change-of-address fields.
+constexpr std::string_view kSexos = "12";
+constexpr std::string_view kCambios = " +";
+
+// One code of `codes`, as the window's rule (F_MENU) accepts it.
+bool code_in(std::string_view value, std::string_view codes) {
+  return value.size() == 1 && codes.find(value[0]) != std::string_view::npos;
+}
+
 constexpr std::string_view kAdopcion = "Fecha de adopción  . . . . ."_cp850;
 constexpr std::string_view kPais = "Código País de residencia. ."_cp850;
 constexpr std::string_view kPaisHint = "Blanco o Código s/Manual IRPF"_cp850;
@@ -70,7 +79,7 @@ Hint window_hint(std::string text) {
 // first.
 const Group<W>& window_fields() {
   static const Group<W> g{{
-      F{12, 67, person("A_SEXO", &PersonArrays::A_SEXO), "9", window_hint("[1] Hombre /[2] Mujer"), {one_of("12")},
+      F{12, 67, person("A_SEXO", &PersonArrays::A_SEXO), "9", window_hint("[1] Hombre /[2] Mujer"), {one_of(std::string(kSexos))},
         {}, own_person},
       F{13, 67, person("A_NACI", &PersonArrays::A_NACI), "", window_hint("De 1884 a 2015"), {birth_window()}},
       F{14, 67, person("A_ADOP", &PersonArrays::A_ADOP, -2), "", window_hint("De 1884 a 2015 o vacio"),
@@ -79,10 +88,10 @@ const Group<W>& window_fields() {
         {death_window()}, {}, not_couple},
       F{14, 67, person("A_PAIS", &PersonArrays::A_PAIS), "!!!",
         window_hint(std::string(kPaisHint)), {}, {}, couple},
-      F{15, 67, person("A_CAMB", &PersonArrays::A_CAMB), "#", window_hint("[+] Si"), {one_of(" +")}, {}, couple},
+      F{15, 67, person("A_CAMB", &PersonArrays::A_CAMB), "#", window_hint("[+] Si"), {one_of(std::string(kCambios))}, {}, couple},
       F{16, 67, person("A_PAIS", &PersonArrays::A_PAIS), "!!!",
         window_hint(std::string(kPaisHint)), {}, {}, child},
-      F{17, 67, person("A_CAMB", &PersonArrays::A_CAMB), "#", window_hint("[+] Si"), {one_of(" +")}, {}, child},
+      F{17, 67, person("A_CAMB", &PersonArrays::A_CAMB), "#", window_hint("[+] Si"), {one_of(std::string(kCambios))}, {}, child},
   }, -1, 0, false};
   return g;
 }
@@ -124,11 +133,11 @@ void clear_person(PersonArrays& a, int p) {
   a.A_BORR[i] = "0";
 }
 
-bool sexo_valid(std::string_view sexo) { return sexo == "1" || sexo == "2"; }
+bool sexo_valid(std::string_view sexo) { return code_in(sexo, kSexos); }
 bool nacimiento_valid(const xb::Date& date) { return date_in_window(date, birth_window()); }
 bool adopcion_valid(const xb::Date& date) { return date_in_window(date, adoption_window()); }
 bool fallecimiento_valid(const xb::Date& date) { return date_in_window(date, death_window()); }
-bool cambio_valid(std::string_view cambio) { return cambio == " " || cambio == "+"; }
+bool cambio_valid(std::string_view cambio) { return code_in(cambio, kCambios); }
 
 bool F_WEADIC(Session& s, std::string_view text) {
   con::Screen& screen = s.console.screen();
