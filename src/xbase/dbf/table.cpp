@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <optional>
+#include <thread>
 #include <utility>
 
 #include "xbase/dbf/files.hpp"
@@ -28,6 +31,20 @@ std::string upper(std::string_view s) {
   for (char& c : out)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   return out;
+}
+
+// How long an open tries the append lock while another station holds it (its
+// appends take microseconds; another program may hold it for as long as it likes).
+constexpr std::chrono::milliseconds kAppendLockWait{200};
+constexpr std::chrono::microseconds kFirstPause{50};
+constexpr std::chrono::microseconds kLongestPause{5000};
+// Unlocked reads of the table's end before an open gives up checking it.
+constexpr int kUnlockedReadRounds = 1000;
+
+std::uint32_t u32_at(const char* b) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[i]);
+  return v;
 }
 
 const char* type_name(char t) {
@@ -114,25 +131,9 @@ Table Table::open(const std::string& path, OpenMode mode) {
   t.layout_ = parse_header(head, t.name_);
   for (int i = 0; i < t.field_count(); ++i) t.by_name_.emplace(t.layout_.fields[static_cast<std::size_t>(i)].name, i + 1);
 
-  const std::uint64_t data = size - t.layout_.header_length;
-  const std::uint64_t whole = data / t.layout_.record_length;
-  const std::uint64_t declared = t.layout_.record_count;
-  if (whole < declared) {
-    t.warnings_.push_back(t.name_ + ": the header counts " + std::to_string(declared) +
-                          " records but the file holds only " + std::to_string(whole) +
-                          "; the records present are read, appending is refused");
-  } else {
-    const std::uint64_t extra = data - declared * t.layout_.record_length;
-    bool only_end_mark = false;
-    if (extra == 1) {
-      char c = 0;
-      t.read_at(&c, 1, size - 1);
-      only_end_mark = c == kDbfEndOfFile;
-    }
-    if (extra > 0 && !only_end_mark)
-      t.warnings_.push_back(t.name_ + ": " + std::to_string(extra) + " bytes after the " + std::to_string(declared) +
-                            " records the header counts (an interrupted append?); they are ignored and kept");
-  }
+  // The count, the length and the last byte, read together (and a table whose
+  // count lags behind its records repaired).
+  t.check_end_on_open();
   t.go_to(1);
   return t;
 }
@@ -443,6 +444,15 @@ void Table::flush() {
 
 void Table::drop_pending() { dirty_ = false; }
 
+void Table::put_record(std::string_view bytes) {
+  check_writable("replacing a record");
+  if (bytes.size() != rec_.size())
+    throw DbfError(DbfErrc::bad_argument, "a record of " + name_ + " has " + std::to_string(rec_.size()) + " bytes, not " +
+                                       std::to_string(bytes.size()));
+  rec_.assign(bytes);
+  dirty_ = true;
+}
+
 void Table::commit() {
   require_open();
   flush();
@@ -467,6 +477,142 @@ struct Table::AppendLockHold {
   }
 };
 
+// --- the end of the table: count, length, end mark ------------------------------
+
+// What the end of the table looks like at one moment.
+struct Table::EndState {
+  std::uint32_t count = 0;  // the header's bytes 4-7
+  std::uint64_t size = 0;   // the file's length
+  int last = -1;            // its last byte after the header; -1 when there is none
+  bool operator==(const EndState&) const = default;
+};
+
+Table::EndState Table::read_end() {
+  EndState e;
+  char b[4];
+  read_at(b, sizeof b, 4);
+  e.count = u32_at(b);
+  e.size = file_size();
+  if (e.size > layout_.header_length) {
+    // Read without read_at: an unlocked reader may see the file cut since its length was read.
+    char c = 0;
+    ssize_t n = 0;
+    do {
+      n = sys::file_ops().pread(fd_, &c, 1, static_cast<off_t>(e.size - 1));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) throw io_error("cannot read");
+    if (n == 1) e.last = static_cast<unsigned char>(c);
+  }
+  return e;
+}
+
+// An append writes its record and the 1A first and the count after, both under the
+// append lock; taking it back lowers the count first and cuts after. So a count,
+// length and last byte read while another station appends may show a count lower
+// than the records, or part of a record: read under the append lock they show only
+// what a station killed halfway (or another program) left, which is repaired here.
+//
+// The lock is tried again and again for a short while, never waited for with the
+// blocking form: another program may hold it for long, even until this station does
+// something (a blocking wait would never end then). After that the end is read
+// without the lock until two reads in a row agree; such a read may be an append in
+// progress, so a count lower than the records or a fragment is then left unsaid and
+// unrepaired (the next append repairs it under the lock). A count higher than the
+// records is never a step of an append, locked or not.
+void Table::check_end_on_open() {
+  const short type = read_only_ ? F_RDLCK : F_WRLCK;  // a read lock needs no write access
+  const auto deadline = std::chrono::steady_clock::now() + kAppendLockWait;
+  std::chrono::microseconds pause = kFirstPause;
+  bool locked = false;
+  while (!(locked = try_lock(type, kLockBase, 1)) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, kLongestPause);
+  }
+  if (locked) {
+    const AppendLockHold append_lock{this};
+    judge_end(read_end(), true);
+    return;
+  }
+  std::optional<EndState> seen;
+  for (int round = 0; round < kUnlockedReadRounds; ++round) {
+    if (try_lock(type, kLockBase, 1)) {
+      const AppendLockHold append_lock{this};
+      judge_end(read_end(), true);
+      return;
+    }
+    EndState now = read_end();
+    if (seen && *seen == now) {
+      judge_end(now, false);
+      return;
+    }
+    seen = now;
+  }
+  // Never two equal reads: other stations append without a pause; nothing is said.
+}
+
+void Table::judge_end(const EndState& e, bool locked) {
+  const std::uint64_t h = layout_.header_length;
+  const std::uint64_t len = layout_.record_length;
+  const std::uint64_t data = e.size > h ? e.size - h : 0;
+  const std::uint64_t whole = data / len;
+  const std::uint64_t declared = e.count;
+  if (declared > whole) {
+    warnings_.push_back(name_ + ": the header counts " + std::to_string(declared) +
+                        " records but the file holds only " + std::to_string(whole) +
+                        "; the records present are read, appending is refused");
+    return;
+  }
+  if (!locked) return;
+  const std::uint64_t tail = data % len;
+  const bool fragment = tail > 1 || (tail == 1 && e.last != static_cast<unsigned char>(kDbfEndOfFile));
+  if (declared == whole && !fragment) return;  // a missing 1A alone is no news
+  if (!read_only_) {
+    warnings_.push_back(repair_end(e));
+    return;
+  }
+  const std::uint64_t extra = data - declared * len;
+  warnings_.push_back(name_ + ": " + std::to_string(extra) + " bytes after the " + std::to_string(declared) +
+                      " records the header counts (an interrupted append?); they are ignored and kept");
+}
+
+// Under the append lock (or an exclusive open), with a count no higher than the
+// whole records: the records' end first, as an append writes it (a fragment of a
+// record cut off, the 1A written), then the count of the whole records. Killed
+// between, the next open repairs the rest; no whole record is ever cut.
+std::string Table::repair_end(const EndState& e) {
+  const std::uint64_t h = layout_.header_length;
+  const std::uint64_t len = layout_.record_length;
+  const std::uint64_t data = e.size > h ? e.size - h : 0;
+  const auto whole = static_cast<std::uint32_t>(std::min<std::uint64_t>(data / len, kMaxRecords));
+  const std::uint64_t end = h + static_cast<std::uint64_t>(whole) * len;
+  const std::uint64_t tail = e.size - std::min(e.size, end);
+  const bool marked = tail == 1 && e.last == static_cast<unsigned char>(kDbfEndOfFile);
+  const bool fragment = tail > 0 && !marked;
+
+  if (fragment && sys::file_ops().ftruncate(fd_, static_cast<off_t>(end)) != 0) throw io_error("cannot cut");
+  if (!marked) write_at(&kDbfEndOfFile, 1, end);
+  if (e.count < whole) {
+    const std::string count = header_count_bytes(whole, today_ymd()).substr(3);  // bytes 4-7; the date stays
+    write_at(count.data(), count.size(), 4);
+  }
+
+  std::string found, done;
+  if (e.count < whole) {
+    found = "the header counted " + std::to_string(e.count) + " records but the file holds " +
+            std::to_string(whole) + " whole records";
+    done = "the count is now " + std::to_string(whole);
+  }
+  if (fragment) {
+    const std::string bytes = std::to_string(tail) + (tail == 1 ? " byte" : " bytes");
+    found += found.empty() ? bytes + " of an unfinished record after the " + std::to_string(whole) + " records"
+                           : " and " + bytes + " of an unfinished one";
+    done += (done.empty() ? "" : ", ") + std::string("the unfinished record is cut off and the end mark 1A restored");
+  } else if (!marked) {
+    done += ", the end mark 1A is restored";
+  }
+  return name_ + ": " + found + " (an interrupted append?); repaired: " + done;
+}
+
 std::optional<std::uint32_t> Table::append_image(const std::string& image) {
   require_open();
   if (read_only_) throw DbfError(DbfErrc::read_only, name_ + " is read-only");
@@ -478,9 +624,17 @@ std::optional<std::uint32_t> Table::append_image(const std::string& image) {
   // date and the count) are kept to be put back should the append fail.
   char head[7];
   read_at(head, sizeof head, 1);
-  std::uint32_t declared = 0;
-  for (int i = 6; i >= 3; --i) declared = (declared << 8) | static_cast<unsigned char>(head[i]);
-  const std::uint64_t size = file_size();
+  std::uint32_t declared = u32_at(head + 3);
+  std::uint64_t size = file_size();
+  // A count lower than the whole records present (a station killed between an
+  // append's record and its count): counted before the new number is picked, so
+  // that no whole record is written over.
+  if (size > layout_.header_length && (size - layout_.header_length) / layout_.record_length > declared) {
+    warnings_.push_back(repair_end(read_end()));
+    read_at(head, sizeof head, 1);
+    declared = u32_at(head + 3);
+    size = file_size();
+  }
   const std::uint64_t end = layout_.header_length + static_cast<std::uint64_t>(declared) * layout_.record_length;
   if (size < end)
     throw DbfError(DbfErrc::corrupt, name_ + ": the header counts " + std::to_string(declared) +
@@ -578,8 +732,13 @@ void Table::zap() {
 bool Table::os_lock(std::int64_t start, std::int64_t length) {
   if (mode_ == OpenMode::exclusive) return true;
   if (read_only_) throw DbfError(DbfErrc::read_only, name_ + " is read-only: it cannot be locked");
+  return try_lock(F_WRLCK, start, length);
+}
+
+bool Table::try_lock(short type, std::int64_t start, std::int64_t length) {
+  if (mode_ == OpenMode::exclusive) return true;
   struct flock fl {};
-  fl.l_type = F_WRLCK;
+  fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = static_cast<off_t>(start);
   fl.l_len = static_cast<off_t>(length);

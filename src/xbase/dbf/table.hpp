@@ -3,7 +3,8 @@
 //
 // Errors throw DbfError (see dbf_error.hpp); refused locks and appends return false
 // or nullopt. Every operation is a single try: waiting and retrying belong to the
-// program.
+// program. The one exception is open(), which tries the append lock for a fraction
+// of a second (see there).
 //
 // Stations. A Table is one station's view of the file: two Table objects on one
 // file, in one process or in two, conflict like two workstations, and closing one
@@ -77,11 +78,19 @@ class Table {
   static Table create(const std::string& path, const std::vector<FieldDesc>& fields);
 
   // Opens an existing table; the name is looked up without regard to case. The header
-  // is validated and nothing is written. Positioned on record 1 (phantom when empty).
-  // A file longer than its records opens normally and says so in warnings(); a file
-  // shorter than its header's count opens with the whole records present (and says so).
+  // is validated. Positioned on record 1 (phantom when empty).
+  // The header's count, the file's length and its last byte are read together under
+  // the append lock (tried for up to 0.2 s while another station appends; after
+  // that read without it until two reads agree), so that another station's append
+  // in progress is never taken for a damaged file. Read under the lock, a count
+  // lower than the whole records present, or part of a record after them, is what
+  // an interrupted append leaves: it is repaired (the count raised to the whole
+  // records, the part cut off, the 1A put back) and warnings() says so. Nothing
+  // else is ever written on open. A file shorter than its header's count opens
+  // with the whole records present (and says so); appending to it is refused.
   // A file that cannot be opened for writing (its permissions, a read-only file
-  // system) opens for reading only: read_only(), and a warning saying why.
+  // system) opens for reading only: read_only(), and a warning saying why; it is
+  // never repaired, and a count lower than its records is reported instead.
   static Table open(const std::string& path, OpenMode mode);
 
   Table(Table&& other) noexcept;
@@ -96,8 +105,10 @@ class Table {
   const std::string& path() const { return path_; }
   bool exclusive() const { return mode_ == OpenMode::exclusive; }
   bool read_only() const { return read_only_; }
-  // Found when opening: extra bytes after the records, fewer records than the header
-  // says, a file that could only be opened for reading (and why).
+  // Found when opening: a count lower than the records or part of a record after
+  // them, and the repair made ("... repaired: ..."); fewer records than the header
+  // says; a file that could only be opened for reading (and why). An append that
+  // had to repair the count first adds its own line.
   const std::vector<std::string>& warnings() const { return warnings_; }
 
   // --- structure -------------------------------------------------------------
@@ -149,6 +160,9 @@ class Table {
   void set_blank(int n);  // any type: blanks
   void delete_record();   // the mark "*"
   void recall();          // the mark " "
+  // Replaces the whole record buffer (deleted mark first, record_length() bytes):
+  // how a record's earlier bytes are put back after a failed write elsewhere.
+  void put_record(std::string_view bytes);
   // Writes the pending record now (a no-op when nothing is pending). Today's date
   // goes into the header first (once per open), the record last: when flush()
   // throws, the record on disk is as it was and the change is still pending.
@@ -163,9 +177,12 @@ class Table {
   // Appends a blank record and makes it current and locked (the record lock held
   // before is released). Single try: nullopt while another station holds the append
   // lock or a lock on the new record's number. Order of the writes: the record and the
-  // end byte 1A, then the header's count and date, so that a process killed at any
-  // instant leaves a table that opens. When a write fails, the header, the length
-  // and the end mark are put back as they were before the error is thrown.
+  // end byte 1A in one write, then the header's count and date, so that a process
+  // killed at any instant leaves a table that opens. Under the append lock, before
+  // the new number is picked, a count lower than the whole records present is
+  // repaired as open() does (and a line added to warnings()), so that no whole record
+  // is written over. When a write fails, the header, the length and the end mark
+  // are put back as they were before the error is thrown.
   std::optional<std::uint32_t> append_blank();
   // Takes back record `recno`, appended by this Table, when what had to follow the
   // append failed (its index keys could not be written): under the append lock, and
@@ -202,6 +219,7 @@ class Table {
 
  private:
   struct AppendLockHold;  // the append lock held for a scope (table.cpp)
+  struct EndState;        // the count, the length and the last byte, read together (table.cpp)
   Table() = default;
   int require_field(std::string_view name) const;
   const FieldDesc& checked_field(int n, char type) const;
@@ -213,6 +231,11 @@ class Table {
   std::uint32_t refresh_count();
   void release_record_lock();
   bool os_lock(std::int64_t start, std::int64_t length);
+  bool try_lock(short type, std::int64_t start, std::int64_t length);
+  EndState read_end();
+  void check_end_on_open();
+  void judge_end(const EndState& end, bool locked);
+  std::string repair_end(const EndState& end);
   void os_unlock(std::int64_t start, std::int64_t length);
   std::optional<std::uint32_t> append_image(const std::string& image);
   void undo_append(const char* head, std::uint64_t size, std::uint64_t end) noexcept;

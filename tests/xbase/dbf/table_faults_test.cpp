@@ -51,7 +51,9 @@ TEST(TableFaults, AFailedFileOperationNamesTheFileAndTheFault) {
       {"open", {FileOp::open, 1, EIO}, [](const std::string& p) { Table::open(p, OpenMode::shared); }},
       {"open's lock", {FileOp::lock, 1, ENOLCK}, [](const std::string& p) { Table::open(p, OpenMode::shared); }},
       {"read", {FileOp::read, 1, EIO}, [](const std::string& p) { Table::open(p, OpenMode::shared); }},
-      {"record lock", {FileOp::lock, 2, ENOLCK},
+      {"open's append lock", {FileOp::lock, 2, ENOLCK}, [](const std::string& p) { Table::open(p, OpenMode::shared); }},
+      // Locks 1-3 are the open's: the flock, the append lock and its release.
+      {"record lock", {FileOp::lock, 4, ENOLCK},
        [](const std::string& p) { Table::open(p, OpenMode::shared).lock_record(1); }},
       {"replace", {FileOp::write, 2, EIO},
        [](const std::string& p) {

@@ -2,7 +2,10 @@
 // compared byte for byte, many fields, field texts, corrupt and odd-sized files.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "dbf_test_support.hpp"
+#include "support/fault_injection.hpp"
 #include "xbase/dbf/table.hpp"
 
 namespace xb {
@@ -246,8 +249,9 @@ TEST(TableFormat, OneExtraByteAfterTheEndMarkIsTolerated) {
 }
 
 // A process killed during an append after writing the record but before the
-// header count: the table opens with the old count, says so, and the next append
-// takes the place of the orphan.
+// header count: the table opens with the record counted, says so, and the next
+// append comes after it. Opened for reading only, nothing can be repaired: the
+// table opens with the header's count and says how many bytes lie beyond it.
 TEST(TableFormat, FileLongerThanItsHeaderOpensAndTells) {
   TempDir dir;
   std::string b = dbf_test::sample_table();
@@ -255,26 +259,47 @@ TEST(TableFormat, FileLongerThanItsHeaderOpensAndTells) {
   b += std::string(" ORPHAN       1.00        T") + "\x1A";  // 27 bytes
   write_bytes(dir / "LONG.DBF", b);
   {
+    test_support::FaultInjector refuse(
+        {.op = test_support::FileOp::open_for_write, .nth = 1, .error = EROFS, .from_nth = true});
     Table t = Table::open(dir / "LONG.DBF", OpenMode::shared);
-    ASSERT_EQ(t.warnings().size(), 1u);
-    EXPECT_NE(t.warnings()[0].find("28 bytes after the 3 records"), std::string::npos) << t.warnings()[0];
+    ASSERT_TRUE(t.read_only());
+    ASSERT_EQ(t.warnings().size(), 2u);  // the first says why it is read-only
+    EXPECT_NE(t.warnings()[1].find("28 bytes after the 3 records"), std::string::npos) << t.warnings()[1];
     EXPECT_EQ(t.record_count(), 3u);
     EXPECT_FALSE(t.go_to(4));
     t.close();
   }
   EXPECT_EQ(read_bytes(dir / "LONG.DBF"), b);  // never cut on open or close
 
-  Table t = Table::open(dir / "LONG.DBF", OpenMode::shared);
-  ASSERT_EQ(t.append_blank(), 4u);
-  t.close();
-  EXPECT_EQ(read_bytes(dir / "LONG.DBF").size(), 161u + 4 * 27 + 1);
+  {
+    Table t = Table::open(dir / "LONG.DBF", OpenMode::shared);
+    ASSERT_EQ(t.warnings().size(), 1u);
+    EXPECT_NE(t.warnings()[0].find("LONG.DBF: the header counted 3 records but the file holds 4 whole records"),
+              std::string::npos)
+        << t.warnings()[0];
+    EXPECT_NE(t.warnings()[0].find("repaired: the count is now 4"), std::string::npos) << t.warnings()[0];
+    EXPECT_EQ(t.record_count(), 4u);
+    ASSERT_TRUE(t.go_to(4));
+    EXPECT_EQ(t.text(1), "ORPHAN  ");
+    t.close();
+  }
+  std::string repaired = b;
+  repaired[4] = 4;  // the count, nothing else
+  EXPECT_EQ(read_bytes(dir / "LONG.DBF"), repaired);
 
-  // Only the end mark, or no end mark at all, is no news.
+  Table t = Table::open(dir / "LONG.DBF", OpenMode::shared);
+  EXPECT_TRUE(t.warnings().empty());
+  ASSERT_EQ(t.append_blank(), 5u);
+  t.close();
+  EXPECT_EQ(read_bytes(dir / "LONG.DBF").size(), 161u + 5 * 27 + 1);
+
+  // Only the end mark, or no end mark at all, is no news, and nothing is written.
   for (bool with_mark : {true, false}) {
     std::string plain = dbf_test::sample_table();
     if (!with_mark) plain.pop_back();
     write_bytes(dir / "PLAIN.DBF", plain);
     EXPECT_TRUE(Table::open(dir / "PLAIN.DBF", OpenMode::shared).warnings().empty());
+    EXPECT_EQ(read_bytes(dir / "PLAIN.DBF"), plain);
   }
 }
 
