@@ -49,7 +49,11 @@ constexpr std::size_t kMaxCachedPages = 8192;  // 8 MB of pages; dropped at once
 
 struct NtxIndex::Page {
   std::uint32_t offset = 0;
-  bool dirty = false;
+  bool dirty = false;    // changed since last written (listed in dirty_)
+  bool fresh = false;    // taken for the update running: in no tree on disk yet
+  bool freed = false;    // left the tree in the update running (listed in freed_)
+  int depth = 0;         // level in the tree of the update that changed it (root 0)
+  int disk_count = 0;    // its key count as on disk
   unsigned char raw[kPageSize];
 };
 
@@ -105,6 +109,14 @@ std::uint32_t next_free_of(const unsigned char* raw) {
   return get_u32(raw);
 }
 
+// A page on the free list is never one in use: a tree page other than the root
+// holds 1 to max keys. Our free pages hold 0; another program's, which begin with
+// the next page's offset (a multiple of 1024), read as 0 or at least 1024.
+bool looks_free(const unsigned char* raw, int max_items) {
+  const int n = get_u16(raw);
+  return n == 0 || n > max_items;
+}
+
 int compare_entry(const unsigned char* item, const char* key, std::size_t key_size, std::uint32_t recno) {
   const int r = std::memcmp(item + 8, key, key_size);
   if (r != 0) return r;
@@ -129,6 +141,9 @@ struct ByteUnlock {
 
 template <class F>
 auto NtxIndex::reading(F&& f) {
+  if (rebuild_held_) {
+    throw NtxError(NtxError::Kind::usage, "index " + path_ + " is being rebuilt: only rebuild() may follow");
+  }
   const bool lock = mode_ == NtxOpenMode::shared && hold_depth_ == 0;
   if (lock) lock_byte(F_RDLCK);
   ByteUnlock guard{this, &NtxIndex::unlock_byte, lock};
@@ -139,6 +154,9 @@ auto NtxIndex::reading(F&& f) {
 
 template <class F>
 auto NtxIndex::writing(F&& f) {
+  if (rebuild_held_) {
+    throw NtxError(NtxError::Kind::usage, "index " + path_ + " is being rebuilt: only rebuild() may follow");
+  }
   if (hold_depth_ > 0 && !hold_write_) {
     throw NtxError(NtxError::Kind::usage, "index " + path_ + ": update inside a read hold");
   }
@@ -147,21 +165,26 @@ auto NtxIndex::writing(F&& f) {
   ByteUnlock guard{this, &NtxIndex::unlock_byte, lock};
   if (lock) refresh();
   if (cache_.size() > kMaxCachedPages && dirty_.empty()) reset_cache();
-  try {
-    auto result = f();
-    flush();
-    return result;
-  } catch (...) {
-    // Drop the changed pages and read the header again. An update of one page
-    // that failed left the tree on disk as it was (see flush()); one of several
-    // pages may have written some of them.
-    reset_cache();
+  wrote_ = false;
+  auto result = [&] {
     try {
-      load_header();
+      auto r = f();
+      flush();
+      return r;
     } catch (...) {
+      // Drop the changed pages and read the header again. An update of one page
+      // that failed left the tree on disk as it was; one of several pages left
+      // at worst entries twice (see flush()).
+      reset_cache();
+      try {
+        load_header();
+      } catch (...) {
+      }
+      throw;
     }
-    throw;
-  }
+  }();
+  if (wrote_) check_linked();
+  return result;
 }
 
 // ---- Opening and closing ----------------------------------------------------------------------
@@ -200,24 +223,62 @@ NtxIndex NtxIndex::open(const std::string& path, NtxOpenMode mode, const NtxKeyS
   return ix;
 }
 
-NtxIndex NtxIndex::create(const std::string& path, NtxOpenMode mode, const NtxKeySpec& spec, NtxBuilder& entries) {
+void NtxIndex::check_spec(const std::string& path, const NtxKeySpec& spec) {
   if (spec.key_size < 1 || spec.key_size > ntx::kMaxKeySize || spec.decimals < 0 ||
       (spec.decimals != 0 && spec.decimals >= spec.key_size) || spec.expression.empty() ||
       spec.expression.size() >= ntx::kExpressionSize || spec.expression.find('\0') != std::string::npos) {
     throw NtxError(NtxError::Kind::usage, "index " + path + ": bad key \"" + spec.expression + "\" of size " +
                                               std::to_string(spec.key_size));
   }
+}
+
+NtxIndex NtxIndex::create(const std::string& path, NtxOpenMode mode, const NtxKeySpec& spec, NtxBuilder& entries) {
+  check_spec(path, spec);
   NtxIndex ix = open_fd(path, mode, true);
   ix.spec_ = spec;
   ix.rebuild(entries);
   return ix;
 }
 
+// The lock is taken before anything is written and kept: a station that opens
+// the file meanwhile waits for it (the open reads the header under the read
+// lock), and so does every update of another station. The header written here
+// has root offset 0, which every reader refuses: should this station die before
+// rebuild() ends, the next one to open the file rebuilds it.
+NtxIndex NtxIndex::begin_rebuild(const std::string& path, NtxOpenMode mode, const NtxKeySpec& spec) {
+  check_spec(path, spec);
+  NtxIndex ix = open_fd(path, mode, true);
+  ix.spec_ = spec;
+  if (mode == NtxOpenMode::shared) ix.lock_byte(F_WRLCK);
+  ix.rebuild_held_ = true;  // from here on the destructor releases the lock
+  ntx::Header h = ntx::Header::for_key(spec.expression, spec.key_size, spec.decimals);
+  ix.next_counters(&h.version, &h.wide_version);
+  h.root = 0;
+  unsigned char page[kPageSize];
+  h.encode(page);
+  ntx::write_all(ix.fd_, page, kPageSize, 0, path);
+  ix.hdr_ = h;
+  std::memcpy(ix.head_.data(), page, kPageSize);
+  ix.base_ = ntx::items_base(h.max_items);
+  return ix;
+}
+
+// Lets go of the file: the lock begin_rebuild() took, then the descriptor (which
+// drops the flock and every byte lock of this description, unless a child
+// process shares it: hence the explicit unlock).
+void NtxIndex::release() {
+  if (fd_ < 0) return;
+  if (rebuild_held_ && mode_ == NtxOpenMode::shared) unlock_byte();
+  rebuild_held_ = false;
+  sys::file_ops().close(fd_);
+  fd_ = -1;
+}
+
 NtxIndex::NtxIndex(NtxIndex&& other) noexcept { *this = std::move(other); }
 
 NtxIndex& NtxIndex::operator=(NtxIndex&& other) noexcept {
   if (this == &other) return *this;
-  if (fd_ >= 0) sys::file_ops().close(fd_);
+  release();
   path_ = std::move(other.path_);
   spec_ = std::move(other.spec_);
   mode_ = other.mode_;
@@ -229,9 +290,13 @@ NtxIndex& NtxIndex::operator=(NtxIndex&& other) noexcept {
   base_ = other.base_;
   cache_ = std::move(other.cache_);
   dirty_ = std::move(other.dirty_);
+  freed_ = std::move(other.freed_);
+  took_free_ = other.took_free_;
+  wrote_ = other.wrote_;
   epoch_ = other.epoch_;
   hold_depth_ = other.hold_depth_;
   hold_write_ = other.hold_write_;
+  rebuild_held_ = std::exchange(other.rebuild_held_, false);
   cur_key_ = std::move(other.cur_key_);
   cur_recno_ = other.cur_recno_;
   at_eof_ = other.at_eof_;
@@ -244,9 +309,7 @@ NtxIndex& NtxIndex::operator=(NtxIndex&& other) noexcept {
   return *this;
 }
 
-NtxIndex::~NtxIndex() {
-  if (fd_ >= 0) sys::file_ops().close(fd_);  // also drops the flock and any byte lock of this description
-}
+NtxIndex::~NtxIndex() { release(); }
 
 // ---- Locks and freshness ---------------------------------------------------------------------
 
@@ -306,10 +369,14 @@ void NtxIndex::load_header() {
     return NtxError(NtxError::Kind::needs_rebuild, "index " + path_ + ": " + why + "; rebuild it");
   };
   unsigned char page[kPageSize];
-  if (file_size_ < 2 * kPageSize || ntx::read_up_to(fd_, page, kPageSize, 0, path_) < kPageSize) {
+  if (file_size_ < kPageSize || ntx::read_up_to(fd_, page, kPageSize, 0, path_) < kPageSize) {
     throw bad("file too short (" + std::to_string(file_size_) + " bytes)");
   }
   ntx::Header h = ntx::Header::decode(page);
+  // Read under the index lock, a root offset of 0 is the mark of a rebuild that
+  // began and never ended (a rebuild running holds the write lock until done).
+  if (h.signature == ntx::kSignature && h.root == 0) throw bad("being rebuilt and left unfinished");
+  if (file_size_ < 2 * kPageSize) throw bad("file too short (" + std::to_string(file_size_) + " bytes)");
   if (auto fault = h.fault(file_size_)) throw bad(*fault);
   if (h.key_size != spec_.key_size) {
     throw bad("key size " + std::to_string(h.key_size) + ", expected " + std::to_string(spec_.key_size));
@@ -334,8 +401,38 @@ void NtxIndex::load_header() {
 void NtxIndex::reset_cache() {
   cache_.clear();
   dirty_.clear();
+  freed_.clear();
+  took_free_ = false;
   ++epoch_;
   path_valid_ = false;
+}
+
+// After an update that wrote: a file whose last name was removed while we had
+// it open took the writes where no station will look again. The lock goes first
+// (also a caller's hold: the object is done with), then the error.
+void NtxIndex::check_linked() {
+  struct stat st {};
+  if (sys::file_ops().fstat(fd_, &st) != 0) {
+    const int e = errno;
+    throw NtxError(NtxError::Kind::io, "index " + path_ + ": cannot stat: " + std::strerror(e), e);
+  }
+  if (st.st_nlink != 0) return;
+  if (mode_ == NtxOpenMode::shared) unlock_byte();
+  throw NtxError(NtxError::Kind::gone, "index " + path_ + " was deleted while open; it must be opened again");
+}
+
+// The counters a rebuild writes: the old header's + 1, so that every station
+// holding the file sees the change; a file that is new (or not an index) starts
+// afresh.
+void NtxIndex::next_counters(std::uint16_t* version, std::uint64_t* wide) {
+  unsigned char head[kPageSize];
+  *version = 1;
+  *wide = 0;
+  const std::size_t got = ntx::read_up_to(fd_, head, sizeof head, 0, path_);
+  if (got >= 4 && get_u16(head) == ntx::kSignature) {
+    *version = static_cast<std::uint16_t>(get_u16(head + ntx::kOffVersion) + 1);
+    *wide = ntx::next_wide(got == sizeof head ? ntx::get_u64(head + ntx::kOffWideVersion) : 0, *version);
+  }
 }
 
 NtxIndex::Hold::~Hold() {
@@ -346,6 +443,9 @@ NtxIndex::Hold::~Hold() {
 // The first hold takes the lock (in a shared open) and brings the cached pages
 // up to date; nested holds only count.
 NtxIndex::Hold NtxIndex::begin_hold(bool write) {
+  if (rebuild_held_) {
+    throw NtxError(NtxError::Kind::usage, "index " + path_ + " is being rebuilt: only rebuild() may follow");
+  }
   if (hold_depth_ == 0) {
     if (mode_ == NtxOpenMode::shared) {
       lock_byte(write ? F_WRLCK : F_RDLCK);
@@ -402,33 +502,58 @@ NtxIndex::Page* NtxIndex::load(std::uint32_t offset) {
       throw bad("has child pointer " + std::to_string(c) + " that is " + (leaf ? "not 0 in a leaf" : "outside the file"));
     }
   }
+  // Keys in order by their bytes (equal keys out of record order are another
+  // program's way, and are found; see find_entry()).
+  for (int i = 1; i < n; ++i) {
+    if (std::memcmp(item_of(page->raw, g, i - 1) + 8, item_of(page->raw, g, i) + 8, g.key_size) > 0) {
+      throw bad("has keys out of order (item " + std::to_string(i) + ")");
+    }
+  }
+  page->disk_count = n;
   Page* p = page.get();
   cache_.emplace(offset, std::move(page));
   return p;
 }
 
-void NtxIndex::mark_dirty(Page* page) {
+// `depth` is the page's level in the tree the update works on (root 0); flush()
+// orders the writes by it.
+void NtxIndex::mark_dirty(Page* page, int depth) {
   if (!page->dirty) {
     page->dirty = true;
     dirty_.push_back(page);
   }
+  page->depth = depth;
 }
 
+// A page for the update running: the head of the free list, or else a page past
+// the end of the file. A page taken from the list must look free and be neither
+// the root nor a page this update took or freed already; otherwise the list
+// names a page in use or runs in a circle, and using it would destroy entries.
 NtxIndex::Page* NtxIndex::new_page() {
   const Geo g{base_, hdr_.item_size, hdr_.key_size};
   std::uint32_t offset = 0;
   if (hdr_.free_page != 0) {
     offset = hdr_.free_page;
+    const auto bad = [&](const std::string& why) {
+      return NtxError(NtxError::Kind::needs_rebuild, "index " + path_ + ": the free list " + why + "; rebuild it");
+    };
+    const std::string at = "page at " + std::to_string(offset);
+    if (offset == hdr_.root) throw bad("names the root " + at);
     unsigned char raw[kPageSize];
     const unsigned char* src = raw;
     if (auto it = cache_.find(offset); it != cache_.end()) {
+      if (it->second->fresh) throw bad("runs in a circle (back to the " + at + ")");
+      if (it->second->freed) throw bad("names the " + at + ", which is in use");
       src = it->second->raw;
     } else if (ntx::read_up_to(fd_, raw, kPageSize, offset, path_) < kPageSize) {
       std::memset(raw, 0, kPageSize);
     }
+    if (!looks_free(src, hdr_.max_items)) throw bad("names the " + at + ", which holds keys (a page in use)");
     std::uint32_t next = next_free_of(src);
-    if (next != 0 && (!ntx::page_offset_ok(next, file_size_) || next == offset)) next = 0;  // a broken list ends here
+    if (next == offset) throw bad("runs in a circle (the " + at + " names itself)");
+    if (next != 0 && !ntx::page_offset_ok(next, file_size_)) next = 0;  // not a page of the file: the list ends here
     hdr_.free_page = next;
+    took_free_ = true;
   } else {
     const std::uint64_t end = (file_size_ + kPageSize - 1) / kPageSize * kPageSize;
     if (end + kPageSize > UINT32_MAX) throw NtxError(NtxError::Kind::io, "index " + path_ + " is full (4 GB)");
@@ -441,29 +566,59 @@ NtxIndex::Page* NtxIndex::new_page() {
   p->offset = offset;
   std::memset(p->raw, 0, kPageSize);
   canonical_offsets(p->raw, hdr_.max_items, g);
-  mark_dirty(p);
+  p->fresh = true;
+  p->freed = false;
+  p->disk_count = 0;
+  mark_dirty(p, 0);
   return p;
 }
 
+// A page leaves the tree. It becomes a free page in memory now; it is written as
+// one, and linked into the free list, only when the update is written (flush()),
+// and it is not reused before.
 void NtxIndex::free_page(Page* page) {
   const Geo g{base_, hdr_.item_size, hdr_.key_size};
   std::memset(page->raw, 0, kPageSize);
   canonical_offsets(page->raw, hdr_.max_items, g);
-  put_u32(item_of(page->raw, g, 0), hdr_.free_page);
-  hdr_.free_page = page->offset;
-  mark_dirty(page);
+  if (!page->freed) {
+    page->freed = true;
+    freed_.push_back(page);
+  }
 }
 
-// Writes the changed pages and the header with both update counters bumped, in
-// one write of header bytes 2 to 1023 (the bytes between the counters as they
-// were read). An update of one page (no split, no merge: the root and the free
-// list stay) writes the header first: should the page write fail, or the
-// process die before it, the file keeps the old tree under new counters, which
-// only makes the other stations read their pages again. An update of several
-// pages writes them first and the header last, so that the header never names a
-// root or free page not yet written.
+// Writes the changes of an update: the changed pages and the header, with both
+// update counters bumped, in one write of header bytes 2 to 1023 (the bytes
+// between the counters as they were read).
+//
+// One page (no split, no merge: the root and the free list stay): the header
+// first, then the page. Should the page write fail, or the process die before
+// it, the file keeps the old tree under new counters, which only makes the other
+// stations read their pages again.
+//
+// Several pages are written so that a process killed after any write leaves
+// every entry that was in the tree still in it (at worst twice, or out of
+// order) and the free list naming no page in use. An entry that moves goes to
+// its new page before it leaves its old one:
+//   1. the pages new in this update (in no tree yet, so unseen until linked);
+//   2. the pages whose key count grew or stayed, the deepest first (a key that
+//      comes down from a parent reaches the child before it leaves the parent);
+//   3. the header (a new root is complete before the header names it; an old
+//      root is cut only after the header names its successor);
+//   4. the pages whose key count shrank, the highest first (the key a split
+//      sends up is in the parent before it leaves the child);
+//   5. the pages freed by this update, as free pages, now that nothing written
+//      names them; then the header again, linking them into the free list.
+// When pages were taken from the free list, the header is written first, with
+// the list past them and the root as it was: the list lets go of them before
+// they are overwritten (they are lost to the list should the process die before
+// the update ends; a rebuild recovers them). Step 3 is then needed only when the
+// root changes.
+// The callers keep each update to one such group: an update whose moves would
+// need two pages written each before the other is written in two (see
+// remove_entry() and replace()).
 void NtxIndex::flush() {
-  if (dirty_.empty()) return;
+  if (dirty_.empty() && freed_.empty()) return;
+  const std::uint32_t disk_root = get_u32(head_.data() + ntx::kOffRoot);
   hdr_.version = static_cast<std::uint16_t>(hdr_.version + 1);
   hdr_.wide_version = ntx::next_wide(hdr_.wide_version, hdr_.version);
   put_u16(head_.data() + ntx::kOffVersion, hdr_.version);
@@ -474,14 +629,62 @@ void NtxIndex::flush() {
     ntx::write_all(fd_, head_.data() + ntx::kOffVersion, ntx::kOffWideVersion + 8 - ntx::kOffVersion,
                    ntx::kOffVersion, path_);
   };
-  const bool one_page = dirty_.size() == 1;
-  if (one_page) write_head();
-  for (Page* p : dirty_) {
-    ntx::write_all(fd_, p->raw, kPageSize, p->offset, path_);
-    p->dirty = false;
+  wrote_ = true;
+  if (dirty_.size() == 1 && freed_.empty() && !dirty_[0]->fresh) {
+    write_head();
+    write_page(dirty_[0]);
+    dirty_.clear();
+    return;
   }
+  std::vector<Page*> fresh;
+  std::vector<Page*> grown;
+  std::vector<Page*> shrunk;
+  for (Page* p : dirty_) {
+    if (p->freed) continue;
+    if (p->fresh) {
+      fresh.push_back(p);
+    } else if (count_of(p->raw) >= p->disk_count) {
+      grown.push_back(p);
+    } else {
+      shrunk.push_back(p);
+    }
+  }
+  std::stable_sort(grown.begin(), grown.end(), [](const Page* a, const Page* b) { return a->depth > b->depth; });
+  std::stable_sort(shrunk.begin(), shrunk.end(), [](const Page* a, const Page* b) { return a->depth < b->depth; });
+  // Pages taken from the free list: the header lets go of them first (naming the
+  // old root still, when a new one is among them).
+  const bool new_root = hdr_.root != disk_root;
+  if (took_free_) {
+    put_u32(head_.data() + ntx::kOffRoot, disk_root);
+    write_head();
+    put_u32(head_.data() + ntx::kOffRoot, hdr_.root);
+  }
+  for (Page* p : fresh) write_page(p);
+  for (Page* p : grown) write_page(p);
+  if (!took_free_ || new_root) write_head();
+  for (Page* p : shrunk) write_page(p);
   dirty_.clear();
-  if (!one_page) write_head();
+  took_free_ = false;
+  if (freed_.empty()) return;
+  const Geo g{base_, hdr_.item_size, hdr_.key_size};
+  for (std::size_t i = 0; i < freed_.size(); ++i) {
+    Page* p = freed_[i];
+    put_u32(item_of(p->raw, g, 0), i + 1 < freed_.size() ? freed_[i + 1]->offset : hdr_.free_page);
+    write_page(p);
+  }
+  hdr_.free_page = freed_.front()->offset;
+  put_u32(head_.data() + ntx::kOffFreePage, hdr_.free_page);
+  freed_.clear();
+  write_head();
+}
+
+// One page to its place in the file, then known as on disk.
+void NtxIndex::write_page(Page* page) {
+  ntx::write_all(fd_, page->raw, kPageSize, page->offset, path_);
+  page->dirty = false;
+  page->fresh = false;
+  page->freed = false;
+  page->disk_count = count_of(page->raw);
 }
 
 // The number of levels, found down the leftmost children.
@@ -514,15 +717,28 @@ void NtxIndex::push(std::vector<Step>& path, std::uint32_t offset, int index) {
   path.push_back(Step{offset, index, p});
 }
 
+// On the way down, every page's keys must lie between the keys of the parents'
+// items on either side of the way taken (by key bytes; equal keys may stand on
+// either side). A page outside them holds entries a search cannot find where
+// they are, and an update there would make it worse. Walks from the top or the
+// bottom and skips do not check this: a station killed inside an update may
+// leave entries twice, out of order, and they must still be walked to the end.
 void NtxIndex::descend(std::vector<Step>& path, std::string_view key, std::uint32_t recno, Compare how) {
   path.clear();
   const Geo g{base_, hdr_.item_size, hdr_.key_size};
   std::uint32_t offset = hdr_.root;
+  const unsigned char* low = nullptr;   // key bytes of the item left of the way down, if any
+  const unsigned char* high = nullptr;  // and right of it
   for (;;) {
     push(path, offset, 0);
     Page* p = path.back().page;
     int lo = 0;
     int hi = count_of(p->raw);
+    if (hi > 0 && ((low != nullptr && std::memcmp(item_of(p->raw, g, 0) + 8, low, g.key_size) < 0) ||
+                   (high != nullptr && std::memcmp(item_of(p->raw, g, hi - 1) + 8, high, g.key_size) > 0))) {
+      throw NtxError(NtxError::Kind::needs_rebuild, "index " + path_ + ": page at " + std::to_string(offset) +
+                                                        " has keys outside those of its parent page; rebuild it");
+    }
     while (lo < hi) {
       const int mid = (lo + hi) / 2;
       const unsigned char* it = item_of(p->raw, g, mid);
@@ -536,6 +752,8 @@ void NtxIndex::descend(std::vector<Step>& path, std::string_view key, std::uint3
     }
     path.back().index = lo;
     if (leaf_page(p->raw, g)) return;
+    if (lo > 0) low = item_of(p->raw, g, lo - 1) + 8;
+    if (lo < count_of(p->raw)) high = item_of(p->raw, g, lo) + 8;
     offset = child_of(p->raw, g, lo);
   }
 }
@@ -809,10 +1027,13 @@ bool NtxIndex::replace(std::string_view old_key, std::string_view new_key, std::
       return find_entry(path, old_key, recno);
     });
   }
+  // The new entry goes in first: should the process die between the two, the
+  // record has both entries, never none. A split goes to disk on its own before
+  // the removal (see flush()); the removal of a plain leaf entry shares the write.
   const bool removed = writing([&] {
-    const bool was = remove_entry(old_key, recno);
     insert_entry(new_key, recno);
-    return was;
+    if (dirty_.size() > 1) flush();
+    return remove_entry(old_key, recno);
   });
   path_valid_ = false;
   return removed;
@@ -831,7 +1052,7 @@ void NtxIndex::insert_entry(std::string_view key, std::uint32_t recno) {
     Page* p = work_[level].page;
     const int pos = work_[level].index;
     const int n = count_of(p->raw);
-    mark_dirty(p);
+    mark_dirty(p, static_cast<int>(level));
     if (n < max) {
       insert_at(item_of(p->raw, g, 0), g, n, pos, entry.data(), right);
       put_u16(p->raw, static_cast<std::uint32_t>(n + 1));
@@ -863,18 +1084,33 @@ void NtxIndex::insert_entry(std::string_view key, std::uint32_t recno) {
   }
 }
 
+// Changes still in memory (the insert of a replace) go to disk first unless this
+// removal only takes a key out of a leaf that keeps enough of them; a removal
+// from a branch page whose leaf then runs short is written in two (see flush()):
+// the branch page first, with the entry replaced (the key that takes its place
+// is then twice on disk), then the leaf and the pages rebalanced with it. In one
+// group the leaf could have to reach the disk both before the branch page (the
+// key the leaf takes from it) and after it (the key the branch page takes from
+// the leaf).
 bool NtxIndex::remove_entry(std::string_view key, std::uint32_t recno) {
   const Geo g{base_, hdr_.item_size, hdr_.key_size};
   if (!find_entry(work_, key, recno)) return false;
   Page* p = work_.back().page;
   int i = work_.back().index;
-  if (!leaf_page(p->raw, g)) {
+  const bool in_leaf = leaf_page(p->raw, g);
+  const auto keeps_enough = [&](const Page* leaf) {
+    return work_.size() == 1 || count_of(leaf->raw) - 1 >= hdr_.half_page;
+  };
+  if (!dirty_.empty() && !(in_leaf && keeps_enough(p))) flush();
+  if (!in_leaf) {
     // Take the entry just before it (the last of its left subtree, in a leaf) in its place.
+    const int at = static_cast<int>(work_.size()) - 1;
     descend_rightmost(work_, child_of(p->raw, g, i));
     Page* leaf = work_.back().page;
     const int j = work_.back().index;
     std::memcpy(item_of(p->raw, g, i) + 4, item_of(leaf->raw, g, j) + 4, g.item_size - 4);
-    mark_dirty(p);
+    mark_dirty(p, at);
+    if (!keeps_enough(leaf)) flush();
     p = leaf;
     i = j;
   }
@@ -882,7 +1118,7 @@ bool NtxIndex::remove_entry(std::string_view key, std::uint32_t recno) {
   std::memmove(item_of(p->raw, g, i), item_of(p->raw, g, i + 1), static_cast<std::size_t>(n - i) * g.item_size);
   put_u16(p->raw, static_cast<std::uint32_t>(n - 1));
   clear_after(p->raw, g, n - 1, hdr_.max_items);
-  mark_dirty(p);
+  mark_dirty(p, static_cast<int>(work_.size()) - 1);
   rebalance(work_, work_.size() - 1);
   return true;
 }
@@ -899,6 +1135,7 @@ void NtxIndex::rebalance(std::vector<Step>& path, std::size_t level) {
     std::memcpy(to + 4, from + 4, g.item_size - 4);  // record number and key; the child stays
   };
   for (; level > 0; --level) {
+    const int depth = static_cast<int>(level);
     Page* node = path[level].page;
     const int n = count_of(node->raw);
     if (n >= hdr_.half_page) return;
@@ -926,8 +1163,8 @@ void NtxIndex::rebalance(std::vector<Step>& path, std::size_t level) {
       std::memmove(item_of(parent->raw, g, s), item_of(parent->raw, g, s + 1), sz(pn - s));
       put_u16(parent->raw, static_cast<std::uint32_t>(pn - 1));
       clear_after(parent->raw, g, pn - 1, max);
-      mark_dirty(a);
-      mark_dirty(parent);
+      mark_dirty(a, depth);
+      mark_dirty(parent, depth - 1);
       free_page(b);
     };
     if (right != nullptr && n + count_of(right->raw) + 1 <= max) {
@@ -944,9 +1181,9 @@ void NtxIndex::rebalance(std::vector<Step>& path, std::size_t level) {
       copy_entry(item_of(parent->raw, g, c - 1), item_of(left->raw, g, ln - 1));
       put_u16(left->raw, static_cast<std::uint32_t>(ln - 1));
       clear_after(left->raw, g, ln - 1, max);
-      mark_dirty(left);
-      mark_dirty(node);
-      mark_dirty(parent);
+      mark_dirty(left, depth);
+      mark_dirty(node, depth);
+      mark_dirty(parent, depth - 1);
     } else if (right != nullptr) {
       // The parent's key moves down to the end of node; right's first key moves up.
       const int rn = count_of(right->raw);
@@ -957,9 +1194,9 @@ void NtxIndex::rebalance(std::vector<Step>& path, std::size_t level) {
       std::memmove(item_of(right->raw, g, 0), item_of(right->raw, g, 1), sz(rn));
       put_u16(right->raw, static_cast<std::uint32_t>(rn - 1));
       clear_after(right->raw, g, rn - 1, max);
-      mark_dirty(right);
-      mark_dirty(node);
-      mark_dirty(parent);
+      mark_dirty(right, depth);
+      mark_dirty(node, depth);
+      mark_dirty(parent, depth - 1);
     } else {
       return;
     }
@@ -976,20 +1213,18 @@ void NtxIndex::rebuild(NtxBuilder& entries) {
   if (hold_depth_ > 0 && !hold_write_) {
     throw NtxError(NtxError::Kind::usage, "index " + path_ + ": rebuild inside a read hold");
   }
-  const bool lock = mode_ == NtxOpenMode::shared && hold_depth_ == 0;
+  // The lock of begin_rebuild() ends with this call, however it ends; a caller's
+  // write hold stays the caller's; otherwise the lock is taken here.
+  const bool shared = mode_ == NtxOpenMode::shared;
+  const bool held = std::exchange(rebuild_held_, false);
+  const bool lock = shared && hold_depth_ == 0 && !held;
   if (lock) lock_byte(F_WRLCK);
-  ByteUnlock guard{this, &NtxIndex::unlock_byte, lock};
-  // Both counters go on from the old header's, so that every station holding the
-  // file sees the change; a file that is new (or not an index) starts afresh.
-  unsigned char head[kPageSize];
+  ByteUnlock guard{this, &NtxIndex::unlock_byte, lock || (held && shared)};
   std::uint16_t version = 1;
   std::uint64_t wide = 0;
-  const std::size_t got = ntx::read_up_to(fd_, head, sizeof head, 0, path_);
-  if (got >= 4 && get_u16(head) == ntx::kSignature) {
-    version = static_cast<std::uint16_t>(get_u16(head + ntx::kOffVersion) + 1);
-    wide = ntx::next_wide(got == sizeof head ? ntx::get_u64(head + ntx::kOffWideVersion) : 0, version);
-  }
+  next_counters(&version, &wide);
   write_tree(entries, version, wide);
+  check_linked();
 }
 
 // ---- Checking ----------------------------------------------------------------------------------
@@ -1067,6 +1302,7 @@ NtxCheck NtxIndex::verify() {
       } else if (ntx::read_up_to(fd_, raw, kPageSize, offset, path_) < kPageSize) {
         throw bad(offset, "is cut short");
       }
+      if (!looks_free(src, hdr_.max_items)) throw bad(offset, "is on the free list and holds keys");
       offset = next_free_of(src);
     }
     return check;

@@ -20,11 +20,19 @@
 //     station that finds either counter (or the root or free-page offsets)
 //     changed drops its cached pages, and its cursor finds its (key, record
 //     number) again;
-//   - a rebuild rewrites the same file in place (same inode) under the write lock.
+//   - a rebuild rewrites the same file in place (same inode) under the write lock;
+//     begin_rebuild() takes that lock before the caller reads the table and keeps
+//     it until rebuild() has written the index.
 // An exclusive open takes no byte locks: nobody else can have the file open.
 //
+// Crashes: an update that changes several pages writes them in an order that
+// leaves, should the process die after any write, every entry that was there
+// before still in the tree (at worst twice, or out of order), and the free list
+// naming no page in use (see flush() and docs/formats/ntx.md, "After a crash").
+//
 // Errors: every failure throws xb::NtxError (ntx_error.hpp). A file that is not
-// a usable index of the expected key is never changed because of that.
+// a usable index of the expected key is never changed because of that. An update
+// that finds afterwards that the file was deleted while open throws `gone`.
 #pragma once
 
 #include <array>
@@ -96,14 +104,26 @@ class NtxIndex {
   static NtxIndex create(const std::string& path, NtxOpenMode mode, const NtxKeySpec& spec,
                          NtxBuilder& entries);
 
+  // The first half of a rebuild that no other station can race: opens `path`,
+  // creating it when missing (never cutting it), takes the flock as open() does
+  // and, in a shared open, the index write lock (waiting for it), which it keeps;
+  // then writes a header whose root offset is 0, so that a station that opens
+  // the file after this one died knows to rebuild it. The caller reads the table
+  // and calls rebuild(entries), which writes the index and releases the lock.
+  // Until then the object refuses every other call (NtxError::usage); destroyed
+  // without rebuild() it releases the lock and leaves the file unfinished. The
+  // old content is not read or trusted, beyond its update counters.
+  static NtxIndex begin_rebuild(const std::string& path, NtxOpenMode mode, const NtxKeySpec& spec);
+
   NtxIndex(NtxIndex&&) noexcept;
   NtxIndex& operator=(NtxIndex&&) noexcept;
   NtxIndex(const NtxIndex&) = delete;
   NtxIndex& operator=(const NtxIndex&) = delete;
   ~NtxIndex();
 
-  // Rewrites this index in place from `entries` (same key), under the
-  // write lock. The cursor goes to EOF.
+  // Rewrites this index in place from `entries` (same key), under the write
+  // lock: its own, or the caller's write hold, or the one begin_rebuild() took
+  // (released here, also when the rebuild fails). The cursor goes to EOF.
   void rebuild(NtxBuilder& entries);
 
   const std::string& path() const { return path_; }
@@ -138,7 +158,9 @@ class NtxIndex {
   std::string_view key() const { return {cur_key_.data(), cur_key_.size()}; }
   std::uint32_t recno() const { return cur_recno_; }
 
-  // ---- Updates (under the write lock in a shared open).
+  // ---- Updates (under the write lock in a shared open). After an update that
+  // wrote, one fstat of the file: when it was deleted meanwhile (no name left),
+  // the lock is released and NtxError::gone thrown (also inside a write hold).
 
   // Adds the entry (key, recno); the key must be key_size() bytes.
   void insert(std::string_view key, std::uint32_t recno);
@@ -170,7 +192,8 @@ class NtxIndex {
 
   // Walks the whole tree and the free list and checks them: page offsets inside
   // the file, no page reached twice, every leaf at the same depth, counts within
-  // the page, keys in order. Throws NtxError::needs_rebuild on the first fault.
+  // the page, keys in order, free pages that look free. Throws
+  // NtxError::needs_rebuild on the first fault.
   NtxCheck verify();
 
  private:
@@ -185,6 +208,8 @@ class NtxIndex {
 
   NtxIndex() = default;
   static NtxIndex open_fd(const std::string& path, NtxOpenMode mode, bool create);
+  static void check_spec(const std::string& path, const NtxKeySpec& spec);
+  void release();
 
   // Locking and freshness.
   Hold begin_hold(bool write);
@@ -196,6 +221,8 @@ class NtxIndex {
   void end_write(bool ok);
   void refresh();
   void load_header();
+  void check_linked();
+  void next_counters(std::uint16_t* version, std::uint64_t* wide);
   void reset_cache();
   template <class F>
   auto reading(F&& f);
@@ -206,8 +233,9 @@ class NtxIndex {
   Page* load(std::uint32_t offset);
   Page* new_page();
   void free_page(Page* page);
-  void mark_dirty(Page* page);
+  void mark_dirty(Page* page, int depth);
   void flush();
+  void write_page(Page* page);
   int find_height();
 
   // Paths.
@@ -246,11 +274,18 @@ class NtxIndex {
   std::size_t base_ = 0;  // offset of item 0 in a page
 
   std::unordered_map<std::uint32_t, std::unique_ptr<Page>> cache_;
+  // The changes not yet written (see flush()): the pages changed, in the order
+  // first changed; the pages freed, to be linked into the free list once written;
+  // whether a page was taken from the free list.
   std::vector<Page*> dirty_;
+  std::vector<Page*> freed_;
+  bool took_free_ = false;
+  bool wrote_ = false;       // the update running wrote something
   std::uint64_t epoch_ = 0;  // bumped whenever cached pages are dropped
 
   int hold_depth_ = 0;
   bool hold_write_ = false;
+  bool rebuild_held_ = false;  // the write lock of begin_rebuild(), until rebuild()
 
   // Cursor.
   std::vector<char> cur_key_;

@@ -109,6 +109,7 @@ std::optional<std::string> Header::fault(std::uint64_t file_size) const {
   if (free_page != 0 && !page_offset_ok(free_page, file_size)) {
     return "free page offset " + std::to_string(free_page) + " outside the file";
   }
+  if (free_page == root) return "free page offset " + std::to_string(free_page) + " is the root page";
   return std::nullopt;
 }
 

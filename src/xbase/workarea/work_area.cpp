@@ -1,5 +1,6 @@
 #include "xbase/workarea/work_area.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <future>
 #include <utility>
@@ -50,6 +51,12 @@ bool begins_with(std::string_view key, std::string_view prefix) {
   return key.substr(0, prefix.size()) == prefix;
 }
 
+// An index that another station deleted, or that turned out damaged, while this
+// area used it: it is opened again (or rebuilt) and the work goes on.
+bool needs_reopen(const NtxError& e) {
+  return e.kind() == NtxError::Kind::gone || e.kind() == NtxError::Kind::needs_rebuild;
+}
+
 }  // namespace
 
 struct WorkArea::Order {
@@ -90,7 +97,24 @@ void WorkArea::use(const std::string& path, std::string alias, OpenMode mode,
   alias_ = std::move(alias);
   deleted_hidden_ = deleted_hidden;
   try {
+    if (!table_->read_only()) {
+      journal_ = StationJournal::open(table_->path());
+      if (!journal_.active()) repairs_.push_back("no journal of stations: " + journal_.why());
+    }
+    // Records that dead stations appended and never wrote go first: the orders
+    // built below must not list them. They lie beyond the count each noted before
+    // its last append, blank and locked by nobody; from the last one down, so
+    // that a run of them at the end is taken back whole.
+    for (const StationJournal::DeadSlot& d : journal_.dead()) {
+      if (!d.appending_after) continue;
+      for (std::uint32_t r = table_->record_count(); r > *d.appending_after; --r) take_back_dead_append(r);
+    }
     for (const OrderSpec& spec : orders) open_order(spec, mode);
+    const std::string blank(table_->record_length(), ' ');
+    RecordBytes view(table_->fields(), blank);
+    for (const auto& o : orders_) blank_keys_.push_back(o->expr.eval(view));
+    if (!journal_.dead().empty()) repair_after_crash();
+    journal_.mark_open();
   } catch (...) {
     close();
     throw;
@@ -110,6 +134,18 @@ void WorkArea::open_order(const OrderSpec& spec, OpenMode mode) {
     if (e.kind() != NtxError::Kind::not_found && e.kind() != NtxError::Kind::needs_rebuild) throw;
   }
   // Missing, of another key, or damaged: build it from the table.
+  NtxIndex index = build_index(path, expr);
+  rebuilt_.push_back(path);
+  orders_.push_back(std::make_unique<Order>(Order{path, std::move(expr), std::move(index)}));
+}
+
+// Builds the index file at `path` from the table, creating it when missing. The
+// index's write lock is taken before the table is read and kept until the file is
+// complete: another station's write of a record with keys waits for it, and a
+// station that opens the index meanwhile waits too.
+NtxIndex WorkArea::build_index(const std::string& path, const KeyExpr& expr) {
+  NtxIndex index = NtxIndex::begin_rebuild(path, index_mode(table_->exclusive() ? OpenMode::exclusive : OpenMode::shared),
+                                           key_spec(expr));
   NtxBuilder entries(expr.width());
   entries.reserve(table_->record_count());
   RecordBytes view(table_->fields(), {});
@@ -117,9 +153,49 @@ void WorkArea::open_order(const OrderSpec& spec, OpenMode mode) {
     view.set(record);
     expr.eval(view, entries.add_slot(recno));
   });
-  NtxIndex index = NtxIndex::create(path, index_mode(mode), key_spec(expr), entries);
-  rebuilt_.push_back(path);
-  orders_.push_back(std::make_unique<Order>(Order{path, std::move(expr), std::move(index)}));
+  index.rebuild(entries);
+  return index;
+}
+
+// A station that ended without closing the table may have appended `recno`.
+// When the record is blank and nobody holds its lock (a live station's new
+// record, still being filled in, is locked), it never got its content: it is
+// taken back while it is the last record, and marked deleted when others have
+// appended after it (its number stays; a pack removes it).
+void WorkArea::take_back_dead_append(std::uint32_t recno) {
+  Table& t = *table_;
+  if (recno == 0 || !t.go_to(recno) || t.record_bytes().find_first_not_of(' ') != std::string_view::npos ||
+      !t.lock_record(recno)) {
+    return;
+  }
+  // The lock read the record again.
+  if (t.record_bytes().find_first_not_of(' ') == std::string_view::npos) {
+    const std::string what = t.path() + ": record " + std::to_string(recno) +
+                             ", appended by a station that ended without writing it, ";
+    if (t.retract_append(recno)) {
+      repairs_.push_back(what + "taken back");
+    } else {
+      t.delete_record();
+      t.flush();
+      repairs_.push_back(what + "marked deleted");
+    }
+  }
+  t.unlock_all();
+}
+
+// One or more stations ended with the table open: whatever they were writing may
+// be half done in the orders, so every order not just built is rebuilt from the
+// table. Then their slots are cleared.
+void WorkArea::repair_after_crash() {
+  std::vector<std::size_t> which;
+  for (std::size_t i = 0; i < orders_.size(); ++i) {
+    if (std::find(rebuilt_.begin(), rebuilt_.end(), orders_[i]->path) == rebuilt_.end()) which.push_back(i);
+  }
+  build_orders(which);
+  for (const StationJournal::DeadSlot& d : journal_.dead())
+    repairs_.push_back(table_->path() + ": process " + std::to_string(d.pid) +
+                       " ended without closing it; its indexes were rebuilt");
+  journal_.release_dead();
 }
 
 void WorkArea::close() {
@@ -137,6 +213,9 @@ void WorkArea::close() {
   controlling_ = 0;
   alias_.clear();
   rebuilt_.clear();
+  repairs_.clear();
+  blank_keys_.clear();
+  old_record_.clear();
   found_ = bof_ = pending_ = appended_ = synced_ = false;
   old_keys_.clear();
   try {
@@ -144,6 +223,7 @@ void WorkArea::close() {
   } catch (...) {
     if (!failure) failure = std::current_exception();
   }
+  journal_.close();
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -180,9 +260,13 @@ void WorkArea::reindex() {
   build_orders(all);
 }
 
-// Builds the given orders in one pass over the table.
+// Builds the given orders in one pass over the table, under their write locks
+// taken before the table is read (see build_index).
 void WorkArea::build_orders(const std::vector<std::size_t>& which) {
   Table& t = writable();
+  std::vector<NtxIndex::Hold> holds;
+  holds.reserve(which.size());
+  for (std::size_t i : which) holds.push_back(orders_[i]->index.hold_write());
   const std::uint32_t count = t.record_count();
   std::vector<NtxBuilder> builders;
   builders.reserve(which.size());
@@ -227,15 +311,17 @@ void WorkArea::before_write() {
   RecordBytes view(t.fields(), t.record_bytes());
   old_keys_.resize(orders_.size());
   for (std::size_t i = 0; i < orders_.size(); ++i) old_keys_[i] = orders_[i]->expr.eval(view);
+  old_record_.assign(t.record_bytes());
   pending_ = true;
 }
 
-// The record's keys go to its orders first, the record to the table last. When a
-// write fails, what the flush did is undone before the error passes on: the
-// orders it changed get their old entries back, and a record appended by this
-// area (no entries yet) is taken back from the table, so that no record is left
-// without its keys and no key without its record. Undoing writes too; should the
-// system refuse those as well, the files stay as the failure left them.
+// Under the write locks of the orders whose keys change, the record goes to the
+// table first, then its entries to the orders: no order ever names bytes that
+// are not on disk, and a rebuild on another station (which takes the same locks
+// before reading the table) sees either none of the change or all of it. A new
+// record's entry replaces the blank-key entry a rebuild may have given it. When a
+// write fails, what the flush did is undone before the error passes on (see
+// undo_flush).
 void WorkArea::flush() {
   if (!is_open()) return;
   Table& t = *table_;
@@ -246,71 +332,144 @@ void WorkArea::flush() {
   RecordBytes view(t.fields(), t.record_bytes());
   const std::uint32_t recno = t.recno();
   std::vector<std::string> keys(orders_.size());
-  std::size_t touched = 0;  // orders 0 .. touched - 1 may hold the new entry
+  std::vector<std::size_t> changed;
+  for (std::size_t i = 0; i < orders_.size(); ++i) {
+    keys[i] = orders_[i]->expr.eval(view);
+    if (!old_keys_[i] || keys[i] != *old_keys_[i]) changed.push_back(i);
+  }
+  bool record_written = false;
+  std::vector<std::pair<std::size_t, bool>> broken;  // order, and whether it must be rebuilt
   try {
-    for (std::size_t i = 0; i < orders_.size(); ++i) {
-      keys[i] = orders_[i]->expr.eval(view);
-      touched = i + 1;
-      if (!old_keys_[i]) {
-        orders_[i]->index.insert(keys[i], recno);
-      } else if (keys[i] != *old_keys_[i]) {
-        orders_[i]->index.replace(*old_keys_[i], keys[i], recno);
+    {
+      std::vector<NtxIndex::Hold> holds;
+      holds.reserve(changed.size());
+      for (std::size_t i : changed) {
+        try {
+          holds.push_back(orders_[i]->index.hold_write());
+        } catch (const NtxError& e) {
+          if (!needs_reopen(e)) throw;
+          broken.emplace_back(i, e.kind() == NtxError::Kind::needs_rebuild);
+        }
+      }
+      t.flush();
+      record_written = true;
+      for (std::size_t i : changed) {
+        if (std::any_of(broken.begin(), broken.end(), [&](const auto& b) { return b.first == i; })) continue;
+        const std::string& old = old_keys_[i] ? *old_keys_[i] : blank_keys_[i];
+        try {
+          orders_[i]->index.replace(old, keys[i], recno);
+        } catch (const NtxError& e) {
+          if (!needs_reopen(e)) throw;
+          broken.emplace_back(i, e.kind() == NtxError::Kind::needs_rebuild);
+        }
       }
     }
-    t.flush();
+    // Orders deleted or damaged under us: opened again (or rebuilt from the table,
+    // which holds the record by now), then given the record's entry.
+    for (const auto& [i, rebuild] : broken) {
+      reopen_order(i, rebuild);
+      settle_entry(i, keys[i], recno);
+    }
   } catch (...) {
     synced_ = false;
-    undo_flush(keys, touched, recno);
+    undo_flush(keys, changed, recno, record_written);
     throw;
   }
   for (std::size_t i = 0; i < orders_.size(); ++i) {
     if (old_keys_[i] != keys[i] && static_cast<int>(i) + 1 == controlling_) synced_ = false;
     old_keys_[i] = std::move(keys[i]);
   }
+  if (!broken.empty()) synced_ = false;
   pending_ = false;
   appended_ = false;
 }
 
-// After a failed flush: orders 0 .. touched - 1 may hold (keys[i], recno) in
-// place of their old entry. Each gets its old entry back (none for a new record),
-// whichever of the two it holds now. A record appended by this area and never
-// written since is then taken back from the table; when another station has
-// appended after it, it stays as it is on disk (blank) and its orders get the
-// entries of that, with the area's change still pending. An existing record keeps
-// its change pending, for a later flush to write. Every error of the undo is
-// swallowed: the failure being undone is the one reported.
-void WorkArea::undo_flush(const std::vector<std::string>& keys, std::size_t touched, std::uint32_t recno) noexcept {
+// Order i is opened again from its file; built anew from the table when
+// `rebuild` is set or the file is missing or unusable.
+void WorkArea::reopen_order(std::size_t i, bool rebuild) {
+  Order& o = *orders_[i];
+  const NtxOpenMode mode = index_mode(table_->exclusive() ? OpenMode::exclusive : OpenMode::shared);
+  if (!rebuild) {
+    try {
+      o.index = NtxIndex::open(o.path, mode, key_spec(o.expr));
+      return;
+    } catch (const NtxError& e) {
+      if (e.kind() != NtxError::Kind::not_found && e.kind() != NtxError::Kind::needs_rebuild) throw;
+    }
+  }
+  o.index = build_index(o.path, o.expr);
+  rebuilt_.push_back(o.path);
+}
+
+// Makes order i hold (key, recno) once and no other entry of the record that the
+// pending change replaces, whatever it holds now.
+void WorkArea::settle_entry(std::size_t i, const std::string& key, std::uint32_t recno) {
+  NtxIndex& index = orders_[i]->index;
+  const NtxIndex::Hold hold = index.hold_write();
+  const std::string& old = old_keys_[i] ? *old_keys_[i] : blank_keys_[i];
+  if (!index.seek_entry(key, recno)) {
+    index.replace(old, key, recno);
+  } else if (old != key && index.seek_entry(old, recno)) {
+    index.remove(old, recno);
+  }
+}
+
+// After a failed flush. When the record was written, each changed order gets its
+// old entry back (none for a new record), whichever of the two it holds now, and
+// the record its old bytes. A record appended by this area and never written
+// since is then taken back from the table; when another station has appended
+// after it, it is written blank again and its orders get the entries of that,
+// with the area's change still pending. An existing record keeps its change
+// pending, for a later flush to write. Every error of the undo is swallowed (the
+// failure being undone is the one reported) and leaves the journal marked, so
+// that the next station to open the table rebuilds its orders.
+void WorkArea::undo_flush(const std::vector<std::string>& keys, const std::vector<std::size_t>& changed,
+                          std::uint32_t recno, bool record_written) noexcept {
   try {
-    for (std::size_t i = 0; i < touched; ++i) {
-      const std::optional<std::string>& old = old_keys_[i];
-      if (old && *old == keys[i]) continue;
-      NtxIndex& index = orders_[i]->index;
-      const bool has_new = index.seek_entry(keys[i], recno);
-      if (old) {
-        if (has_new) {
-          index.replace(keys[i], *old, recno);
-        } else if (!index.seek_entry(*old, recno)) {
-          index.insert(*old, recno);
+    const std::string wanted(table_->record_bytes());
+    if (record_written) {
+      for (std::size_t i : changed) {
+        const std::optional<std::string>& old = old_keys_[i];
+        NtxIndex& index = orders_[i]->index;
+        const bool has_new = index.seek_entry(keys[i], recno);
+        if (old) {
+          if (has_new) {
+            index.replace(keys[i], *old, recno);
+          } else if (!index.seek_entry(*old, recno)) {
+            index.insert(*old, recno);
+          }
+        } else if (has_new) {
+          index.remove(keys[i], recno);
         }
-      } else if (has_new) {
-        index.remove(keys[i], recno);
       }
     }
-    if (!appended_) return;
-    appended_ = false;
-    if (table_->retract_append(recno)) {
-      pending_ = false;
-      old_keys_.clear();
-      return;
+    if (appended_) {
+      appended_ = false;
+      if (table_->retract_append(recno)) {
+        pending_ = false;
+        old_keys_.clear();
+        return;
+      }
+      const std::string blank(table_->record_length(), ' ');
+      if (record_written) {
+        table_->put_record(blank);
+        table_->flush();
+        table_->put_record(wanted);
+      }
+      RecordBytes view(table_->fields(), blank);
+      for (std::size_t i = 0; i < orders_.size(); ++i) {
+        std::string key = orders_[i]->expr.eval(view);
+        if (!orders_[i]->index.seek_entry(key, recno)) orders_[i]->index.insert(key, recno);
+        old_keys_[i] = std::move(key);
+      }
+      old_record_ = blank;
+    } else if (record_written) {
+      table_->put_record(old_record_);
+      table_->flush();
+      table_->put_record(wanted);
     }
-    const std::string blank(table_->record_length(), ' ');
-    RecordBytes view(table_->fields(), blank);
-    for (std::size_t i = 0; i < orders_.size(); ++i) {
-      std::string key = orders_[i]->expr.eval(view);
-      if (!orders_[i]->index.seek_entry(key, recno)) orders_[i]->index.insert(key, recno);
-      old_keys_[i] = std::move(key);
-    }
-  } catch (...) {  // NOLINT(bugprone-empty-catch): the failure being undone is the one reported
+  } catch (...) {
+    journal_.note_damage();
   }
 }
 
@@ -321,7 +480,7 @@ void WorkArea::commit() {
 
 void WorkArea::drop_pending() noexcept {
   if (!table_ || !pending_) return;
-  if (appended_) undo_flush({}, 0, table_->recno());
+  if (appended_) undo_flush({}, {}, table_->recno(), false);
   table_->drop_pending();
   pending_ = false;
   appended_ = false;
@@ -389,6 +548,29 @@ std::string WorkArea::key() const {
 
 void WorkArea::load(std::uint32_t recno) { table_->go_to(recno); }
 
+// Goes to the record of the order's current entry. An entry naming a record past
+// the end of the table means a damaged index.
+void WorkArea::load_entry(Order& o) {
+  const std::uint32_t recno = o.index.recno();
+  if (!table_->go_to(recno))
+    throw NtxError(NtxError::Kind::needs_rebuild, "index " + o.path + " names record " + std::to_string(recno) +
+                                                      ", past the end of the table; rebuild it");
+}
+
+// A move in the controlling order. When the order turns out damaged or deleted,
+// it is rebuilt (or opened again) and the move made once more.
+template <class F>
+auto WorkArea::navigating(F&& f) {
+  try {
+    return f();
+  } catch (const NtxError& e) {
+    if (controlling_ == 0 || !needs_reopen(e)) throw;
+    reopen_order(static_cast<std::size_t>(controlling_ - 1), e.kind() == NtxError::Kind::needs_rebuild);
+    synced_ = false;
+    return f();
+  }
+}
+
 void WorkArea::go_phantom() {
   table_->go_to(0);
   synced_ = false;
@@ -402,7 +584,7 @@ bool WorkArea::visible() const {
 // From the order's current entry forward to the first visible record.
 bool WorkArea::settle_forward(Order& o) {
   for (bool on = !o.index.eof(); on; on = o.index.next()) {
-    load(o.index.recno());
+    load_entry(o);
     if (visible()) {
       synced_ = true;
       return true;
@@ -417,7 +599,7 @@ bool WorkArea::settle_forward(Order& o) {
 bool WorkArea::settle_backward(Order& o) {
   if (o.index.eof()) return false;
   for (;;) {
-    load(o.index.recno());
+    load_entry(o);
     if (visible()) {
       synced_ = true;
       return true;
@@ -458,9 +640,11 @@ void WorkArea::go_top() {
   if (controlling_ == 0) {
     physical_forward(1);
   } else {
-    Order& o = controlling();
-    o.index.go_top();
-    settle_forward(o);
+    navigating([&] {
+      Order& o = controlling();
+      o.index.go_top();
+      settle_forward(o);
+    });
   }
   bof_ = table_->eof();
 }
@@ -474,9 +658,11 @@ void WorkArea::go_bottom() {
   if (controlling_ == 0) {
     ok = physical_backward(table_->record_count());
   } else {
-    Order& o = controlling();
-    o.index.go_bottom();
-    ok = settle_backward(o);
+    ok = navigating([&] {
+      Order& o = controlling();
+      o.index.go_bottom();
+      return settle_backward(o);
+    });
   }
   if (!ok) {
     go_phantom();
@@ -502,14 +688,15 @@ void WorkArea::skip(long n) {
     if (controlling_ == 0) {
       physical_forward(table_->recno() + 1);
     } else {
-      Order& o = controlling();
-      sync(o);
-      // The cursor stands on the current record's entry, or on the entry after it
-      // when another station changed the record's key meanwhile.
-      if (o.index.eof() || (o.index.recno() == table_->recno() && !o.index.next()) ||
-          !settle_forward(o)) {
-        go_phantom();
-      }
+      const std::uint32_t here = table_->recno();
+      navigating([&] {
+        if (table_->recno() != here) table_->go_to(here);  // a second try starts where the first did
+        Order& o = controlling();
+        sync(o);
+        // The cursor stands on the current record's entry, or on the entry after it
+        // when another station changed the record's key meanwhile.
+        if (o.index.eof() || (o.index.recno() == here && !o.index.next()) || !settle_forward(o)) go_phantom();
+      });
     }
   }
   for (; n < 0; ++n) {
@@ -524,9 +711,12 @@ void WorkArea::skip(long n) {
     if (controlling_ == 0) {
       moved = here > 1 && physical_backward(here - 1);
     } else {
-      Order& o = controlling();
-      sync(o);
-      moved = o.index.prev() && settle_backward(o);
+      moved = navigating([&] {
+        if (table_->recno() != here) table_->go_to(here);
+        Order& o = controlling();
+        sync(o);
+        return o.index.prev() && settle_backward(o);
+      });
     }
     if (!moved) {
       // Before the first record: stay on the first one, with BOF set.
@@ -540,15 +730,18 @@ void WorkArea::skip(long n) {
 bool WorkArea::seek(std::string_view key) {
   writable();  // a table must be open
   flush();
-  Order& o = controlling();
   bof_ = false;
-  const std::string_view prefix = key.substr(0, static_cast<std::size_t>(o.expr.width()));
-  bool ok = o.index.seek(prefix);
-  while (ok) {
-    load(o.index.recno());
-    if (visible()) break;
-    ok = o.index.next() && begins_with(o.index.key(), prefix);
-  }
+  const bool ok = navigating([&] {
+    Order& o = controlling();
+    const std::string_view prefix = key.substr(0, static_cast<std::size_t>(o.expr.width()));
+    bool on = o.index.seek(prefix);
+    while (on) {
+      load_entry(o);
+      if (visible()) break;
+      on = o.index.next() && begins_with(o.index.key(), prefix);
+    }
+    return on;
+  });
   if (!ok) go_phantom();
   synced_ = ok;
   found_ = ok;
@@ -566,10 +759,16 @@ bool WorkArea::seek(const Decimal& key) {
 std::optional<std::uint32_t> WorkArea::append_blank() {
   flush();
   found_ = bof_ = false;
+  // The journal learns first where the new record will lie, so that a kill at any
+  // point of the append leaves a record the next station can find and take back.
+  journal_.note_append(writable().record_count());
   std::optional<std::uint32_t> r = writable().append_blank();
   if (r) {
-    // A new record: in no order yet; flush() adds it to every one.
+    // A new record: in no order yet (or under its blank key, when another station
+    // rebuilt an order since); flush() gives it its entry in every one.
     old_keys_.assign(orders_.size(), std::nullopt);
+    old_record_.assign(table_->record_bytes());
+
     pending_ = true;
     appended_ = true;
     synced_ = false;

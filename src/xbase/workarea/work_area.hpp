@@ -8,6 +8,16 @@
 // move, lock, unlock, append, commit or close of the area. A record appended
 // enters every order at that point too.
 //
+// Crash safety (docs/formats/journal.md). A record's bytes reach the table before
+// any order names them, under the write locks of the orders whose keys change, so
+// that a rebuild on another station never interleaves with a write. Every open
+// area keeps a slot in the table's journal of stations; an area that opens the
+// table and finds the slot of a station that ended without closing repairs what
+// that station may have left half done: a record it appended and never wrote is
+// taken back (or marked deleted when others appended after it), and every order
+// is rebuilt from the table. An order found damaged or deleted while in use is
+// opened again or rebuilt, and the operation goes on.
+//
 // Navigation follows the controlling order (record-number order when there is
 // none). While deleted records are hidden, seeks, skips and go top/bottom pass
 // over them. Past the end is the phantom record of the table: every field reads
@@ -33,6 +43,7 @@
 #include "xbase/ntx/ntx_index.hpp"
 #include "xbase/num/date.hpp"
 #include "xbase/num/decimal.hpp"
+#include "xbase/workarea/station_journal.hpp"
 
 namespace xb {
 
@@ -67,6 +78,9 @@ class WorkArea {
   const std::string& alias() const { return alias_; }
   // Index files built by use() because they were missing or not usable.
   const std::vector<std::string>& rebuilt() const { return rebuilt_; }
+  // What use() repaired after a station that ended without closing the table, and
+  // why the table runs without its journal of stations (when it does), one line each.
+  const std::vector<std::string>& repairs() const { return repairs_; }
 
   // The open table, for reading fields and structure; writes go through the area.
   const Table& table() const;
@@ -127,13 +141,15 @@ class WorkArea {
   // Appends a blank record, current and locked; nullopt while another station
   // holds the append lock (single try).
   std::optional<std::uint32_t> append_blank();
-  // Writes the pending record and its keys now: the keys to every order first, the
-  // record last. When a write fails, the flush's writes are undone before the error
-  // passes on (the orders get their old entries back; a record appended by this
-  // area is taken back from the table, see Table::retract_append), so that the
-  // files never hold a record without its keys or a key without its record. The
-  // change of an existing record stays pending; close() after a failed flush
-  // writes nothing of it.
+  // Writes the pending record and its keys now: under the write locks of the
+  // orders whose keys change, the record first, then its entries. When a write
+  // fails, the flush's writes are undone before the error passes on (the record
+  // gets its old bytes back, the orders their old entries; a record appended by
+  // this area is taken back from the table, see Table::retract_append), so that
+  // the files never hold a record without its keys or a key without its record.
+  // The change of an existing record stays pending; close() after a failed flush
+  // writes nothing of it. An undo that cannot be written either leaves the
+  // journal marked for a repair at the next open.
   void flush();
   // Forgets the change of the current record that has not been written (after
   // an error left a screen half way): nothing of it is written. A record this
@@ -184,9 +200,18 @@ class WorkArea {
   void sync(Order& o);
   void physical_forward(std::uint32_t from);
   bool physical_backward(std::uint32_t from);
-  void undo_flush(const std::vector<std::string>& keys, std::size_t touched, std::uint32_t recno) noexcept;
+  void undo_flush(const std::vector<std::string>& keys, const std::vector<std::size_t>& changed,
+                  std::uint32_t recno, bool record_written) noexcept;
   void open_order(const OrderSpec& spec, OpenMode mode);
+  NtxIndex build_index(const std::string& path, const KeyExpr& expr);
   void build_orders(const std::vector<std::size_t>& which);
+  void reopen_order(std::size_t i, bool rebuild);
+  void settle_entry(std::size_t i, const std::string& key, std::uint32_t recno);
+  void take_back_dead_append(std::uint32_t recno);
+  void repair_after_crash();
+  void load_entry(Order& o);
+  template <class F>
+  auto navigating(F&& f);
 
   std::unique_ptr<Table> table_;
   std::string alias_;
@@ -194,6 +219,11 @@ class WorkArea {
   int controlling_ = 0;
   const bool* deleted_hidden_ = nullptr;
   std::vector<std::string> rebuilt_;
+  std::vector<std::string> repairs_;
+  StationJournal journal_;
+  // Each order's key of a blank record: the entry a rebuild gives a record that
+  // has been appended and not yet written.
+  std::vector<std::string> blank_keys_;
 
   bool found_ = false;
   bool bof_ = false;
@@ -202,6 +232,7 @@ class WorkArea {
   // new record).
   bool pending_ = false;
   std::vector<std::optional<std::string>> old_keys_;
+  std::string old_record_;  // the record's bytes on disk before the pending change
   // The current record was appended by this area and has not been flushed since.
   bool appended_ = false;
   // The controlling order's cursor stands on the current record.

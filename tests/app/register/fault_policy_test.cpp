@@ -112,8 +112,9 @@ class FaultPolicyTest : public app::test::RegisterFixture {
     Station& st = started();
     FaultInjector count({FileOp::write, 0});
     run_option1(st, keys);
+    const int writes = count.calls(FileOp::write);  // the closing below is never made to fail
     st.s.areas.close_all();
-    return count.calls(FileOp::write);
+    return writes;
   }
 
   // What every run must leave, whatever write failed.

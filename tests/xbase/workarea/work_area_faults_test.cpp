@@ -102,6 +102,9 @@ struct Operation {
   std::function<void(WorkArea&)> run;
   int writes_one_order;  // the writes it makes: the failure points tried
   int writes_three_orders;
+  // The write that notes an append in the table's journal of stations (0: none).
+  // Its failure is no error: it only leaves a later repair knowing less.
+  int journal_write = 0;
 };
 
 void locked(WorkArea& a, std::uint32_t recno) {
@@ -110,10 +113,11 @@ void locked(WorkArea& a, std::uint32_t recno) {
 }
 
 const std::vector<Operation>& operations() {
-  // Writes: an append writes the record and 1A, then the header's count; each
-  // order changed writes its header (update counter) and its page; a replace,
+  // Writes: an append notes the record count in the journal of stations, then
+  // writes the record and 1A, then the header's count; its flush writes the record, then in
+  // each order changed the header (update counter) and the page; a replace,
   // delete or recall writes the table's date (first write of the open), then the
-  // record.
+  // record, then the orders changed.
   static const std::vector<Operation> ops = {
       {"append",
        [](WorkArea& a) {
@@ -124,7 +128,7 @@ const std::vector<Operation>& operations() {
          a.set_text("TEXTO", "appended");
          a.unlock_all();
        },
-       2 + 2 + 1, 2 + 6 + 1},
+       1 + 2 + 1 + 2, 1 + 2 + 1 + 6, 1},
       {"replace changing every key",
        [](WorkArea& a) {
          locked(a, 2);
@@ -176,6 +180,7 @@ TEST(WorkAreaFaults, EveryFailedWriteOfAnOperationIsUndoneAndTheOperationCanBeDo
       EXPECT_EQ(writes, orders == 1 ? op.writes_one_order : op.writes_three_orders);
 
       for (int n = 1; n <= writes; ++n) {
+        if (n == op.journal_write) continue;
         SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(writes) + " fails");
         TempDir dir;
         copy_files(proto, dir);

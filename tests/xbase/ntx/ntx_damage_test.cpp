@@ -1,0 +1,162 @@
+// Damage found where it costs nothing extra: a free list that names a page in
+// use or runs in a circle (when a page is taken from it; at open only its head
+// is checked), keys out of order inside a page (when the page is read), a page
+// whose keys lie outside its parent's (on the way down of a search), and a
+// header left by a rebuild that died. Each is a needs-rebuild error that says
+// what is wrong, and the file is left as it was.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ntx_test_util.hpp"
+
+using namespace ntx_test;
+using xb::NtxError;
+using xb::NtxIndex;
+using xb::NtxKeySpec;
+using xb::NtxOpenMode;
+
+namespace {
+
+const NtxKeySpec kWide{"K", 100, 0};  // 8 keys a page
+constexpr std::size_t kPage = 1024;
+constexpr std::size_t kItem0 = 2 + 2 * 9;  // first item of a page
+constexpr std::size_t kItemSize = 108;
+
+std::string key(unsigned v) {
+  char k[101];
+  std::snprintf(k, sizeof k, "%08u%92s", v, "");
+  return std::string(k, 100);
+}
+
+// Keys 10, 20, ... of records 1, 2, ... 26 entries: leaves at 1024 (10-80), 2048
+// (100-170) and 3072 (190-260), all full, under the root at 4096 (90, 180). 8
+// entries: one full leaf at 1024, the root.
+Bytes fixture(const TempDir& dir, unsigned count) {
+  std::vector<Entry> entries;
+  for (unsigned i = 1; i <= count; ++i) entries.emplace_back(key(10 * i), i);
+  const std::string path = dir / "FIXTURE.NDX";
+  build(path, kWide, entries);
+  Bytes b = read_file(path);
+  const unsigned root = count == 26 ? 4096 : 1024;
+  EXPECT_EQ(b.size(), root + kPage);
+  EXPECT_EQ(b[4] | (b[5] << 8), static_cast<int>(root));
+  return b;
+}
+
+// Our free page: no keys, the offset table in order, the next page as the child of item 0.
+void add_free_page(Bytes& b, std::uint32_t next) {
+  const std::size_t at = b.size();
+  b.resize(at + kPage, 0);
+  for (unsigned i = 0; i <= 8; ++i) le16(b, at + 2 + 2 * i, static_cast<unsigned>(kItem0 + i * kItemSize));
+  le32(b, at + kItem0, next);
+}
+
+void set_free_head(Bytes& b, std::uint32_t page) { le32(b, 8, page); }
+
+void key_at(Bytes& b, std::size_t page, int item, const std::string& k) {
+  text(b, page + kItem0 + static_cast<std::size_t>(item) * kItemSize + 8, k);
+}
+
+NtxIndex open_it(const std::string& path) { return NtxIndex::open(path, NtxOpenMode::shared, kWide); }
+
+}  // namespace
+
+TEST(NtxDamage, FoundWhereItCostsNothingAndTheFileIsLeftAsItWas) {
+  TempDir dir;
+  const Bytes three_leaves = fixture(dir, 26);
+  const Bytes one_leaf = fixture(dir, 8);
+  struct Case {
+    const char* what;
+    const Bytes& base;
+    std::function<void(Bytes&)> damage;
+    std::function<void(const std::string&)> use;  // must end in the error
+    const char* reason;
+  };
+  const auto split_first_leaf = [](const std::string& path) { open_it(path).insert(key(35), 99); };
+  const std::vector<Case> cases = {
+      {"the free list begins at the root", three_leaves, [](Bytes& b) { set_free_head(b, 4096); },
+       [](const std::string& path) { open_it(path); }, "free page offset 4096 is the root page"},
+      {"the free list names a leaf in use", three_leaves, [](Bytes& b) { set_free_head(b, 2048); }, split_first_leaf,
+       "the free list names the page at 2048, which holds keys"},
+      // The root splits: a page for its upper half (2048), then one for the new
+      // root, which the list says is the root itself.
+      {"the free list names the root further on", one_leaf,
+       [](Bytes& b) {
+         add_free_page(b, 1024);
+         set_free_head(b, 2048);
+       },
+       split_first_leaf, "the free list names the root page at 1024"},
+      {"the free list runs in a circle", three_leaves,
+       [](Bytes& b) {
+         add_free_page(b, 5120);
+         set_free_head(b, 5120);
+       },
+       split_first_leaf, "the free list runs in a circle"},
+      {"keys out of order in a page", three_leaves,
+       [](Bytes& b) {
+         key_at(b, 2048, 0, key(110));
+         key_at(b, 2048, 1, key(100));
+       },
+       [](const std::string& path) { open_it(path).seek(key(150)); }, "page at 2048 has keys out of order"},
+      // 85 is in order inside the leaf, but below the root's 90 on its left.
+      {"keys outside the parent's", three_leaves, [](Bytes& b) { key_at(b, 2048, 0, key(85)); },
+       [](const std::string& path) {
+         NtxIndex ix = open_it(path);
+         EXPECT_EQ(walk(ix).size(), 26u);  // a walk goes through (a killed station leaves such pages)
+         ix.seek(key(150));
+       },
+       "page at 2048 has keys outside those of its parent page"},
+      {"a rebuild that died", three_leaves, [](Bytes& b) { le32(b, 4, 0); },
+       [](const std::string& path) { open_it(path); }, "being rebuilt and left unfinished"},
+      {"a rebuild of a new file that died", three_leaves,
+       [](Bytes& b) {
+         b.resize(kPage);
+         le32(b, 4, 0);
+       },
+       [](const std::string& path) { open_it(path); }, "being rebuilt and left unfinished"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir / "ITEMS.NDX";
+    Bytes bad = c.base;
+    c.damage(bad);
+    write_file(path, bad);
+    try {
+      c.use(path);
+      ADD_FAILURE() << "damage not noticed";
+    } catch (const NtxError& e) {
+      EXPECT_EQ(e.kind(), NtxError::Kind::needs_rebuild) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("rebuild it"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(read_file(path), bad);
+  }
+}
+
+// Another program keeps the next free page in a free page's first four bytes and
+// leaves the rest as it was: such pages read as free and are taken in turn.
+TEST(NtxDamage, AnotherProgramsFreePagesAreTakenInTurn) {
+  TempDir dir;
+  Bytes b = fixture(dir, 26);
+  const Bytes leaf(b.begin() + 1024, b.begin() + 2048);  // stale bytes of a tree page
+  b.insert(b.end(), leaf.begin(), leaf.end());            // 5120: next 6144
+  le32(b, 5120, 6144);
+  b.insert(b.end(), leaf.begin(), leaf.end());  // 6144: the last
+  le32(b, 6144, 0);
+  set_free_head(b, 5120);
+  const std::string path = dir / "ITEMS.NDX";
+  write_file(path, b);
+  NtxIndex ix = open_it(path);
+  EXPECT_EQ(ix.verify().free_pages, 2u);
+  ix.insert(key(35), 99);   // the first leaf splits
+  ix.insert(key(195), 98);  // and the last
+  const xb::NtxCheck c = ix.verify();
+  EXPECT_EQ(c.keys, 28u);
+  EXPECT_EQ(c.free_pages, 0u);
+  EXPECT_EQ(read_file(path).size(), 7 * kPage);  // no page added at the end
+}

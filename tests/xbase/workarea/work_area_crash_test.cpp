@@ -1,0 +1,222 @@
+// What a station finds after another one ended without closing the table (a kill,
+// a power cut): the journal of stations tells it, and it repairs on open. Also an
+// index deleted or damaged while a station has it open.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/fault_injection.hpp"
+#include "xbase/workarea/work_area_support.hpp"
+
+namespace fs = std::filesystem;
+using test_support::FaultInjector;
+using test_support::FileOp;
+using test_support::run_in_child;
+using xb::OpenMode;
+using xb::WorkArea;
+
+namespace {
+
+void open_items(const TempDir& dir, WorkArea& a) {
+  a.use(dir / "RENTA15.DBF", "RENTA15", OpenMode::shared, item_orders(dir));
+}
+
+void add(WorkArea& a, int family, const char* section, const char* text) {
+  ASSERT_TRUE(a.append_blank());
+  a.set_number("RENTANUM", family);
+  a.set_number("DECLANUM", 1);
+  a.set_text("APARTADO", section);
+  a.set_text("CLAVE", "A ");
+  a.set_text("TEXTO", text);
+  a.unlock_all();
+}
+
+// Enough items that an insert splits leaves (a page of these keys holds 36).
+void make_items(const TempDir& dir, int count) {
+  create_item_table(dir / "RENTA15.DBF");
+  WorkArea a;
+  open_items(dir, a);
+  for (int i = 1; i <= count; ++i) add(a, i % 97, i % 2 == 0 ? "A " : "B ", ("item " + std::to_string(i)).c_str());
+  a.close();
+}
+
+// Every order equals a rebuild, and no order lists a live record that is blank.
+void expect_sound(const TempDir& dir, WorkArea& a) {
+  for (int n = 1; n <= a.order_count(); ++n) expect_order_matches_rebuild(dir, a, n);
+  const xb::Table& t = a.table();
+  const std::string blank(t.record_length(), ' ');
+  for (std::uint32_t r = 1; r <= a.record_count(); ++r) {
+    a.go_to(r);
+    EXPECT_NE(std::string(t.record_bytes()), blank) << "record " << r << " is blank and listed";
+  }
+}
+
+}  // namespace
+
+TEST(WorkAreaCrash, ANewRecordLeftBlankByADeadStationIsTakenBackAndTheSlotCleared) {
+  TempDir dir;
+  make_items(dir, 40);
+  const auto end = run_in_child([&] {
+    WorkArea a;
+    open_items(dir, a);
+    if (!a.append_blank()) throw std::runtime_error("append refused");
+    ::_exit(0);  // ends as a kill would: nothing closed
+  });
+  ASSERT_TRUE(end.returned());
+  WorkArea b;
+  open_items(dir, b);
+  ASSERT_EQ(b.repairs().size(), 2U);
+  EXPECT_NE(b.repairs()[0].find("record 41, appended by a station that ended without writing it, taken back"),
+            std::string::npos)
+      << b.repairs()[0];
+  EXPECT_NE(b.repairs()[1].find("ended without closing it; its indexes were rebuilt"), std::string::npos);
+  EXPECT_EQ(b.record_count(), 40U);
+  expect_sound(dir, b);
+  b.close();
+  open_items(dir, b);
+  EXPECT_TRUE(b.repairs().empty()) << b.repairs().front();
+}
+
+TEST(WorkAreaCrash, ADeadStationsBlankRecordFollowedByOthersIsMarkedDeleted) {
+  TempDir dir;
+  make_items(dir, 10);
+  int to_child[2];
+  int from_child[2];
+  ASSERT_EQ(::pipe(to_child), 0);
+  ASSERT_EQ(::pipe(from_child), 0);
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    WorkArea a;
+    open_items(dir, a);
+    const bool ok = static_cast<bool>(a.append_blank());
+    const char c = ok ? 'A' : 'X';
+    (void)!::write(from_child[1], &c, 1);
+    char wait = 0;
+    (void)!::read(to_child[0], &wait, 1);  // killed while waiting
+    ::_exit(1);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(from_child[0], &c, 1), 1);
+  ASSERT_EQ(c, 'A');
+  {
+    WorkArea other;
+    open_items(dir, other);
+    add(other, 50, "C ", "after the dead one");
+    other.close();
+  }
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  WorkArea b;
+  open_items(dir, b);
+  EXPECT_EQ(b.record_count(), 12U);
+  b.go_to(11);
+  EXPECT_TRUE(b.deleted());
+  b.go_to(12);
+  EXPECT_EQ(b.text("TEXTO"), "after the dead one  ");
+  ASSERT_FALSE(b.repairs().empty());
+  EXPECT_NE(b.repairs()[0].find("record 11, appended by a station that ended without writing it, marked deleted"),
+            std::string::npos)
+      << b.repairs()[0];
+  for (int n = 1; n <= b.order_count(); ++n) expect_order_matches_rebuild(dir, b, n);
+}
+
+// Killed after the record was written and before its keys: the record stays (it
+// was written whole) and the next station's rebuild gives it its entries. For an
+// append that splits pages and for a replace that changes every key.
+TEST(WorkAreaCrash, KilledBetweenARecordAndItsKeysTheRecordIsKeptAndIndexed) {
+  struct Case {
+    const char* what;
+    std::function<void(WorkArea&)> run;
+    std::uint32_t recno;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"append", [](WorkArea& a) { add(a, 3, "A ", "appended"); }, 41, "appended"},
+      {"replace",
+       [](WorkArea& a) {
+         a.go_to(7);
+         if (!a.lock_record()) throw std::runtime_error("not locked");
+         a.set_number("RENTANUM", 90);
+         a.set_text("APARTADO", "Z ");
+         a.set_text("CLAVE", "ZZ");
+         a.set_text("TEXTO", "replaced");
+         a.unlock_all();
+       },
+       7, "replaced"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    make_items(dir, 40);
+    const auto end = run_in_child([&] {
+      WorkArea a;
+      open_items(dir, a);
+      FaultInjector crash({.op = FileOp::write, .nth = 1, .path_suffix = ".NDX", .crash = true});
+      c.run(a);
+    });
+    ASSERT_TRUE(end.killed());
+    WorkArea b;
+    open_items(dir, b);
+    EXPECT_FALSE(b.repairs().empty());
+    ASSERT_TRUE(b.go_to(c.recno));
+    EXPECT_EQ(b.text("TEXTO").substr(0, std::string(c.text).size()), c.text);
+    expect_sound(dir, b);
+  }
+}
+
+// An index file deleted while a station has it open: its next write reaches the
+// file as it is now (built again by another station, or by itself).
+TEST(WorkAreaCrash, AnIndexDeletedWhileOpenGetsTheEntriesOfLaterWrites) {
+  for (const bool other_station_rebuilds : {true, false}) {
+    SCOPED_TRACE(other_station_rebuilds ? "rebuilt by another station" : "still missing");
+    TempDir dir;
+    make_items(dir, 40);
+    WorkArea a;
+    open_items(dir, a);
+    fs::remove(dir / "RENTA15.NDX");
+    if (other_station_rebuilds) {
+      WorkArea b;
+      open_items(dir, b);
+      ASSERT_EQ(b.rebuilt().size(), 1U);
+    }
+    add(a, 5, "D ", "after the delete");
+    ASSERT_TRUE(fs::exists(dir / "RENTA15.NDX"));
+    WorkArea c;
+    open_items(dir, c);
+    EXPECT_TRUE(c.rebuilt().empty());
+    ASSERT_TRUE(c.seek("  51D "));
+    EXPECT_EQ(c.recno(), 41U);
+    for (int n = 1; n <= c.order_count(); ++n) expect_order_matches_rebuild(dir, c, n);
+  }
+}
+
+// An index that names a record past the end of the table is found damaged at the
+// move that meets the entry, rebuilt, and the move made again.
+TEST(WorkAreaCrash, AnEntryPastTheEndIsFoundInUseAndTheOrderRebuilt) {
+  TempDir dir;
+  make_items(dir, 5);
+  {
+    xb::NtxBuilder entries(6);
+    entries.add("  11B ", 1);
+    entries.add("  11B ", 99);  // no such record
+    const xb::NtxKeySpec spec{"str(RENTANUM,3)+str(DECLANUM,1)+APARTADO", 6, 0};
+    xb::NtxIndex::create(dir / "RENTA15.NDX", xb::NtxOpenMode::shared, spec, entries);
+  }
+  WorkArea a;
+  open_items(dir, a);
+  a.set_order(1);
+  ASSERT_TRUE(a.seek("  11"));
+  a.skip(1);
+  EXPECT_EQ(a.recno(), 2U);  // the next item in the order, once the order is rebuilt
+  expect_order_matches_rebuild(dir, a, 1);
+  EXPECT_EQ(a.rebuilt().size(), 1U);
+}
