@@ -53,6 +53,7 @@ StationJournal StationJournal::open(const std::string& table_path) {
     return j;
   }
   j.fd_ = fd;
+  j.pid_ = static_cast<std::uint32_t>(getpid());
   std::array<unsigned char, static_cast<std::size_t>(kSlots) * kSlotSize> all{};
   const ssize_t got = ops.pread(fd, all.data(), all.size(), 0);
   if (got < 0) {
@@ -87,6 +88,7 @@ StationJournal StationJournal::open(const std::string& table_path) {
 StationJournal::StationJournal(StationJournal&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       slot_(std::exchange(other.slot_, -1)),
+      pid_(other.pid_),
       damaged_(other.damaged_),
       path_(std::move(other.path_)),
       why_(std::move(other.why_)),
@@ -97,6 +99,7 @@ StationJournal& StationJournal::operator=(StationJournal&& other) noexcept {
     close();
     fd_ = std::exchange(other.fd_, -1);
     slot_ = std::exchange(other.slot_, -1);
+    pid_ = other.pid_;
     damaged_ = other.damaged_;
     path_ = std::move(other.path_);
     why_ = std::move(other.why_);
@@ -137,7 +140,7 @@ void StationJournal::write_slot(int slot, const unsigned char* bytes, std::size_
 void StationJournal::mark_open() {
   std::array<unsigned char, kSlotSize> s{};
   s[0] = damaged_ ? kDamaged : kOpen;
-  put_u32(s.data() + kOffPid, static_cast<std::uint32_t>(getpid()));
+  put_u32(s.data() + kOffPid, pid_);
   write_slot(slot_, s.data(), s.size(), 0);
 }
 
@@ -145,7 +148,7 @@ void StationJournal::note_append(std::uint32_t count_before) {
   // Bytes 1-11 in one write: the flag, the pid as it was, the count.
   std::array<unsigned char, kSlotSize> s{};
   s[kOffAppending] = 1;
-  put_u32(s.data() + kOffPid, static_cast<std::uint32_t>(getpid()));
+  put_u32(s.data() + kOffPid, pid_);
   put_u32(s.data() + kOffCountBefore, count_before);
   write_slot(slot_, s.data() + kOffAppending, kOffCountBefore + 4 - kOffAppending, kOffAppending);
 }

@@ -58,8 +58,8 @@ class StationJournal {
 
   // Marks this station's slot open (after the repair of the dead ones).
   void mark_open();
-  // Notes, before this station appends, how many records the table had: the
-  // record it is about to add lies beyond them.
+  // Notes, before this station's first append, how many records the table had:
+  // the records it adds lie beyond them.
   void note_append(std::uint32_t count_before);
   // The files may disagree (an undo that could not be written): the slot stays
   // marked when this station closes, so that the next station to open repairs.
@@ -76,6 +76,7 @@ class StationJournal {
 
   int fd_ = -1;
   int slot_ = -1;
+  std::uint32_t pid_ = 0;
   bool damaged_ = false;
   std::string path_;
   std::string why_;

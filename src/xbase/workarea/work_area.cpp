@@ -216,7 +216,7 @@ void WorkArea::close() {
   repairs_.clear();
   blank_keys_.clear();
   old_record_.clear();
-  found_ = bof_ = pending_ = appended_ = synced_ = false;
+  found_ = bof_ = pending_ = appended_ = synced_ = append_noted_ = false;
   old_keys_.clear();
   try {
     table->close();
@@ -759,9 +759,13 @@ bool WorkArea::seek(const Decimal& key) {
 std::optional<std::uint32_t> WorkArea::append_blank() {
   flush();
   found_ = bof_ = false;
-  // The journal learns first where the new record will lie, so that a kill at any
-  // point of the append leaves a record the next station can find and take back.
-  journal_.note_append(writable().record_count());
+  // Before the area's first append the journal learns how many records there
+  // are: every record this area appends lies beyond them, so that a kill at any
+  // point of an append leaves a record the next station can find and take back.
+  if (!append_noted_) {
+    journal_.note_append(writable().record_count());
+    append_noted_ = true;
+  }
   std::optional<std::uint32_t> r = writable().append_blank();
   if (r) {
     // A new record: in no order yet (or under its blank key, when another station

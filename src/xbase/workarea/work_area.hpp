@@ -233,6 +233,8 @@ class WorkArea {
   bool pending_ = false;
   std::vector<std::optional<std::string>> old_keys_;
   std::string old_record_;  // the record's bytes on disk before the pending change
+  // The journal knows the record count before this area's first append.
+  bool append_noted_ = false;
   // The current record was appended by this area and has not been flushed since.
   bool appended_ = false;
   // The controlling order's cursor stands on the current record.
