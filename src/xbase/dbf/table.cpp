@@ -157,6 +157,7 @@ Table& Table::operator=(Table&& o) noexcept {
   rec_ = std::move(o.rec_);
   recno_ = o.recno_;
   count_ = o.count_;
+  phantom_unknown_ = o.phantom_unknown_;
   eof_ = o.eof_;
   dirty_ = std::exchange(o.dirty_, false);
   dated_ = o.dated_;
@@ -214,7 +215,7 @@ void Table::write_at(const char* data, std::size_t size, std::uint64_t offset) {
   }
 }
 
-void Table::read_at(char* data, std::size_t size, std::uint64_t offset) {
+void Table::read_at(char* data, std::size_t size, std::uint64_t offset) const {
   const sys::FileOps& ops = sys::file_ops();
   while (size > 0) {
     ssize_t n = ops.pread(fd_, data, size, static_cast<off_t>(offset));
@@ -247,7 +248,7 @@ void Table::require_exclusive(const char* what) const {
 // --- position -----------------------------------------------------------------
 
 // The header's count, limited to the whole records the file holds.
-std::uint32_t Table::refresh_count() {
+std::uint32_t Table::refresh_count() const {
   require_open();
   char b[4];
   read_at(b, 4, 4);
@@ -286,14 +287,32 @@ void Table::scan(const std::function<void(std::uint32_t, std::string_view)>& vis
   }
 }
 
+std::uint32_t Table::recno() const {
+  if (phantom_unknown_) {
+    recno_ = refresh_count() + 1;
+    phantom_unknown_ = false;
+  }
+  return recno_;
+}
+
 bool Table::go_to(std::uint32_t recno) {
   require_open();
   flush();
+  phantom_unknown_ = false;
+  if (recno == 0) {
+    // The phantom: its number (the count + 1) is read only when asked for, so
+    // that a failed seek costs no read of the header.
+    phantom_unknown_ = true;
+    eof_ = true;
+    rec_.assign(layout_.record_length, ' ');
+    dirty_ = false;
+    return false;
+  }
   // Records do not disappear while the table is open elsewhere (emptying needs an
   // exclusive open), so a number already seen needs no fresh count. The one
   // exception is a record taken back by the station that appended it
   // (retract_append): a record cut short is counted again.
-  if (recno == 0 || recno > count_) refresh_count();
+  if (recno > count_) refresh_count();
   if (recno >= 1 && recno <= count_) {
     recno_ = recno;
     eof_ = false;
@@ -306,7 +325,7 @@ bool Table::go_to(std::uint32_t recno) {
   }
   recno_ = count_ + 1;
   eof_ = true;
-  rec_ = blank_record();
+  rec_.assign(layout_.record_length, ' ');
   dirty_ = false;
   return false;
 }
@@ -662,6 +681,7 @@ std::optional<std::uint32_t> Table::append_image(const std::string& image) {
   locked_rec_ = fresh;
   count_ = fresh;
   recno_ = fresh;
+  phantom_unknown_ = false;
   eof_ = false;
   rec_ = image;
   dirty_ = false;

@@ -125,7 +125,8 @@ class Table {
   // Goes to record n, deleted or not, reading it from disk; 0 or past the end goes to
   // the phantom record. True when on a real record.
   bool go_to(std::uint32_t recno);
-  std::uint32_t recno() const { return recno_; }
+  // On the phantom record reached by go_to(0), the count is read when first asked.
+  std::uint32_t recno() const;
   bool eof() const { return eof_; }
   bool deleted() const { return !eof_ && rec_[0] == '*'; }
   // The record bytes as in the buffer (deleted mark first).
@@ -228,7 +229,7 @@ class Table {
   void require_open() const;
   void require_exclusive(const char* what) const;
   void read_current();
-  std::uint32_t refresh_count();
+  std::uint32_t refresh_count() const;
   void release_record_lock();
   bool os_lock(std::int64_t start, std::int64_t length);
   bool try_lock(short type, std::int64_t start, std::int64_t length);
@@ -240,7 +241,7 @@ class Table {
   std::optional<std::uint32_t> append_image(const std::string& image);
   void undo_append(const char* head, std::uint64_t size, std::uint64_t end) noexcept;
   void write_at(const char* data, std::size_t size, std::uint64_t offset);
-  void read_at(char* data, std::size_t size, std::uint64_t offset);
+  void read_at(char* data, std::size_t size, std::uint64_t offset) const;
   std::uint64_t file_size() const;
   std::string blank_record() const { return std::string(layout_.record_length, ' '); }
   DbfError io_error(const std::string& what) const;
@@ -254,8 +255,9 @@ class Table {
   TableLayout layout_;
   std::unordered_map<std::string, int> by_name_;
   std::string rec_;            // the current record
-  std::uint32_t recno_ = 0;
-  std::uint32_t count_ = 0;    // last record count seen
+  mutable std::uint32_t recno_ = 0;
+  mutable std::uint32_t count_ = 0;  // last record count seen
+  mutable bool phantom_unknown_ = false;  // on the phantom, recno_ not worked out yet
   bool eof_ = true;
   bool dirty_ = false;         // rec_ differs from the file
   bool dated_ = false;         // the header's update date was written by this Table

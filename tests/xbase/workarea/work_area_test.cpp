@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fault_injection.hpp"
 #include "xbase/dbf/files.hpp"
 #include "xbase/workarea/work_areas.hpp"
 #include "xbase/workarea/work_area_support.hpp"
@@ -231,3 +232,26 @@ TEST_F(WorkAreaTest, AreasAreSelectedByNumberOrAlias) {
 }
 
 }  // namespace
+
+// A seek that finds nothing reads nothing of the table: the phantom's number is
+// read from the header only when asked for, and then counts what other stations
+// appended meanwhile.
+TEST_F(WorkAreaTest, AFailedSeekReadsNothingOfTheTableAndThePhantomCountsLaterAppends) {
+  create_item_table(dir / "RENTA15.DBF");
+  WorkArea& a = use_items();
+  add_item(a, 7, 1, "A ");
+  a.unlock_all();
+  {
+    test_support::FaultInjector count({test_support::FileOp::read, 0});
+    EXPECT_FALSE(a.seek("  8"));
+    EXPECT_TRUE(a.eof());
+    EXPECT_EQ(count.calls(test_support::FileOp::read, "RENTA15.DBF"), 0);
+    EXPECT_EQ(count.calls(test_support::FileOp::stat, "RENTA15.DBF"), 0);
+  }
+  WorkArea other;
+  other.use(dir / "RENTA15.DBF", "OTHER", OpenMode::shared, item_orders(dir));
+  add_item(other, 9, 1, "B ");
+  add_item(other, 9, 2, "B ");
+  other.close();
+  EXPECT_EQ(a.recno(), 4U);
+}
