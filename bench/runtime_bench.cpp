@@ -1,22 +1,17 @@
 // Benchmarks of the data runtime on the synthetic office (see office.hpp). Each
 // benchmark runs one pass per iteration; scripts/bench.sh repeats them and runs
-// each in its own process so that its peak memory is its own.
+// each in its own process so that its peak memory is its own. The work itself
+// lives in item_ops.hpp, shared with the side-by-side mode (side_by_side.cpp).
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "item_ops.hpp"
 #include "office.hpp"
-#include "xbase/dbf/files.hpp"
-#include "xbase/num/format.hpp"
 #include "xbase/workarea/work_areas.hpp"
 
 namespace {
-
-constexpr std::array<const char*, 8> kSeekSections = {"A ", "B ", "C1", "D1", "F2", "J4", "M4", "OD"};
 
 void report_memory(benchmark::State& state, std::uint32_t records) {
   state.counters["records"] = static_cast<double>(records);
@@ -28,7 +23,7 @@ void BM_BuildItemIndexes(benchmark::State& state) {
   const std::string dir = bench::bench_dir();
   const std::uint32_t records = bench::ensure_office(dir);
   xb::WorkArea area;
-  area.use(bench::item_table(dir), "RENTA15", xb::OpenMode::shared, bench::item_orders(dir));
+  area.use(bench::item_table(dir), bench::kItemAlias, xb::OpenMode::shared, bench::item_orders(dir));
   for (auto _ : state) area.reindex();
   report_memory(state, records);
 }
@@ -40,59 +35,28 @@ void BM_RandomSeeks(benchmark::State& state) {
   const std::uint32_t records = bench::ensure_office(dir);
   xb::WorkAreas areas;
   areas.set_deleted_hidden(true);
-  areas.use(bench::item_table(dir), "RENTA15", xb::OpenMode::shared, bench::item_orders(dir));
-  xb::WorkArea& area = areas.current();
-  std::mt19937 rng(7);
-  std::vector<std::string> keys;
-  for (int i = 0; i < 100'000; ++i)
-    keys.push_back(xb::str(1 + static_cast<int>(rng() % 998), 3) + xb::str(static_cast<int>(rng() % 4), 1) +
-                   kSeekSections[rng() % kSeekSections.size()]);
+  areas.use(bench::item_table(dir), bench::kItemAlias, xb::OpenMode::shared, bench::item_orders(dir));
+  const std::vector<std::string> keys = bench::seek_keys();
   std::int64_t found = 0;
-  for (auto _ : state) {
-    found = 0;
-    for (const std::string& k : keys) {
-      if (area.seek(k)) {
-        ++found;
-        benchmark::DoNotOptimize(area.raw("TEXTO"));
-        benchmark::DoNotOptimize(area.number("VALOR1"));
-      }
-    }
-  }
+  for (auto _ : state) found = bench::seek_and_read(areas.current(), keys);
   state.counters["found"] = static_cast<double>(found);
   report_memory(state, records);
 }
 BENCHMARK(BM_RandomSeeks)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// 100,000 appends to a copy of the office's table, opened shared with its three
-// indexes; each takes the append lock and the new record's lock, fills the item's
-// fields and unlocks. The copy grows by 100,000 records at each repetition.
+// 100,000 appends to a copy of the office's table (a fresh copy at each
+// repetition), opened shared with its three indexes; each takes the append lock
+// and the new record's lock, fills the item's fields and unlocks.
 void BM_SharedAppends(benchmark::State& state) {
   const std::string dir = bench::bench_dir();
   bench::ensure_office(dir);
-  const std::string copy = dir + "/append-copy";
-  std::filesystem::remove_all(copy);
-  std::filesystem::create_directories(copy);
-  xb::copy_file(bench::item_table(dir), bench::item_table(copy));
-  for (std::size_t i = 0; i < 3; ++i) xb::copy_file(bench::item_orders(dir)[i].path, bench::item_orders(copy)[i].path);
+  const bench::TableCopy copy(dir);
   xb::WorkArea area;
-  area.use(bench::item_table(copy), "RENTA15", xb::OpenMode::shared, bench::item_orders(copy));
-  std::mt19937 rng(11);
-  for (auto _ : state) {
-    for (int i = 0; i < 100'000; ++i) {
-      while (!area.append_blank()) {
-      }
-      area.set_number("RENTANUM", 1 + static_cast<int>(rng() % 998));
-      area.set_number("DECLANUM", static_cast<int>(rng() % 4));
-      area.set_text("APARTADO", kSeekSections[rng() % kSeekSections.size()]);
-      area.set_number("ELEMENTO", 1 + i % 998);
-      area.set_text("TEXTO", "PAGADOR DE PRUEBA SA");
-      area.set_number("VALOR1", xb::Decimal::from_parts(static_cast<long long>(rng() % 100'000'000), 2));
-      area.unlock_all();
-    }
-  }
+  area.use(bench::item_table(copy.dir()), bench::kItemAlias, xb::OpenMode::shared, bench::item_orders(copy.dir()));
+  bench::ItemAppender appender;
+  for (auto _ : state) appender.append(area, 100'000);
   report_memory(state, area.record_count());
   area.close();
-  std::filesystem::remove_all(copy);
 }
 BENCHMARK(BM_SharedAppends)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -103,15 +67,9 @@ void skip_whole_index(benchmark::State& state, bool held) {
   const std::uint32_t records = bench::ensure_office(dir);
   xb::WorkAreas areas;
   areas.set_deleted_hidden(true);
-  areas.use(bench::item_table(dir), "RENTA15", xb::OpenMode::shared, bench::item_orders(dir));
-  xb::WorkArea& area = areas.current();
+  areas.use(bench::item_table(dir), bench::kItemAlias, xb::OpenMode::shared, bench::item_orders(dir));
   std::uint32_t seen = 0;
-  for (auto _ : state) {
-    seen = 0;
-    std::optional<xb::WorkArea::ReadHold> hold;
-    if (held) hold.emplace(area.hold_read());
-    for (area.go_top(); !area.eof(); area.skip()) ++seen;
-  }
+  for (auto _ : state) seen = bench::walk_order(areas.current(), held);
   state.counters["keys"] = static_cast<double>(seen);
   report_memory(state, records);
 }
