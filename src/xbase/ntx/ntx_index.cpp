@@ -43,17 +43,20 @@ using ntx::put_u32;
 namespace {
 
 constexpr int kMaxHeight = 32;                // far above any real tree (62^5 keys is 900 million)
-constexpr std::size_t kMaxCachedPages = 8192;  // 8 MB of pages; dropped at once when passed
+constexpr std::size_t kCachePages = 8192;       // 8 MB of pages; past it, pages are put out one at a time
 
 }  // namespace
 
 struct NtxIndex::Page {
-  std::uint32_t offset = 0;
+  std::uint32_t offset = 0;  // 0: the slot holds no page
   bool dirty = false;    // changed since last written (listed in dirty_)
   bool fresh = false;    // taken for the update running: in no tree on disk yet
   bool freed = false;    // left the tree in the update running (listed in freed_)
+  bool gives = false;    // gave entries to a sibling in the update running (see flush())
+  bool ref = false;      // used since the CLOCK hand last passed it
   int depth = 0;         // level in the tree of the update that changed it (root 0)
   int disk_count = 0;    // its key count as on disk
+  std::uint64_t used = 0;  // the last operation (op_) that reached it
   unsigned char raw[kPageSize];
 };
 
@@ -144,11 +147,12 @@ auto NtxIndex::reading(F&& f) {
   if (rebuild_held_) {
     throw NtxError(NtxError::Kind::usage, "index " + path_ + " is being rebuilt: only rebuild() may follow");
   }
+  ++op_;
   const bool lock = mode_ == NtxOpenMode::shared && hold_depth_ == 0;
   if (lock) lock_byte(F_RDLCK);
   ByteUnlock guard{this, &NtxIndex::unlock_byte, lock};
   if (lock) refresh();
-  if (cache_.size() > kMaxCachedPages && dirty_.empty()) reset_cache();
+  trim_cache();
   return f();
 }
 
@@ -160,11 +164,12 @@ auto NtxIndex::writing(F&& f) {
   if (hold_depth_ > 0 && !hold_write_) {
     throw NtxError(NtxError::Kind::usage, "index " + path_ + ": update inside a read hold");
   }
+  ++op_;
   const bool lock = mode_ == NtxOpenMode::shared && hold_depth_ == 0;
   if (lock) lock_byte(F_WRLCK);
   ByteUnlock guard{this, &NtxIndex::unlock_byte, lock};
   if (lock) refresh();
-  if (cache_.size() > kMaxCachedPages && dirty_.empty()) reset_cache();
+  trim_cache();
   wrote_ = false;
   auto result = [&] {
     try {
@@ -288,9 +293,16 @@ NtxIndex& NtxIndex::operator=(NtxIndex&& other) noexcept {
   file_size_ = other.file_size_;
   height_ = other.height_;
   base_ = other.base_;
-  cache_ = std::move(other.cache_);
+  slots_ = std::move(other.slots_);
+  page_of_ = std::move(other.page_of_);
+  free_slots_ = std::move(other.free_slots_);
+  hand_ = other.hand_;
+  op_ = other.op_;
   dirty_ = std::move(other.dirty_);
   freed_ = std::move(other.freed_);
+  fresh_ = std::move(other.fresh_);
+  grown_ = std::move(other.grown_);
+  shrunk_ = std::move(other.shrunk_);
   took_free_ = other.took_free_;
   wrote_ = other.wrote_;
   epoch_ = other.epoch_;
@@ -305,6 +317,7 @@ NtxIndex& NtxIndex::operator=(NtxIndex&& other) noexcept {
   path_valid_ = other.path_valid_;
   path_epoch_ = other.path_epoch_;
   work_ = std::move(other.work_);
+  entry_ = std::move(other.entry_);
   spill_ = std::move(other.spill_);
   return *this;
 }
@@ -398,8 +411,18 @@ void NtxIndex::load_header() {
   }
 }
 
+// Drops every cached page (the file changed, or an update failed). The slots stay
+// for the pages read next.
 void NtxIndex::reset_cache() {
-  cache_.clear();
+  free_slots_.clear();
+  for (std::size_t s = slots_.size(); s-- > 0;) {
+    Page* p = slots_[s].get();
+    if (p->offset != 0) page_of_[p->offset / kPageSize] = nullptr;
+    p->offset = 0;
+    p->dirty = p->fresh = p->freed = p->gives = p->ref = false;
+    free_slots_.push_back(static_cast<std::uint32_t>(s));
+  }
+  hand_ = 0;
   dirty_.clear();
   freed_.clear();
   took_free_ = false;
@@ -447,6 +470,7 @@ NtxIndex::Hold NtxIndex::begin_hold(bool write) {
     throw NtxError(NtxError::Kind::usage, "index " + path_ + " is being rebuilt: only rebuild() may follow");
   }
   if (hold_depth_ == 0) {
+    ++op_;
     if (mode_ == NtxOpenMode::shared) {
       lock_byte(write ? F_WRLCK : F_RDLCK);
       try {
@@ -469,9 +493,96 @@ NtxIndex::Hold NtxIndex::hold_read() { return begin_hold(false); }
 NtxIndex::Hold NtxIndex::hold_write() { return begin_hold(true); }
 
 // ---- Pages -------------------------------------------------------------------------------------
+//
+// The cache holds at most kCachePages pages, each in a slot of its own that never
+// moves, so that the pages of a path stay where they are while it is used. A
+// page is found by its number (offset / 1024) in page_of_. Once every slot is
+// taken, the CLOCK hand goes round the slots and puts out the first page not
+// used since it last passed, skipping the pages the operation running reached
+// (their `used` is op_: a path may point at them) and those the update running
+// changed or freed. When every page is such a page (a walk of a whole tree by
+// verify(), a very long run of equal keys), a slot is added; the next operation
+// brings the cache back to its size. A page put out that the cursor's path
+// names makes the cursor find its entry again (ensure_path()).
+
+NtxIndex::Page* NtxIndex::cached(std::uint32_t offset) const {
+  if (offset % kPageSize != 0) return nullptr;
+  const std::size_t n = offset / kPageSize;
+  return n < page_of_.size() ? page_of_[n] : nullptr;
+}
+
+// A slot for the page at `offset`, which is not cached; the page is known from
+// here on as at that offset, its bytes and flags for the caller to set.
+NtxIndex::Page* NtxIndex::take_slot(std::uint32_t offset) {
+  std::uint32_t s = 0;
+  if (!free_slots_.empty()) {
+    s = free_slots_.back();
+    free_slots_.pop_back();
+  } else if (slots_.size() < kCachePages) {
+    slots_.push_back(std::make_unique<Page>());
+    s = static_cast<std::uint32_t>(slots_.size() - 1);
+  } else {
+    s = evict_one();
+  }
+  const std::size_t n = offset / kPageSize;
+  if (n >= page_of_.size()) page_of_.resize(std::max(n + 1, file_size_ / kPageSize + 1), nullptr);
+  Page* p = slots_[s].get();
+  page_of_[n] = p;
+  p->offset = offset;
+  p->dirty = p->fresh = p->freed = p->gives = false;
+  p->ref = true;
+  p->used = op_;
+  return p;
+}
+
+// The slot of a page put out (CLOCK, see above), or a new slot when every page
+// is in use by the operation or the update running.
+std::uint32_t NtxIndex::evict_one() {
+  const std::size_t count = slots_.size();
+  for (std::size_t tries = 0; tries < 2 * count; ++tries) {
+    const std::size_t s = hand_;
+    hand_ = hand_ + 1 == count ? 0 : hand_ + 1;
+    Page* p = slots_[s].get();
+    if (p->used == op_ || p->dirty || p->fresh || p->freed) continue;
+    if (p->ref) {
+      p->ref = false;
+      continue;
+    }
+    forget(p);
+    return static_cast<std::uint32_t>(s);
+  }
+  slots_.push_back(std::make_unique<Page>());
+  return static_cast<std::uint32_t>(slots_.size() - 1);
+}
+
+// A page leaves the cache; the cursor's path, should it name it, is found again.
+void NtxIndex::forget(Page* page) {
+  page_of_[page->offset / kPageSize] = nullptr;
+  page->offset = 0;
+  for (const Step& step : trail_) {
+    if (step.page == page) path_valid_ = false;
+  }
+}
+
+// Before an operation: the slots added while every page was in use go again.
+void NtxIndex::trim_cache() {
+  if (slots_.size() <= kCachePages || !dirty_.empty() || !freed_.empty()) return;
+  for (std::size_t s = kCachePages; s < slots_.size(); ++s) {
+    if (slots_[s]->offset != 0) forget(slots_[s].get());
+  }
+  slots_.resize(kCachePages);
+  free_slots_.erase(std::remove_if(free_slots_.begin(), free_slots_.end(),
+                                   [](std::uint32_t s) { return s >= kCachePages; }),
+                    free_slots_.end());
+  if (hand_ >= kCachePages) hand_ = 0;
+}
 
 NtxIndex::Page* NtxIndex::load(std::uint32_t offset) {
-  if (auto it = cache_.find(offset); it != cache_.end()) return it->second.get();
+  if (Page* p = cached(offset)) {
+    p->ref = true;
+    p->used = op_;
+    return p;
+  }
   const auto bad = [&](const std::string& why) {
     return NtxError(NtxError::Kind::needs_rebuild,
                     "index " + path_ + ": page at " + std::to_string(offset) + " " + why + "; rebuild it");
@@ -483,21 +594,30 @@ NtxIndex::Page* NtxIndex::load(std::uint32_t offset) {
   const int max = hdr_.max_items;
   const int n = count_of(raw);
   if (n > max) throw bad("holds " + std::to_string(n) + " keys, more than " + std::to_string(max));
-  auto page = std::make_unique<Page>();
-  page->offset = offset;
-  std::memset(page->raw, 0, kPageSize);
-  put_u16(page->raw, static_cast<std::uint32_t>(n));
-  canonical_offsets(page->raw, max, g);
+  // Checked in its canonical form before it takes a slot: a page refused is not cached.
+  unsigned char canon[kPageSize];
+  put_u16(canon, static_cast<std::uint32_t>(n));
+  canonical_offsets(canon, max, g);
+  bool in_place = true;  // items in order where we put them (our pages): copied at once
   for (int i = 0; i <= n; ++i) {
     const std::size_t at = get_u16(raw + 2 + 2 * static_cast<std::size_t>(i));
     if (at < ntx::items_base(max) || at + g.item_size > kPageSize) {
       throw bad("has item " + std::to_string(i) + " at " + std::to_string(at) + ", outside its item area");
     }
-    std::memcpy(item_of(page->raw, g, i), raw + at, g.item_size);
+    in_place = in_place && at == g.base + static_cast<std::size_t>(i) * g.item_size;
   }
-  const bool leaf = child_of(page->raw, g, 0) == 0;
+  if (in_place) {
+    std::memcpy(item_of(canon, g, 0), item_of(raw, g, 0), static_cast<std::size_t>(n + 1) * g.item_size);
+  } else {
+    for (int i = 0; i <= n; ++i) {
+      std::memcpy(item_of(canon, g, i), raw + get_u16(raw + 2 + 2 * static_cast<std::size_t>(i)), g.item_size);
+    }
+  }
+  unsigned char* const used_end = item_of(canon, g, n + 1);
+  std::memset(used_end, 0, static_cast<std::size_t>(canon + kPageSize - used_end));
+  const bool leaf = child_of(canon, g, 0) == 0;
   for (int i = 0; i <= n; ++i) {
-    const std::uint32_t c = child_of(page->raw, g, i);
+    const std::uint32_t c = child_of(canon, g, i);
     if (leaf ? c != 0 : !ntx::page_offset_ok(c, file_size_)) {
       throw bad("has child pointer " + std::to_string(c) + " that is " + (leaf ? "not 0 in a leaf" : "outside the file"));
     }
@@ -505,14 +625,14 @@ NtxIndex::Page* NtxIndex::load(std::uint32_t offset) {
   // Keys in order by their bytes (equal keys out of record order are another
   // program's way, and are found; see find_entry()).
   for (int i = 1; i < n; ++i) {
-    if (std::memcmp(item_of(page->raw, g, i - 1) + 8, item_of(page->raw, g, i) + 8, g.key_size) > 0) {
+    if (std::memcmp(item_of(canon, g, i - 1) + 8, item_of(canon, g, i) + 8, g.key_size) > 0) {
       throw bad("has keys out of order (item " + std::to_string(i) + ")");
     }
   }
+  Page* page = take_slot(offset);
+  std::memcpy(page->raw, canon, kPageSize);
   page->disk_count = n;
-  Page* p = page.get();
-  cache_.emplace(offset, std::move(page));
-  return p;
+  return page;
 }
 
 // `depth` is the page's level in the tree the update works on (root 0); flush()
@@ -537,20 +657,20 @@ NtxIndex::Page* NtxIndex::new_page() {
     const auto bad = [&](const std::string& why) {
       return NtxError(NtxError::Kind::needs_rebuild, "index " + path_ + ": the free list " + why + "; rebuild it");
     };
-    const std::string at = "page at " + std::to_string(offset);
-    if (offset == hdr_.root) throw bad("names the root " + at);
+    const auto at = [&] { return "page at " + std::to_string(offset); };
+    if (offset == hdr_.root) throw bad("names the root " + at());
     unsigned char raw[kPageSize];
     const unsigned char* src = raw;
-    if (auto it = cache_.find(offset); it != cache_.end()) {
-      if (it->second->fresh) throw bad("runs in a circle (back to the " + at + ")");
-      if (it->second->freed) throw bad("names the " + at + ", which is in use");
-      src = it->second->raw;
+    if (const Page* c = cached(offset)) {
+      if (c->fresh) throw bad("runs in a circle (back to the " + at() + ")");
+      if (c->freed) throw bad("names the " + at() + ", which is in use");
+      src = c->raw;
     } else if (ntx::read_up_to(fd_, raw, kPageSize, offset, path_) < kPageSize) {
       std::memset(raw, 0, kPageSize);
     }
-    if (!looks_free(src, hdr_.max_items)) throw bad("names the " + at + ", which holds keys (a page in use)");
+    if (!looks_free(src, hdr_.max_items)) throw bad("names the " + at() + ", which holds keys (a page in use)");
     std::uint32_t next = next_free_of(src);
-    if (next == offset) throw bad("runs in a circle (the " + at + " names itself)");
+    if (next == offset) throw bad("runs in a circle (the " + at() + " names itself)");
     if (next != 0 && !ntx::page_offset_ok(next, file_size_)) next = 0;  // not a page of the file: the list ends here
     hdr_.free_page = next;
     took_free_ = true;
@@ -560,14 +680,15 @@ NtxIndex::Page* NtxIndex::new_page() {
     offset = static_cast<std::uint32_t>(end);
     file_size_ = end + kPageSize;
   }
-  auto& slot = cache_[offset];
-  if (!slot) slot = std::make_unique<Page>();
-  Page* p = slot.get();
-  p->offset = offset;
+  Page* p = cached(offset);
+  if (p == nullptr) p = take_slot(offset);
+  p->used = op_;
+  p->ref = true;
   std::memset(p->raw, 0, kPageSize);
   canonical_offsets(p->raw, hdr_.max_items, g);
   p->fresh = true;
   p->freed = false;
+  p->gives = false;
   p->disk_count = 0;
   mark_dirty(p, 0);
   return p;
@@ -601,11 +722,15 @@ void NtxIndex::free_page(Page* page) {
 // its new page before it leaves its old one:
 //   1. the pages new in this update (in no tree yet, so unseen until linked);
 //   2. the pages whose key count grew or stayed, the deepest first (a key that
-//      comes down from a parent reaches the child before it leaves the parent);
+//      comes down from a parent reaches the child before it leaves the parent),
+//      but for a full page that gave keys to a sibling (`gives`), which may have
+//      kept its count;
 //   3. the header (a new root is complete before the header names it; an old
 //      root is cut only after the header names its successor);
-//   4. the pages whose key count shrank, the highest first (the key a split
-//      sends up is in the parent before it leaves the child);
+//   4. the pages whose key count shrank, and those that gave keys to a
+//      sibling, the highest first (the key a split sends up is in the parent
+//      before it leaves the child; the keys a full page gives are in its
+//      sibling and its parent before they leave it);
 //   5. the pages freed by this update, as free pages, now that nothing written
 //      names them; then the header again, linking them into the free list.
 // When pages were taken from the free list, the header is written first, with
@@ -636,21 +761,32 @@ void NtxIndex::flush() {
     dirty_.clear();
     return;
   }
-  std::vector<Page*> fresh;
-  std::vector<Page*> grown;
-  std::vector<Page*> shrunk;
+  fresh_.clear();
+  grown_.clear();
+  shrunk_.clear();
   for (Page* p : dirty_) {
     if (p->freed) continue;
     if (p->fresh) {
-      fresh.push_back(p);
-    } else if (count_of(p->raw) >= p->disk_count) {
-      grown.push_back(p);
+      fresh_.push_back(p);
+    } else if (count_of(p->raw) >= p->disk_count && !p->gives) {
+      grown_.push_back(p);
     } else {
-      shrunk.push_back(p);
+      shrunk_.push_back(p);
     }
   }
-  std::stable_sort(grown.begin(), grown.end(), [](const Page* a, const Page* b) { return a->depth > b->depth; });
-  std::stable_sort(shrunk.begin(), shrunk.end(), [](const Page* a, const Page* b) { return a->depth < b->depth; });
+  // A few pages each: sorted in place, equal depths kept in the order first changed.
+  const auto sort_by_depth = [](std::vector<Page*>& pages, bool deepest_first) {
+    for (std::size_t i = 1; i < pages.size(); ++i) {
+      Page* p = pages[i];
+      std::size_t j = i;
+      for (; j > 0 && (deepest_first ? pages[j - 1]->depth < p->depth : pages[j - 1]->depth > p->depth); --j) {
+        pages[j] = pages[j - 1];
+      }
+      pages[j] = p;
+    }
+  };
+  sort_by_depth(grown_, true);
+  sort_by_depth(shrunk_, false);
   // Pages taken from the free list: the header lets go of them first (naming the
   // old root still, when a new one is among them).
   const bool new_root = hdr_.root != disk_root;
@@ -659,10 +795,10 @@ void NtxIndex::flush() {
     write_head();
     put_u32(head_.data() + ntx::kOffRoot, hdr_.root);
   }
-  for (Page* p : fresh) write_page(p);
-  for (Page* p : grown) write_page(p);
+  for (Page* p : fresh_) write_page(p);
+  for (Page* p : grown_) write_page(p);
   if (!took_free_ || new_root) write_head();
-  for (Page* p : shrunk) write_page(p);
+  for (Page* p : shrunk_) write_page(p);
   dirty_.clear();
   took_free_ = false;
   if (freed_.empty()) return;
@@ -684,6 +820,7 @@ void NtxIndex::write_page(Page* page) {
   page->dirty = false;
   page->fresh = false;
   page->freed = false;
+  page->gives = false;
   page->disk_count = count_of(page->raw);
 }
 
@@ -853,7 +990,10 @@ bool NtxIndex::find_entry(std::vector<Step>& path, std::string_view key, std::ui
 // Makes trail_ stand on the cursor's entry, finding it again when the pages
 // changed; `after` means the entry is gone and trail_ is on the entry after it.
 NtxIndex::Find NtxIndex::ensure_path() {
-  if (path_valid_ && path_epoch_ == epoch_) return Find::exact;
+  if (path_valid_ && path_epoch_ == epoch_) {
+    for (const Step& step : trail_) step.page->used = op_;  // in use again: not to be put out
+    return Find::exact;
+  }
   const Geo g{base_, hdr_.item_size, hdr_.key_size};
   descend(trail_, key(), cur_recno_, Compare::entry);
   if (!normalize(trail_)) {
@@ -1022,10 +1162,7 @@ bool NtxIndex::replace(std::string_view old_key, std::string_view new_key, std::
   check_key(old_key);
   check_key(new_key);
   if (old_key == new_key) {
-    return reading([&] {
-      std::vector<Step> path;
-      return find_entry(path, old_key, recno);
-    });
+    return reading([&] { return find_entry(work_, old_key, recno); });
   }
   // The new entry goes in first: should the process die between the two, the
   // record has both entries, never none. A split goes to disk on its own before
@@ -1039,28 +1176,37 @@ bool NtxIndex::replace(std::string_view old_key, std::string_view new_key, std::
   return removed;
 }
 
+// The entry goes into its leaf. A full page first shares its keys with a sibling
+// that has room (share_with_sibling()); only when neither has room does it split
+// in two around its middle key, which goes up into the parent the same way.
 void NtxIndex::insert_entry(std::string_view key, std::uint32_t recno) {
   const Geo g{base_, hdr_.item_size, hdr_.key_size};
   const int max = hdr_.max_items;
   descend(work_, key, recno, Compare::entry);
-  std::vector<unsigned char> entry(g.item_size, 0);
-  put_u32(entry.data() + 4, recno);
-  std::memcpy(entry.data() + 8, key.data(), g.key_size);
+  entry_.resize(g.item_size);
+  unsigned char* entry = entry_.data();
+  std::memset(entry, 0, g.item_size);
+  put_u32(entry + 4, recno);
+  std::memcpy(entry + 8, key.data(), g.key_size);
   std::uint32_t right = 0;
-  spill_.resize(static_cast<std::size_t>(max + 2) * g.item_size);
+  // Room for a full page and the key added, then a sibling's items after them.
+  spill_.resize(static_cast<std::size_t>(2 * max + 3) * g.item_size);
   for (std::size_t level = work_.size(); level-- > 0;) {
     Page* p = work_[level].page;
     const int pos = work_[level].index;
     const int n = count_of(p->raw);
-    mark_dirty(p, static_cast<int>(level));
     if (n < max) {
-      insert_at(item_of(p->raw, g, 0), g, n, pos, entry.data(), right);
+      mark_dirty(p, static_cast<int>(level));
+      insert_at(item_of(p->raw, g, 0), g, n, pos, entry, right);
       put_u16(p->raw, static_cast<std::uint32_t>(n + 1));
       return;
     }
-    // Full: n + 1 keys split into n / 2 ... around the middle key, which moves up.
+    // Full: its n + 1 keys in order in spill_.
     std::memcpy(spill_.data(), item_of(p->raw, g, 0), static_cast<std::size_t>(n + 1) * g.item_size);
-    insert_at(spill_.data(), g, n, pos, entry.data(), right);
+    insert_at(spill_.data(), g, n, pos, entry, right);
+    if (level > 0 && share_with_sibling(level)) return;
+    // Split into n / 2 ... around the middle key, which moves up.
+    mark_dirty(p, static_cast<int>(level));
     const int h = (n + 1) / 2;
     Page* r = new_page();
     std::memcpy(item_of(p->raw, g, 0), spill_.data(), static_cast<std::size_t>(h + 1) * g.item_size);
@@ -1069,12 +1215,12 @@ void NtxIndex::insert_entry(std::string_view key, std::uint32_t recno) {
     std::memcpy(item_of(r->raw, g, 0), spill_.data() + static_cast<std::size_t>(h + 1) * g.item_size,
                 static_cast<std::size_t>(n + 1 - h) * g.item_size);
     put_u16(r->raw, static_cast<std::uint32_t>(n - h));
-    std::memcpy(entry.data(), spill_.data() + static_cast<std::size_t>(h) * g.item_size, g.item_size);
+    std::memcpy(entry, spill_.data() + static_cast<std::size_t>(h) * g.item_size, g.item_size);
     right = r->offset;
     if (level == 0) {
       Page* root = new_page();
       put_u32(item_of(root->raw, g, 0), p->offset);
-      std::memcpy(item_of(root->raw, g, 0) + 4, entry.data() + 4, g.item_size - 4);
+      std::memcpy(item_of(root->raw, g, 0) + 4, entry + 4, g.item_size - 4);
       put_u32(item_of(root->raw, g, 1), right);
       put_u16(root->raw, 1);
       hdr_.root = root->offset;
@@ -1082,6 +1228,80 @@ void NtxIndex::insert_entry(std::string_view key, std::uint32_t recno) {
       return;
     }
   }
+}
+
+// The full page at work_[level], whose max + 1 keys (the one added among them)
+// are in spill_, shares them with the sibling next to it under the same parent
+// that has the more room (none: false, nothing changed): the keys of both pages
+// and the parent's key between them, in order, are dealt out again, half to the
+// left page, the key in the middle to the parent and the rest to the right page.
+// The sibling gains keys, the parent keeps its count, the full page gives keys
+// away: flush() writes the sibling, then the parent, then (after the header) the
+// page, so that each key that moves is in its new page before it leaves its old
+// one.
+bool NtxIndex::share_with_sibling(std::size_t level) {
+  const Geo g{base_, hdr_.item_size, hdr_.key_size};
+  const int max = hdr_.max_items;
+  Page* p = work_[level].page;
+  Page* parent = work_[level - 1].page;
+  const int c = work_[level - 1].index;
+  const int pn = count_of(parent->raw);
+  const bool leaf = leaf_page(p->raw, g);
+  const auto sibling = [&](int at) -> Page* {
+    Page* s = load(child_of(parent->raw, g, at));
+    if (leaf_page(s->raw, g) != leaf || s == p) {
+      throw NtxError(NtxError::Kind::needs_rebuild, "index " + path_ + ": sibling pages at different depths; rebuild it");
+    }
+    return s;
+  };
+  // A sibling without keys (no page of a tree is one) or whose keys stray outside
+  // the parent's keys around it (an index left so by a station killed in an
+  // update) is left alone: the page splits.
+  const auto in_place = [&](Page* s, int at) {
+    const int sn = count_of(s->raw);
+    const auto key_at = [&](Page* page, int i) { return item_of(page->raw, g, i) + 8; };
+    return sn > 0 && (at == 0 || std::memcmp(key_at(s, 0), key_at(parent, at - 1), g.key_size) >= 0) &&
+           (at == pn || std::memcmp(key_at(s, sn - 1), key_at(parent, at), g.key_size) <= 0);
+  };
+  Page* left = c > 0 ? sibling(c - 1) : nullptr;
+  Page* right = c < pn ? sibling(c + 1) : nullptr;
+  const int left_room = left != nullptr && in_place(left, c - 1) ? max - count_of(left->raw) : 0;
+  const int right_room = right != nullptr && in_place(right, c + 1) ? max - count_of(right->raw) : 0;
+  if (left_room <= 0 && right_room <= 0) return false;
+  const bool into_left = left_room >= right_room;
+  Page* s = into_left ? left : right;
+  const int sep = into_left ? c - 1 : c;  // the parent's item whose key lies between the two pages
+  const auto sz = [&](int items) { return static_cast<std::size_t>(items) * g.item_size; };
+  const int sn = count_of(s->raw);
+  unsigned char* all = spill_.data();
+  // All the items in order: left page's, the parent's key (with the left page's
+  // last child), right page's; total keys, total + 1 children.
+  if (into_left) {
+    std::memmove(all + sz(sn + 1), all, sz(max + 2));
+    std::memcpy(all, item_of(s->raw, g, 0), sz(sn + 1));
+    std::memcpy(all + sz(sn) + 4, item_of(parent->raw, g, sep) + 4, g.item_size - 4);
+  } else {
+    std::memcpy(all + sz(max + 1) + 4, item_of(parent->raw, g, sep) + 4, g.item_size - 4);
+    std::memcpy(all + sz(max + 2), item_of(s->raw, g, 0), sz(sn + 1));
+  }
+  const int total = max + 1 + 1 + sn;
+  const int a = total / 2;  // keys left; then the parent's key; then total - a - 1 keys right
+  Page* lp = into_left ? s : p;
+  Page* rp = into_left ? p : s;
+  std::memcpy(item_of(parent->raw, g, sep) + 4, all + sz(a) + 4, g.item_size - 4);
+  std::memcpy(item_of(lp->raw, g, 0), all, sz(a + 1));
+  std::memset(item_of(lp->raw, g, a) + 4, 0, g.item_size - 4);  // the last item holds a child only
+  put_u16(lp->raw, static_cast<std::uint32_t>(a));
+  clear_after(lp->raw, g, a, max);
+  std::memcpy(item_of(rp->raw, g, 0), all + sz(a + 1), sz(total - a));
+  std::memset(item_of(rp->raw, g, total - a - 1) + 4, 0, g.item_size - 4);
+  put_u16(rp->raw, static_cast<std::uint32_t>(total - a - 1));
+  clear_after(rp->raw, g, total - a - 1, max);
+  mark_dirty(s, static_cast<int>(level));
+  mark_dirty(parent, static_cast<int>(level) - 1);
+  mark_dirty(p, static_cast<int>(level));
+  p->gives = true;
+  return true;
 }
 
 // Changes still in memory (the insert of a replace) go to disk first unless this
@@ -1289,6 +1509,9 @@ NtxCheck NtxIndex::verify() {
       }
       const std::uint32_t child = child_of(p->raw, g, s.index);
       mark(child);
+      // Only the pages of the path are in use: the cache keeps its size through a whole walk.
+      ++op_;
+      for (const Step& step : path) step.page->used = op_;
       push(path, child, 0);
       ++check.pages;
     }
@@ -1297,8 +1520,8 @@ NtxCheck NtxIndex::verify() {
       ++check.free_pages;
       unsigned char raw[kPageSize];
       const unsigned char* src = raw;
-      if (auto it = cache_.find(offset); it != cache_.end()) {
-        src = it->second->raw;
+      if (const Page* c = cached(offset)) {
+        src = c->raw;
       } else if (ntx::read_up_to(fd_, raw, kPageSize, offset, path_) < kPageSize) {
         throw bad(offset, "is cut short");
       }

@@ -25,6 +25,13 @@
 //     it until rebuild() has written the index.
 // An exclusive open takes no byte locks: nobody else can have the file open.
 //
+// Pages: each object caches up to 8,192 pages (8 MB); once full, it puts out one
+// page at a time (CLOCK), never one the running operation uses. Updates keep the
+// tree's pages full: a full page first shares its keys with a sibling that has
+// room, through their parent, and splits only when neither sibling has room.
+// Once warm, navigation and updates allocate no memory (while no other station
+// changes the file: reading its header again does).
+//
 // Crashes: an update that changes several pages writes them in an order that
 // leaves, should the process die after any write, every entry that was there
 // before still in the tree (at worst twice, or out of order), and the free list
@@ -41,7 +48,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "xbase/ntx/ntx_error.hpp"
@@ -224,12 +230,17 @@ class NtxIndex {
   void check_linked();
   void next_counters(std::uint16_t* version, std::uint64_t* wide);
   void reset_cache();
+  void trim_cache();
   template <class F>
   auto reading(F&& f);
   template <class F>
   auto writing(F&& f);
 
   // Pages.
+  Page* cached(std::uint32_t offset) const;
+  Page* take_slot(std::uint32_t offset);
+  std::uint32_t evict_one();
+  void forget(Page* page);
   Page* load(std::uint32_t offset);
   Page* new_page();
   void free_page(Page* page);
@@ -256,6 +267,7 @@ class NtxIndex {
 
   // Tree updates.
   void insert_entry(std::string_view key, std::uint32_t recno);
+  bool share_with_sibling(std::size_t level);
   bool remove_entry(std::string_view key, std::uint32_t recno);
   void rebalance(std::vector<Step>& path, std::size_t level);
   void check_key(std::string_view key) const;
@@ -273,12 +285,22 @@ class NtxIndex {
   int height_ = 0;
   std::size_t base_ = 0;  // offset of item 0 in a page
 
-  std::unordered_map<std::uint32_t, std::unique_ptr<Page>> cache_;
+  // The page cache: up to kCachePages (ntx_index.cpp) pages in slots that stay
+  // where they are, found by page number (offset / 1024) in page_of_ (null when
+  // not cached). Once full, a page is put out by CLOCK: never one used by the
+  // operation running (op_ stamps every page it reaches), nor one the update
+  // running changed or freed.
+  std::vector<std::unique_ptr<Page>> slots_;
+  std::vector<Page*> page_of_;
+  std::vector<std::uint32_t> free_slots_;
+  std::size_t hand_ = 0;
+  std::uint64_t op_ = 0;
   // The changes not yet written (see flush()): the pages changed, in the order
   // first changed; the pages freed, to be linked into the free list once written;
   // whether a page was taken from the free list.
   std::vector<Page*> dirty_;
   std::vector<Page*> freed_;
+  std::vector<Page*> fresh_, grown_, shrunk_;  // scratch of flush()
   bool took_free_ = false;
   bool wrote_ = false;       // the update running wrote something
   std::uint64_t epoch_ = 0;  // bumped whenever cached pages are dropped
@@ -296,8 +318,9 @@ class NtxIndex {
   bool path_valid_ = false;
   std::uint64_t path_epoch_ = 0;
 
-  std::vector<Step> work_;           // scratch path of updates
-  std::vector<unsigned char> spill_;  // scratch items of a page split
+  std::vector<Step> work_;            // scratch path of updates
+  std::vector<unsigned char> entry_;  // scratch item going into a page
+  std::vector<unsigned char> spill_;  // scratch items of a page split or of two pages sharing keys
 };
 
 }  // namespace xb

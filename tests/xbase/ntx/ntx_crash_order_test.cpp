@@ -1,5 +1,6 @@
 // A station killed in the middle of an update that changes several pages (a
-// split, a borrow, a merge, a new root, a root that goes) loses no entry: for
+// split, keys a full page gives to a sibling, a borrow, a merge, a new root, a
+// root that goes) loses no entry: for
 // every write of the update, a child process runs it and dies at that write,
 // and the parent finds in the index every entry that was there before (but the
 // one removed), the one added at most twice, and a free list that names no page
@@ -125,21 +126,41 @@ const std::vector<Case>& cases() {
       // 9 through the root: written as two updates.
       {"a root entry goes and its leaf borrows through the root", 26,
        [](NtxIndex& ix) { remove_each(ix, {17, 16, 15, 14}); }, {{}, E(18)}, 6, 0, 0, 0},
-      // 56 entries added in order: leaves of 4, two branch pages of 4 and 5 keys.
-      {"two leaves merge, then their parent borrows", 0,
-       [](NtxIndex& ix) {
-         for (unsigned i = 1; i <= 56; ++i) ix.insert(E(i).first, E(i).second);
-       },
-       {{}, E(1)}, 7, 0, -1, 1},
-      // 50 entries added in order: leaves of 4, two branch pages of 4.
-      {"merges up to the root, which goes", 0,
-       [](NtxIndex& ix) {
-         for (unsigned i = 1; i <= 50; ++i) ix.insert(E(i).first, E(i).second);
-       },
-       {{}, E(1)}, 7, -1, -3, 3},
+      // 107 entries: twelve full leaves (1-8, 10-17, ... 100-107), six under each
+      // of two branch pages of 5 keys; the first two leaves merged (the first
+      // branch page keeps 4 keys), the next two brought down to 4.
+      {"two leaves merge, then their parent borrows", 107,
+       [](NtxIndex& ix) { remove_each(ix, {5, 6, 7, 8, 14, 15, 16, 17, 13, 23, 24, 25, 26, 32, 33, 34, 35}); },
+       {{}, E(19)}, 7, 0, -1, 1},
+      // 98 entries: eleven full leaves (1-8, 10-17, ... 91-98), six under a branch
+      // page of 5 keys, five under one of 4; the last two leaves brought down to 4.
+      {"two leaves merge, then their parent borrows from its left sibling", 98,
+       [](NtxIndex& ix) { remove_each(ix, {89, 88, 87, 86, 98, 97, 96, 95}); }, {{}, E(94)}, 7, 0, -1, 1},
+      // 89 entries: ten full leaves, five under each of two branch pages of 4
+      // keys; the first two leaves brought down to 4.
+      {"merges up to the root, which goes", 89, [](NtxIndex& ix) { remove_each(ix, {1, 2, 3, 4, 10, 11, 12, 13}); },
+       {{}, E(5)}, 7, -1, -3, 3},
       {"a key moves to another leaf", 17, [](NtxIndex& ix) { remove_each(ix, {1}); },
        {Entry{key(35), 12}, E(12)}, 3, 0, 0, 0},
       {"a key moves into a full leaf", 17, nullptr, {Entry{key(35), 12}, E(12)}, 6, 0, 1, 0},
+      // A full page first gives keys, through the parent, to a sibling with room.
+      {"a full leaf gives keys to its right sibling", 17, [](NtxIndex& ix) { remove_each(ix, {17, 16, 15, 14}); },
+       {Entry{key(35), 100}, {}}, 4, 0, 0, 0},
+      {"a full leaf gives keys to its left sibling", 17, [](NtxIndex& ix) { remove_each(ix, {1, 2, 3, 4}); },
+       {Entry{key(125), 100}, {}}, 4, 0, 0, 0},
+      // Room for one: the full leaf keeps its count, its last key goes up.
+      {"a full leaf gives a key to a sibling with room for one", 17, [](NtxIndex& ix) { remove_each(ix, {17}); },
+       {Entry{key(35), 100}, {}}, 4, 0, 0, 0},
+      {"a key moves into a full leaf whose sibling has room", 17, [](NtxIndex& ix) { remove_each(ix, {17, 16}); },
+       {Entry{key(35), 12}, E(12)}, 6, 0, 0, 0},
+      // 161 entries: eighteen full leaves, nine under each of two full branch
+      // pages; two leaves of one branch page merged, which frees a page.
+      {"a leaf splits and its full parent gives keys to its right sibling", 161,
+       [](NtxIndex& ix) { remove_each(ix, {152, 151, 150, 149, 161, 160, 159, 158, 157}); },
+       {Entry{key(35), 100}, {}}, 6, 0, 1, -1},
+      {"a leaf splits and its full parent gives keys to its left sibling", 161,
+       [](NtxIndex& ix) { remove_each(ix, {8, 7, 6, 5, 17, 16, 15, 14, 13}); },
+       {Entry{key(1555), 100}, {}}, 6, 0, 1, -1},
   };
   return all;
 }

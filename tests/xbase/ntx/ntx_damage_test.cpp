@@ -3,7 +3,8 @@
 // is checked), keys out of order inside a page (when the page is read), a page
 // whose keys lie outside its parent's (on the way down of a search), and a
 // header left by a rebuild that died. Each is a needs-rebuild error that says
-// what is wrong, and the file is left as it was.
+// what is wrong, and the file is left as it was. A sibling whose keys stray is
+// given no keys by a full page (which splits instead).
 
 #include <gtest/gtest.h>
 
@@ -159,4 +160,38 @@ TEST(NtxDamage, AnotherProgramsFreePagesAreTakenInTurn) {
   EXPECT_EQ(c.keys, 28u);
   EXPECT_EQ(c.free_pages, 0u);
   EXPECT_EQ(read_file(path).size(), 7 * kPage);  // no page added at the end
+}
+
+// A full page shares its keys only with a sibling whose keys lie between the
+// parent's keys around it. One that strays (as a station killed in an update may
+// leave it) is left as it is and the full page splits instead.
+TEST(NtxDamage, AFullPageSharesNoKeysWithASiblingOutsideItsParentsKeys) {
+  TempDir dir;
+  const Bytes three_leaves = fixture(dir, 26);
+  struct Case {
+    const char* what;
+    int item;       // of the middle leaf (2048), which is given room for one more key
+    unsigned stray;  // its key there, outside the root's 90 and 180
+    unsigned add;    // into the full leaf next to it
+  };
+  const Case cases[] = {
+      {"the right sibling begins below the parent's key", 0, 85, 35},
+      {"the left sibling ends above the parent's key", 6, 185, 195},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir / "ITEMS.NDX";
+    Bytes b = three_leaves;
+    le16(b, 2048, 7);  // 170 left out: room for one
+    key_at(b, 2048, c.item, key(c.stray));
+    write_file(path, b);
+    {
+      NtxIndex ix = open_it(path);
+      ix.insert(key(c.add), 99);
+      EXPECT_TRUE(ix.seek(key(c.add)));
+    }
+    const Bytes after = read_file(path);
+    EXPECT_EQ(after.size(), b.size() + kPage);  // a split
+    EXPECT_EQ(Bytes(after.begin() + 2048, after.begin() + 3072), Bytes(b.begin() + 2048, b.begin() + 3072));
+  }
 }

@@ -205,6 +205,80 @@ TEST(NtxUpdate, MatchesModelAndRebuild) {
   }
 }
 
+// A full page shares its keys with a sibling that has room before it splits.
+// Random inserts, clustered so that some parts of the tree fill up while
+// removals thin out others, on indexes built with full pages: after every update
+// the whole tree is checked (verify) and, now and then, its entries compared
+// with a std::set and read by another station. At the end of the growing half
+// the pages are fuller than splits alone leave them (64 to 70 % in these cases;
+// 76 to 83 % when full pages share).
+TEST(NtxUpdate, KeysSharedWithSiblingsMatchTheModel) {
+  TempDir dir;
+  struct Case {
+    int key_size;  // max keys a page: 8, 2, 76
+    std::uint32_t built;
+    int ops;
+  };
+  for (const Case& c : {Case{100, 400, 1500}, Case{250, 200, 1000}, Case{3, 1500, 2500}}) {
+    SCOPED_TRACE("key size " + std::to_string(c.key_size));
+    const NtxKeySpec spec{"K", c.key_size, 0};
+    const std::string f = dir.file("S" + std::to_string(c.key_size) + ".NDX");
+    const auto key_of = [&](std::uint32_t v) {
+      std::string k(static_cast<std::size_t>(c.key_size), ' ');
+      if (c.key_size == 3) {
+        for (int i = 2; i >= 0; --i, v /= 26) k[static_cast<std::size_t>(i)] = static_cast<char>('A' + v % 26);
+      } else {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%08u", v);
+        k.replace(0, 8, digits);
+      }
+      return k;
+    };
+    const std::uint32_t space = 2 * c.built;  // built: the even values
+    std::set<Entry> model;
+    std::uint32_t recno = 0;
+    {
+      std::vector<Entry> entries;
+      for (std::uint32_t v = 0; v < space; v += 2) entries.emplace_back(key_of(v), ++recno);
+      build(f, spec, entries);
+      model.insert(entries.begin(), entries.end());
+    }
+    NtxIndex ix = NtxIndex::open(f, NtxOpenMode::shared, spec);
+    NtxIndex other = NtxIndex::open(f, NtxOpenMode::shared, spec);
+    std::mt19937 rng(99u + static_cast<unsigned>(c.key_size));
+    const int max = ix.max_items();
+    double fill = 0;
+    for (int op = 0; op < c.ops; ++op) {
+      const bool growing = op < c.ops / 2;
+      if (model.empty() || rng() % 10 < (growing ? 7u : 3u)) {
+        // Near one of a few hot spots that move now and then.
+        const std::uint32_t hot = static_cast<std::uint32_t>((op / 200 * 7919 + rng() % 4 * 104729) % space);
+        const Entry e{key_of((hot + static_cast<std::uint32_t>(rng() % 64)) % space), ++recno};
+        ix.insert(e.first, e.second);
+        model.insert(e);
+      } else {
+        auto it = model.begin();
+        std::advance(it, static_cast<long>(rng() % model.size()));
+        ASSERT_TRUE(ix.remove(it->first, it->second));
+        model.erase(it);
+      }
+      const xb::NtxCheck check = ix.verify();
+      ASSERT_EQ(check.keys, model.size()) << "update " << op;
+      ASSERT_TRUE(check.recno_order);
+      if (op == c.ops / 2 - 1) {
+        fill = static_cast<double>(check.keys) / static_cast<double>(check.pages * static_cast<std::uint64_t>(max));
+      }
+      if (op % 250 == 249) {
+        const std::vector<Entry> want(model.begin(), model.end());
+        ASSERT_EQ(walk(ix), want) << "update " << op;
+        ASSERT_EQ(walk_back(other), want) << "update " << op;
+      }
+    }
+    EXPECT_GT(fill, 0.73);
+    EXPECT_EQ(walk(ix), std::vector<Entry>(model.begin(), model.end()));
+  }
+}
+
 TEST(NtxUpdate, FreedPagesAreReused) {
   TempDir dir;
   const NtxKeySpec spec{"K", 100, 0};  // 8 keys a page: many pages
