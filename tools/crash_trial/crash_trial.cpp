@@ -193,6 +193,22 @@ void print_notes(const char* what, int n, const crash::Findings& f, const std::v
 
 // ---- (i) ----------------------------------------------------------------------------
 
+// Waits for the writers; each that did not end its work well gives a line of
+// `problems` (the first error its log names). Returns how many failed.
+int wait_for_writers(const std::vector<pid_t>& pids, const std::vector<std::string>& logs,
+                     std::vector<std::string>& problems) {
+  int failed = 0;
+  for (std::size_t i = 0; i < pids.size(); ++i) {
+    const crash::Exit e = crash::wait_for(pids[i]);
+    if (e.exited && e.code == crash::kWriterDone) continue;
+    ++failed;
+    const crash::LogFacts facts = crash::read_logs({}, {logs[i]});
+    problems.push_back("station " + std::to_string(i) + " failed: " +
+                       (facts.errors.empty() ? "exit " + std::to_string(e.code) : facts.errors.front()));
+  }
+  return failed;
+}
+
 int run_kills(const Options& o) {
   crash::Rng rng(o.seed);
   crash::KillRoundConfig config;
@@ -273,14 +289,7 @@ int run_mixed(const Options& o) {
       pids.push_back(crash::spawn([&f, c, &o] { return crash::run_writer(f, c, -1, -1, o.ops); }));
     }
     std::vector<std::string> problems;
-    for (std::size_t i = 0; i < pids.size(); ++i) {
-      const crash::Exit e = crash::wait_for(pids[i]);
-      if (e.exited && e.code == crash::kWriterDone) continue;
-      ++failures;
-      const crash::LogFacts facts = crash::read_logs({}, {logs[i]});
-      problems.push_back("station " + std::to_string(i) + " failed: " +
-                         (facts.errors.empty() ? "exit " + std::to_string(e.code) : facts.errors.front()));
-    }
+    failures += wait_for_writers(pids, logs, problems);
     const crash::Findings x = crash::check(f, base, logs);
     total += x;
     runs_lost += x.lost > 0;
@@ -384,14 +393,7 @@ int run_rebuild(const Options& o) {
         if (n <= 0) break;
       }
       ::close(report[0]);
-      for (std::size_t i = 0; i < pids.size(); ++i) {
-        const crash::Exit e = crash::wait_for(pids[i]);
-        if (e.exited && e.code == crash::kWriterDone) continue;
-        ++failures;
-        const crash::LogFacts facts = crash::read_logs({}, {logs[i]});
-        problems.push_back("station " + std::to_string(i) + " failed: " +
-                           (facts.errors.empty() ? "exit " + std::to_string(e.code) : facts.errors.front()));
-      }
+      failures += wait_for_writers(pids, logs, problems);
       // The damaged order as the appenders left it, before anything opens it again.
       crash::Findings x;
       std::vector<std::string> records;
