@@ -281,6 +281,23 @@ struct ChildEnd {
 // kKilledCode when a crash fault ends it. Test assertions inside `body` are not
 // seen by the parent: the parent checks the files. Open the files inside `body`:
 // a table open in the parent shares its locks with the child.
+// Waits for child `pid` and says how it ended (a default ChildEnd when it can't
+// be waited for).
+inline ChildEnd wait_child(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return {};
+  }
+  ChildEnd end;
+  if (WIFEXITED(status)) {
+    end.exited = true;
+    end.code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    end.signal = WTERMSIG(status);
+  }
+  return end;
+}
+
 inline ChildEnd run_in_child(const std::function<void()>& body) {
   std::fflush(nullptr);
   const pid_t pid = ::fork();
@@ -299,18 +316,7 @@ inline ChildEnd run_in_child(const std::function<void()>& body) {
     std::fflush(nullptr);
     ::_exit(code);
   }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return {};
-  }
-  ChildEnd end;
-  if (WIFEXITED(status)) {
-    end.exited = true;
-    end.code = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    end.signal = WTERMSIG(status);
-  }
-  return end;
+  return wait_child(pid);
 }
 
 }  // namespace test_support

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fault_injection.hpp"
 #include "xbase/crash/crash_harness.hpp"
 
 namespace crash {
@@ -48,26 +49,8 @@ inline pid_t spawn(const std::function<int()>& body) {
   return pid;
 }
 
-struct Exit {
-  bool exited = false;
-  int code = -1;
-  int signal = 0;
-};
-
-inline Exit wait_for(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return {};
-  }
-  Exit e;
-  if (WIFEXITED(status)) {
-    e.exited = true;
-    e.code = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    e.signal = WTERMSIG(status);
-  }
-  return e;
-}
+using Exit = test_support::ChildEnd;
+inline Exit wait_for(pid_t pid) { return test_support::wait_child(pid); }
 
 // True once the parent has closed its end of the stop pipe.
 inline bool stop_requested(int stop_fd) {
