@@ -18,7 +18,9 @@
 //   });
 //   EXPECT_TRUE(end.killed());                       // then check the files
 //
-// One injector at a time, with one fault or several. Calls are counted from
+// An injector armed for reads (even only to count them) makes every read a call;
+// otherwise reads that a mapping of the file would serve stay uncounted, as they
+// are in the program. One injector at a time, with one fault or several. Calls are counted from
 // other threads too; the table must not be replaced while another thread of the
 // test is in the runtime.
 #pragma once
@@ -84,7 +86,7 @@ class FaultInjector {
   // Several faults at once; a call takes the first that fails it.
   explicit FaultInjector(const std::vector<Fault>& faults)
       : armed_(std::make_unique<Armed[]>(faults.size())), armed_count_(faults.size()), activation_(this),
-        override_(table()) {
+        override_(table(reads_armed(faults))) {
     for (std::size_t i = 0; i < faults.size(); ++i) armed_[i].fault = faults[i];
   }
   FaultInjector(const FaultInjector&) = delete;
@@ -250,10 +252,18 @@ class FaultInjector {
     return go_on(self().decide(FileOp::stat, path)) ? real().stat(path, st) : -1;
   }
 
-  static const Ops& table() {
-    static const Ops ops = {open_, close_, pread_, pwrite_, fsync_, ftruncate_, rename_,
-                            unlink_, flock_, lock_, fstat_, stat_};
-    return ops;
+  static bool reads_armed(const std::vector<Fault>& faults) {
+    for (const Fault& f : faults) {
+      if (f.op == FileOp::read) return true;
+    }
+    return false;
+  }
+  static const Ops& table(bool every_read_a_call) {
+    static const Ops calls = {open_, close_, pread_,  pwrite_, fsync_, ftruncate_, rename_,
+                              unlink_, flock_, lock_, fstat_, stat_, false};
+    static const Ops mapped = {open_, close_, pread_,  pwrite_, fsync_, ftruncate_, rename_,
+                               unlink_, flock_, lock_, fstat_, stat_, true};
+    return every_read_a_call ? calls : mapped;
   }
 
   std::unique_ptr<Armed[]> armed_;

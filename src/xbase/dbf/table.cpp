@@ -83,6 +83,7 @@ Table Table::create(const std::string& path, const std::vector<FieldDesc>& field
   t.write_at(header.data(), header.size(), 0);
   t.write_at(&kDbfEndOfFile, 1, header.size());
   t.dated_ = true;
+  t.reader_.attach(t.fd_);
   t.layout_ = parse_header(header, t.name_);
   for (int i = 0; i < t.field_count(); ++i) t.by_name_.emplace(t.layout_.fields[static_cast<std::size_t>(i)].name, i + 1);
   t.go_to(0);
@@ -117,6 +118,7 @@ Table Table::open(const std::string& path, OpenMode mode) {
                                          ? t.name_ + " cannot be opened exclusively: it is open at another station"
                                          : t.name_ + " is opened exclusively at another station");
   }
+  t.reader_.attach(t.fd_);
 
   // The header: its length is in bytes 8-9, so read the prefix first.
   const auto size = static_cast<std::uint64_t>(st.st_size);
@@ -148,6 +150,7 @@ Table& Table::operator=(Table&& o) noexcept {
   }
   release();
   fd_ = std::exchange(o.fd_, -1);
+  reader_ = std::move(o.reader_);
   path_ = std::move(o.path_);
   name_ = std::move(o.name_);
   mode_ = o.mode_;
@@ -188,6 +191,7 @@ void Table::close() {
 
 // Closing the descriptor drops its flock and every byte-range lock of this file description.
 void Table::release() noexcept {
+  reader_.detach();
   if (fd_ >= 0) sys::file_ops().close(fd_);
   fd_ = -1;
   dirty_ = false;
@@ -228,6 +232,11 @@ void Table::read_at(char* data, std::size_t size, std::uint64_t offset) const {
   }
 }
 
+// Header bytes, through the mapping of the first page where there is one.
+void Table::read_head(char* data, std::size_t size, std::uint64_t offset) const {
+  if (!reader_.read_head(offset, data, size)) read_at(data, size, offset);
+}
+
 std::uint64_t Table::file_size() const {
   struct stat st {};
   if (sys::file_ops().fstat(fd_, &st) != 0) throw io_error("cannot examine");
@@ -251,7 +260,7 @@ void Table::require_exclusive(const char* what) const {
 std::uint32_t Table::refresh_count() const {
   require_open();
   char b[4];
-  read_at(b, 4, 4);
+  read_head(b, 4, 4);
   std::uint32_t declared = 0;
   for (int i = 3; i >= 0; --i) declared = (declared << 8) | static_cast<unsigned char>(b[i]);
   const std::uint64_t size = file_size();
@@ -263,10 +272,15 @@ std::uint32_t Table::refresh_count() const {
 
 std::uint32_t Table::record_count() { return refresh_count(); }
 
+// Through the reader's window where it serves. A record's first byte is its
+// deleted mark, a space or '*'; a record taken back since it was counted reads
+// there as the end mark 1A and zeros (a mapped page past the end of the file),
+// so any other first byte is read again with a read call, which finds the end.
 void Table::read_current() {
   rec_.resize(layout_.record_length);
-  read_at(rec_.data(), rec_.size(),
-          layout_.header_length + static_cast<std::uint64_t>(recno_ - 1) * layout_.record_length);
+  const std::uint64_t at = layout_.header_length + static_cast<std::uint64_t>(recno_ - 1) * layout_.record_length;
+  if (!reader_.read(at, rec_.data(), rec_.size()) || (rec_[0] != ' ' && rec_[0] != '*'))
+    read_at(rec_.data(), rec_.size(), at);
   dirty_ = false;
 }
 
@@ -642,7 +656,7 @@ std::optional<std::uint32_t> Table::append_image(const std::string& image) {
   // The count under the append lock: nobody else adds a record now. Bytes 1-7 (the
   // date and the count) are kept to be put back should the append fail.
   char head[7];
-  read_at(head, sizeof head, 1);
+  read_head(head, sizeof head, 1);
   std::uint32_t declared = u32_at(head + 3);
   std::uint64_t size = file_size();
   // A count lower than the whole records present (a station killed between an
@@ -712,7 +726,7 @@ bool Table::retract_append(std::uint32_t recno) {
   if (!os_lock(kLockBase, 1)) return false;
   const AppendLockHold append_lock{this};
   char b[4];
-  read_at(b, 4, 4);
+  read_head(b, 4, 4);
   std::uint32_t declared = 0;
   for (int i = 3; i >= 0; --i) declared = (declared << 8) | static_cast<unsigned char>(b[i]);
   if (declared != recno) return false;

@@ -11,7 +11,9 @@
 // never drops the other's locks. Do not share an open Table across fork().
 //
 // Positioning. go_to() re-reads the record from disk, so other stations' writes are
-// seen; no record survives a move. Past the last record is the phantom record
+// seen; no record survives a move. On a local file system the header's count and
+// the records of a walk in file order are read through mappings of the file
+// (xb::sys::FileReader), which show other stations' writes as a read call does. Past the last record is the phantom record
 // (recno = record_count() + 1): every field reads blank, 0, the empty date, false.
 //
 // Writing. The set_* functions change the record buffer; the buffer reaches the
@@ -44,6 +46,7 @@
 #include "xbase/field_desc.hpp"
 #include "xbase/num/date.hpp"
 #include "xbase/num/decimal.hpp"
+#include "xbase/sys/file_reader.hpp"
 
 namespace xb {
 
@@ -242,12 +245,14 @@ class Table {
   void undo_append(const char* head, std::uint64_t size, std::uint64_t end) noexcept;
   void write_at(const char* data, std::size_t size, std::uint64_t offset);
   void read_at(char* data, std::size_t size, std::uint64_t offset) const;
+  void read_head(char* data, std::size_t size, std::uint64_t offset) const;
   std::uint64_t file_size() const;
   std::string blank_record() const { return std::string(layout_.record_length, ' '); }
   DbfError io_error(const std::string& what) const;
   void release() noexcept;
 
   int fd_ = -1;
+  sys::FileReader reader_;  // mappings of the file, where they serve
   std::string path_;
   std::string name_;  // the file name, for messages
   OpenMode mode_ = OpenMode::shared;

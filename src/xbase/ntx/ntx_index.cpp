@@ -215,6 +215,7 @@ NtxIndex NtxIndex::open_fd(const std::string& path, NtxOpenMode mode, bool creat
     }
     throw NtxError(NtxError::Kind::io, "index " + path + ": cannot lock: " + std::strerror(e), e);
   }
+  ix.reader_.attach(ix.fd_);
   return ix;
 }
 
@@ -272,6 +273,7 @@ NtxIndex NtxIndex::begin_rebuild(const std::string& path, NtxOpenMode mode, cons
 // drops the flock and every byte lock of this description, unless a child
 // process shares it: hence the explicit unlock).
 void NtxIndex::release() {
+  reader_.detach();
   if (fd_ < 0) return;
   if (rebuild_held_ && mode_ == NtxOpenMode::shared) unlock_byte();
   rebuild_held_ = false;
@@ -288,6 +290,7 @@ NtxIndex& NtxIndex::operator=(NtxIndex&& other) noexcept {
   spec_ = std::move(other.spec_);
   mode_ = other.mode_;
   fd_ = std::exchange(other.fd_, -1);
+  reader_ = std::move(other.reader_);
   hdr_ = std::move(other.hdr_);
   head_ = other.head_;
   file_size_ = other.file_size_;
@@ -352,12 +355,15 @@ void NtxIndex::unlock_byte() {
 // (either update counter, root, free list) drops our cached pages. The 16-bit
 // counter alone would miss exactly 65,536 updates; the wide one moves with every
 // update we write, and other programs move the 16-bit one while they leave the
-// wide one as it is. One read from the counter to the wide counter.
+// wide one as it is. One read from the counter to the wide counter, through the
+// mapped header page where there is one (a file cut shorter than its header
+// reads as zeros there, which no good header holds: load_header() judges it).
 void NtxIndex::refresh() {
   constexpr std::size_t kFrom = ntx::kOffVersion;
   constexpr std::size_t kTo = ntx::kOffWideVersion + 8;
   unsigned char head[kTo - kFrom];
-  if (ntx::read_up_to(fd_, head, sizeof head, kFrom, path_) < sizeof head) {
+  if (!reader_.read_head(kFrom, head, sizeof head) &&
+      ntx::read_up_to(fd_, head, sizeof head, kFrom, path_) < sizeof head) {
     throw NtxError(NtxError::Kind::needs_rebuild, "index " + path_ + " is shorter than its header; rebuild it");
   }
   if (get_u16(head + ntx::kOffVersion - kFrom) == hdr_.version &&

@@ -52,6 +52,7 @@
 
 #include "xbase/ntx/ntx_error.hpp"
 #include "xbase/ntx/ntx_layout.hpp"
+#include "xbase/sys/file_reader.hpp"
 
 namespace xb {
 
@@ -277,6 +278,7 @@ class NtxIndex {
   NtxKeySpec spec_;
   NtxOpenMode mode_ = NtxOpenMode::shared;
   int fd_ = -1;
+  sys::FileReader reader_;  // the header page mapped, where that serves
   ntx::Header hdr_;
   // The header page as last read or written: an update rewrites its bytes from
   // the counter to the wide counter in one write, the bytes between as they were.

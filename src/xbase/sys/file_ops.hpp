@@ -36,6 +36,10 @@ struct FileOps {
   int (*lock)(int fd, int cmd, struct flock* lock);
   int (*fstat)(int fd, struct stat* st);
   int (*stat)(const char* path, struct stat* st);
+  // Whether reads may be served from mappings of the files (FileReader) while
+  // this table is in force, with no call at all: true for the system calls; a
+  // table that fails or counts chosen reads wants every read to be a call.
+  bool mapped_reads;
 };
 
 // The system calls.

@@ -70,9 +70,12 @@ void install_handler() {
 }
 
 // The copy itself, apart so that nothing of the caller lives across the jump.
+// The jump point keeps no signal mask (saving it would cost a system call per
+// copy): the handler runs with SIGBUS unblocked (SA_NODEFER) and an empty mask
+// of its own, so the mask after the jump is the one before the fault.
 bool guarded_copy(const unsigned char* from, void* out, std::size_t size) noexcept {
   sigjmp_buf jump;
-  if (sigsetjmp(jump, 1) != 0) {
+  if (sigsetjmp(jump, 0) != 0) {
     t_guard = nullptr;
     return false;
   }
@@ -126,14 +129,14 @@ MappedWindow& MappedWindow::operator=(MappedWindow&& other) noexcept {
   return *this;
 }
 
-bool MappedWindow::map(int fd, std::uint64_t offset, std::size_t length) noexcept {
+bool MappedWindow::map(int fd, std::uint64_t offset, std::size_t length, bool populate) noexcept {
   unmap();
   if (length == 0) return false;
   install_handler();
   const std::uint64_t page = page_size();
   const std::uint64_t first = offset / page * page;
   const std::uint64_t last = (offset + length + page - 1) / page * page;
-  void* at = ::mmap(nullptr, static_cast<std::size_t>(last - first), PROT_READ, MAP_SHARED, fd,
+  void* at = ::mmap(nullptr, static_cast<std::size_t>(last - first), PROT_READ, MAP_SHARED | (populate ? MAP_POPULATE : 0), fd,
                     static_cast<off_t>(first));
   if (at == MAP_FAILED) return false;
   base_ = static_cast<unsigned char*>(at);

@@ -47,8 +47,9 @@ class MappedWindow {
   ~MappedWindow() { unmap(); }
 
   // Maps bytes [offset, offset + length) of `fd` (rounded out to whole pages);
-  // false (and no window) when the system refuses.
-  bool map(int fd, std::uint64_t offset, std::size_t length) noexcept;
+  // false (and no window) when the system refuses. `populate`: the pages the
+  // file holds are mapped at once, in one call, rather than at their first read.
+  bool map(int fd, std::uint64_t offset, std::size_t length, bool populate = false) noexcept;
   void unmap() noexcept;
   bool mapped() const { return base_ != nullptr; }
   std::uint64_t begin() const { return begin_; }

@@ -1,6 +1,8 @@
 // Read-only shared windows onto files: what other writers put in the file shows
 // at once, a file cut under the window gives "not there" rather than ending the
-// process, and the policy chooses mappings or read calls.
+// process, and the policy chooses mappings or read calls. The file reader on top:
+// the header page at once, records once reads keep landing near one another, and
+// read calls again whenever a mapping cannot serve.
 #include "xbase/sys/mapped_window.hpp"
 
 #include <fcntl.h>
@@ -11,9 +13,12 @@
 
 #include <string>
 
+#include "support/fault_injection.hpp"
 #include "support/temp_dir.hpp"
+#include "xbase/sys/file_reader.hpp"
 
 using test_support::TempDir;
+using xb::sys::FileReader;
 using xb::sys::MappedWindow;
 using xb::sys::MapPolicy;
 
@@ -28,6 +33,21 @@ int make_file(const TempDir& dir, std::size_t size) {
   EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
   return fd;
 }
+
+constexpr std::size_t kRecord = 716;
+
+std::string expected(std::uint64_t offset, std::size_t size) {
+  std::string s(size, ' ');
+  for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>('a' + (offset + i) % 26);
+  return s;
+}
+
+// Sets a policy for the test and puts back the one in force before.
+struct PolicyFor {
+  explicit PolicyFor(MapPolicy p) : before(xb::sys::map_policy()) { xb::sys::set_map_policy(p); }
+  ~PolicyFor() { xb::sys::set_map_policy(before); }
+  MapPolicy before;
+};
 
 }  // namespace
 
@@ -79,14 +99,102 @@ TEST(MappedWindow, AnotherSigbusStillEndsTheProcess) {
 TEST(MappedWindow, ThePolicyChoosesMappingsOrReadCalls) {
   TempDir dir;
   const int fd = make_file(dir, 10);
-  ASSERT_EQ(xb::sys::map_policy(), MapPolicy::automatic);
+  const MapPolicy before = xb::sys::map_policy();
+  xb::sys::set_map_policy(MapPolicy::automatic);
   EXPECT_TRUE(xb::sys::local_file_system(fd));  // the temporary folder is local
   EXPECT_TRUE(xb::sys::mapping_allowed(fd));
   xb::sys::set_map_policy(MapPolicy::never);
   EXPECT_FALSE(xb::sys::mapping_allowed(fd));
   xb::sys::set_map_policy(MapPolicy::always);
   EXPECT_TRUE(xb::sys::mapping_allowed(fd));
-  xb::sys::set_map_policy(MapPolicy::automatic);
+  xb::sys::set_map_policy(before);
   EXPECT_FALSE(xb::sys::local_file_system(-1));
+  ::close(fd);
+}
+
+TEST(FileReader, AWalkInFileOrderIsServedFromAWindowThatShowsOtherWritersAndSurvivesACut) {
+  TempDir dir;
+  PolicyFor policy(MapPolicy::always);
+  const int fd = make_file(dir, 3000 * kRecord);
+  const int other = ::open(dir.file("DATA.DBF").c_str(), O_RDWR | O_CLOEXEC);
+  FileReader r;
+  r.attach(fd);
+  ASSERT_TRUE(r.mapping());
+
+  char head[8] = {};
+  ASSERT_TRUE(r.read_head(4, head, 4));
+  EXPECT_EQ(std::string(head, 4), "efgh");
+  ASSERT_EQ(::pwrite(other, "1234", 4, 4), 4);
+  ASSERT_TRUE(r.read_head(4, head, 4));
+  EXPECT_EQ(std::string(head, 4), "1234");
+  EXPECT_FALSE(r.read_head(4094, head, 4));  // past the header page: a read call
+
+  // Records one after another: the first few are read calls, then the window serves.
+  std::string rec(kRecord, ' ');
+  int served = 0;
+  for (std::uint64_t n = 0; n < 2000; ++n) {
+    const std::uint64_t at = 4096 + n * kRecord;
+    if (r.read(at, rec.data(), rec.size())) {
+      ++served;
+      ASSERT_EQ(rec, expected(at, kRecord)) << "record " << n;
+    }
+  }
+  EXPECT_GE(served, 1990);
+
+  // Another writer's record shows through the window.
+  const std::uint64_t at = 4096 + 1990 * kRecord;
+  ASSERT_EQ(::pwrite(other, "*CHANGED", 8, static_cast<off_t>(at)), 8);
+  ASSERT_TRUE(r.read(at, rec.data(), rec.size()));
+  EXPECT_EQ(rec.substr(0, 8), "*CHANGED");
+
+  // Cut the file under the window: the pages gone give "not there", no signal.
+  ASSERT_EQ(::ftruncate(other, static_cast<off_t>(at - 8192)), 0);
+  EXPECT_FALSE(r.read(at, rec.data(), rec.size()));
+  ::close(other);
+  ::close(fd);
+}
+
+TEST(FileReader, ReadsThatJumpAboutAreLeftToReadCalls) {
+  TempDir dir;
+  PolicyFor policy(MapPolicy::always);
+  const int fd = make_file(dir, 3000 * kRecord);
+  FileReader r;
+  r.attach(fd);
+  std::string rec(kRecord, ' ');
+  for (std::uint64_t n = 0; n < 40; ++n) {
+    // Alternately near the start and near the end of the file: never near the last read.
+    const std::uint64_t record = n % 2 == 0 ? n : 2990 - n;
+    EXPECT_FALSE(r.read(record * kRecord, rec.data(), rec.size())) << n;
+  }
+  ::close(fd);
+}
+
+TEST(FileReader, ThePolicyAndTheTableOfFileOperationsCanAskForReadCalls) {
+  TempDir dir;
+  const int fd = make_file(dir, 8192);
+  char b[4];
+  {
+    PolicyFor policy(MapPolicy::never);
+    FileReader r;
+    r.attach(fd);
+    EXPECT_FALSE(r.mapping());
+    EXPECT_FALSE(r.read_head(0, b, 4));
+  }
+  PolicyFor policy(MapPolicy::automatic);  // the temporary folder is local
+  FileReader r;
+  r.attach(fd);
+  ASSERT_TRUE(r.mapping());
+  EXPECT_TRUE(r.read_head(0, b, 4));
+  {
+    test_support::FaultInjector count({test_support::FileOp::read, 0});  // counts every read
+    EXPECT_FALSE(r.read_head(0, b, 4));
+  }
+  {
+    test_support::FaultInjector writes({test_support::FileOp::write, 0});
+    EXPECT_TRUE(r.read_head(0, b, 4));
+  }
+  FileReader moved = std::move(r);
+  EXPECT_FALSE(r.mapping());  // NOLINT(bugprone-use-after-move): moved-from is defined here
+  EXPECT_TRUE(moved.read_head(0, b, 4));
   ::close(fd);
 }
