@@ -158,6 +158,11 @@ Table& Table::operator=(Table&& o) noexcept {
   layout_ = std::move(o.layout_);
   by_name_ = std::move(o.by_name_);
   rec_ = std::move(o.rec_);
+  unread_ = std::exchange(o.unread_, false);
+  marks_ = std::move(o.marks_);
+  block_ = std::move(o.block_);
+  block_first_ = o.block_first_;
+  block_records_ = std::exchange(o.block_records_, 0);
   recno_ = o.recno_;
   count_ = o.count_;
   phantom_unknown_ = o.phantom_unknown_;
@@ -207,6 +212,7 @@ DbfError Table::io_error(const std::string& what) const {
 }
 
 void Table::write_at(const char* data, std::size_t size, std::uint64_t offset) {
+  block_records_ = 0;  // the block read for the deleted marks may be out of date now
   const sys::FileOps& ops = sys::file_ops();
   while (size > 0) {
     ssize_t n = ops.pwrite(fd_, data, size, static_cast<off_t>(offset));
@@ -272,16 +278,60 @@ std::uint32_t Table::refresh_count() const {
 
 std::uint32_t Table::record_count() { return refresh_count(); }
 
+// In an exclusive open the record is only marked to be read (load_record());
+// nobody else can change or cut the file meanwhile, and the count is ours.
+void Table::read_current() {
+  rec_.resize(layout_.record_length);
+  dirty_ = false;
+  unread_ = mode_ == OpenMode::exclusive;
+  if (!unread_) load_record();
+}
+
 // Through the reader's window where it serves. A record's first byte is its
 // deleted mark, a space or '*'; a record taken back since it was counted reads
 // there as the end mark 1A and zeros (a mapped page past the end of the file),
 // so any other first byte is read again with a read call, which finds the end.
-void Table::read_current() {
-  rec_.resize(layout_.record_length);
+void Table::load_record() const {
+  unread_ = false;
   const std::uint64_t at = layout_.header_length + static_cast<std::uint64_t>(recno_ - 1) * layout_.record_length;
+  if (block_records_ != 0 && recno_ >= block_first_ && recno_ - block_first_ < block_records_) {
+    rec_.assign(block_, static_cast<std::size_t>(recno_ - block_first_) * layout_.record_length, layout_.record_length);
+    return;
+  }
   if (!reader_.read(at, rec_.data(), rec_.size()) || (rec_[0] != ' ' && rec_[0] != '*'))
     read_at(rec_.data(), rec_.size(), at);
-  dirty_ = false;
+}
+
+// Exclusive opens: whether record `recno` (1 .. count) is deleted, from the marks
+// known; when its mark is not known yet, the block of records around it is read
+// (64 KB) and the marks of all of them noted.
+bool Table::mark_deleted(std::uint32_t recno) const {
+  const std::size_t bit = 2 * static_cast<std::size_t>(recno - 1);
+  if (bit / 64 < marks_.size() && ((marks_[bit / 64] >> (bit % 64)) & 1U) != 0)
+    return ((marks_[bit / 64] >> (bit % 64 + 1)) & 1U) != 0;
+  const std::uint32_t len = layout_.record_length;
+  const std::uint32_t per_block = std::max<std::uint32_t>(1, (std::uint32_t{1} << 16) / len);
+  const std::uint32_t first = (recno - 1) / per_block * per_block + 1;
+  const std::uint32_t n = std::min(per_block, count_ - first + 1);
+  block_records_ = 0;
+  block_.resize(static_cast<std::size_t>(n) * len);
+  read_at(block_.data(), block_.size(), layout_.header_length + static_cast<std::uint64_t>(first - 1) * len);
+  block_first_ = first;
+  block_records_ = n;
+  for (std::uint32_t i = 0; i < n; ++i)
+    note_mark(first + i, block_[static_cast<std::size_t>(i) * len]);
+  return block_[static_cast<std::size_t>(recno - first) * len] == '*';
+}
+
+// Exclusive opens: the deleted mark of record `recno` as the file holds it now.
+void Table::note_mark(std::uint32_t recno, char mark) const {
+  if (mode_ != OpenMode::exclusive || recno == 0) return;
+  const std::size_t bit = 2 * static_cast<std::size_t>(recno - 1);
+  if (bit / 64 >= marks_.size()) marks_.resize(bit / 64 + 1 + marks_.size() / 2, 0);
+  std::uint64_t& word = marks_[bit / 64];
+  word |= std::uint64_t{1} << (bit % 64);
+  const std::uint64_t gone = std::uint64_t{1} << (bit % 64 + 1);
+  word = mark == '*' ? (word | gone) : (word & ~gone);
 }
 
 void Table::scan(const std::function<void(std::uint32_t, std::string_view)>& visit) {
@@ -319,6 +369,7 @@ bool Table::go_to(std::uint32_t recno) {
     phantom_unknown_ = true;
     eof_ = true;
     rec_.assign(layout_.record_length, ' ');
+    unread_ = false;
     dirty_ = false;
     return false;
   }
@@ -340,6 +391,7 @@ bool Table::go_to(std::uint32_t recno) {
   recno_ = count_ + 1;
   eof_ = true;
   rec_.assign(layout_.record_length, ' ');
+  unread_ = false;
   dirty_ = false;
   return false;
 }
@@ -374,12 +426,14 @@ const FieldDesc& Table::checked_field(int n, char type) const {
 
 std::string_view Table::raw(int n) const {
   const FieldDesc& f = field(n);
+  if (unread_) load_record();
   return std::string_view(rec_).substr(layout_.offsets[static_cast<std::size_t>(n - 1)],
                                        static_cast<std::size_t>(f.width));
 }
 
 std::span<char> Table::slot(int n) {
   const FieldDesc& f = field(n);
+  if (unread_) load_record();
   return std::span<char>(rec_.data() + layout_.offsets[static_cast<std::size_t>(n - 1)],
                          static_cast<std::size_t>(f.width));
 }
@@ -451,12 +505,14 @@ void Table::set_blank(int n) {
 
 void Table::delete_record() {
   check_writable("delete");
+  if (unread_) load_record();
   rec_[0] = '*';
   dirty_ = true;
 }
 
 void Table::recall() {
   check_writable("recall");
+  if (unread_) load_record();
   rec_[0] = ' ';
   dirty_ = true;
 }
@@ -472,6 +528,7 @@ void Table::flush() {
   }
   write_at(rec_.data(), rec_.size(),
            layout_.header_length + static_cast<std::uint64_t>(recno_ - 1) * layout_.record_length);
+  note_mark(recno_, rec_[0]);
   dirty_ = false;
 }
 
@@ -482,6 +539,7 @@ void Table::put_record(std::string_view bytes) {
   if (bytes.size() != rec_.size())
     throw DbfError(DbfErrc::bad_argument, "a record of " + name_ + " has " + std::to_string(rec_.size()) + " bytes, not " +
                                        std::to_string(bytes.size()));
+  unread_ = false;
   rec_.assign(bytes);
   dirty_ = true;
 }
@@ -692,12 +750,14 @@ std::optional<std::uint32_t> Table::append_image(const std::string& image) {
     }
     throw;
   }
+  note_mark(fresh, image[0]);
   locked_rec_ = fresh;
   count_ = fresh;
   recno_ = fresh;
   phantom_unknown_ = false;
   eof_ = false;
   rec_ = image;
+  unread_ = false;
   dirty_ = false;
   return fresh;
 }
@@ -710,6 +770,7 @@ std::optional<std::uint32_t> Table::append_image(const std::string& image) {
 // length is restored.
 void Table::undo_append(const char* head, std::uint64_t size, std::uint64_t end) noexcept {
   const int err = errno;
+  block_records_ = 0;
   const sys::FileOps& ops = sys::file_ops();
   (void)ops.pwrite(fd_, head, 7, 1);
   (void)ops.ftruncate(fd_, static_cast<off_t>(size));

@@ -13,7 +13,10 @@
 // Positioning. go_to() re-reads the record from disk, so other stations' writes are
 // seen; no record survives a move. On a local file system the header's count and
 // the records of a walk in file order are read through mappings of the file
-// (xb::sys::FileReader), which show other stations' writes as a read call does. Past the last record is the phantom record
+// (xb::sys::FileReader), which show other stations' writes as a read call does.
+// In an exclusive open nobody else writes the file: a record is read when its
+// bytes are first wanted, and deleted() answers from the deleted marks of blocks
+// of records read once (a walk that only skips deleted records reads no record). Past the last record is the phantom record
 // (recno = record_count() + 1): every field reads blank, 0, the empty date, false.
 //
 // Writing. The set_* functions change the record buffer; the buffer reaches the
@@ -131,9 +134,12 @@ class Table {
   // On the phantom record reached by go_to(0), the count is read when first asked.
   std::uint32_t recno() const;
   bool eof() const { return eof_; }
-  bool deleted() const { return !eof_ && rec_[0] == '*'; }
+  bool deleted() const { return !eof_ && (unread_ ? mark_deleted(recno_) : rec_[0] == '*'); }
   // The record bytes as in the buffer (deleted mark first).
-  std::string_view record_bytes() const { return rec_; }
+  std::string_view record_bytes() const {
+    if (unread_) load_record();
+    return rec_;
+  }
   // Reads every record in record-number order, in large blocks, and hands each to
   // `visit` with its number and bytes (deleted mark first), valid during the call.
   // A pending record is written first; the position stays as it was.
@@ -232,6 +238,9 @@ class Table {
   void require_open() const;
   void require_exclusive(const char* what) const;
   void read_current();
+  void load_record() const;
+  bool mark_deleted(std::uint32_t recno) const;
+  void note_mark(std::uint32_t recno, char mark) const;
   std::uint32_t refresh_count() const;
   void release_record_lock();
   bool os_lock(std::int64_t start, std::int64_t length);
@@ -252,14 +261,21 @@ class Table {
   void release() noexcept;
 
   int fd_ = -1;
-  sys::FileReader reader_;  // mappings of the file, where they serve
+  mutable sys::FileReader reader_;  // mappings of the file, where they serve
   std::string path_;
   std::string name_;  // the file name, for messages
   OpenMode mode_ = OpenMode::shared;
   bool read_only_ = false;
   TableLayout layout_;
   std::unordered_map<std::string, int> by_name_;
-  std::string rec_;            // the current record
+  mutable std::string rec_;    // the current record
+  // Exclusive opens: rec_ not read yet; the deleted marks known (two bits a
+  // record: known, deleted) and the last block of records read for them.
+  mutable bool unread_ = false;
+  mutable std::vector<std::uint64_t> marks_;
+  mutable std::string block_;
+  mutable std::uint32_t block_first_ = 0;
+  mutable std::uint32_t block_records_ = 0;
   mutable std::uint32_t recno_ = 0;
   mutable std::uint32_t count_ = 0;  // last record count seen
   mutable bool phantom_unknown_ = false;  // on the phantom, recno_ not worked out yet

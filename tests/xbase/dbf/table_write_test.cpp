@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "dbf_test_support.hpp"
+#include "support/fault_injection.hpp"
 #include "xbase/dbf/table.hpp"
 
 namespace xb {
@@ -298,6 +299,67 @@ TEST(TableWrite, IndependentReaderSeesTheSameValues) {
             "['', 0.25, None, None, False]\n"
             "deleted ['BORRADO', None, None, None, None]\n"
             "300 ZZ\n");
+}
+
+}  // namespace
+}  // namespace xb
+
+namespace xb {
+namespace {
+
+// In an exclusive open the deleted marks come from blocks of records read once
+// (64 KB: 3,640 records of 18 bytes), the record itself only when its bytes are
+// wanted; every change made through the table is seen at once.
+TEST(TableWrite, AnExclusiveOpenAnswersDeletedFromBlocksAndReadsARecordWhenWanted) {
+  TempDir dir;
+  const std::string path = dir / "SAMPLE.DBF";
+  {
+    Table t = Table::create(path, {{"NOMBRE", 'C', 8, 0}, {"IMPORTE", 'N', 9, 2}});
+    for (int i = 1; i <= 5000; ++i) {
+      ASSERT_TRUE(t.append_blank());
+      t.set_text(1, "R" + std::to_string(i));
+      if (i % 7 == 0) t.delete_record();
+    }
+  }
+  Table t = Table::open(path, OpenMode::exclusive);
+  {
+    test_support::FaultInjector count({test_support::FileOp::read, 0});
+    for (std::uint32_t r = 1; r <= 5000; ++r) {
+      ASSERT_TRUE(t.go_to(r));
+      ASSERT_EQ(t.deleted(), r % 7 == 0) << r;
+    }
+    EXPECT_EQ(count.calls(test_support::FileOp::read, "SAMPLE.DBF"), 2);  // two blocks
+    ASSERT_TRUE(t.go_to(4500));
+    EXPECT_EQ(t.text(1), "R4500   ");  // from the block last read: no call
+    ASSERT_TRUE(t.go_to(10));
+    EXPECT_EQ(t.text(1), "R10     ");
+    EXPECT_EQ(count.calls(test_support::FileOp::read, "SAMPLE.DBF"), 3);
+  }
+  // Changes through the table: deleting, recalling, appending, a record put back whole.
+  ASSERT_TRUE(t.go_to(8));
+  t.delete_record();
+  ASSERT_TRUE(t.go_to(14));
+  t.recall();
+  ASSERT_TRUE(t.go_to(15));
+  t.put_record("*" + std::string(17, ' '));
+  ASSERT_EQ(t.append_blank(), 5001U);
+  t.delete_record();
+  ASSERT_EQ(t.append_blank(), 5002U);
+  for (const auto& [r, gone] : std::vector<std::pair<std::uint32_t, bool>>{
+           {8, true}, {14, false}, {15, true}, {21, true}, {5001, true}, {5002, false}}) {
+    ASSERT_TRUE(t.go_to(r));
+    EXPECT_EQ(t.deleted(), gone) << r;
+    EXPECT_EQ(t.record_bytes()[0] == '*', gone) << r;
+  }
+  EXPECT_EQ(t.text(1), "        ");
+  t.zap();
+  ASSERT_EQ(t.append_blank(), 1U);
+  ASSERT_TRUE(t.go_to(1));
+  EXPECT_FALSE(t.deleted());
+  t.close();
+  // A shared open reads the same from the file.
+  Table s = Table::open(path, OpenMode::shared);
+  EXPECT_EQ(s.record_count(), 1U);
 }
 
 }  // namespace
