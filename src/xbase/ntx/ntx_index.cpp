@@ -149,9 +149,9 @@ auto NtxIndex::reading(F&& f) {
   }
   ++op_;
   const bool lock = mode_ == NtxOpenMode::shared && hold_depth_ == 0;
-  if (lock) lock_byte(F_RDLCK);
+  const bool kept = lock && lock_byte(F_RDLCK);
   ByteUnlock guard{this, &NtxIndex::unlock_byte, lock};
-  if (lock) refresh();
+  if (lock && (!kept || hdr_.root == 0)) refresh();
   trim_cache();
   return f();
 }
@@ -166,9 +166,10 @@ auto NtxIndex::writing(F&& f) {
   }
   ++op_;
   const bool lock = mode_ == NtxOpenMode::shared && hold_depth_ == 0;
-  if (lock) lock_byte(F_WRLCK);
+  const bool kept = lock && lock_byte(F_WRLCK);
   ByteUnlock guard{this, &NtxIndex::unlock_byte, lock};
-  if (lock) refresh();
+  if (lock && !kept) bumped_ = false;
+  if (lock && (!kept || hdr_.root == 0)) refresh();
   trim_cache();
   wrote_ = false;
   auto result = [&] {
@@ -181,6 +182,7 @@ auto NtxIndex::writing(F&& f) {
       // that failed left the tree on disk as it was; one of several pages left
       // at worst entries twice (see flush()).
       reset_cache();
+      bumped_ = false;
       try {
         load_header();
       } catch (...) {
@@ -215,6 +217,7 @@ NtxIndex NtxIndex::open_fd(const std::string& path, NtxOpenMode mode, bool creat
     }
     throw NtxError(NtxError::Kind::io, "index " + path + ": cannot lock: " + std::strerror(e), e);
   }
+  if (mode == NtxOpenMode::shared) ix.lock_.bind(ix.fd_, ntx::kLockOffset);
   ix.reader_.attach(ix.fd_);
   return ix;
 }
@@ -275,7 +278,7 @@ NtxIndex NtxIndex::begin_rebuild(const std::string& path, NtxOpenMode mode, cons
 void NtxIndex::release() {
   reader_.detach();
   if (fd_ < 0) return;
-  if (rebuild_held_ && mode_ == NtxOpenMode::shared) unlock_byte();
+  lock_.unbind();  // also a lock kept past the last operation
   rebuild_held_ = false;
   sys::file_ops().close(fd_);
   fd_ = -1;
@@ -290,6 +293,7 @@ NtxIndex& NtxIndex::operator=(NtxIndex&& other) noexcept {
   spec_ = std::move(other.spec_);
   mode_ = other.mode_;
   fd_ = std::exchange(other.fd_, -1);
+  lock_ = std::move(other.lock_);
   reader_ = std::move(other.reader_);
   hdr_ = std::move(other.hdr_);
   head_ = other.head_;
@@ -308,6 +312,7 @@ NtxIndex& NtxIndex::operator=(NtxIndex&& other) noexcept {
   shrunk_ = std::move(other.shrunk_);
   took_free_ = other.took_free_;
   wrote_ = other.wrote_;
+  bumped_ = other.bumped_;
   epoch_ = other.epoch_;
   hold_depth_ = other.hold_depth_;
   hold_write_ = other.hold_write_;
@@ -329,27 +334,21 @@ NtxIndex::~NtxIndex() { release(); }
 
 // ---- Locks and freshness ---------------------------------------------------------------------
 
-void NtxIndex::lock_byte(short type) {
-  struct flock fl {};
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = ntx::kLockOffset;
-  fl.l_len = 1;
-  while (sys::file_ops().lock(fd_, F_OFD_SETLKW, &fl) != 0) {
-    const int e = errno;
-    if (e == EINTR) continue;
+// Takes the lock byte for an operation (or a hold); true when this station kept
+// it since its last operation, so that nobody else can have changed the file.
+bool NtxIndex::lock_byte(short type) {
+  bool kept = false;
+  if (const int e = lock_.take(type, &kept); e != 0) {
     throw NtxError(NtxError::Kind::io, "index " + path_ + ": cannot lock: " + std::strerror(e), e);
   }
+  return kept;
 }
 
-void NtxIndex::unlock_byte() {
-  struct flock fl {};
-  fl.l_type = F_UNLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = ntx::kLockOffset;
-  fl.l_len = 1;
-  (void)sys::file_ops().lock(fd_, F_OFD_SETLK, &fl);
-}
+// The operation (or hold) ended: the lock may be kept for the next ones.
+void NtxIndex::unlock_byte() { lock_.done(); }
+
+// The lock goes now: the object is done with, or the rebuild that held it ended.
+void NtxIndex::let_go() { lock_.release(); }
 
 // Compares the header with what we last saw; any change made by another station
 // (either update counter, root, free list) drops our cached pages. The 16-bit
@@ -446,7 +445,7 @@ void NtxIndex::check_linked() {
     throw NtxError(NtxError::Kind::io, "index " + path_ + ": cannot stat: " + std::strerror(e), e);
   }
   if (st.st_nlink != 0) return;
-  if (mode_ == NtxOpenMode::shared) unlock_byte();
+  if (mode_ == NtxOpenMode::shared) let_go();
   throw NtxError(NtxError::Kind::gone, "index " + path_ + " was deleted while open; it must be opened again");
 }
 
@@ -477,12 +476,13 @@ NtxIndex::Hold NtxIndex::begin_hold(bool write) {
   }
   if (hold_depth_ == 0) {
     ++op_;
-    if (mode_ == NtxOpenMode::shared) {
-      lock_byte(write ? F_WRLCK : F_RDLCK);
+    const bool kept = mode_ == NtxOpenMode::shared && lock_byte(write ? F_WRLCK : F_RDLCK);
+    if (mode_ == NtxOpenMode::shared && !kept) bumped_ = false;
+    if (mode_ == NtxOpenMode::shared && (!kept || hdr_.root == 0)) {
       try {
         refresh();
       } catch (...) {
-        unlock_byte();
+        let_go();
         throw;
       }
     }
@@ -749,6 +749,15 @@ void NtxIndex::free_page(Page* page) {
 // remove_entry() and replace()).
 void NtxIndex::flush() {
   if (dirty_.empty() && freed_.empty()) return;
+  wrote_ = true;
+  // One page changed in place, with the counters already moved since this
+  // station took the write lock: no other station has read the file since, and
+  // each will see the counters moved when it next takes the lock.
+  if (bumped_ && dirty_.size() == 1 && freed_.empty() && !dirty_[0]->fresh) {
+    write_page(dirty_[0]);
+    dirty_.clear();
+    return;
+  }
   const std::uint32_t disk_root = get_u32(head_.data() + ntx::kOffRoot);
   hdr_.version = static_cast<std::uint16_t>(hdr_.version + 1);
   hdr_.wide_version = ntx::next_wide(hdr_.wide_version, hdr_.version);
@@ -759,8 +768,8 @@ void NtxIndex::flush() {
   const auto write_head = [&] {
     ntx::write_all(fd_, head_.data() + ntx::kOffVersion, ntx::kOffWideVersion + 8 - ntx::kOffVersion,
                    ntx::kOffVersion, path_);
+    bumped_ = true;
   };
-  wrote_ = true;
   if (dirty_.size() == 1 && freed_.empty() && !dirty_[0]->fresh) {
     write_head();
     write_page(dirty_[0]);
@@ -1445,7 +1454,7 @@ void NtxIndex::rebuild(NtxBuilder& entries) {
   const bool held = std::exchange(rebuild_held_, false);
   const bool lock = shared && hold_depth_ == 0 && !held;
   if (lock) lock_byte(F_WRLCK);
-  ByteUnlock guard{this, &NtxIndex::unlock_byte, lock || (held && shared)};
+  ByteUnlock guard{this, &NtxIndex::let_go, lock || (held && shared)};
   std::uint16_t version = 1;
   std::uint64_t wide = 0;
   next_counters(&version, &wide);

@@ -14,7 +14,9 @@
 //     flock(LOCK_EX | LOCK_NB) for an exclusive one; a refusal is NtxError::locked;
 //   - in a shared open, every navigation holds a read lock (an open file
 //     description lock, F_OFD_SETLKW) on byte 1,000,000,000 of the file while it
-//     runs, and every update a write lock on the same byte;
+//     runs, and every update a write lock on the same byte; a lock taken for one
+//     operation is kept for those that follow within a millisecond
+//     (xb::sys::LingeringLock), during which nobody else can change the file;
 //   - every update bumps the header's 16-bit update counter and, in the same
 //     write, our wide counter (header bytes 1016-1023, which does not wrap); a
 //     station that finds either counter (or the root or free-page offsets)
@@ -53,6 +55,7 @@
 #include "xbase/ntx/ntx_error.hpp"
 #include "xbase/ntx/ntx_layout.hpp"
 #include "xbase/sys/file_reader.hpp"
+#include "xbase/sys/lingering_lock.hpp"
 
 namespace xb {
 
@@ -220,8 +223,9 @@ class NtxIndex {
 
   // Locking and freshness.
   Hold begin_hold(bool write);
-  void lock_byte(short type);
+  bool lock_byte(short type);
   void unlock_byte();
+  void let_go();
   void begin_read();
   void end_read();
   void begin_write();
@@ -278,7 +282,8 @@ class NtxIndex {
   NtxKeySpec spec_;
   NtxOpenMode mode_ = NtxOpenMode::shared;
   int fd_ = -1;
-  sys::FileReader reader_;  // the header page mapped, where that serves
+  sys::LingeringLock lock_;  // the lock byte, in a shared open
+  sys::FileReader reader_;   // the header page mapped, where that serves
   ntx::Header hdr_;
   // The header page as last read or written: an update rewrites its bytes from
   // the counter to the wide counter in one write, the bytes between as they were.
@@ -305,6 +310,10 @@ class NtxIndex {
   std::vector<Page*> fresh_, grown_, shrunk_;  // scratch of flush()
   bool took_free_ = false;
   bool wrote_ = false;       // the update running wrote something
+  // The header's update counters were written since this station took the write
+  // lock it holds (or since the exclusive open): a change of one page in place
+  // needs no header write until the lock is taken anew.
+  bool bumped_ = false;
   std::uint64_t epoch_ = 0;  // bumped whenever cached pages are dropped
 
   int hold_depth_ = 0;

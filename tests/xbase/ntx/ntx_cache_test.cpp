@@ -155,7 +155,7 @@ TEST(NtxCache, PagesUsedAgainStayWhileOthersComeAndGo) {
       reads = count.calls(FileOp::read, "BIG.NDX");
     }
     if (round >= 10) {
-      ASSERT_EQ(reads, 1) << "round " << round;  // the header only
+      ASSERT_LE(reads, 1) << "round " << round;  // the header only (not even that while the lock is kept)
     }
     for (int i = 0; i < 5; ++i) {
       ASSERT_TRUE(ix.seek(huge_key(1 + static_cast<std::uint32_t>(rng() % kEntries)).substr(0, 8)));

@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "ntx_test_util.hpp"
+#include "support/fault_injection.hpp"
 
 using namespace ntx_test;
+using test_support::FaultInjector;
+using test_support::FileOp;
 using xb::NtxBuilder;
 using xb::NtxIndex;
 using xb::NtxOpenMode;
@@ -160,4 +163,35 @@ TEST(NtxCounter, OurWritesMoveBothCounters) {
     EXPECT_EQ(walk(other), want);
     EXPECT_EQ(other.verify().keys, want.size());
   }
+}
+
+// Updates made under one lock (a write hold, or a lock kept from one update to
+// the next) move the counters once, with the first of them: nobody reads the file
+// in between, and a station that cached pages before sees the counters moved when
+// it next takes the lock, and sees every update.
+TEST(NtxCounter, UpdatesUnderOneLockMoveTheCountersOnceAndAreAllSeen) {
+  TempDir dir;
+  const std::string f = dir / "RENTA15.NDX";
+  build(f, kRenta, kItems);
+  NtxIndex a = NtxIndex::open(f, NtxOpenMode::shared, kRenta);
+  NtxIndex b = NtxIndex::open(f, NtxOpenMode::shared, kRenta);
+  ASSERT_EQ(walk(b), kItems);  // b's pages cached
+  const Counters before = counters(f);
+  {
+    FaultInjector count({FileOp::write, 0});
+    NtxIndex::Hold hold = a.hold_write();
+    a.insert("  80A ", 4);
+    a.insert("  81A ", 5);
+    a.insert("  82A ", 6);
+    EXPECT_EQ(count.calls(FileOp::write, "RENTA15.NDX"), 4);  // the header once, the leaf three times
+  }
+  EXPECT_EQ(counters(f), (Counters{before.version + 1, before.wide + 1}));
+  EXPECT_EQ(walk(b).size(), kItems.size() + 3);
+  // A new lock, a new first update: the counters move again.
+  {
+    NtxIndex::Hold hold = a.hold_write();
+    EXPECT_TRUE(a.remove("  80A ", 4));
+  }
+  EXPECT_EQ(counters(f), (Counters{before.version + 2, before.wide + 2}));
+  EXPECT_EQ(walk(b).size(), kItems.size() + 2);
 }

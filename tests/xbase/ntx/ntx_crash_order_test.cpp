@@ -142,7 +142,9 @@ const std::vector<Case>& cases() {
        {{}, E(5)}, 7, -1, -3, 3},
       {"a key moves to another leaf", 17, [](NtxIndex& ix) { remove_each(ix, {1}); },
        {Entry{key(35), 12}, E(12)}, 3, 0, 0, 0},
-      {"a key moves into a full leaf", 17, nullptr, {Entry{key(35), 12}, E(12)}, 6, 0, 1, 0},
+      // The insert's split moves the header's counters; the removal after it,
+      // under the same lock, writes its one page only.
+      {"a key moves into a full leaf", 17, nullptr, {Entry{key(35), 12}, E(12)}, 5, 0, 1, 0},
       // A full page first gives keys, through the parent, to a sibling with room.
       {"a full leaf gives keys to its right sibling", 17, [](NtxIndex& ix) { remove_each(ix, {17, 16, 15, 14}); },
        {Entry{key(35), 100}, {}}, 4, 0, 0, 0},
@@ -152,7 +154,7 @@ const std::vector<Case>& cases() {
       {"a full leaf gives a key to a sibling with room for one", 17, [](NtxIndex& ix) { remove_each(ix, {17}); },
        {Entry{key(35), 100}, {}}, 4, 0, 0, 0},
       {"a key moves into a full leaf whose sibling has room", 17, [](NtxIndex& ix) { remove_each(ix, {17, 16}); },
-       {Entry{key(35), 12}, E(12)}, 6, 0, 0, 0},
+       {Entry{key(35), 12}, E(12)}, 5, 0, 0, 0},
       // 161 entries: eighteen full leaves, nine under each of two full branch
       // pages; two leaves of one branch page merged, which frees a page.
       {"a leaf splits and its full parent gives keys to its right sibling", 161,

@@ -20,12 +20,14 @@
 
 #include "ntx_test_util.hpp"
 #include "support/fault_injection.hpp"
+#include "support/wait_for.hpp"
 
 using namespace ntx_test;
 using test_support::ChildEnd;
 using test_support::FaultInjector;
 using test_support::FileOp;
 using test_support::run_in_child;
+using test_support::wait_for;
 using xb::NtxBuilder;
 using xb::NtxError;
 using xb::NtxIndex;
@@ -64,16 +66,6 @@ bool lock_waiter_on(const std::string& path) {
     if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) return true;
   }
   return false;
-}
-
-// Waits for `seen` (a minute at most: beyond that the test has failed).
-bool wait_for(const std::function<bool()>& seen) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!seen()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
 }
 
 std::string error_of(const std::function<void()>& f, NtxError::Kind* kind) {
