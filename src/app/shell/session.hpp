@@ -102,6 +102,14 @@ class Session {
   std::string MMEMLENGU = "E";   // language of the forms: E, C, G, V
   std::string MMEMDOS = "+";     // "-" commit all tables after each save
   std::string MMEMHACI = " ";    // "+" the printed mark of a return keeps its class
+  // How this station reads the tables and indexes of the data folder: "A" through
+  // read-only mappings where the folder's file system keeps them in step with the
+  // other stations' writes (a local disk), with read calls elsewhere: on a network
+  // folder only read calls keep every station in step; "S" always through
+  // mappings, for a local folder the automatic check does not recognise; "N" with
+  // read calls only, to rule mappings out. Any other value is taken as "A".
+  // Put in force at each restore, before any table is opened (settings.hpp).
+  std::string MMEMMAPEO = "A";
   std::string MMEMDISTRI;        // (file) free text line of the title screen
   std::string MMEMDIRANT;        // (file) last year's folder (forced "RENTA14")
   std::string MMEMIMPOR = "-";   // (file) "+" when an import text file exists (forced)

@@ -35,6 +35,7 @@ const std::vector<SettingSlot>& table() {
       {"MMEMLENGU", &Session::MMEMLENGU, false},
       {"MMEMDOS", &Session::MMEMDOS, false},
       {"MMEMHACI", &Session::MMEMHACI, false},
+      {"MMEMMAPEO", &Session::MMEMMAPEO, false},
       {"MMEMDISTRI", &Session::MMEMDISTRI, true},
       {"MMEMDIRANT", &Session::MMEMDIRANT, false},  // forced
       {"MMEMIMPOR", &Session::MMEMIMPOR, false},    // forced
@@ -312,6 +313,7 @@ void set_setting_defaults(Session& s) {
   s.MMEMLENGU = "E";
   s.MMEMDOS = "+";
   s.MMEMHACI = " ";
+  s.MMEMMAPEO = "A";
   s.MMEMABANDO = "+";
 }
 
@@ -319,6 +321,12 @@ bool import_files_present(const Session& s) {
   for (const char* name : kImportFiles)
     if (xb::file_exists((s.dir / name).string())) return true;
   return false;
+}
+
+xb::sys::MapPolicy map_policy_of(const std::string& setting) {
+  if (setting == "S" || setting == "s") return xb::sys::MapPolicy::always;
+  if (setting == "N" || setting == "n") return xb::sys::MapPolicy::never;
+  return xb::sys::MapPolicy::automatic;
 }
 
 void apply_forced_settings(Session& s) {
@@ -364,6 +372,8 @@ void restore_settings(Session& s) {
   apply_forced_settings(s);
   s.MLONG = s.MMEMPAGINA;
   s.MCURSOR = s.MMEMCURSOR;
+  // Before the start opens any table: each open takes the policy then in force.
+  xb::sys::set_map_policy(map_policy_of(s.MMEMMAPEO));
 }
 
 xb::MemVars settings_vars(const Session& s) {

@@ -6,8 +6,9 @@
 //   1. defaults (set_setting_defaults, done by the Session's constructor);
 //   2. restore_settings at start-up: RENMEMOR.RES becomes RENMEMOR.MEM when the
 //      .MEM is missing, the file is read and its `MMEM*` values are laid over the
-//      defaults (an additive restore), then the forced values are applied and
-//      MLONG / MCURSOR take their copies;
+//      defaults (an additive restore), then the forced values are applied,
+//      MLONG / MCURSOR take their copies and the way the data folder's tables and
+//      indexes are read is put in force from MMEMMAPEO (map_policy_of);
 //   3. save_settings at each save point: under the file's lock, the file is read
 //      again and only the settings this workstation changed are replaced in it
 //      (docs/formats/mem.md, "Saving from several workstations").
@@ -31,6 +32,7 @@
 
 #include "app/shell/session.hpp"
 #include "xbase/mem/mem_vars.hpp"
+#include "xbase/sys/mapped_window.hpp"
 
 namespace app {
 
@@ -80,11 +82,18 @@ void set_setting_defaults(Session& s);
 void apply_forced_settings(Session& s);
 bool import_files_present(const Session& s);
 
+// The reading of the data folder's tables and indexes that the setting MMEMMAPEO
+// asks for: "S" always through mappings, "N" never (read calls only), anything
+// else ("A", blank, an unknown letter) automatic. Lower case is accepted.
+xb::sys::MapPolicy map_policy_of(const std::string& setting);
+
 // Start-up restore (see above). Throws SettingsError when neither RENMEMOR.MEM
 // nor RENMEMOR.RES exists, when the file is damaged (cut records, bad lengths,
 // names or types, a known setting stored with another type), or when it lacks a
 // setting that has no default. `MMEM*` names the program does not know are kept
-// and saved again; variables of other names in the file are ignored.
+// and saved again; variables of other names in the file are ignored. Once the
+// file is read, sets the runtime's map policy (xb::sys::set_map_policy) for the
+// tables and indexes opened from then on; a refused restore leaves it as it was.
 void restore_settings(Session& s);
 
 // Saves the settings to RENMEMOR.MEM:

@@ -288,6 +288,7 @@ TEST_F(ShippedFiles, SettingsTemplateRestoresEverySetting) {
       {"MMEMIMPWIN", 'C'}, {"MMEMDIRWIN", 'C'}, {"MMEMIMPRE", 'C'},  {"MMEMPAGINA", 'N'}, {"MMEMAVISO", 'C'},
       {"MMEMCONFIR", 'C'}, {"MMEMCURSOR", 'N'}, {"MMEMCOLOR", 'C'},  {"MMEMFACTUR", 'C'}, {"MMEMREFER", 'C'},
       {"MMEMSOLO1", 'C'},  {"MMEMCOPIA", 'C'},  {"MMEMLENGU", 'C'},  {"MMEMDOS", 'C'},    {"MMEMHACI", 'C'},
+      {"MMEMMAPEO", 'C'},
       {"MMEMDISTRI", 'C'}, {"MMEMDIRANT", 'C'}, {"MMEMIMPOR", 'C'},  {"MMEMABANDO", 'C'}, {"MMEMLINEA1", 'C'},
       {"MMEMLINEA2", 'C'}, {"MMEMLINEA3", 'C'}, {"MMEMLINEA4", 'C'}, {"MMEMLINEA5", 'C'}, {"MMEMLINEA6", 'C'},
       {"MMEMLUGAR", 'C'},  {"MMEMCABFAC", 'C'}, {"MMEMCABE", 'C'},   {"MMEMIVA", 'N'},    {"MMEMRET", 'N'},
@@ -313,6 +314,7 @@ TEST_F(ShippedFiles, SettingsTemplateRestoresEverySetting) {
   EXPECT_EQ(*vars.number("MMEMIVA"), xb::Decimal(21));
   EXPECT_EQ(*vars.number("MMEMRET"), xb::Decimal(15));
   EXPECT_EQ(*vars.text("MMEMDIRANT"), "RENTA14");
+  EXPECT_EQ(*vars.text("MMEMMAPEO"), "A");  // mappings only where the data folder is local
   EXPECT_EQ(*vars.text("MMEM3BLO1"), "D 1 2 3 4 5 6 7 8 9 1011121314151617");
   EXPECT_EQ(*vars.text("MMEM3BLO2"), "");
   for (const char* line : {"MMEMLINEA1", "MMEMLINEA6", "MMEMLUGAR"})

@@ -32,6 +32,16 @@ using test_support::FileOp;
 
 const xb::Date kDay = xb::Date::from_ymd(2016, 3, 1);
 
+// The runtime's map policy is the process's: put back the one in force before
+// (the suite may run with one set from the environment).
+struct KeepMapPolicy {
+  KeepMapPolicy() : before(xb::sys::map_policy()) {}
+  ~KeepMapPolicy() { xb::sys::set_map_policy(before); }
+  KeepMapPolicy(const KeepMapPolicy&) = delete;
+  KeepMapPolicy& operator=(const KeepMapPolicy&) = delete;
+  xb::sys::MapPolicy before;
+};
+
 TEST_F(SettingsTest, RestoreGivesTheFileValuesAndAnUnchangedSaveRewritesTheSameBytes) {
   xb::MemVars file = sample_settings();
   file.set("MMEMOTRO", "kept");  // a setting of a later version: kept and saved again
@@ -65,6 +75,50 @@ TEST_F(SettingsTest, ASettingWithADefaultMissingFromTheFileKeepsItsDefault) {
   EXPECT_EQ(a.s.MMEMHACI, " ");
   save_settings(a.s);
   EXPECT_EQ(*read_settings().text("MMEMLENGU"), "E");  // the file is complete again
+}
+
+// MMEMMAPEO chooses how the data folder's tables and indexes are read; the
+// restore puts it in force, whatever was in force before. A value it does not
+// know is no error and means automatic, as a file without the setting does; the
+// value is kept as the file holds it, and a file without it lists it after a save.
+TEST_F(SettingsTest, TheMappingSettingIsPutInForceAtTheRestore) {
+  using xb::sys::MapPolicy;
+  const KeepMapPolicy keep;
+  struct Case {
+    const char* stored;  // nullptr: not in the file
+    std::string held;
+    MapPolicy policy;
+  };
+  const std::vector<Case> cases = {
+      {"N", "N", MapPolicy::never},      {"S", "S", MapPolicy::always},
+      {"A", "A", MapPolicy::automatic},  {"n", "n", MapPolicy::never},
+      {"s", "s", MapPolicy::always},     {"x", "x", MapPolicy::automatic},
+      {" ", " ", MapPolicy::automatic},  {nullptr, "A", MapPolicy::automatic},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored == nullptr ? "not in the file" : c.stored);
+    xb::MemVars file = sample_settings();
+    if (c.stored != nullptr) file.set("MMEMMAPEO", c.stored);
+    else file.erase("MMEMMAPEO");
+    write_settings(file);
+    xb::sys::set_map_policy(c.policy == MapPolicy::never ? MapPolicy::always : MapPolicy::never);
+    Station& a = station();
+    restore_settings(a.s);
+    EXPECT_EQ(a.s.MMEMMAPEO, c.held);
+    EXPECT_EQ(xb::sys::map_policy(), c.policy);
+    save_settings(a.s);
+    EXPECT_EQ(*read_settings().text("MMEMMAPEO"), c.held);
+  }
+
+  // A refused restore puts nothing in force.
+  xb::MemVars lacking = sample_settings();
+  lacking.set("MMEMMAPEO", "N");
+  lacking.erase("MMEMCURSOR");
+  write_settings(lacking);
+  xb::sys::set_map_policy(MapPolicy::always);
+  Station& b = station();
+  EXPECT_THROW(restore_settings(b.s), SettingsError);
+  EXPECT_EQ(xb::sys::map_policy(), MapPolicy::always);
 }
 
 TEST_F(SettingsTest, ForcedValuesReplaceTheStoredOnesInMemoryAndInTheNextSave) {
