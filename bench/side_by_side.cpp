@@ -10,9 +10,12 @@
 // Google Benchmark runs' own (item_ops.hpp): the same keys, the same record reads,
 // the same appends.
 //
-// Usage: quirmeda_side_by_side [--reps N] [--csv] [--items N]
-//        quirmeda_side_by_side --op NAME [--reps N] [--items N]   (one operation, here,
-//        printing its result as one machine-readable line)
+// Usage: quirmeda_side_by_side [--reps N] [--csv] [--items N] [--maps auto|always|never]
+//        quirmeda_side_by_side --op NAME [--reps N] [--items N] [--maps ...]   (one
+//        operation, here, printing its result as one machine-readable line)
+// --maps chooses how the tables and indexes are read, as the program's setting
+// MMEMMAPEO does: through mappings where the file system is local (auto, the
+// default), always, or with read calls only (never: a network folder's path).
 // The office lives in $QUIRMEDA_BENCH_DIR (else /tmp/quirmeda-bench); it is
 // generated there when missing or of another size.
 #include <sys/types.h>
@@ -41,6 +44,7 @@
 #include "item_ops.hpp"
 #include "office.hpp"
 #include "xbase/dbf/table.hpp"
+#include "xbase/sys/mapped_window.hpp"
 #include "xbase/workarea/work_areas.hpp"
 
 namespace {
@@ -160,6 +164,7 @@ struct Options {
   bool prepare = false;  // make sure the office exists and print its shape
   bool help = false;
   std::string inputs;    // write the seek keys and the appended items here
+  std::string maps = "auto";
 };
 
 class UsageError : public std::runtime_error {
@@ -168,13 +173,15 @@ class UsageError : public std::runtime_error {
 };
 
 constexpr const char* kUsage =
-    "usage: quirmeda_side_by_side [--reps N] [--csv] [--items N]\n"
-    "       quirmeda_side_by_side --op NAME [--reps N] [--items N]\n"
+    "usage: quirmeda_side_by_side [--reps N] [--csv] [--items N] [--maps auto|always|never]\n"
+    "       quirmeda_side_by_side --op NAME [--reps N] [--items N] [--maps ...]\n"
     "Runs each operation on the synthetic office in a process of its own and prints\n"
     "one row per operation: median time of N repetitions (default 5), system calls per\n"
     "operation, peak resident memory. The office is in $QUIRMEDA_BENCH_DIR (else\n"
     "/tmp/quirmeda-bench), generated when missing or of another size (--items, default\n"
     "1000000). Operations: build seeks appends walk-shared walk-exclusive walk-held\n"
+    "--maps: tables and indexes read through mappings on a local file system (auto),\n"
+    "always, or with read calls only (never), as the program's setting MMEMMAPEO.\n"
     "       quirmeda_side_by_side --write-inputs FOLDER\n"
     "Writes the seek keys (SEEKS.TXT) and the appended items (APPENDS.TXT) as SDF text\n"
     "for timing another runtime on the same work (docs/benchmarks.md).\n";
@@ -213,6 +220,10 @@ Options parse(int argc, char** argv) {
       o.inputs = value();
     } else if (arg == "--prepare") {
       o.prepare = true;
+    } else if (arg == "--maps") {
+      o.maps = value();
+      if (o.maps != "auto" && o.maps != "always" && o.maps != "never")
+        throw UsageError("--maps wants auto, always or never, not \"" + o.maps + "\"");
     } else {
       throw UsageError("unknown argument \"" + std::string(arg) + "\"");
     }
@@ -375,8 +386,11 @@ void print_table(const std::vector<Measured>& rows, const Options& o, const std:
   std::istringstream(shape) >> records >> length;
   std::printf("Side by side: %s, %s records of %u bytes, orders RENTA15, IMPRE15, PATRI15 (in %s)\n",
               bench::item_table(dir).c_str(), grouped(records).c_str(), length, dir.c_str());
-  std::printf("each operation in a process of its own; time: median of %d repetition%s\n\n", o.reps,
-              o.reps == 1 ? "" : "s");
+  std::printf("each operation in a process of its own; time: median of %d repetition%s; reads: %s\n\n", o.reps,
+              o.reps == 1 ? "" : "s",
+              o.maps == "never"    ? "read calls only"
+              : o.maps == "always" ? "through mappings where they serve"
+                                   : "through mappings where they serve, on a local file system");
   std::printf("%-46s %10s %10s %10s %8s  %s\n", "operation", "count", "median ms", "calls/op", "peak MB", "result");
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Measured& m = rows[i];
@@ -394,7 +408,8 @@ void print_table(const std::vector<Measured>& rows, const Options& o, const std:
   std::printf(
       "\nSystem calls are those that go through the runtime's table of file operations (open,\n"
       "close, pread, pwrite, fsync, ftruncate, rename, unlink, flock, fcntl locks, fstat, stat),\n"
-      "counted in the timed part only; calls outside that table (clock, memory) are not counted.\n");
+      "counted in the timed part only; calls outside that table (clock, memory, mappings, the\n"
+      "runtime's thread letting go of index locks kept when nothing follows) are not counted.\n");
 }
 
 void print_csv(const std::vector<Measured>& rows) {
@@ -415,7 +430,8 @@ void print_csv(const std::vector<Measured>& rows) {
 
 void drive(const Options& o, const char* self) {
   const std::string dir = bench::bench_dir();
-  const std::vector<std::string> common = {"--items", std::to_string(o.size.items), "--reps", std::to_string(o.reps)};
+  const std::vector<std::string> common = {"--items", std::to_string(o.size.items), "--reps", std::to_string(o.reps),
+                                          "--maps", o.maps};
   auto args = [&](std::vector<std::string> first) {
     first.insert(first.begin(), self);
     first.insert(first.end(), common.begin(), common.end());
@@ -438,6 +454,9 @@ void drive(const Options& o, const char* self) {
 int main(int argc, char** argv) {
   try {
     const Options o = parse(argc, argv);
+    xb::sys::set_map_policy(o.maps == "always"  ? xb::sys::MapPolicy::always
+                            : o.maps == "never" ? xb::sys::MapPolicy::never
+                                                : xb::sys::MapPolicy::automatic);
     if (o.help)
       std::printf("%s", kUsage);
     else if (!o.inputs.empty())

@@ -16,6 +16,7 @@
 
 #include "xbase/dbf/files.hpp"
 #include "xbase/sys/file_ops.hpp"
+#include "xbase/sys/side_by_side.hpp"
 
 namespace xb {
 
@@ -335,20 +336,33 @@ void Table::note_mark(std::uint32_t recno, char mark) const {
 }
 
 void Table::scan(const std::function<void(std::uint32_t, std::string_view)>& visit) {
+  scan_parallel([&](int, std::uint32_t recno, std::string_view record) { visit(recno, record); }, 1);
+}
+
+void Table::scan_parallel(const std::function<void(int, std::uint32_t, std::string_view)>& visit, int parts) {
   require_open();
   flush();
   const std::uint32_t count = refresh_count();
   const std::size_t len = layout_.record_length;
   const std::uint32_t per_block = static_cast<std::uint32_t>(std::max<std::size_t>(1, (1U << 20) / len));
-  std::string block;
-  for (std::uint32_t first = 1; first <= count; first += per_block) {
-    const std::uint32_t n = std::min(per_block, count - first + 1);
-    block.resize(static_cast<std::size_t>(n) * len);
-    read_at(block.data(), block.size(),
-            layout_.header_length + static_cast<std::uint64_t>(first - 1) * len);
-    for (std::uint32_t i = 0; i < n; ++i)
-      visit(first + i, std::string_view(block).substr(static_cast<std::size_t>(i) * len, len));
-  }
+  // Runs of whole blocks; never more runs than blocks.
+  const std::uint32_t blocks = (count + per_block - 1) / per_block;
+  const std::uint32_t runs =
+      std::max<std::uint32_t>(1, std::min<std::uint32_t>(static_cast<std::uint32_t>(std::max(parts, 1)), blocks));
+  const std::uint32_t blocks_per_run = (blocks + runs - 1) / runs;
+  const auto run = [&](std::uint32_t r) {
+    std::string block;
+    const std::uint64_t first_block = static_cast<std::uint64_t>(r) * blocks_per_run;
+    for (std::uint64_t b = first_block; b < first_block + blocks_per_run && b < blocks; ++b) {
+      const auto first = static_cast<std::uint32_t>(b * per_block + 1);
+      const std::uint32_t n = std::min(per_block, count - first + 1);
+      block.resize(static_cast<std::size_t>(n) * len);
+      read_at(block.data(), block.size(), layout_.header_length + static_cast<std::uint64_t>(first - 1) * len);
+      for (std::uint32_t i = 0; i < n; ++i)
+        visit(static_cast<int>(r), first + i, std::string_view(block).substr(static_cast<std::size_t>(i) * len, len));
+    }
+  };
+  sys::run_side_by_side(runs, [&](std::size_t r) { run(static_cast<std::uint32_t>(r)); });
 }
 
 std::uint32_t Table::recno() const {

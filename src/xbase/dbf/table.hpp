@@ -144,6 +144,13 @@ class Table {
   // `visit` with its number and bytes (deleted mark first), valid during the call.
   // A pending record is written first; the position stays as it was.
   void scan(const std::function<void(std::uint32_t recno, std::string_view record)>& visit);
+  // The same over the records present now, split into `parts` runs of records
+  // read side by side by as many threads: `visit` is called from all of them at
+  // once, with the run's number (0 .. parts - 1), each record once, in
+  // record-number order within a run. A failed read in any run is thrown once
+  // every run has ended.
+  void scan_parallel(const std::function<void(int run, std::uint32_t recno, std::string_view record)>& visit,
+                     int parts);
 
   // --- reading fields (1-based number or name in any case) ---------------------
   std::string_view raw(int n) const;  // the field's bytes, valid until the next move

@@ -52,6 +52,11 @@ void NtxBuilder::add(std::string_view key, std::uint32_t recno) {
   std::memcpy(add_slot(recno), key.data(), key.size());
 }
 
+void NtxBuilder::resize(std::size_t entries) {
+  keys_.resize(entries * static_cast<std::size_t>(key_size_));
+  recnos_.resize(entries);
+}
+
 char* NtxBuilder::add_slot(std::uint32_t recno) {
   const std::size_t at = keys_.size();
   keys_.resize(at + static_cast<std::size_t>(key_size_));

@@ -80,6 +80,15 @@ class NtxBuilder {
   void add(std::string_view key, std::uint32_t recno);
   // Adds one entry and returns its key_size() bytes for the caller to fill in.
   char* add_slot(std::uint32_t recno);
+  // Makes room for `entries` entries at once, to be filled by slot() (from
+  // several threads, each its own entries).
+  void resize(std::size_t entries);
+  // Entry i (0-based, below size()): sets its record number and returns its
+  // key_size() bytes for the caller to fill in.
+  char* slot(std::size_t i, std::uint32_t recno) {
+    recnos_[i] = recno;
+    return keys_.data() + i * static_cast<std::size_t>(key_size_);
+  }
 
   int key_size() const { return key_size_; }
   std::size_t size() const { return recnos_.size(); }

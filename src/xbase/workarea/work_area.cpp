@@ -1,13 +1,15 @@
 #include "xbase/workarea/work_area.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
-#include <future>
+#include <thread>
 #include <utility>
 
 #include "xbase/dbf/files.hpp"
 #include "xbase/ntx/ntx_numeric_key.hpp"
 #include "xbase/num/format.hpp"
+#include "xbase/sys/side_by_side.hpp"
 
 namespace xb {
 
@@ -260,6 +262,9 @@ void WorkArea::reindex() {
   build_orders(all);
 }
 
+// Tables of fewer records are read by one thread: starting more costs more than it saves.
+constexpr std::uint32_t kParallelScanRecords = 65536;
+
 // Builds the given orders in one pass over the table, under their write locks
 // taken before the table is read (see build_index).
 void WorkArea::build_orders(const std::vector<std::size_t>& which) {
@@ -272,33 +277,33 @@ void WorkArea::build_orders(const std::vector<std::size_t>& which) {
   builders.reserve(which.size());
   for (std::size_t i : which) {
     builders.emplace_back(orders_[i]->expr.width());
-    builders.back().reserve(count);
+    builders.back().resize(count);
   }
-  RecordBytes view(t.fields(), {});
-  t.scan([&](std::uint32_t recno, std::string_view record) {
-    view.set(record);
-    for (std::size_t k = 0; k < which.size(); ++k)
-      orders_[which[k]]->expr.eval(view, builders[k].add_slot(recno));
-  });
+  // The table is read in runs side by side (a big table: one run a core, up to
+  // four), each record's keys going to its own slot; records appended since the
+  // count was taken are not in it, as they would not be in a single pass begun
+  // before them: their flush gives them their entries under the lock held here.
+  const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
+  const int parts = count < kParallelScanRecords ? 1 : static_cast<int>(std::min(4U, cores));
+  std::vector<RecordBytes> views(static_cast<std::size_t>(parts), RecordBytes(t.fields(), {}));
+  std::atomic<std::uint32_t> seen{0};
+  t.scan_parallel(
+      [&](int run, std::uint32_t recno, std::string_view record) {
+        if (recno > count) return;
+        RecordBytes& view = views[static_cast<std::size_t>(run)];
+        view.set(record);
+        for (std::size_t k = 0; k < which.size(); ++k)
+          orders_[which[k]]->expr.eval(view, builders[k].slot(recno - 1, recno));
+        seen.fetch_add(1, std::memory_order_relaxed);
+      },
+      parts);
+  // Fewer records than counted (the file ends early): the slots not filled go.
+  if (seen.load() < count) {
+    for (NtxBuilder& b : builders) b.resize(seen.load());
+  }
   // Each index sorts and writes its own entries into its own file: they are built
   // side by side, and every failure is reported once all have finished.
-  std::vector<std::future<void>> builds;
-  for (std::size_t k = 1; k < which.size(); ++k)
-    builds.push_back(std::async(std::launch::async, [&, k] { orders_[which[k]]->index.rebuild(builders[k]); }));
-  std::exception_ptr failure;
-  try {
-    if (!which.empty()) orders_[which[0]]->index.rebuild(builders[0]);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  for (auto& b : builds) {
-    try {
-      b.get();
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
-    }
-  }
-  if (failure) std::rethrow_exception(failure);
+  sys::run_side_by_side(which.size(), [&](std::size_t k) { orders_[which[k]]->index.rebuild(builders[k]); });
   synced_ = false;
 }
 

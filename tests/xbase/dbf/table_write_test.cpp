@@ -2,8 +2,11 @@
 // from SDF text, and a table we write read back by an independent reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "dbf_test_support.hpp"
 #include "support/fault_injection.hpp"
@@ -301,6 +304,7 @@ TEST(TableWrite, IndependentReaderSeesTheSameValues) {
             "300 ZZ\n");
 }
 
+
 }  // namespace
 }  // namespace xb
 
@@ -360,6 +364,39 @@ TEST(TableWrite, AnExclusiveOpenAnswersDeletedFromBlocksAndReadsARecordWhenWante
   // A shared open reads the same from the file.
   Table s = Table::open(path, OpenMode::shared);
   EXPECT_EQ(s.record_count(), 1U);
+}
+
+
+// Read in runs side by side: every record once, with its own bytes, in
+// record-number order within its run, from more than one run.
+TEST(TableWrite, AScanInRunsSideBySideVisitsEveryRecordOnce) {
+  TempDir dir;
+  const std::string path = dir / "WIDE.DBF";
+  {
+    Table t = Table::create(path, {{"N", 'C', 8, 0}, {"A", 'C', 250, 0}, {"B", 'C', 250, 0}, {"C", 'C', 250, 0}});
+    for (int i = 1; i <= 5000; ++i) {  // 759-byte records: 1,381 in a 1 MB block, 4 blocks
+      ASSERT_TRUE(t.append_blank());
+      t.set_text(1, std::to_string(i));
+    }
+  }
+  Table t = Table::open(path, OpenMode::shared);
+  std::mutex mutex;
+  std::vector<int> times(5001, 0);
+  std::vector<std::uint32_t> last(4, 0);
+  bool in_order = true, right_bytes = true;
+  t.scan_parallel(
+      [&](int run, std::uint32_t recno, std::string_view record) {
+        const std::lock_guard<std::mutex> hold(mutex);
+        ++times.at(recno);
+        in_order = in_order && recno > last.at(static_cast<std::size_t>(run));
+        last[static_cast<std::size_t>(run)] = recno;
+        right_bytes = right_bytes && record.substr(1, 8) == (std::to_string(recno) + "        ").substr(0, 8);
+      },
+      4);
+  EXPECT_EQ(std::count(times.begin() + 1, times.end(), 1), 5000);
+  EXPECT_TRUE(in_order);
+  EXPECT_TRUE(right_bytes);
+  EXPECT_EQ(std::count_if(last.begin(), last.end(), [](std::uint32_t r) { return r != 0; }), 4);
 }
 
 }  // namespace

@@ -231,6 +231,42 @@ TEST_F(WorkAreaTest, AreasAreSelectedByNumberOrAlias) {
   EXPECT_FALSE(areas.area(3).is_open());
 }
 
+// A table big enough to be read in runs side by side (70,000 records of 20
+// bytes: two 1 MB blocks): the order built holds every record once, in key order.
+TEST_F(WorkAreaTest, AReindexOfATableReadInRunsHoldsEveryRecordOnceInKeyOrder) {
+  constexpr std::uint32_t kRecords = 70000;
+  const std::string path = dir / "BIG.DBF";
+  {
+    xb::Table t = xb::Table::create(path, {{"K", 'C', 6, 0}, {"PAD", 'C', 13, 0}});
+    std::string text;
+    for (std::uint32_t i = 1; i <= kRecords; ++i) {
+      char line[32];
+      std::snprintf(line, sizeof line, "%06u%-13s\r\n", (i * 7919U) % kRecords, "PAD");
+      text += line;
+    }
+    test_support::write_bytes(dir / "BIG.TXT", text);
+    t.append_sdf(dir / "BIG.TXT");
+  }
+  WorkArea a;
+  a.use(path, "BIG", OpenMode::exclusive, {{dir / "BIG.NDX", "K"}});
+  a.reindex();
+  std::vector<bool> seen(kRecords + 1, false);
+  std::string previous;
+  std::uint32_t keys = 0;
+  bool ordered = true, once = true;
+  for (a.go_top(); !a.eof(); a.skip()) {
+    const std::string k = a.text("K");
+    ordered = ordered && previous <= k;
+    previous = k;
+    once = once && !seen[a.recno()];
+    seen[a.recno()] = true;
+    ++keys;
+  }
+  EXPECT_EQ(keys, kRecords);
+  EXPECT_TRUE(ordered);
+  EXPECT_TRUE(once);
+}
+
 }  // namespace
 
 // A seek that finds nothing reads nothing of the table: the phantom's number is
