@@ -750,21 +750,27 @@ void NtxIndex::free_page(Page* page) {
 void NtxIndex::flush() {
   if (dirty_.empty() && freed_.empty()) return;
   wrote_ = true;
-  // One page changed in place, with the counters already moved since this
-  // station took the write lock: no other station has read the file since, and
-  // each will see the counters moved when it next takes the lock.
-  if (bumped_ && dirty_.size() == 1 && freed_.empty() && !dirty_[0]->fresh) {
+  const std::uint32_t disk_root = get_u32(head_.data() + ntx::kOffRoot);
+  // Pages changed in place or added at the end of the file, root and free list
+  // as they were, with the counters already moved since this station took the
+  // write lock: the header stays as it is. No other station has read the file
+  // since, and each will see the counters moved when it next takes the lock.
+  // The pages go in the order below, which is the same without the header.
+  const bool pages_only = bumped_ && freed_.empty() && !took_free_ && hdr_.root == disk_root &&
+                          hdr_.free_page == get_u32(head_.data() + ntx::kOffFreePage);
+  if (pages_only && dirty_.size() == 1 && !dirty_[0]->fresh) {
     write_page(dirty_[0]);
     dirty_.clear();
     return;
   }
-  const std::uint32_t disk_root = get_u32(head_.data() + ntx::kOffRoot);
-  hdr_.version = static_cast<std::uint16_t>(hdr_.version + 1);
-  hdr_.wide_version = ntx::next_wide(hdr_.wide_version, hdr_.version);
-  put_u16(head_.data() + ntx::kOffVersion, hdr_.version);
-  put_u32(head_.data() + ntx::kOffRoot, hdr_.root);
-  put_u32(head_.data() + ntx::kOffFreePage, hdr_.free_page);
-  ntx::put_u64(head_.data() + ntx::kOffWideVersion, hdr_.wide_version);
+  if (!pages_only) {
+    hdr_.version = static_cast<std::uint16_t>(hdr_.version + 1);
+    hdr_.wide_version = ntx::next_wide(hdr_.wide_version, hdr_.version);
+    put_u16(head_.data() + ntx::kOffVersion, hdr_.version);
+    put_u32(head_.data() + ntx::kOffRoot, hdr_.root);
+    put_u32(head_.data() + ntx::kOffFreePage, hdr_.free_page);
+    ntx::put_u64(head_.data() + ntx::kOffWideVersion, hdr_.wide_version);
+  }
   const auto write_head = [&] {
     ntx::write_all(fd_, head_.data() + ntx::kOffVersion, ntx::kOffWideVersion + 8 - ntx::kOffVersion,
                    ntx::kOffVersion, path_);
@@ -812,7 +818,7 @@ void NtxIndex::flush() {
   }
   for (Page* p : fresh_) write_page(p);
   for (Page* p : grown_) write_page(p);
-  if (!took_free_ || new_root) write_head();
+  if ((!took_free_ || new_root) && !pages_only) write_head();
   for (Page* p : shrunk_) write_page(p);
   dirty_.clear();
   took_free_ = false;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -194,4 +195,21 @@ TEST(NtxCounter, UpdatesUnderOneLockMoveTheCountersOnceAndAreAllSeen) {
   }
   EXPECT_EQ(counters(f), (Counters{before.version + 2, before.wide + 2}));
   EXPECT_EQ(walk(b).size(), kItems.size() + 2);
+  // Splits under one lock (new pages at the end of the file, root and free list
+  // as they were, or a new root): the counters still move once more only, unless
+  // the root or the free list changes, which the header must say.
+  {
+    NtxIndex::Hold hold = a.hold_write();
+    for (std::uint32_t i = 0; i < 400; ++i) {
+      char k[8];
+      std::snprintf(k, sizeof k, "%4uX ", 1000 + i);
+      a.insert(std::string(k, 6), 100 + i);
+    }
+  }
+  const Counters after = counters(f);
+  EXPECT_GE(after.version, before.version + 3);
+  EXPECT_LT(after.version, before.version + 10);  // the first update and the new roots, not every split
+  EXPECT_EQ(after.wide, after.version - 1);
+  EXPECT_EQ(walk(b).size(), kItems.size() + 2 + 400);
+  EXPECT_EQ(b.verify().keys, kItems.size() + 2 + 400);
 }

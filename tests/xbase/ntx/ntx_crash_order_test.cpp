@@ -123,9 +123,9 @@ const std::vector<Case>& cases() {
       {"two leaves merge and the root goes", 17, [](NtxIndex& ix) { remove_each(ix, {1, 2, 3, 4, 10, 11, 12, 13}); },
        {{}, E(5)}, 5, -1, -2, 2},
       // The root's 18 gives way to 13, the last of its leaf, which then borrows
-      // 9 through the root: written as two updates.
+      // 9 through the root: written as two updates, the header with the first only.
       {"a root entry goes and its leaf borrows through the root", 26,
-       [](NtxIndex& ix) { remove_each(ix, {17, 16, 15, 14}); }, {{}, E(18)}, 6, 0, 0, 0},
+       [](NtxIndex& ix) { remove_each(ix, {17, 16, 15, 14}); }, {{}, E(18)}, 5, 0, 0, 0},
       // 107 entries: twelve full leaves (1-8, 10-17, ... 100-107), six under each
       // of two branch pages of 5 keys; the first two leaves merged (the first
       // branch page keeps 4 keys), the next two brought down to 4.
