@@ -9,9 +9,7 @@
 #include <map>
 #include <string>
 
-#include "console/console.hpp"
-#include "console/scripted_backend.hpp"
-#include "support/temp_dir.hpp"
+#include "calc_test_support.hpp"
 
 namespace app::calc {
 namespace {
@@ -97,10 +95,8 @@ TEST(FullQuotas, FromTheBasesToTheQuotasAndAverageRates) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    test_support::TempDir dir;
-    con::ScriptedBackend backend;
-    con::Console console(backend);
-    Session s(console, dir.path());
+    test::CalcSession session;
+    Session& s = session.s;
     s.MCOMUNIDAD = c.community;
     s.MTIPMEDA = s.MTIPMEDB = s.MTIPMEDC = 99;  // set anew by every calculation
     for (const auto& [slot, value] : c.in) s.A_LIQUI[static_cast<std::size_t>(slot)] = dec(value);
