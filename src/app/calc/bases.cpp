@@ -1,0 +1,159 @@
+#include "app/calc/bases.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace app::calc {
+
+using namespace xb::literals;
+using xb::Decimal;
+
+namespace {
+
+// The reduction for work income of 2015.
+constexpr Decimal kWorkReduction = "3700.00"_dec;
+constexpr Decimal kWorkReductionFull = "11250.00"_dec;   // net work income up to which it is whole
+constexpr Decimal kWorkReductionEnd = "14450.00"_dec;    // above it, none
+constexpr Decimal kWorkReductionSlope = "1.15625"_dec;   // what it loses per euro above the first
+constexpr Decimal kOtherIncomeLimit = "6500.00"_dec;     // other income above it: none
+constexpr Decimal kOtherExpenses = "2000.00"_dec;        // the fixed other expenses [153]
+constexpr Decimal kMobilityCap = "2000.00"_dec;
+constexpr Decimal kUnionDues = "500.00"_dec;
+constexpr Decimal kLegalDefence = "300.00"_dec;
+constexpr Decimal kLossShare = "0.25"_dec;  // of the income balance, for losses against it
+
+struct Slots {
+  std::vector<Decimal>& liqui;
+  Decimal& operator[](int slot) { return liqui[static_cast<std::size_t>(slot)]; }
+};
+
+Decimal positive(const Decimal& d) { return std::max(d, Decimal()); }
+
+}  // namespace
+
+void reduce_work_income(Session& s, const WorkIncomeFacts& facts) {
+  Slots L{s.A_LIQUI};
+  // Union dues and legal defence within their limits join the deductible expenses.
+  L[6] = std::min(L[6], kUnionDues);
+  L[7] = std::min(L[7], kLegalDefence);
+  L[5] += L[6] + L[7];
+  // Net work income.
+  L[6] = L[1] + L[2] + L[3] + L[167] + L[166] - L[4] - L[5];
+  L[7] = 0;
+  // The reduction for work income.
+  if (L[6] > kWorkReductionEnd || facts.stored_general_base + facts.stored_savings_base - L[6] > kOtherIncomeLimit) {
+    L[7] = 0;
+  } else if (L[6] <= kWorkReductionFull) {
+    L[7] = kWorkReduction;
+  } else {
+    L[7] = positive(kWorkReduction - ((L[6] - kWorkReductionFull) * kWorkReductionSlope).round(2));
+  }
+  // The alternative mobility increment, or the mobility amount, whichever is larger.
+  if (facts.mobility_units > 0) L[157] = L[7];
+  L[153] = kOtherExpenses;
+  L[156] = std::min(L[156], kMobilityCap);
+  if (L[157] >= L[156]) {
+    L[156] = 0;
+  } else {
+    L[157] = 0;
+  }
+  L[47] = std::min(L[47], facts.disabled_expense_cap);
+  // The five amounts within the net work income, in this order: the first that
+  // would pass it is cut to what is left, those after it go.
+  constexpr std::array<int, 5> kKept{153, 156, 47, 7, 157};
+  if (L[6] <= 0) {
+    for (int slot : kKept) L[slot] = 0;
+  } else {
+    Decimal used;
+    bool full = false;
+    for (int slot : kKept) {
+      if (full) {
+        L[slot] = 0;
+        continue;
+      }
+      const bool passes = slot == 153 ? L[6] <= L[slot] : L[6] < used + L[slot];
+      if (passes) {
+        L[slot] = L[6] - used;
+        full = true;
+      }
+      used += L[slot];
+    }
+    L[6] -= used;
+  }
+  // The general income balance from the final net work income and the other
+  // income: taking the reduction and the increment off a balance that already
+  // lost the mobility amount would take a mobility amount twice when [156] was
+  // the one dropped.
+  L[25] = L[6] + L[13] + L[101] + L[103] + L[15] + L[16] + L[17] + L[18] + L[20] + L[22] + L[23] + L[120] +
+          L[111] + L[114];
+}
+
+void compensate_losses(Session& s) {
+  Slots L{s.A_LIQUI};
+  // Losses of earlier years against the gains balance: [145] first, then [146].
+  Decimal gains = positive(L[27]);
+  L[197] = 0;
+  for (int pending : {145, 146}) {
+    if (gains <= 0) break;
+    const Decimal taken = std::min(L[pending], gains);
+    L[197] += taken;
+    L[pending] -= taken;
+    gains -= taken;
+  }
+  // A negative gains balance, then losses of earlier years, against the income
+  // balance, within a quarter of it.
+  Decimal income = positive(L[25]);
+  const Decimal quarter = (L[25] * kLossShare).round(2);
+  const Decimal gains_balance = L[91] + L[92] + L[182] - L[94];
+  L[199] = gains_balance < 0 ? -gains_balance : Decimal();
+  L[199] = income <= 0 ? Decimal() : positive(std::min({L[199], income, quarter}));
+  income -= L[199];
+  L[198] = income <= 0 ? Decimal() : positive(std::min({L[145], income, quarter - L[199]}));
+  L[145] -= L[198];
+  L[27] = positive(L[27]);
+  L[28] = L[27] - L[197] + L[25] - L[199] - L[198];
+}
+
+void liquidable_bases(Session& s, const PlanReductions& plans) {
+  Slots L{s.A_LIQUI};
+  const bool calc = plans.as_calculated;
+  // The reductions in their order (the eighth is always 0).
+  std::array<Decimal, 8> general{L[42], calc ? L[30] : plans.stored_contributions, calc ? L[148] : Decimal(),
+                                 calc ? L[31] : Decimal(), calc ? L[165] : Decimal(), L[32],
+                                 calc ? L[149] : plans.stored_other, Decimal()};
+  std::array<Decimal, 8> savings = general;
+  Decimal room = positive(L[28]);
+  for (std::size_t i = 0; i < general.size(); ++i) {
+    general[i] = std::min(general[i], room);
+    room -= general[i];
+    savings[i] -= general[i];
+  }
+  room = positive(L[37]);
+  for (Decimal& r : savings) {
+    r = std::min(r, room);
+    room -= r;
+  }
+  L[29] = general[0];
+  L[30] = general[1];
+  L[148] = general[2];
+  L[31] = general[3];
+  L[165] = general[4];
+  L[169] = general[5];
+  L[149] = general[6];
+  L[38] = savings[0];
+  L[170] = savings[5];
+  // The liquidable bases and the negative bases of earlier years.
+  L[33] = L[28] - L[29] - L[30] - L[148] - L[31] - L[165] - L[169] - L[149];
+  L[39] = L[37] - L[38] - L[170];
+  L[150] = L[33] <= 0 ? Decimal() : std::min(L[150], L[33]);
+  // The minimums each base absorbs, the general base first.
+  const Decimal state = L[40] + L[41] + L[44] + L[45];
+  const Decimal regional = L[43] + L[176] + L[201] + L[202];
+  const Decimal general_room = L[33] - L[150];
+  L[118] = general_room <= 0 ? Decimal() : std::min(state, general_room);
+  L[177] = general_room <= 0 ? Decimal() : std::min(regional, general_room);
+  L[119] = L[39] <= 0 ? Decimal() : std::min(state - L[118], L[39]);
+  L[178] = L[39] <= 0 ? Decimal() : std::min(regional - L[177], L[39]);
+}
+
+}  // namespace app::calc
