@@ -165,6 +165,10 @@ class Session {
   xb::Decimal MCONYUCOM = 0;     // region code of the spouse
   std::string MDECLAEXT = " ";   // wealth-tax obligation code of the current person
   xb::Decimal MPART = 1;         // share of an item held in common: 1 or 0.50
+  // Set by the callers of the calculation before it runs, changed by it.
+  std::string MCLADEC = "O";     // class of the income-tax return: "O" ordinary, "S" simplified
+  std::string MOBLDEC = "-";     // "+" when the return must be filed
+  xb::Decimal MCATALAN = 0;      // community code for the wealth tax (0 outside 1-17)
 
   // ---- Tax-year constants ----
   xb::Date MRENPERINI = tax_year::period_start_eve();

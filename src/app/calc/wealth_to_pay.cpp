@@ -1,0 +1,118 @@
+#include "app/calc/wealth_to_pay.hpp"
+
+#include <algorithm>
+
+namespace app::calc {
+
+using namespace xb::literals;
+using xb::Decimal;
+
+namespace {
+
+constexpr Decimal kLimitShare = 60;                  // percent of the income-tax base
+constexpr Decimal kMostReduction = "0.80"_dec;       // of the wealth quota
+constexpr Decimal kCeutaMelillaBonus = "0.75"_dec;
+constexpr Decimal kValencianBonus = "0.9999"_dec;
+constexpr Decimal kCatalanBonus = "0.99"_dec;
+
+Decimal positive(const Decimal& d) { return std::max(d, Decimal()); }
+
+// A share `part / whole` of `amount`, rounded; 0 when there is no whole.
+Decimal share(const Decimal& part, const Decimal& amount, const Decimal& whole) {
+  return whole > 0 ? (part * amount / whole).round(2) : Decimal();
+}
+
+// The bonus on the assets entitled to it: their share of the quota, at `rate`,
+// never above `rate` of the quota.
+Decimal bonus(const Decimal& assets, const Decimal& taxable_base, const Decimal& quota, const Decimal& rate) {
+  if (taxable_base <= 0) return 0;
+  return std::min(((assets / taxable_base * quota).round(2) * rate).round(2), (quota * rate).round(2));
+}
+
+}  // namespace
+
+void wealth_tax_to_pay(Session& s, const WealthStored& stored) {
+  for (Decimal* v : {&s.MCUOEXT, &s.MPOREXT, &s.MDEDEXT, &s.MBASCEU, &s.MPORCEU, &s.MDEDCEU, &s.MDEDLIM, &s.MDEDEFE,
+                     &s.MCUOEFE, &s.MCUOIRP, &s.MPARINT, &s.MSUMCUO, &s.MLIMIRP, &s.MDEDEXC, &s.MCUOING, &s.MTIPMED,
+                     &s.MPATGENER, &s.MPATDIVIR, &s.MCUOMIN, &s.MBIENCAT, &s.MBIENVAL, &s.MBASAHORRO, &s.MCUOAHORRO,
+                     &s.MCUOBONIF})
+    *v = 0;
+
+  // Non-residents and the short cases: the full quota is the tax.
+  if (s.MDECLAEXT == "+" || s.MDECLAEXT == "1" || s.MDECLAEXT == "3") {
+    s.MCUOEFE = s.MCUOINT;
+    s.MCUOING = s.MCUOINT;
+    if (s.MCUOING > 0) s.MOBLDEC = "+";
+    return;
+  }
+
+  s.MTIPMED = s.MBASLIQ > 0 ? (s.MCUOINT * 100 / s.MBASLIQ).round(2) : Decimal();
+  // Tax paid abroad, at most the quota's share of the assets abroad.
+  s.MCUOEXT = stored.tax_abroad;
+  s.MPOREXT = (stored.base_abroad * s.MTIPMED / 100).round(2);
+  s.MDEDEXT = std::min(s.MCUOEXT, s.MPOREXT);
+  // Assets in Ceuta and Melilla.
+  s.MBASCEU = stored.base_ceuta_melilla;
+  s.MPORCEU = share(s.MBASCEU, s.MCUOINT, s.MBASLIQ);
+  s.MDEDCEU = (s.MPORCEU * kCeutaMelillaBonus).round(2);
+  s.MPATDIVIR = stored.income_added;
+  s.MBIENCAT = stored.catalan_assets;
+  s.MBIENVAL = stored.valencian_assets;
+  s.MBASAHORRO = stored.savings_base;
+  s.MCUOAHORRO = stored.savings_quota;
+
+  // The joint limit of the two taxes.
+  const std::string& income_return = stored.income_return;
+  const bool joint = income_return == "C";
+  const bool own = income_return == "0" || income_return == " " || income_return == "I" || income_return == "S";
+  if (own || joint) {
+    if (own) {
+      s.MCUOIRP = stored.income_quota;
+      s.MPATGENER = stored.income_base;
+      s.MPARINT = share(s.MBASLIQ - stored.base_excluded, s.MCUOINT, s.MBASLIQ);
+    } else {
+      s.MCUOIRP = stored.family_income_quota;
+      s.MPATGENER = stored.family_income_base;
+      s.MPARINT = share(stored.family_wealth_base - stored.family_base_excluded, stored.family_wealth_quota,
+                        stored.family_wealth_base);
+    }
+    s.MSUMCUO = s.MCUOIRP - s.MCUOAHORRO + s.MPARINT;
+    s.MLIMIRP = positive(((s.MPATGENER + s.MPATDIVIR - s.MBASAHORRO) * kLimitShare / 100).round(2));
+    s.MDEDLIM = ((own ? s.MCUOINT : stored.family_wealth_quota) * kMostReduction).round(2);
+    if (s.MLIMIRP >= s.MSUMCUO) {
+      s.MDEDEXC = s.MDEDLIM = s.MDEDEFE = 0;
+      s.MCUOEFE = s.MCUOINT;
+    } else {
+      s.MDEDEXC = s.MSUMCUO - s.MLIMIRP;
+      if (s.MDEDEXC < 0 || income_return == " ") s.MDEDEXC = 0;  // the income-tax return still pending
+      s.MDEDEFE = std::min(s.MDEDEXC, s.MDEDLIM);
+      // The family's reduction, shared out to the person by their quota.
+      if (joint) s.MDEDEFE = share(s.MDEDEFE, s.MCUOINT, stored.family_wealth_quota);
+      s.MCUOEFE = s.MCUOINT - s.MDEDEFE;
+    }
+  }
+
+  s.MDEDCEU = std::min(s.MDEDCEU, (s.MCUOEFE * kCeutaMelillaBonus).round(2));
+  s.MCUOING = positive(s.MCUOEFE - s.MDEDEXT - s.MDEDCEU);
+  s.MCUOMIN = s.MCUOING;
+
+  // The regional bonuses.
+  switch (static_cast<int>(s.MCATALAN.to_int())) {
+    case 12:  // Madrid: the whole quota
+      s.MCUOBONIF = s.MCUOING;
+      break;
+    case 17:
+      s.MCUOBONIF = bonus(s.MBIENVAL, s.MBASIMP, s.MCUOMIN, kValencianBonus);
+      break;
+    case 9:
+    case 3:
+      s.MCUOBONIF = bonus(s.MBIENCAT, s.MBASIMP, s.MCUOMIN, kCatalanBonus);
+      break;
+    default:
+      s.MCUOBONIF = 0;
+  }
+  s.MCUOING = positive(s.MCUOING - s.MCUOBONIF);
+  if (s.MCUOING > 0) s.MOBLDEC = "+";
+}
+
+}  // namespace app::calc
