@@ -1,0 +1,202 @@
+#include "app/calc/minimums.hpp"
+
+#include <algorithm>
+#include <vector>
+
+namespace app::calc {
+
+using namespace xb::literals;
+using xb::Decimal;
+
+namespace {
+
+constexpr int kYear = 2015;
+constexpr int kBalears = 4;
+constexpr int kMadrid = 12;
+
+// A state amount and the regional one of Illes Balears (the others: the state's).
+struct Amount {
+  Decimal state, balears;
+  Decimal regional(int community) const { return community == kBalears ? balears : state; }
+};
+constexpr Amount kPersonal{"5550.00"_dec, "6105.00"_dec};
+constexpr Amount kOver65{"1150.00"_dec, "1265.00"_dec};
+constexpr Amount kOver75{"1400.00"_dec, "1540.00"_dec};
+constexpr Amount kDisabled{"3000.00"_dec, "3300.00"_dec};        // 33 % or more
+constexpr Amount kGravelyDisabled{"9000.00"_dec, "9900.00"_dec};  // 65 % or more
+constexpr Amount kAssistance{"3000.00"_dec, "3300.00"_dec};       // help of others, or 65 % or more
+constexpr Decimal kJointWithSpouse = "3400.00"_dec;
+constexpr Decimal kJointSingleParent = "2150.00"_dec;
+constexpr Decimal kChildBaseLimit = "8000.00"_dec;
+constexpr Decimal kSharedCustodyBase = "1800.00"_dec;
+constexpr Decimal kDeceasedDescendant = "2400.00"_dec;
+constexpr Decimal kUnderThree = "2800.00"_dec;
+
+// The descendant minimums by rank (oldest first); from the third, Balears and Madrid differ.
+Decimal ranked_state(std::size_t rank) {
+  static constexpr Decimal kRanked[] = {"2400.00"_dec, "2700.00"_dec, "4000.00"_dec, "4500.00"_dec};
+  return kRanked[std::min<std::size_t>(rank, 3)];
+}
+Decimal ranked_regional(std::size_t rank, int community) {
+  if (rank >= 2 && (community == kBalears || community == kMadrid)) return rank == 2 ? "4400.00"_dec : "4950.00"_dec;
+  return ranked_state(rank);
+}
+
+bool disabled(const std::string& d) { return d == "1" || d == "2" || d == "3"; }
+bool shared_kind(const std::string& k) { return k == "3" || k == "4" || k == "6" || k == "7"; }
+
+struct Slots {
+  std::vector<Decimal>& liqui;
+  Decimal& operator[](int slot) { return liqui[static_cast<std::size_t>(slot)]; }
+};
+
+// Steps 2 and 3 of a person: age and disability into [40]/[43] and [45]/[202].
+void age_and_disability(Slots& L, int community, const xb::Date& born, const std::string& disability) {
+  if (born.year() <= kYear - 65) {
+    L[40] += kOver65.state;
+    L[43] += kOver65.regional(community);
+  }
+  if (born.year() <= kYear - 75) {
+    L[40] += kOver75.state;
+    L[43] += kOver75.regional(community);
+  }
+  if (disability == "1" || disability == "2") {
+    L[45] += kDisabled.state;
+    L[202] += kDisabled.regional(community);
+  } else if (disability == "3") {
+    L[45] += kGravelyDisabled.state;
+    L[202] += kGravelyDisabled.regional(community);
+  }
+  if (disability == "2" || disability == "3") {
+    L[45] += kAssistance.state;
+    L[202] += kAssistance.regional(community);
+  }
+}
+
+// The disability minimum of a relative, at share r.
+void relative_disability(Slots& L, int community, const std::string& disability, const Decimal& r) {
+  const auto add = [&](const Amount& a) {
+    L[45] += (r * a.state).round(2);
+    L[202] += (r * a.regional(community)).round(2);
+  };
+  if (disability == "1" || disability == "2") add(kDisabled);
+  if (disability == "3") add(kGravelyDisabled);
+  if (disability == "2" || disability == "3") add(kAssistance);
+}
+
+// Both scales' descendant slots.
+void descendant(Slots& L, const Decimal& amount) {
+  L[41] += amount;
+  L[176] += amount;
+}
+
+struct Ranked {
+  int year;
+  Decimal share;
+};
+
+// A descendant at share r: when `of_age` (young enough, or disabled), ranked by
+// age while alive or 2,400.00 when deceased in the year; 2,800.00 more when
+// born, adopted or fostered within the last three years.
+void young_descendant(Slots& L, std::vector<Ranked>& ranked, const Relative& d, const Decimal& r, bool of_age) {
+  if (of_age) {
+    if (d.died.empty()) {
+      ranked.push_back({d.born.year(), r});
+    } else {
+      descendant(L, (kDeceasedDescendant * r).round(2));
+    }
+  }
+  if (d.born.year() > kYear - 3 || (!d.adopted.empty() && d.adopted.year() > kYear - 3))
+    descendant(L, (r * kUnderThree).round(2));
+}
+
+}  // namespace
+
+void minimums(Session& s, const MinimumFacts& f) {
+  Slots L{s.A_LIQUI};
+  const int community = static_cast<int>(s.MCOMUNIDAD.to_int());
+  for (int slot : {40, 41, 42, 43, 44, 45, 176, 201, 202}) L[slot] = 0;
+
+  // The person (or the declarant) and, in a joint return, the spouse.
+  L[40] = kPersonal.state;
+  L[43] = kPersonal.regional(community);
+  age_and_disability(L, community, f.born, f.disability);
+  if (f.joint && f.spouse == " ") L[42] = kJointSingleParent;
+  if (f.joint && f.spouse == "+") {
+    L[42] = kJointWithSpouse;
+    age_and_disability(L, community, f.spouse_born, f.spouse_disability);
+  }
+  s.MPART = f.joint ? Decimal(1) : "0.50"_dec;
+
+  // Descendants and other relatives: a joint return, or person 1 or 2.
+  std::vector<Ranked> ranked;
+  if (f.joint || f.person == "1" || f.person == "2") {
+    const auto belongs = [&](const Relative& r) {
+      return (f.joint && r.whose != "-") || r.whose == f.person || r.whose == "0";
+    };
+    for (const Relative& child : f.children) {
+      if (!child.listed) continue;
+      const bool files = child.files_own == "+";
+      const Decimal base = files ? child.own_base : Decimal();
+      const std::string obligation = files ? child.own_obligation : " ";
+      if ((child.kind == "3" || child.kind == "4") && L[42] == kJointSingleParent) L[42] = 0;
+      if (!belongs(child)) continue;
+      Decimal r;
+      if (shared_kind(child.kind)) {
+        r = f.joint && base > kSharedCustodyBase ? Decimal(1)
+            : (f.joint || child.whose == f.person) ? "0.50"_dec
+                                                   : Decimal();
+      } else {
+        r = (f.joint && child.whose != "-") || child.whose == f.person ? Decimal(1) : s.MPART;
+      }
+      const bool counts = base <= kChildBaseLimit && (obligation != "+" || f.joint) &&
+                          (child.born.year() > kYear - 25 || disabled(child.disability)) && r > 0;
+      if (!counts) continue;
+      young_descendant(L, ranked, child, r, true);
+      relative_disability(L, community, child.disability, r);
+    }
+    for (const Relative& other : f.others) {
+      if (!other.listed || !belongs(other)) continue;
+      const Decimal q = Decimal(1) / (Decimal(1) + std::max(other.others_entitled, Decimal()));
+      Decimal r;
+      if ((f.joint && other.whose != "-") || (other.whose == f.person && !shared_kind(other.kind))) {
+        r = q;
+      } else if (other.whose == f.person) {
+        r = "0.50"_dec;
+      } else {
+        r = s.MPART * q;
+      }
+      if (other.kind != "5") {
+        young_descendant(L, ranked, other, r, other.born.year() > kYear - 25 || disabled(other.disability));
+      } else {
+        if (other.born.year() <= kYear - 65 || disabled(other.disability)) {
+          L[44] += (r * kOver65.state).round(2);
+          L[201] += (r * kOver65.state).round(2);
+        }
+        if (other.born.year() <= kYear - 75) {
+          L[44] += (r * kOver75.state).round(2);
+          L[201] += (r * kOver75.state).round(2);
+        }
+      }
+      relative_disability(L, community, other.disability, r);
+    }
+  }
+
+  // The living descendants by age, oldest first; those born in one year all take
+  // the share of the first of them listed.
+  std::vector<int> years;
+  for (const Ranked& d : ranked) years.push_back(d.year);
+  std::sort(years.begin(), years.end());
+  for (std::size_t rank = 0; rank < years.size(); ++rank) {
+    const auto first = std::find_if(ranked.begin(), ranked.end(), [&](const Ranked& d) { return d.year == years[rank]; });
+    L[41] += (ranked_state(rank) * first->share).round(2);
+    L[176] += (ranked_regional(rank, community) * first->share).round(2);
+  }
+
+  // The stored results of the first finishing.
+  L[37] = f.stored_savings_base;
+  L[87] = f.stored_withholdings;
+  L[24] = std::max(f.stored_annuities, Decimal());
+}
+
+}  // namespace app::calc
