@@ -1,0 +1,68 @@
+#include "app/calc/obligation.hpp"
+
+#include <initializer_list>
+
+namespace app::calc {
+
+using namespace xb::literals;
+using xb::Decimal;
+
+namespace {
+
+constexpr Decimal kSmallIncome = "1000.00"_dec;
+constexpr Decimal kSmallLosses = "500.00"_dec;
+constexpr Decimal kWorkOnePayer = "22000.00"_dec;
+constexpr Decimal kWorkSeveralPayers = "12000.00"_dec;
+constexpr Decimal kOtherPayers = "1500.00"_dec;
+constexpr Decimal kWithheldCapital = "1000.00"_dec;
+constexpr Decimal kOtherCapital = "1600.00"_dec;
+
+// The page flags set from the section flags: page, and the sections whose flags
+// together above 0 give it content.
+struct PageRule {
+  int page;
+  std::initializer_list<int> sections;
+};
+constexpr PageRule kPageRules[] = {
+    {2, {1, 3, 13}},  {3, {2}},           {4, {4, 5}},  {5, {7}},  {6, {8}},
+    {7, {9, 14}},     {8, {15, 16, 17, 19, 36}},        {9, {25, 21, 23}},
+    {17, {32}},       {19, {30, 31}},     {20, {34}},
+};
+
+}  // namespace
+
+void obligation_class_and_pages(Session& s, const WorkingTotals& t) {
+  const auto L = [&s](int slot) -> const Decimal& { return s.A_LIQUI[static_cast<std::size_t>(slot)]; };
+  const Decimal work = L(1) + L(2) + L(3) + L(167) + L(166) - L(4);
+  const Decimal income = work + L(10) + L(12) + L(102) + t.business_receipts + t.gross_gains;
+  const bool small = s.MOBLDEC == "-" && income <= kSmallIncome && L(94) < kSmallLosses;
+  if (!small) {
+    bool files = t.business_receipts > 0;
+    if (work > kWorkOnePayer) {
+      files = true;
+    } else if (work > kWorkSeveralPayers) {
+      files = files || t.pension == "+" || (t.work_items > 1 && work - t.largest_work_item > kOtherPayers);
+    }
+    files = files || L(101) + L(123) > kWithheldCapital || L(10) + L(12) + L(91) + L(125) > kOtherCapital;
+    if (files) s.MOBLDEC = "+";
+  }
+
+  for (int pending : {145, 146, 147, 150}) {
+    if (L(pending) > 0) s.MCLADEC = "O";
+  }
+
+  const auto flag = [&s](int n) -> const Decimal& { return s.A_APARTADO[static_cast<std::size_t>(n)]; };
+  const auto page = [&s](int n) -> Decimal& { return s.A_PAGINA[static_cast<std::size_t>(n)]; };
+  for (std::size_t i = 1; i < s.A_PAGINA.size(); ++i) s.A_PAGINA[i] = 0;
+  page(1) = 1;
+  if (s.MCLADEC != "O" && s.MCLADEC != "S") return;
+  for (const PageRule& rule : kPageRules) {
+    Decimal sum;
+    for (int section : rule.sections) sum += flag(section);
+    if (sum > 0) page(rule.page) = 1;
+  }
+  for (int always = 10; always <= 16; ++always) page(always) = 1;
+  if (flag(32) + flag(31) > 0 || L(72) > 0) page(18) = 1;
+}
+
+}  // namespace app::calc
