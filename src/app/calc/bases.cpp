@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace app::calc {
 
@@ -21,6 +24,15 @@ constexpr Decimal kMobilityCap = "2000.00"_dec;
 constexpr Decimal kUnionDues = "500.00"_dec;
 constexpr Decimal kLegalDefence = "300.00"_dec;
 constexpr Decimal kLossShare = "0.25"_dec;  // of the income balance, for losses against it
+// Plan contributions: the limits of each member and of the return.
+constexpr Decimal kPlanMemberLimit = "8000.00"_dec;
+constexpr Decimal kSpousePlanLimit = "5000.00"_dec;
+constexpr Decimal kPlanIncomeShare = "0.30"_dec;
+constexpr Decimal kDisabledPlanLimit = "24250.00"_dec;
+constexpr Decimal kDisabledFamilyPlanLimit = "10000.00"_dec;
+constexpr Decimal kSportsPlanLimit = "2500.00"_dec;
+constexpr Decimal kDependencyLimit = "10000.00"_dec;
+constexpr Decimal kSavingsShare = "0.10"_dec;  // of a balance, for the other one's losses
 
 struct Slots {
   std::vector<Decimal>& liqui;
@@ -29,17 +41,133 @@ struct Slots {
 
 Decimal positive(const Decimal& d) { return std::max(d, Decimal()); }
 
-}  // namespace
-
-void reduce_work_income(Session& s, const WorkIncomeFacts& facts) {
-  Slots L{s.A_LIQUI};
-  // Union dues and legal defence within their limits join the deductible expenses.
+// Union dues and legal defence within their limits join the deductible
+// expenses; the net work income before the fixed amounts into [6].
+void net_work_income(Slots& L) {
   L[6] = std::min(L[6], kUnionDues);
   L[7] = std::min(L[7], kLegalDefence);
   L[5] += L[6] + L[7];
-  // Net work income.
   L[6] = L[1] + L[2] + L[3] + L[167] + L[166] - L[4] - L[5];
   L[7] = 0;
+}
+
+// The amounts of `kept` within the net work income [6], in their order: the
+// first that would pass it is cut to what is left, those after it go (all of
+// them when there is none); then [6] loses them.
+void keep_within_work_income(Slots& L, std::initializer_list<int> kept) {
+  if (L[6] <= 0) {
+    for (int slot : kept) L[slot] = 0;
+    return;
+  }
+  Decimal used;
+  bool full = false;
+  for (int slot : kept) {
+    if (full) {
+      L[slot] = 0;
+      continue;
+    }
+    const bool passes = slot == *kept.begin() ? L[6] <= L[slot] : L[6] < used + L[slot];
+    if (passes) {
+      L[slot] = L[6] - used;
+      full = true;
+    }
+    used += L[slot];
+  }
+  L[6] -= used;
+}
+
+// The general income balance: the net work income and the other income slots.
+void income_balance(Slots& L) {
+  L[25] = L[6] + L[13] + L[101] + L[103] + L[15] + L[16] + L[17] + L[18] + L[20] + L[22] + L[23] + L[120] +
+          L[111] + L[114];
+}
+
+}  // namespace
+
+void taxable_bases(Session& s, const Decimal& disabled_expense_cap) {
+  Slots L{s.A_LIQUI};
+  net_work_income(L);
+  L[153] = kOtherExpenses;
+  L[156] = std::min(L[156], kMobilityCap);
+  L[47] = std::min(L[47], disabled_expense_cap);
+  keep_within_work_income(L, {153, 156, 47});
+  income_balance(L);
+  L[27] = L[91] + L[92] + L[182] - L[94];
+  L[28] = L[25] + L[27];
+
+  // The plan contributions of each member within their limits.
+  std::vector<Decimal>* members[] = {&s.A_PLAN,  &s.A_PLAN0, &s.A_PLAN1, &s.A_PLAN2,   &s.A_PLAN3, &s.A_PLAN4,
+                                     &s.A_PLAN5, &s.A_PLAN6, &s.A_PLAN7, &s.A_PLAN8,   &s.A_PLAN9, &s.A_PLAND,
+                                     &s.A_DEDU,  &s.A_TRA_REG, &s.A_EMP};
+  std::size_t size = 1;
+  for (const auto* a : members) size = std::max(size, a->size());
+  for (auto* a : members) a->resize(size);
+  Decimal sum0_8, sum_dedu, sum9_2_3, sum5, sum6;
+  for (std::size_t k = 1; k < size; ++k) {
+    Decimal& dedu = s.A_DEDU[k];
+    dedu = std::min(s.A_PLAN[k] + s.A_PLAN4[k] + s.A_PLAN1[k] + s.A_PLAN7[k], kPlanMemberLimit);
+    s.A_PLAND[k] = std::min(s.A_PLAND[k], kSpousePlanLimit);
+    dedu += s.A_PLAND[k];
+    const Decimal w = s.A_TRA_REG[k] + s.A_EMP[k];
+    dedu = w < 0 ? Decimal() : std::min(dedu, (w * kPlanIncomeShare).round(2));
+    s.A_PLAN2[k] = std::min(s.A_PLAN2[k], kDisabledPlanLimit);
+    s.A_PLAN3[k] = std::min(s.A_PLAN3[k], kDisabledFamilyPlanLimit);
+    s.A_PLAN5[k] = std::min(s.A_PLAN5[k], kSportsPlanLimit);
+    s.A_PLAN6[k] = w < 0 ? Decimal() : std::min(s.A_PLAN6[k], w);
+    sum0_8 += s.A_PLAN0[k].round(2) + s.A_PLAN8[k].round(2);
+    sum_dedu += dedu.round(2);
+    sum9_2_3 += s.A_PLAN9[k].round(2) + s.A_PLAN2[k].round(2) + s.A_PLAN3[k].round(2);
+    sum5 += s.A_PLAN5[k].round(2);
+    sum6 += s.A_PLAN6[k].round(2);
+  }
+  L[165] = std::min(sum0_8, kDependencyLimit);
+  L[30] = sum_dedu;
+  L[31] = std::min(sum9_2_3, kDisabledPlanLimit);
+  L[148] = sum5;
+  L[149] = std::min(sum6, kDisabledPlanLimit);
+
+  // The savings balances and their compensations: L on the gains side, M on
+  // the income side, each within 10 % of the other balance.
+  L[35] = positive(L[93] - L[95]);
+  for (const auto& [copy, slot] : {std::pair{203, 147}, {204, 185}, {205, 174}, {206, 186}, {207, 145},
+                                    {208, 146}, {209, 150}})
+    L[copy] = L[slot];
+  const Decimal income_side = L[11] + L[161] + L[183];
+  Decimal gains = L[35];
+  const auto take = [](Decimal& room, const Decimal& wanted) {
+    const Decimal taken = room <= 0 ? Decimal() : std::min(wanted, room);
+    room -= taken;
+    return taken;
+  };
+  L[184] = income_side < 0 ? -income_side : Decimal();
+  L[184] = gains <= 0 ? Decimal() : std::min(L[184], (gains * kSavingsShare).round(2));
+  gains -= L[184];
+  L[147] = take(gains, L[147]);
+  L[187] = take(gains, L[185]);
+  L[185] -= L[187];
+  Decimal income = income_side;
+  const Decimal gains_balance = L[93] - L[95];
+  L[192] = gains_balance < 0 ? -gains_balance : Decimal();
+  L[192] = income <= 0 ? Decimal() : std::min(L[192], (income * kSavingsShare).round(2));
+  income -= L[192];
+  L[174] = take(income, L[174]);
+  L[188] = take(income, L[186]);
+  L[186] -= L[188];
+  L[189] = take(gains, L[186]);
+  L[186] -= L[189];
+  L[190] = take(income, L[185]);
+  L[185] -= L[190];
+  L[37] = L[35] - L[184] - L[147] - L[187] - L[189];
+  if (income_side > 0) L[37] += income_side - L[192] - L[174] - L[188] - L[190];
+
+  // Withholdings.
+  L[87] = L[113] + L[151] + L[171] + L[160];
+  for (int slot = 79; slot <= 85; ++slot) L[87] += L[slot].round(2);
+}
+
+void reduce_work_income(Session& s, const WorkIncomeFacts& facts) {
+  Slots L{s.A_LIQUI};
+  net_work_income(L);
   // The reduction for work income.
   if (L[6] > kWorkReductionEnd || facts.stored_general_base + facts.stored_savings_base - L[6] > kOtherIncomeLimit) {
     L[7] = 0;
@@ -58,34 +186,11 @@ void reduce_work_income(Session& s, const WorkIncomeFacts& facts) {
     L[157] = 0;
   }
   L[47] = std::min(L[47], facts.disabled_expense_cap);
-  // The five amounts within the net work income, in this order: the first that
-  // would pass it is cut to what is left, those after it go.
-  constexpr std::array<int, 5> kKept{153, 156, 47, 7, 157};
-  if (L[6] <= 0) {
-    for (int slot : kKept) L[slot] = 0;
-  } else {
-    Decimal used;
-    bool full = false;
-    for (int slot : kKept) {
-      if (full) {
-        L[slot] = 0;
-        continue;
-      }
-      const bool passes = slot == 153 ? L[6] <= L[slot] : L[6] < used + L[slot];
-      if (passes) {
-        L[slot] = L[6] - used;
-        full = true;
-      }
-      used += L[slot];
-    }
-    L[6] -= used;
-  }
-  // The general income balance from the final net work income and the other
-  // income: taking the reduction and the increment off a balance that already
-  // lost the mobility amount would take a mobility amount twice when [156] was
-  // the one dropped.
-  L[25] = L[6] + L[13] + L[101] + L[103] + L[15] + L[16] + L[17] + L[18] + L[20] + L[22] + L[23] + L[120] +
-          L[111] + L[114];
+  keep_within_work_income(L, {153, 156, 47, 7, 157});
+  // The general income balance from the final net work income: taking the
+  // reduction and the increment off a balance that already lost the mobility
+  // amount would take a mobility amount twice when [156] was the one dropped.
+  income_balance(L);
 }
 
 void compensate_losses(Session& s) {

@@ -1,6 +1,14 @@
-// From the income balances to the liquidable bases of the income tax, as the
-// full liquidation (F_CALCUDED) takes them after the minimums ([n] are slots of
-// `A_LIQUI`):
+// From the gross sums to the liquidable bases of the income tax ([n] are slots
+// of `A_LIQUI`):
+//
+//   - taxable_bases (the first calculation, F_ZULCALRE, after its walk): the net
+//     work income with the fixed amounts kept within it, the general income
+//     and gains balances and the general taxable base [28], the limits of the
+//     plan contributions of each member (per-member arrays) and their totals,
+//     the savings taxable base [37] with its compensations, the withholdings
+//     [87];
+//
+// and, as the full liquidation (F_CALCUDED) takes them after the minimums:
 //
 //   - reduce_work_income: the net work income [6] again from its parts, the
 //     reduction for work income [7] and the alternative mobility increment
@@ -23,6 +31,10 @@
 #include "xbase/num/decimal.hpp"
 
 namespace app::calc {
+
+// `disabled_expense_cap`: the aggregation's ceiling of the disabled workers'
+// expenses (0, 3,500.00 or 7,750.00).
+void taxable_bases(Session& s, const xb::Decimal& disabled_expense_cap);
 
 // What the aggregation and the return's stored record give the work-income step.
 struct WorkIncomeFacts {

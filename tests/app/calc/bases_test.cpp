@@ -170,3 +170,102 @@ TEST(LiquidableBases, ReductionsInOrderAndTheMinimumsEachBaseAbsorbs) {
 
 }  // namespace
 }  // namespace app::calc
+
+namespace app::calc {
+namespace {
+
+// Per-member arrays of `members` members (1-based: element 0 spare).
+void size_members(Session& s, std::size_t members) {
+  for (auto* a : {&s.A_PLAN, &s.A_PLAN0, &s.A_PLAN1, &s.A_PLAN2, &s.A_PLAN3, &s.A_PLAN4, &s.A_PLAN5, &s.A_PLAN6,
+                  &s.A_PLAN7, &s.A_PLAN8, &s.A_PLAN9, &s.A_PLAND, &s.A_DEDU, &s.A_TRA_REG, &s.A_EMP})
+    a->assign(members + 1, Decimal());
+}
+
+TEST(TaxableBases, WorkIncomeBalancesAndWithholdings) {
+  test::CalcSession session;
+  Session& s = session.s;
+  size_members(s, 1);
+  // Net work income of 1,500.00 with a mobility amount of 800.00.
+  s.A_LIQUI[1] = "1500.00"_dec;
+  s.A_LIQUI[156] = "800.00"_dec;
+  s.A_LIQUI[47] = "300.00"_dec;
+  s.A_LIQUI[13] = "200.00"_dec;  // other general income
+  s.A_LIQUI[91] = "700.00"_dec;  // gains
+  s.A_LIQUI[94] = "100.00"_dec;  // losses
+  s.A_LIQUI[79] = "10.005"_dec;  // withholdings, each rounded
+  s.A_LIQUI[80] = "0.004"_dec;
+  s.A_LIQUI[113] = "1.00"_dec;
+  taxable_bases(s, "3500.00"_dec);
+  EXPECT_EQ(s.A_LIQUI[153], "1500.00"_dec);
+  EXPECT_EQ(s.A_LIQUI[156], 0);
+  EXPECT_EQ(s.A_LIQUI[47], 0);
+  EXPECT_EQ(s.A_LIQUI[6], 0);
+  EXPECT_EQ(s.A_LIQUI[25], "200.00"_dec);
+  EXPECT_EQ(s.A_LIQUI[27], "600.00"_dec);
+  EXPECT_EQ(s.A_LIQUI[28], "800.00"_dec);
+  EXPECT_EQ(s.A_LIQUI[87], "11.01"_dec);
+}
+
+TEST(TaxableBases, PlanLimitsPerMemberAndForTheReturn) {
+  test::CalcSession session;
+  Session& s = session.s;
+  size_members(s, 3);
+  // Member 1: 9,000.00 contributed on work income of 20,000.00: 30 % of it.
+  s.A_PLAN[1] = "9000.00"_dec;
+  s.A_TRA_REG[1] = "20000.00"_dec;
+  // Member 2: negative work and business income: nothing, whatever was contributed.
+  s.A_PLAN[2] = "5000.00"_dec;
+  s.A_PLAN6[2] = "300.00"_dec;
+  s.A_TRA_REG[2] = "1000.00"_dec;
+  s.A_EMP[2] = "-1500.00"_dec;
+  // Members 1 and 3: the disabled persons' plans, capped for the return together.
+  s.A_PLAN6[1] = "20000.00"_dec;
+  s.A_PLAN2[1] = "20000.00"_dec;
+  s.A_PLAN2[3] = "30000.00"_dec;  // capped at 24,250.00 for the member first
+  s.A_PLAN6[3] = "20000.00"_dec;
+  s.A_TRA_REG[3] = "40000.00"_dec;
+  s.A_PLAND[3] = "6000.00"_dec;  // the spouse's plan: at most 5,000.00, within 30 % of 40,000.00
+  taxable_bases(s, 0);
+  EXPECT_EQ(s.A_DEDU[1], "6000.00"_dec);
+  EXPECT_EQ(s.A_DEDU[2], 0);
+  EXPECT_EQ(s.A_PLAN6[2], 0);
+  EXPECT_EQ(s.A_DEDU[3], "5000.00"_dec);
+  EXPECT_EQ(s.A_PLAN2[3], "24250.00"_dec);
+  EXPECT_EQ(s.A_LIQUI[30], "11000.00"_dec);
+  EXPECT_EQ(s.A_LIQUI[31], "24250.00"_dec);   // 44,250.00 for the return, capped
+  EXPECT_EQ(s.A_LIQUI[149], "24250.00"_dec);  // 40,000.00, capped
+}
+
+TEST(TaxableBases, SavingsCompensations) {
+  struct Case {
+    const char* what;
+    std::map<int, Decimal> in;
+    std::map<int, Decimal> out;
+  };
+  const Case cases[] = {
+      {"a negative income balance of 1,000.00 against gains of 5,000.00: 10 % of them",
+       {{11, "-1000.00"_dec}, {93, "5000.00"_dec}},
+       {{35, "5000.00"_dec}, {184, "500.00"_dec}, {37, "4500.00"_dec}}},
+      {"a negative gains balance of 3,000.00 against income of 10,000.00",
+       {{11, "10000.00"_dec}, {95, "3000.00"_dec}},
+       {{35, 0}, {192, "1000.00"_dec}, {37, "9000.00"_dec}}},
+      {"pending gains losses of earlier years, then income losses, on the gains side",
+       {{93, "1000.00"_dec}, {147, "300.00"_dec}, {185, "400.00"_dec}, {186, "500.00"_dec}},
+       {{203, "300.00"_dec}, {204, "400.00"_dec}, {206, "500.00"_dec}, {147, "300.00"_dec}, {187, "400.00"_dec},
+        {185, 0}, {189, "300.00"_dec}, {186, "200.00"_dec}, {37, 0}}},
+      {"pending losses on the income side",
+       {{11, "1000.00"_dec}, {174, "300.00"_dec}, {186, "500.00"_dec}, {185, "400.00"_dec}},
+       {{174, "300.00"_dec}, {188, "500.00"_dec}, {186, 0}, {190, "200.00"_dec}, {185, "200.00"_dec}, {37, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::CalcSession session;
+    Session& s = session.s;
+    for (const auto& [slot, value] : c.in) s.A_LIQUI[static_cast<std::size_t>(slot)] = value;
+    taxable_bases(s, 0);
+    for (const auto& [slot, value] : c.out) EXPECT_EQ(s.A_LIQUI[static_cast<std::size_t>(slot)], value) << "slot " << slot;
+  }
+}
+
+}  // namespace
+}  // namespace app::calc
