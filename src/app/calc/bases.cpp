@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/calc/amounts.hpp"
+
 namespace app::calc {
 
 using namespace xb::literals;
@@ -33,13 +35,6 @@ constexpr Decimal kDisabledFamilyPlanLimit = "10000.00"_dec;
 constexpr Decimal kSportsPlanLimit = "2500.00"_dec;
 constexpr Decimal kDependencyLimit = "10000.00"_dec;
 constexpr Decimal kSavingsShare = "0.10"_dec;  // of a balance, for the other one's losses
-
-struct Slots {
-  std::vector<Decimal>& liqui;
-  Decimal& operator[](int slot) { return liqui[static_cast<std::size_t>(slot)]; }
-};
-
-Decimal positive(const Decimal& d) { return std::max(d, Decimal()); }
 
 // Union dues and legal defence within their limits join the deductible
 // expenses; the net work income before the fixed amounts into [6].

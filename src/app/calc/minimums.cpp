@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/calc/amounts.hpp"
+
 namespace app::calc {
 
 using namespace xb::literals;
@@ -44,11 +46,6 @@ Decimal ranked_regional(std::size_t rank, int community) {
 
 bool disabled(const std::string& d) { return d == "1" || d == "2" || d == "3"; }
 bool shared_kind(const std::string& k) { return k == "3" || k == "4" || k == "6" || k == "7"; }
-
-struct Slots {
-  std::vector<Decimal>& liqui;
-  Decimal& operator[](int slot) { return liqui[static_cast<std::size_t>(slot)]; }
-};
 
 // Steps 2 and 3 of a person: age and disability into [40]/[43] and [45]/[202].
 void age_and_disability(Slots& L, int community, const xb::Date& born, const std::string& disability) {

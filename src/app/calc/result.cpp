@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/calc/amounts.hpp"
+
 namespace app::calc {
 
 using namespace xb::literals;
@@ -11,8 +13,6 @@ namespace {
 
 // Castilla y León: its regional deductions are capped at the regional liquid quota.
 constexpr int kCastillaLeon = 8;
-
-Decimal positive(const Decimal& d) { return std::max(d, Decimal()); }
 
 // The deduction for income taxed abroad or twice: `taxed` at the rate `rate`
 // (percent), at most `limit`.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/calc/amounts.hpp"
+
 namespace app::calc {
 
 using namespace xb::literals;
@@ -14,8 +16,6 @@ constexpr Decimal kMostReduction = "0.80"_dec;       // of the wealth quota
 constexpr Decimal kCeutaMelillaBonus = "0.75"_dec;
 constexpr Decimal kValencianBonus = "0.9999"_dec;
 constexpr Decimal kCatalanBonus = "0.99"_dec;
-
-Decimal positive(const Decimal& d) { return std::max(d, Decimal()); }
 
 // A share `part / whole` of `amount`, rounded; 0 when there is no whole.
 Decimal share(const Decimal& part, const Decimal& amount, const Decimal& whole) {
