@@ -228,7 +228,9 @@ void family_menu(Session& s) {
     show_family_line(s);
     // The display options send their output to the screen.
     s.MOPCION = key >= '5' ? "2" : std::string(1, key);
-    s.areas.select(kAreaLista);
+    // Every option starts from the family's region: the calculation of a
+    // spouse's return leaves the spouse's behind.
+    if (const xb::WorkArea& family = family_record(s); !family.eof()) s.MCOMUNIDAD = family.number("COMUNIDAD");
     for (const auto& [k, name] : kEntries) {
       if (k == key) call_entry(s, name);
     }

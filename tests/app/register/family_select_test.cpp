@@ -365,3 +365,29 @@ TEST_F(FamilySelectTest, TwoStationsCreatingFamiliesAtOnceGetDifferentNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the options of the family menu saw of the region when they started.
+std::vector<long> regions_seen;
+
+void spouse_calculation(app::Session& s) {
+  regions_seen.push_back(static_cast<long>(s.MCOMUNIDAD.to_int()));
+  s.MCOMUNIDAD = 9;  // the spouse's region, as the income-tax calculation leaves it
+}
+void wealth_entry(app::Session& s) { regions_seen.push_back(static_cast<long>(s.MCOMUNIDAD.to_int())); }
+
+constexpr app::EntryPoint kRegionEntries[] = {{"ENTRAREN", spouse_calculation}, {"ENTRAPAT", wealth_entry}};
+
+}  // namespace
+
+TEST_F(FamilySelectTest, EveryOptionOfTheFamilyMenuStartsFromTheFamilysRegion) {
+  Station& a = started();
+  family_seven(a);
+  const app::Dispatch dispatch{kRegionEntries, {}};
+  a.s.dispatch = &dispatch;
+  regions_seen.clear();
+  EXPECT_EQ(prompt(a, "7{Enter}"), "1");
+  run(a, "23-", [&a] { app::family_menu(a.s); });
+  EXPECT_EQ(regions_seen, (std::vector<long>{8, 8}));
+}

@@ -1,0 +1,112 @@
+#include "app/calc/wealth_base.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "app/calc/amounts.hpp"
+#include "app/calc/item_walk.hpp"
+#include "app/shell/tables.hpp"
+
+namespace app::calc {
+
+using namespace xb::literals;
+using xb::Decimal;
+
+namespace {
+
+constexpr Decimal kDwellingExemption = "300000.00"_dec;
+constexpr Decimal kMinimumCatalonia = "500000"_dec;                 // community 9
+constexpr Decimal kMinimumExtremadura = "700000"_dec;               // community 10
+constexpr Decimal kMinimumExtremaduraDisabled = "800000"_dec;
+constexpr Decimal kMinimumNonResident = "700000"_dec;               // DECLAEXT "+", "1", "3"
+constexpr int kCatalonia = 9;
+constexpr int kExtremadura = 10;
+constexpr int kRegions = 17;  // the communities with a wealth-tax scale of their own: 1 to 17
+
+// The form pages of the wealth return and the class slots on each.
+struct WealthPage {
+  int page;
+  int first, last;
+};
+constexpr WealthPage kPages[] = {{2, 1, 2}, {3, 3, 5}, {4, 6, 8}, {5, 9, 11}, {6, 12, 15}, {6, 24, 24},
+                                 {7, 16, 19}, {8, 20, 23}};
+
+bool disabled(const std::string& d) { return d == "1" || d == "2" || d == "3"; }
+
+}  // namespace
+
+int wealth_class_slot(std::string_view code) {
+  if (code.size() != 2) return 0;
+  for (std::size_t i = 0; i + 2 <= kWealthClasses.size(); i += 2)
+    if (kWealthClasses.substr(i, 2) == code) return static_cast<int>(i / 2) + 1;
+  return 0;
+}
+
+void wealth_base(Session& s, std::string_view digits, int item_area) {
+  s.MTOTBIE = s.MBASIMP = s.MDEDGEN = s.MBASLIQ = s.MCUOINT = s.MBIENEXTR = 0;
+  s.MOBLDEC = "-";
+  for (auto* a : {&s.A_LIQUIPAT, &s.A_CLAVE}) std::fill(a->begin(), a->end(), Decimal());
+  std::fill(s.A_PAGINAPA.begin(), s.A_PAGINAPA.end(), Decimal());
+  s.MSUMVIVHAB = s.MSUMVIVEXE = 0;
+
+  xb::WorkArea& items_area = s.areas.area(item_area);
+  items_area.set_order(3);
+  bool disabled_extremadura = false;
+  // The family's community, for the children's records.
+  xb::WorkArea& lista = s.areas.area(kAreaLista);
+  lista.go_to(static_cast<std::uint32_t>(s.MREGISLIS));
+  const Decimal family_community = lista.eof() ? Decimal() : lista.number("COMUNIDAD");
+  Slots P{s.A_LIQUIPAT};
+  Slots C{s.A_CLAVE};
+  walk_scopes(
+      s, digits, item_area,
+      [&](std::size_t, int person, bool found) {
+        s.MBIENEXTR = person_number(s, found, "BIENEXTR");
+        const Decimal community = person >= 3 ? family_community : person_number(s, found, "COMUNIDAD");
+        s.MCATALAN = community >= 1 && community <= kRegions ? community : Decimal();
+        disabled_extremadura = community == kExtremadura && disabled(person_text(s, found, "DECLADIS"));
+      },
+      [&](const Scope& scope, ItemFields& items, std::string_view prefix) {
+        xb::WorkArea& area = items.area();
+        for (; items.in_scope(prefix); area.skip(1)) {
+          const int slot = wealth_class_slot(items.wealth_class());
+          if (slot == 0) continue;
+          const Decimal value = share(scope.mul, items.value());
+          if (slot == 1 && items.text_at(2) == 'H') s.MSUMVIVHAB += value;
+          P[slot] += value;
+          C[slot] = 1;
+        }
+      });
+  items_area.set_order(1);
+  s.areas.select(kAreaLista);
+
+  Slots pages{s.A_PAGINAPA};
+  pages[1] = pages[9] = pages[10] = 1;
+  for (const WealthPage& p : kPages)
+    for (int slot = p.first; slot <= p.last; ++slot)
+      if (C[slot] != 0) pages[p.page] = 1;
+  wealth_totals(s, disabled_extremadura);
+}
+
+void wealth_totals(Session& s, bool disabled_extremadura) {
+  Slots P{s.A_LIQUIPAT};
+  s.MSUMVIVEXE = std::min(s.MSUMVIVHAB, kDwellingExemption);
+  P[1] -= s.MSUMVIVEXE;
+  s.MTOTBIE = 0;
+  for (int slot = 1; slot <= 22; ++slot) s.MTOTBIE += P[slot].round(2);
+  s.MTOTBIE -= P[5] + P[13];
+  s.MBASIMP = s.MTOTBIE - P[23];
+  if (s.MTOTBIE + s.MSUMVIVEXE + P[5] + P[13] + P[24] > s.MPATOBLBIE) s.MOBLDEC = "+";
+  const int community = static_cast<int>(s.MCATALAN.to_int());
+  if (s.MDECLAEXT == "+" || s.MDECLAEXT == "1" || s.MDECLAEXT == "3")
+    s.MDEDGEN = kMinimumNonResident;
+  else if (community == kCatalonia)
+    s.MDEDGEN = kMinimumCatalonia;
+  else if (community == kExtremadura)
+    s.MDEDGEN = disabled_extremadura ? kMinimumExtremaduraDisabled : kMinimumExtremadura;
+  else
+    s.MDEDGEN = s.MPATDEDGEN;
+  s.MBASLIQ = positive(s.MBASIMP - s.MDEDGEN);
+}
+
+}  // namespace app::calc
