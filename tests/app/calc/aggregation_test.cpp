@@ -200,5 +200,56 @@ TEST(IncomeLiquidation, TheLiquidationReadsTheComplementarySectionsIntoTheirArra
   EXPECT_EQ(o.s.areas.current().number("DECLANUM"), 1);
 }
 
+// A joint return of two earners has one 2,000.00 of other expenses.
+TEST(IncomeLiquidation, AJointReturnHasOneAmountOfOtherExpenses) {
+  CalcOffice o;
+  o.b.family(18).declarant("DURAN, ANA", "12345678Z").spouse("ORTIZ, LUIS", "87654321X");
+  o.b.item(18, 1, "A ").valor(4, "20000.00");
+  o.b.item(18, 2, "A ").valor(4, "15000.00");
+  o.open(18);
+  F_ZULCALRE(o.s, "12");
+  F_CALCUDED(o.s, "12", kAreaRenta, PlanSource::kCalculated, true);
+  EXPECT_EQ(slot(o.s, 153), "2000.00"_dec);
+  EXPECT_EQ(slot(o.s, 6), "33000.00"_dec);
+  EXPECT_EQ(slot(o.s, 42), "3400.00"_dec);
+  EXPECT_EQ(o.s.MPART, 1);
+  EXPECT_EQ(o.s.areas.current().number("DECLANUM"), 0);  // the family record of the joint return
+}
+
+// Bad data never stops the calculation: a region outside the table, amounts at
+// the field's limit, no birth date, the spouse's record missing.
+TEST(IncomeLiquidation, BadDataGivesDefinedResults) {
+  CalcOffice o;
+  o.b.family(19).declarant("LLULL, ANA", "12345678Z").spouse("ROCA, LUIS", "87654321X").region(99);
+  o.b.item(19, 1, "A ").valor(4, "9999999999.99").valor(2, "9999999999.99");
+  o.b.item(19, 1, "OD").valor(6, "9999999999.99").valor(12, "9999999999.99");
+  o.b.item(19, 1, "DC").valor(6, "9999999999.99").valor(13, "9999999999.99").valor(15, "-999999999.99");
+  o.b.item(19, 2, "C1").valor(8, "100.00");
+  o.open(19);
+  // The spouse's record is gone; the next family's is not read in its place.
+  xb::WorkArea& lista = o.s.areas.area(kAreaLista);
+  ASSERT_TRUE(lista.seek(xb::Decimal(19)));
+  lista.skip(2);
+  ASSERT_EQ(lista.number("DECLANUM"), 2);
+  ASSERT_TRUE(lista.lock_record());
+  lista.delete_record();
+  lista.flush();
+  lista.unlock_all();
+
+  F_ZULCALRE(o.s, "12");
+  F_CALCUDED(o.s, "12", kAreaRenta, PlanSource::kCalculated, true);
+  EXPECT_EQ(slot(o.s, 1), "9999999999.99"_dec);
+  EXPECT_EQ(slot(o.s, 10), "100.00"_dec);  // the spouse's items still count
+  EXPECT_EQ(o.s.MCOMUNIDAD, 99);
+  EXPECT_EQ(slot(o.s, 54), 0);  // no regional scale
+  EXPECT_EQ(slot(o.s, 90), 0);
+  EXPECT_EQ(slot(o.s, 40), "10650.00"_dec);  // no birth dates: both over 75
+  EXPECT_GT(slot(o.s, 50), 0);
+  EXPECT_GE(slot(o.s, 78), 0);
+  F_CALCUDED(o.s, "2", kAreaRenta, PlanSource::kStored, false);
+  EXPECT_EQ(o.s.MCOMUNIDAD, 0);  // read as blank: the spouse's record is missing
+  EXPECT_EQ(slot(o.s, 40), "8100.00"_dec);
+}
+
 }  // namespace
 }  // namespace app::calc
