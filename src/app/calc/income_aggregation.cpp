@@ -65,6 +65,9 @@ struct FamilyPayment {
 constexpr FamilyPayment kFamilyPayments[] = {
     {"1", 155, 159, 0}, {"23", 214, 215, 0}, {"4", 210, 211, 218}, {"5", 212, 213, 219}, {"6", 216, 217, 0}};
 
+// The sections the full liquidation reads again.
+constexpr std::string_view kLiquidationSections[] = {"A ", "C1", "DA", "DC", "E4", "J2", "J4", "M4", "M5", "OD"};
+
 bool among(std::string_view section, std::span<const std::string_view> sections) {
   return std::ranges::find(sections, section) != sections.end();
 }
@@ -424,14 +427,13 @@ IncomeWalkTotals aggregate_income(Session& s, std::string_view digits, int item_
   resize_members(s, digits.size());
   Adder a{s};
   walk_income(s, digits, item_area, a, [&](ItemFields& items, std::string_view prefix) {
-    xb::WorkArea& area = items.area();
-    while (items.in_scope(prefix) && items.section() == "  ") area.skip(1);
+    items.first_coded(prefix);
     while (items.in_scope(prefix)) {
       const std::string section(items.section());
       Run run;
       do {
         add_item(a, section, run, totals.obligation);
-        area.skip(1);
+        items.next();
       } while (items.in_scope(prefix) && items.section() == section);
       end_run(a, section, run, totals.obligation, totals.disabled_expense_cap);
     }
@@ -444,10 +446,10 @@ IncomeWalkTotals aggregate_for_liquidation(Session& s, std::string_view digits, 
   Adder a{s};
   walk_income(s, digits, item_area, a, [&](ItemFields& items, std::string_view prefix) {
     ScopeAmounts sc;
-    for (xb::WorkArea& area = items.area(); items.in_scope(prefix); area.skip(1)) {
-      const std::string_view section = items.section();
-      if (section == "  ") continue;
-      add_for_liquidation(a, section, sc);
+    for (const std::string_view section : kLiquidationSections) {
+      for (bool on = items.first_of(prefix, section); on && items.in_scope(prefix) && items.section() == section;
+           items.next())
+        add_for_liquidation(a, section, sc);
     }
     Slots& L = a.L;
     L[156] += positive(sc.mobility);

@@ -38,16 +38,36 @@ bool ItemFields::in_scope(std::string_view family_and_person) const {
          family_and_person.substr(0, family.size()) == family && family_and_person.substr(family.size()) == person;
 }
 
+bool ItemFields::first_coded(std::string_view scope_prefix) {
+  // Blank is the lowest code: the first key past it is the prefix, a blank and
+  // the character after the blank.
+  std::string key(scope_prefix);
+  key += " !";
+  a_.seek_soft(key);
+  read_.reset();
+  return in_scope(scope_prefix);
+}
+
+bool ItemFields::first_of(std::string_view scope_prefix, std::string_view code) {
+  std::string key(scope_prefix);
+  key += code;
+  read_.reset();
+  return a_.seek(key);
+}
+
+void ItemFields::next() {
+  a_.skip(1);
+  read_.reset();
+}
+
 void walk_scopes(Session& s, std::string_view digits, int item_area, const PersonVisit& on_person,
                  const ScopeVisit& on_scope) {
-  xb::WorkArea& area = s.areas.area(item_area);
-  ItemFields items(area);
+  ItemFields items(s.areas.area(item_area));
   const long family = static_cast<long>(s.MNUMERO.to_int());
   const bool common = !s.MMENUDECLA.empty() && s.MMENUDECLA.front() == '0';
   const auto visit = [&](std::size_t k, int person, const xb::Decimal& mul) {
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%3ld%1d", family, person);
-    area.seek(prefix);
     on_scope(Scope{k, person, mul}, items, prefix);
   };
   int previous = -1;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -33,14 +34,22 @@ struct Scope {
   xb::Decimal mul = 1;
 };
 
-// The current record of the item area, read field by field.
+// The current record of the item area, read field by field; each amount is
+// read from the record once.
 class ItemFields {
  public:
   explicit ItemFields(xb::WorkArea& area);
 
   xb::WorkArea& area() { return a_; }
   // VALOR1 .. VALOR45.
-  xb::Decimal v(int n) const { return a_.number(valor_[static_cast<std::size_t>(n)]); }
+  const xb::Decimal& v(int n) const {
+    const auto i = static_cast<std::size_t>(n);
+    if (!read_.test(i)) {
+      values_[i] = a_.number(valor_[i]);
+      read_.set(i);
+    }
+    return values_[i];
+  }
   xb::Decimal value() const { return a_.number(valor_[0]); }  // VALOR (wealth)
   std::string_view section() const { return a_.raw(apartado_); }
   std::string_view wealth_class() const { return a_.raw(clave_); }
@@ -49,18 +58,27 @@ class ItemFields {
   std::string_view text() const { return a_.raw(texto_); }
   // The family and person of the record as the keys spell them: "  7" + "1".
   bool in_scope(std::string_view family_and_person) const;
+  // To the scope's first item with a section (or class) code, past those whose
+  // code is blank (they belong to the other tax); false when there is none.
+  bool first_coded(std::string_view scope_prefix);
+  // To the scope's first item of section (or class) `code`; false when none.
+  bool first_of(std::string_view scope_prefix, std::string_view code);
+  // To the next item.
+  void next();
 
  private:
   xb::WorkArea& a_;
   std::array<int, 46> valor_{};
+  mutable std::array<xb::Decimal, 46> values_{};
+  mutable std::bitset<46> read_;
   int apartado_ = 0, clave_ = 0, texto_ = 0, rentanum_ = 0, declanum_ = 0;
 };
 
 // Called for each person of the digits when the walk reaches them, area 5 on the
 // person's record (found: true) or past the family's records (false).
 using PersonVisit = std::function<void(std::size_t k, int person, bool found)>;
-// Called for each scope, the item area positioned on the scope's first item
-// (the seek of family + person); `prefix` is that key.
+// Called for each scope with the key of its items' family and person
+// (`prefix`, "  71"), from which it positions the item area itself.
 using ScopeVisit = std::function<void(const Scope& scope, ItemFields& items, std::string_view prefix)>;
 
 void walk_scopes(Session& s, std::string_view digits, int item_area, const PersonVisit& on_person,

@@ -67,8 +67,7 @@ void wealth_base(Session& s, std::string_view digits, int item_area) {
         disabled_extremadura = community == kExtremadura && disabled(person_text(s, found, "DECLADIS"));
       },
       [&](const Scope& scope, ItemFields& items, std::string_view prefix) {
-        xb::WorkArea& area = items.area();
-        for (; items.in_scope(prefix); area.skip(1)) {
+        for (items.first_coded(prefix); items.in_scope(prefix); items.next()) {
           const int slot = wealth_class_slot(items.wealth_class());
           if (slot == 0) continue;
           const Decimal value = share(scope.mul, items.value());

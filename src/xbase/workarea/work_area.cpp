@@ -753,6 +753,23 @@ bool WorkArea::seek(std::string_view key) {
   return ok;
 }
 
+bool WorkArea::seek_soft(std::string_view key) {
+  writable();  // a table must be open
+  flush();
+  bof_ = false;
+  bool on_record = false;
+  const bool ok = navigating([&] {
+    Order& o = controlling();
+    const std::string_view prefix = key.substr(0, static_cast<std::size_t>(o.expr.width()));
+    o.index.seek_soft(prefix);
+    on_record = settle_forward(o);
+    return on_record && begins_with(o.index.key(), prefix);
+  });
+  synced_ = on_record;
+  found_ = ok;
+  return ok;
+}
+
 bool WorkArea::seek(const Decimal& key) {
   const KeyExpr& expr = controlling().expr;
   if (expr.type() != 'N') return seek(std::string_view(str(key, expr.width(), expr.decimals())));

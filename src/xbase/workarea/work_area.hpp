@@ -106,6 +106,10 @@ class WorkArea {
   // visible record whose key begins with `key`); a numeric order's key exactly.
   bool seek(std::string_view key);
   bool seek(const Decimal& key);
+  // A character key's soft seek: the first visible record whose key, cut to the
+  // length of `key`, is not below it (the phantom record when there is none);
+  // true, and found(), when that record's key begins with `key`.
+  bool seek_soft(std::string_view key);
   bool found() const { return found_; }
   bool eof() const;
   bool bof() const { return bof_; }

@@ -140,6 +140,37 @@ TEST_F(WorkAreaTest, ReplacingAKeyFieldMovesTheRecordInEveryOrder) {
   for (int n = 1; n <= 3; ++n) expect_order_matches_rebuild(dir, a, n);
 }
 
+// A soft seek stops on the first key not below the one sought, passing over
+// deleted records; past every key it is on the phantom record.
+TEST_F(WorkAreaTest, SoftSeekStopsOnTheFirstKeyNotBelowTheOneSought) {
+  create_item_table(dir / "RENTA15.DBF");
+  WorkArea& a = use_items();
+  add_item(a, 7, 1, "  ");  // 1: a wealth-only item
+  add_item(a, 7, 1, "C1");  // 2: deleted below
+  a.delete_record();
+  add_item(a, 7, 1, "C1");  // 3
+  add_item(a, 7, 1, "A ");  // 4
+  add_item(a, 8, 1, "A ");  // 5
+  a.unlock_all();
+
+  struct Case {
+    std::string key;
+    bool found;
+    std::uint32_t recno;
+  };
+  for (const Case& c : {Case{"  71 !", false, 4}, Case{"  71B", false, 3}, Case{"  71C1", true, 3},
+                        Case{"  71A ", true, 4}, Case{"  72", false, 5}, Case{"  9", false, 6}}) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(a.seek_soft(c.key), c.found);
+    EXPECT_EQ(a.found(), c.found);
+    EXPECT_EQ(a.recno(), c.recno);
+    EXPECT_EQ(a.eof(), c.recno == 6U);
+  }
+  a.seek_soft("  71C1");
+  a.skip();
+  EXPECT_EQ(a.recno(), 5U);  // the walk goes on from where the soft seek stopped
+}
+
 TEST_F(WorkAreaTest, NumericFamilyKeyIsZeroPaddedAndSeeksExactly) {
   create_family_table(dir / "LISTA15.DBF");
   areas.use(dir / "LISTA15.DBF", "LISTA15", OpenMode::shared,
