@@ -32,6 +32,10 @@ TEST(IncomeAggregation, CommonItemsCountHalfForEachSpouseRoundedApart) {
   F_ZULCALRE(o.s, "2");
   EXPECT_EQ(slot(o.s, 1), "500.01"_dec);
   EXPECT_EQ(o.s.A_APARTADO[1], 1);
+  // Area 5 on the record of the last person of the digits.
+  F_ZULCALRE(o.s, "21");
+  EXPECT_EQ(o.s.areas.selected(), kAreaLista);
+  EXPECT_EQ(o.s.areas.current().number("DECLANUM"), 1);
 }
 
 TEST(IncomeAggregation, PersonZeroIsReadOnlyWhenTheFamilyBeginsWithIt) {
