@@ -44,6 +44,7 @@ constexpr std::pair<std::string_view, int> kSectionFlags[] = {
     {"A ", 1},  {"C1", 3},  {"D1", 4},  {"D2", 5},  {"D4", 7},  {"D5", 8},  {"D6", 9},
     {"C2", 13}, {"E2", 14}, {"E3", 15}, {"E4", 16}, {"E5", 17}, {"F2", 19}, {"F5", 22},
     {"F5", 26}, {"J2", 28}, {"J3", 29}, {"M5", 31}, {"DC", 33}, {"DA", 34}, {"B ", 35},
+    {"J4", 20},  // the family payments, for the section menu's mark
 };
 // The sections whose items make the return an ordinary one, and those whose
 // items alone oblige the persons to file.

@@ -188,6 +188,7 @@ TEST(IncomeLiquidation, TheLiquidationReadsTheComplementarySectionsIntoTheirArra
   o.open(17);
   F_ZULCALRE(o.s, "1");
   EXPECT_EQ(o.s.A_APARTADO[34], 1);
+  EXPECT_EQ(o.s.A_APARTADO[20], 1);  // J4, for the section menu's mark
   F_CALCUDED(o.s, "1", kAreaRenta, PlanSource::kCalculated, false);
   EXPECT_EQ(o.s.A_OD_BASE[12], "150.01"_dec);  // half of the couple's, rounded up
   EXPECT_EQ(o.s.A_OD_BASE[14], "37.5"_dec);
