@@ -5,6 +5,7 @@
 
 #include "app/calc/amounts.hpp"
 #include "app/calc/item_walk.hpp"
+#include "app/data/item_codes.hpp"
 #include "app/shell/tables.hpp"
 
 namespace app::calc {
@@ -34,13 +35,6 @@ constexpr WealthPage kPages[] = {{2, 1, 2}, {3, 3, 5}, {4, 6, 8}, {5, 9, 11}, {6
 bool disabled(const std::string& d) { return d == "1" || d == "2" || d == "3"; }
 
 }  // namespace
-
-int wealth_class_slot(std::string_view code) {
-  if (code.size() != 2) return 0;
-  for (std::size_t i = 0; i + 2 <= kWealthClasses.size(); i += 2)
-    if (kWealthClasses.substr(i, 2) == code) return static_cast<int>(i / 2) + 1;
-  return 0;
-}
 
 void wealth_base(Session& s, std::string_view digits, int item_area) {
   s.MTOTBIE = s.MBASIMP = s.MDEDGEN = s.MBASLIQ = s.MCUOINT = s.MBIENEXTR = 0;

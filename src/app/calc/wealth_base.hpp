@@ -21,12 +21,6 @@
 
 namespace app::calc {
 
-// The class codes of the slots, in order.
-inline constexpr std::string_view kWealthClasses = "A B C1C2C3D E1E2F1F2F3F4F5G H I J K L M N O DEF6";
-
-// The slot (1 to 24) of a class code; 0 for any other code.
-int wealth_class_slot(std::string_view code);
-
 // The walk and the base; `item_area` as for the income tax (its third index is
 // made controlling for the walk and its first again after it).
 void wealth_base(Session& s, std::string_view digits, int item_area);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "app/calc/calculation.hpp"
-#include "app/calc/wealth_base.hpp"
 #include "calc_test_support.hpp"
 #include "xbase/num/decimal.hpp"
 
@@ -13,16 +12,6 @@ namespace {
 using namespace xb::literals;
 using test::CalcOffice;
 using xb::Decimal;
-
-TEST(WealthBase, ClassCodesHaveTheirSlots) {
-  EXPECT_EQ(wealth_class_slot("A "), 1);
-  EXPECT_EQ(wealth_class_slot("C3"), 5);
-  EXPECT_EQ(wealth_class_slot("DE"), 23);
-  EXPECT_EQ(wealth_class_slot("F6"), 24);
-  EXPECT_EQ(wealth_class_slot("  "), 0);
-  EXPECT_EQ(wealth_class_slot("ZZ"), 0);  // bank accounts and invoices kept in the same table
-  EXPECT_EQ(wealth_class_slot(" A"), 0);  // not on a class boundary
-}
 
 TEST(WealthBase, TheHabitualDwellingIsExemptUpTo300000) {
   CalcOffice o;

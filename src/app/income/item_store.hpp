@@ -1,0 +1,75 @@
+// The item store of the income-tax entry, its records' side: the items of one
+// family, person and section (a scope, `MAMBITO`) in the return-item table
+// RENTA15 (work area 3, order 1), found by number, added up, loaded into the
+// work variables and written back, appended or deleted, with the family's
+// wealth-return state kept pending after a change.
+//
+// The section screens run their fields over the work variables (`ItemWork`)
+// and call these when the user has accepted an edit. Locks are waited for
+// without end; the item's lock stays until the next lock in the item table,
+// the family record's is released at once. After each save every table is
+// committed when MMEMDOS is "-".
+//
+// Errors: table errors pass through.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/shell/session.hpp"
+#include "xbase/num/decimal.hpp"
+
+namespace app::income {
+
+// The work variables of the item store while one person's items of one section
+// are listed, viewed and edited. `MREGIS` (the scope's first item) is the
+// Session's.
+struct ItemWork {
+  std::string MAPARTADO = "  ";  // stored section code
+  std::string MDECLAR = " ";     // person digit
+  std::string MAMBITO;           // scope key
+  long MREGISELE = 0;            // record of the current item; 0 new
+  long MELEMENTO = 0;            // item number (999 new, 0 list, -1 leave, 9999 import at the prompt)
+  long MNUEVOELE = 0;            // highest item number of the scope
+  long MLISTAELE = 0;            // items appended in this visit
+  std::string MELIMINA = "-";    // "-" none, "+" main text blanked, "." shown once blanked
+  std::string MGUARDA = "-";     // "+" once an item of the person was saved
+  std::string MCLAVE = "  ";     // wealth class: menu code on screen, stored code after saving
+  std::string MTEXTO = std::string(70, ' ');
+  xb::Decimal MVALOR, MVALORANT;
+  std::vector<xb::Decimal> A_ELEMENTO, A_ELEANTE, A_SUM;  // 1-based: element 0 unused
+};
+
+// The scope key: the family number right-aligned in 3, the person digit, the
+// stored section code without trailing blanks ("  71A").
+std::string scope_key(const xb::Decimal& family, std::string_view person, std::string_view stored_section);
+
+// A person's visit to a section starts: `MAMBITO` from the Session's family
+// and `w.MDECLAR`, `w.MAPARTADO`; the work variables reset; `s.MREGIS` the
+// scope's first item (0 none), on which the item area stays.
+void open_scope(Session& s, ItemWork& w);
+
+// F_SUMAS: the totals of amounts 1..n over the scope from the current record
+// (the scope's first, as open_scope leaves it), unrounded, into `A_SUM`;
+// `MNUEVOELE` raised to the highest item number.
+void F_SUMAS(Session& s, ItemWork& w, int n);
+
+// The item numbered `number` in the scope: true with `MREGISELE` set and its
+// record current; false when the scope has none.
+bool find_item(Session& s, ItemWork& w, long number);
+
+// F_INICIELE without the import: loads the current item (a new one,
+// `MREGISELE` 0, reads the blank record past the end and is numbered
+// `MNUEVOELE` + 1) into `MCLAVE` (menu code), `MTEXTO`, `MVALOR`, `MVALORANT`,
+// the fields offset+1 .. offset+n into `A_ELEMENTO` and its copy `A_ELEANTE`.
+void F_INICIELE(Session& s, ItemWork& w, int offset, int n);
+
+// The write of an accepted edit (`MTEXTO` packed): a new item with a main
+// text is appended and numbered; the item's fields are written; a blank main
+// text deletes it; `MREGIS` follows the scope's first item; the family's
+// wealth return becomes pending; `MGUARDA` "+". A new item with a blank main
+// text writes nothing.
+void store_item(Session& s, ItemWork& w, int offset, int n);
+
+}  // namespace app::income
