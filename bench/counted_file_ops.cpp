@@ -71,6 +71,7 @@ constexpr xb::sys::FileOps kCounted = {
     counted_open,   counted_close, counted_pread, counted_pwrite, counted_fsync, counted_ftruncate,
     counted_rename, counted_unlink, counted_flock, counted_lock,  counted_fstat, counted_stat,
     true,  // counting: the reads a mapping serves are no calls, as in the program
+    true,  // and the index locks kept as the program keeps them
 };
 
 }  // namespace

@@ -17,7 +17,7 @@ int system_stat(const char* path, struct stat* st) { return ::stat(path, st); }
 constexpr FileOps kSystem = {
     system_open, ::close,  ::pread,  ::pwrite,    ::fsync,      ::ftruncate,
     ::rename,    ::unlink, ::flock,  system_lock, system_fstat, system_stat,
-    true,
+    true,        true,
 };
 
 }  // namespace

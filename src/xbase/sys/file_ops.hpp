@@ -40,6 +40,11 @@ struct FileOps {
   // this table is in force, with no call at all: true for the system calls; a
   // table that fails or counts chosen reads wants every read to be a call.
   bool mapped_reads;
+  // Whether an index lock may be kept past its operation (LingeringLock) while
+  // this table is in force: true for the system calls; a table that fails chosen
+  // calls wants each operation to take and let go of its own lock, so that the
+  // calls an operation makes do not depend on how fast the one before it ran.
+  bool keep_locks;
 };
 
 // The system calls.

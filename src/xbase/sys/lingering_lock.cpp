@@ -190,7 +190,7 @@ void LingeringLock::done() noexcept {
     s.in_use = false;
     if (s.held == F_UNLCK) return;
     const Clock::time_point until = s.taken + kKeep;
-    if (now >= until || now < s.gap_end) {
+    if (now >= until || now < s.gap_end || !file_ops().keep_locks) {
       if (now >= until) s.gap_end = now + kGap;
       unlock_with(file_ops().lock, s.fd, s.byte);
       s.held = F_UNLCK;

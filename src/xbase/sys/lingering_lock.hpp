@@ -16,6 +16,8 @@
 //
 // Lock calls go through the table of file operations in force (file_ops()),
 // except the letting go by the runtime's thread, which calls the system itself.
+// A table that keeps no locks (FileOps::keep_locks false, the fault injection
+// of the tests) has every operation let go of its lock when it ends.
 #pragma once
 
 #include <chrono>
