@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/income/section_menu.hpp"
 #include "app/register/cover_page1.hpp"
 #include "app/register/family_select.hpp"
 #include "app/shell/startup.hpp"
@@ -21,7 +22,7 @@ constexpr std::array<EntryPoint, 13> kEntryPoints{{
     {"ENTRADES", nullptr},
     // family prompt and family menu
     {"ENTRACAR", ENTRACAR},
-    {"ENTRAREN", nullptr},
+    {"ENTRAREN", income::ENTRAREN},
     {"ENTRAPAT", nullptr},
     {"ENTRAACA", nullptr},
     {"ENTRAVIS", nullptr},

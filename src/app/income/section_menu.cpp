@@ -1,0 +1,260 @@
+#include "app/income/section_menu.hpp"
+
+#include <cstdint>
+#include <string>
+
+#include "app/calc/calculation.hpp"
+#include "app/data/item_codes.hpp"
+#include "app/register/declarant_chooser.hpp"
+#include "app/shell/captions.hpp"
+#include "app/shell/family_records.hpp"
+#include "app/shell/input_fields.hpp"
+#include "app/shell/locks.hpp"
+#include "app/shell/menus.hpp"
+#include "app/shell/tables.hpp"
+#include "app/shell/toolkit.hpp"
+#include "console/keys.hpp"
+#include "xbase/cp850/cp850.hpp"
+#include "xbase/num/format.hpp"
+#include "xbase/num/strings.hpp"
+
+namespace app::income {
+
+using namespace xb::cp850::literals;
+
+namespace {
+
+con::Screen& screen(Session& s) { return s.console.screen(); }
+
+constexpr std::string_view kOpcionPrompt = "¿ OPCION ?    [  ]  [. ] Marcar Datos /[- ] Salir"_cp850;
+constexpr std::string_view kElementoPrompt = "¿ ELEMENTO ?      (.) Buscar /(-) Salir /(+) Alta "_cp850;
+constexpr std::string_view kElementoImportPrompt = "¿ ELEMENTO ?      (.) Buscar /(-) Salir /(+) Alta/(Insert) "_cp850;
+constexpr std::string_view kNoExiste = "¡ NO EXISTE !"_cp850;
+constexpr std::string_view kNoTiene = "¡ NO TIENE ! "_cp850;
+constexpr std::string_view kContinuar = "¿ CONTINUAR ? [ ]  [-] Salir"_cp850;
+constexpr std::string_view kListTitle = " LOCALIZACION DE ELEMENTOS ";
+constexpr std::string_view kListHeader = "Núm. Descripcion"_cp850;
+
+// The item prompt's answers besides an item number.
+constexpr long kLeave = -1;
+constexpr long kList = 0;
+constexpr long kNew = 999;
+constexpr long kImport = 9999;
+
+// Where "." marks the sections that hold data: row, column and the section
+// flags summed.
+struct Marker {
+  int row, col;
+  std::initializer_list<int> flags;
+};
+const Marker kMarkers[] = {
+    {8, 1, {1}},   {9, 1, {3}},   {10, 1, {13}},  {11, 1, {2, 35}}, {12, 1, {4}},          {13, 1, {5}},
+    {14, 1, {7}},  {15, 1, {8}},  {16, 1, {9}},   {17, 1, {14}},    {18, 1, {15}},         {19, 1, {16}},
+    {20, 1, {17}}, {8, 38, {19}}, {9, 38, {36, 25, 21}}, {10, 38, {23, 24, 37, 38}}, {11, 38, {26, 22}},
+    {12, 38, {27}}, {13, 38, {28}}, {14, 38, {29}}, {15, 38, {20}}, {16, 38, {30}},  {17, 38, {31}},
+    {18, 38, {32}}, {19, 38, {33}}, {20, 38, {34}},
+};
+
+// The section screens built so far, by name.
+struct NamedScreen {
+  std::string_view name;
+  SectionScreen screen;
+};
+constexpr NamedScreen kScreens[] = {{"", nullptr}};
+
+void family_line(Session& s) {
+  screen(s).restore(s.MPANTAMENU);
+  show_family_line(s);
+}
+
+// The family's income return becomes pending (`ELEDECLAR` " "): on entering
+// when it was not activated, after an item was saved whatever its state.
+void income_return_pending(Session& s, bool only_when_not_activated) {
+  xb::WorkArea& family = family_record(s);
+  if (only_when_not_activated && family.text("ELEDECLAR") != "0") return;
+  RECLOCK(s, 0);
+  family.set_text("ELEDECLAR", " ");
+  family.flush();
+}
+
+// The menu code typed at the section menu; "-" to leave.
+std::string ask_section(Session& s) {
+  for (;;) {
+    paint_caption(s, "0 ");
+    clear_message_line(s);
+    ring_bell(s);
+    std::string answer = "  ";
+    screen(s).say(23, 4, std::string(kOpcionPrompt) + s.MMENSAJE);
+    s.editor.set_confirm(false);
+    set_key(s, '.', F_MOSTRARE);
+    set_key(s, '-', F_SETMENU);
+    F_GET(s, 23, 19, con::var("MOPCION", answer), "!!", {},
+          [&s, &answer] { return F_MENU(s, answer, kSectionMenuAnswers); });
+    s.editor.read();
+    unset_key(s, '.');
+    unset_key(s, '-');
+    if (s.MMEMCONFIR == "+") s.editor.set_confirm(true);
+    if (answer.starts_with('-')) return "-";
+    if (find_section_by_menu(answer) != nullptr) return answer;
+  }
+}
+
+// One person's items of one section, until the item prompt answers "-".
+void item_loop(Session& s, ItemWork& w, SectionScreen run, const con::SavedArea& page) {
+  const bool import = s.MMEMIMPOR == "+" && (w.MAPARTADO == "D1" || w.MAPARTADO == "D2" ||
+                                              w.MAPARTADO == "D4" || w.MAPARTADO == "D5");
+  s.MPASA = " ";
+  for (;;) {
+    run(s, w);
+    F_ELEMENTO(s, w, import);
+    if (w.MELEMENTO == kLeave) {
+      if (w.MGUARDA == "+") {
+        income_return_pending(s, false);
+        find_person(s, w.MDECLAR.empty() ? 1 : w.MDECLAR.front() - '0');
+      }
+      return;
+    }
+    screen(s).restore(page);
+    s.MPASA = w.MREGISELE == 0 ? "-" : "+";
+  }
+}
+
+}  // namespace
+
+SectionScreen section_screen(std::string_view name) {
+  for (const NamedScreen& n : kScreens)
+    if (!n.name.empty() && n.name == name) return n.screen;
+  return nullptr;
+}
+
+bool F_MOSTRARE(Session& s) {
+  s.MCLADEC = "O";
+  s.MOBLDEC = "-";
+  const std::string digits = s.MMENUDECLA.starts_with('0') ? s.MMENUDECLA.substr(1) : s.MMENUDECLA;
+  const int area = s.areas.selected();
+  calc::F_ZULCALRE(s, digits, kAreaRenta);
+  for (const Marker& m : kMarkers) {
+    xb::Decimal sum;
+    for (int flag : m.flags) sum += s.A_APARTADO[static_cast<std::size_t>(flag)];
+    screen(s).say(m.row, m.col, sum > 0 ? "->" : "  ");
+  }
+  std::fill(s.A_APARTADO.begin(), s.A_APARTADO.end(), xb::Decimal());
+  s.areas.select(area);
+  return true;
+}
+
+void ENTRAREN(Session& s) {
+  income_return_pending(s, true);
+  UNLOCK(s);
+  s.MMENSAJE.clear();
+  for (;;) {
+    family_line(s);
+    const std::string menu = ask_section(s);
+    if (menu == "-") return;
+    s.MMENSAJE.clear();
+    const IncomeSection& section = *find_section_by_menu(menu);
+    const SectionScreen run = section_screen(section.screen);
+    if (run == nullptr) {
+      show_not_available(s);
+      continue;
+    }
+    ItemWork w;
+    w.MAPARTADO = std::string(section.stored);
+    s.MOPCION = w.MAPARTADO;
+
+    ChooserVars v;
+    v.MMENUVAL = w.MAPARTADO == "A " && s.MMENUDECLA.starts_with('0') ? s.MMENUDECLA.substr(1) : s.MMENUDECLA;
+    v.MDECLAR = " ";
+    s.MMENSAJE = "/ [" + F_DECLA(v.MMENUVAL) + "] Declarantes";
+    family_line(s);
+    paint_caption(s, w.MAPARTADO);
+    clear_message_line(s);
+    v.MPANTAENTR = screen(s).save(2, 0, 24, 79);
+
+    for (;;) {
+      F_DECLARAN(s, v, w.MAPARTADO);
+      if (v.MDECLAR == "-") {
+        s.MMENSAJE.clear();
+        break;
+      }
+      w.MDECLAR = v.MDECLAR;
+      s.areas.select(kAreaRenta);
+      open_scope(s, w);
+      item_loop(s, w, run, v.MPANTAENTR);
+    }
+  }
+}
+
+void F_ELEMENTO(Session& s, ItemWork& w, bool import) {
+  std::string message;
+  for (;;) {
+    set_key(s, '+', F_SETMENU);
+    set_key(s, '-', F_SETMENU);
+    set_key(s, '.', F_SETMENU);
+    if (import) set_key(s, con::key::kIns, F_SETMENU);
+    ring_bell(s);
+    clear_message_line(s);
+    screen(s).say(23, 4, std::string(import ? kElementoImportPrompt : kElementoPrompt) + message);
+    xb::Decimal answer(w.MELEMENTO);
+    s.editor.set_confirm(false);
+    F_GET(s, 23, 17, con::var("MELEMENTO", answer), "999", {}, [&answer] { return answer >= 1 && answer <= 998; });
+    s.editor.read();
+    if (s.MMEMCONFIR == "+") s.editor.set_confirm(true);
+    unset_key(s, '+');
+    unset_key(s, '-');
+    unset_key(s, '.');
+    if (import) unset_key(s, con::key::kIns);
+    F_CIERCUAD(s);
+    w.MELEMENTO = static_cast<long>(answer.to_int());
+    if (w.MELEMENTO == kLeave) return;
+    if (w.MELEMENTO == kList) {
+      LOCAELEM(s, w, message);
+      continue;
+    }
+    if (w.MELEMENTO == kNew || w.MELEMENTO == kImport) {
+      w.MREGISELE = 0;
+      return;
+    }
+    if (find_item(s, w, w.MELEMENTO)) return;
+    message = std::string(kNoExiste);
+  }
+}
+
+bool LOCAELEM(Session& s, ItemWork& w, std::string& message) {
+  if (s.MREGIS == 0) {
+    message = std::string(kNoTiene);
+    return false;
+  }
+  message.clear();
+  unset_key(s, '+');
+  unset_key(s, '-');
+  unset_key(s, '.');
+  s.areas.select(kAreaRenta);
+  xb::WorkArea& a = s.areas.current();
+  a.go_to(static_cast<std::uint32_t>(s.MREGIS));
+  F_ABRECUAD(s, 11, 13, 22, 79, kListTitle);
+  screen(s).say(14, 14, kListHeader);
+  int row = 14;
+  int lines = 0;
+  for (; !a.eof() && a.key().starts_with(w.MAMBITO); a.skip(1)) {
+    if (lines == 5) {
+      std::string answer = " ";
+      screen(s).say(21, 17, kContinuar);
+      F_GET(s, 21, 32, con::var("MOPCION", answer), "!", {},
+            [&s, &answer] { return F_MENU(s, answer, " -"); });
+      s.editor.read();
+      if (answer == "-") break;
+      row = 14;
+      lines = 0;
+    }
+    ++row;
+    ++lines;
+    screen(s).say(row, 15, xb::transform(a.number("ELEMENTO"), "999"));
+    screen(s).say(row, 19, xb::padr(a.text("TEXTO"), 60).substr(0, 60));
+  }
+  if (lines >= 1 && lines <= 4) screen(s).clear_area(row + 1, 15, 19, 78);
+  screen(s).clear_area(21, 14, 21, 78);
+  return true;
+}
+
+}  // namespace app::income

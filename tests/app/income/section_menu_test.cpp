@@ -1,0 +1,138 @@
+// The section menu of the income-tax entry and the item prompt, as a user
+// types them on a station of an office built for the test.
+#include "app/income/section_menu.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../register/family_test_support.hpp"
+#include "app/income/item_store.hpp"
+#include "app/register/family_select.hpp"
+#include "support/office_builder.hpp"
+
+namespace {
+
+using app::test::Shot;
+using app::test::Station;
+
+class SectionMenuTest : public app::test::RegisterFixture {
+ protected:
+  // Family 7 (married couple, income return not activated): work items of
+  // the declarant, the couple's interest, a family payment of section J4, and
+  // six more work items of the declarant to list.
+  void build_office() {
+    test_support::OfficeBuilder b(dir.path());
+    b.family(7).declarant("GARCÍA, JUAN", "12345678Z").spouse("LÓPEZ, ANA", "87654321X").set("ELEDECLAR", "0");
+    for (int i = 1; i <= 6; ++i)
+      b.item(7, 1, "A ").texto("EMPRESA " + std::to_string(i)).valor(4, std::to_string(i * 1000));
+    b.item(7, 0, "C1").texto("BANCO").valor(8, "100.00");
+    b.item(7, 1, "J4").texto(std::string(30, ' ') + "1").valor(1, "10.00");
+    b.build();
+  }
+
+  // A station on the office with family 7 chosen and reserved.
+  Station& on_family_seven() {
+    build_office();
+    Station& st = started();
+    st.s.MOPCION = "1";
+    run(st, "7{Enter}", [&st] { return app::F_RENTA(st.s); });
+    EXPECT_EQ(st.s.MNUMERO, 7);
+    return st;
+  }
+
+  // Whether a key wait showed `text` on its prompt line.
+  bool prompted(const std::string& text) const {
+    for (const Shot& shot : shots)
+      if (shot.prompt().find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  // The visit of `person` to section A of family 7 starts.
+  app::income::ItemWork section_a(Station& st, std::string person) {
+    app::income::ItemWork w;
+    w.MDECLAR = std::move(person);
+    w.MAPARTADO = "A ";
+    app::income::open_scope(st.s, w);
+    return w;
+  }
+
+  std::string eledeclar(Station& st) {
+    xb::WorkArea& lista = st.s.areas.area(app::kAreaLista);
+    lista.go_to(static_cast<std::uint32_t>(st.s.MREGISLIS));
+    return lista.text("ELEDECLAR");
+  }
+};
+
+TEST_F(SectionMenuTest, TheDotMarksTheSectionsThatHoldData) {
+  Station& st = on_family_seven();
+  run(st, ".-", [&st] { app::income::ENTRAREN(st.s); });
+  ASSERT_GE(shots.size(), 2u);
+  const Shot& before = shots[0];
+  const Shot& marked = shots[1];
+  EXPECT_EQ(before.at(8, 1, 2), "  ");
+  EXPECT_EQ(marked.at(8, 1, 2), "->");    // A
+  EXPECT_EQ(marked.at(9, 1, 2), "->");    // C1: the couple's interest
+  EXPECT_EQ(marked.at(10, 1, 2), "  ");   // C2
+  EXPECT_EQ(marked.at(11, 1, 2), "  ");   // B
+  EXPECT_EQ(marked.at(15, 38, 2), "->");  // J4
+  EXPECT_EQ(marked.at(16, 38, 2), "  ");  // M4
+  EXPECT_TRUE(marked.prompt().starts_with("¿ OPCION ?    [")) << marked.prompt();
+  // Entering activated the income return.
+  EXPECT_EQ(eledeclar(st), " ");
+  // The flags are cleared again.
+  for (std::size_t i = 1; i <= 38; ++i) EXPECT_EQ(st.s.A_APARTADO[i], 0) << i;
+}
+
+TEST_F(SectionMenuTest, AnUnknownAnswerRingsAndASectionWithoutItsScreenSaysSo) {
+  Station& st = on_family_seven();
+  run(st, "ZZE6 -", [&st] { app::income::ENTRAREN(st.s); });
+  ASSERT_GE(shots.size(), 4u);
+  EXPECT_GT(shots[2].bells, shots[1].bells);  // "ZZ" refused with the bell
+  const Shot* not_available = shot_with_prompt("¡ OPCION TODAVIA NO DISPONIBLE !");
+  ASSERT_NE(not_available, nullptr);
+}
+
+// The item prompt: a number the scope lacks, the list of its items five a
+// page, an item found by number, a new one, leaving.
+TEST_F(SectionMenuTest, TheItemPromptFindsListsAndStartsItems) {
+  Station& st = on_family_seven();
+  app::income::ItemWork w = section_a(st, "1");
+
+  run(st, "9{Enter}. 2{Enter}", [&] { app::income::F_ELEMENTO(st.s, w); });
+  EXPECT_EQ(w.MELEMENTO, 2);
+  ASSERT_NE(w.MREGISELE, 0);
+  EXPECT_EQ(st.s.areas.current().recno(), static_cast<std::uint32_t>(w.MREGISELE));
+  EXPECT_TRUE(prompted("(.) Buscar /(-) Salir /(+) Alta ¡ NO EXISTE !"));
+  // The list: five items on its first page, then the sixth over them.
+  const Shot* first_page = nullptr;
+  for (const Shot& shot : shots)
+    if (shot.at(21, 17, 13) == "¿ CONTINUAR ?") first_page = &shot;
+  ASSERT_NE(first_page, nullptr);
+  EXPECT_NE(first_page->row(12).find(" LOCALIZACION DE ELEMENTOS "), std::string::npos);
+  EXPECT_EQ(first_page->at(14, 14, 16), "Núm. Descripcion");
+  EXPECT_EQ(first_page->at(15, 15, 13), "  1 EMPRESA 1");
+  EXPECT_EQ(first_page->at(19, 15, 13), "  5 EMPRESA 5");
+  const Shot& after_list = shots.back();
+  EXPECT_EQ(after_list.at(15, 15, 13), "  6 EMPRESA 6");
+  EXPECT_EQ(after_list.at(16, 15, 13), std::string(13, ' '));
+
+  run(st, "+", [&] { app::income::F_ELEMENTO(st.s, w); });
+  EXPECT_EQ(w.MELEMENTO, 999);
+  EXPECT_EQ(w.MREGISELE, 0);
+  EXPECT_EQ(shots.back().row(12).find("LOCALIZACION"), std::string::npos) << "the list window is closed";
+  run(st, "-", [&] { app::income::F_ELEMENTO(st.s, w); });
+  EXPECT_EQ(w.MELEMENTO, -1);
+}
+
+TEST_F(SectionMenuTest, AnEmptyScopeHasNothingToList) {
+  Station& st = on_family_seven();
+  app::income::ItemWork w = section_a(st, "2");
+  EXPECT_EQ(st.s.MREGIS, 0);
+  run(st, ".1{Enter}-", [&] { app::income::F_ELEMENTO(st.s, w); });
+  EXPECT_TRUE(prompted("(.) Buscar /(-) Salir /(+) Alta ¡ NO TIENE !"));
+  EXPECT_TRUE(prompted("(.) Buscar /(-) Salir /(+) Alta ¡ NO EXISTE !"));
+  EXPECT_EQ(w.MELEMENTO, -1);
+}
+
+}  // namespace
