@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/data/item_codes.hpp"
+#include "app/income/activity_import.hpp"
 #include "app/data/table_layouts.hpp"
 #include "app/shell/family_records.hpp"
 #include "app/shell/locks.hpp"
@@ -72,6 +73,7 @@ bool find_item(Session& s, ItemWork& w, long number) {
 }
 
 void F_INICIELE(Session& s, ItemWork& w, int offset, int n) {
+  if (w.MELEMENTO == kImportAnswer && F_IMPORTAR(s, w)) return;
   xb::WorkArea& a = items(s);
   if (w.MREGISELE == 0) {
     w.MELEMENTO = w.MNUEVOELE + 1;

@@ -59,7 +59,11 @@ void F_SUMAS(Session& s, ItemWork& w, int n);
 // record current; false when the scope has none.
 bool find_item(Session& s, ItemWork& w, long number);
 
-// F_INICIELE without the import: loads the current item (a new one,
+// The item prompt's answer for an item imported from the other programs (Insert).
+inline constexpr long kImportAnswer = 9999;
+
+// F_INICIELE: the item imported when the prompt answered Insert and the import
+// took a client's line over; else loads the current item (a new one,
 // `MREGISELE` 0, reads the blank record past the end and is numbered
 // `MNUEVOELE` + 1) into `MCLAVE` (menu code), `MTEXTO`, `MVALOR`, `MVALORANT`,
 // the fields offset+1 .. offset+n into `A_ELEMENTO` and its copy `A_ELEANTE`.

@@ -39,7 +39,7 @@ constexpr std::string_view kListHeader = "Núm. Descripcion"_cp850;
 constexpr long kLeave = -1;
 constexpr long kList = 0;
 constexpr long kNew = 999;
-constexpr long kImport = 9999;
+constexpr long kImport = kImportAnswer;
 
 // Where "." marks the sections that hold data: row, column and the section
 // flags summed.

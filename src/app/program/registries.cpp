@@ -1,11 +1,16 @@
 #include "app/program/registries.hpp"
 
+#include "app/income/activity_import.hpp"
 #include "app/register/register_screens.hpp"
 #include "xbase/num/strings.hpp"
 
 namespace app {
 
-std::vector<ScreenLayout> all_screen_layouts() { return register_screen_layouts(); }
+std::vector<ScreenLayout> all_screen_layouts() {
+  std::vector<ScreenLayout> all = register_screen_layouts();
+  for (ScreenLayout& l : income::activity_import_layouts()) all.push_back(std::move(l));
+  return all;
+}
 
 std::vector<BindingFields> all_record_bindings() { return register_bindings(); }
 

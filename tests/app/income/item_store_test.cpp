@@ -163,6 +163,24 @@ TEST(ItemStore, AnItemOfAWealthClassActivatesTheWealthReturnAndStoresTheClassCod
   EXPECT_EQ(again.MCLAVE, "E ");  // shown by its menu code
 }
 
+// Insert at the item prompt of an activity section imports a client's line;
+// without the other programs' table a new blank item is offered.
+TEST(ItemStore, AnImportWithoutItsTableOffersANewBlankItem) {
+  CalcOffice o;
+  o.b.family(13).declarant("SOLA, ANA", "12345678Z");
+  o.b.item(13, 1, "D1").texto("TIENDA").valor(1, "10.00");
+  o.open(13);
+  ItemWork w = visit(o.s, "1", "D1");
+  w.MELEMENTO = kImportAnswer;
+  w.MREGISELE = 0;
+  o.backend.type(" ");  // the key the message waits for
+  F_INICIELE(o.s, w, kOffset, 31);
+  EXPECT_EQ(w.MELEMENTO, 2);
+  EXPECT_EQ(w.MTEXTO, std::string(70, ' '));
+  EXPECT_EQ(w.A_ELEMENTO[1], 0);
+  EXPECT_EQ(o.s.areas.selected(), kAreaRenta);
+}
+
 // Two stations add items to two families at once: every item is there after,
 // found through all three orders.
 TEST(ItemStore, TwoStationsAddingItemsToTwoFamiliesLoseNone) {
