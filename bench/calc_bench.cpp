@@ -28,6 +28,10 @@
 // item; the couple's common items once for the declarant and once for the
 // spouse.
 //
+// BM_SectionScope times what the income-tax entry does when a person's
+// section is opened: the scope sought and summed, its items walked as the list
+// shows them (sections A, C1 and OD of the declarant of every family).
+//
 // Besides Google Benchmark's flags: --maps auto|always|never, how the tables
 // and indexes are read, as the program's setting MMEMMAPEO says (auto: through
 // mappings where they serve on a local file system; never: read calls only,
@@ -46,6 +50,7 @@
 #include <vector>
 
 #include "app/calc/calculation.hpp"
+#include "app/income/item_store.hpp"
 #include "app/shell/session.hpp"
 #include "app/shell/tables.hpp"
 #include "calc_office.hpp"
@@ -297,6 +302,48 @@ void BM_OfficePasses(benchmark::State& state) {
   report_calc(state, *o, c);
 }
 BENCHMARK(BM_OfficePasses)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- The item list of a section ------------------------------------------------------------
+
+// What the income-tax entry does when a person's section is opened: the scope
+// sought and added up for its summary, then its items walked as the list
+// shows them. Per scope: the time of the seek, the sums and the walk.
+void BM_SectionScope(benchmark::State& state) {
+  const std::unique_ptr<Office> o = open_office(state);
+  if (!o) return;
+  read_pass(*o);  // warm-up
+  app::Session& s = o->s;
+  std::uint64_t scopes = 0, items = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    for (const bench::OfficeFamily& f : o->families) {
+      make_current(s, f);
+      for (const std::string_view section : {"A ", "C1", "OD"}) {
+        app::income::ItemWork w;
+        w.MDECLAR = "1";
+        w.MAPARTADO = std::string(section);
+        app::income::open_scope(s, w);
+        app::income::F_SUMAS(s, w, 30);
+        if (s.MREGIS != 0) {
+          xb::WorkArea& a = s.areas.current();
+          a.go_to(static_cast<std::uint32_t>(s.MREGIS));
+          for (; !a.eof() && a.key().starts_with(w.MAMBITO); a.skip(1)) {
+            benchmark::DoNotOptimize(a.raw("TEXTO").data());
+            ++items;
+          }
+        }
+        ++scopes;
+      }
+    }
+    seconds += seconds_since(start);
+  }
+  state.counters["scopes"] = static_cast<double>(scopes) / static_cast<double>(state.iterations());
+  state.counters["items_listed"] = static_cast<double>(items) / static_cast<double>(state.iterations());
+  state.counters["us_per_scope"] = seconds * 1e6 / static_cast<double>(scopes);
+  report(state, *o);
+}
+BENCHMARK(BM_SectionScope)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
