@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/shell/session.hpp"
+#include "console/screen.hpp"
 #include "xbase/num/decimal.hpp"
 
 namespace app::income {
@@ -39,6 +40,8 @@ struct ItemWork {
   std::string MTEXTO = std::string(70, ' ');
   xb::Decimal MVALOR, MVALORANT;
   std::vector<xb::Decimal> A_ELEMENTO, A_ELEANTE, A_SUM;  // 1-based: element 0 unused
+  std::vector<std::string> A_TEXTOELE;                     // the text's pieces, 1-based
+  con::SavedArea MPANTAENTR;                               // rows 2-24 of the section's page
 };
 
 // The scope key: the family number right-aligned in 3, the person digit, the

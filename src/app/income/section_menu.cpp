@@ -1,5 +1,7 @@
 #include "app/income/section_menu.hpp"
 
+#include "app/income/datos_a.hpp"
+
 #include <cstdint>
 #include <string>
 
@@ -60,7 +62,7 @@ struct NamedScreen {
   std::string_view name;
   SectionScreen screen;
 };
-constexpr NamedScreen kScreens[] = {{"", nullptr}};
+constexpr NamedScreen kScreens[] = {{"DATOSA", DATOSA}};
 
 void family_line(Session& s) {
   screen(s).restore(s.MPANTAMENU);
@@ -100,7 +102,7 @@ std::string ask_section(Session& s) {
 }
 
 // One person's items of one section, until the item prompt answers "-".
-void item_loop(Session& s, ItemWork& w, SectionScreen run, const con::SavedArea& page) {
+void item_loop(Session& s, ItemWork& w, SectionScreen run) {
   const bool import = s.MMEMIMPOR == "+" && (w.MAPARTADO == "D1" || w.MAPARTADO == "D2" ||
                                               w.MAPARTADO == "D4" || w.MAPARTADO == "D5");
   s.MPASA = " ";
@@ -114,7 +116,7 @@ void item_loop(Session& s, ItemWork& w, SectionScreen run, const con::SavedArea&
       }
       return;
     }
-    screen(s).restore(page);
+    screen(s).restore(w.MPANTAENTR);
     s.MPASA = w.MREGISELE == 0 ? "-" : "+";
   }
 }
@@ -178,9 +180,10 @@ void ENTRAREN(Session& s) {
         break;
       }
       w.MDECLAR = v.MDECLAR;
+      w.MPANTAENTR = v.MPANTAENTR;
       s.areas.select(kAreaRenta);
       open_scope(s, w);
-      item_loop(s, w, run, v.MPANTAENTR);
+      item_loop(s, w, run);
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "app/program/registries.hpp"
 
 #include "app/income/activity_import.hpp"
+#include "app/income/datos_a.hpp"
 #include "app/register/register_screens.hpp"
 #include "xbase/num/strings.hpp"
 
@@ -9,6 +10,7 @@ namespace app {
 std::vector<ScreenLayout> all_screen_layouts() {
   std::vector<ScreenLayout> all = register_screen_layouts();
   for (ScreenLayout& l : income::activity_import_layouts()) all.push_back(std::move(l));
+  all.push_back(income::datos_a_layout());
   return all;
 }
 

@@ -1,0 +1,160 @@
+#include "app/income/section_screen.hpp"
+
+#include <string>
+
+#include "app/data/item_codes.hpp"
+#include "app/data/table_layouts.hpp"
+#include "app/shell/input_fields.hpp"
+#include "app/shell/tables.hpp"
+#include "app/shell/toolkit.hpp"
+#include "console/keys.hpp"
+#include "xbase/num/format.hpp"
+#include "xbase/num/strings.hpp"
+
+namespace app::income {
+
+namespace {
+
+con::Screen& screen(Session& s) { return s.console.screen(); }
+
+constexpr std::string_view kNinguno = " NINGUNO";
+constexpr std::string_view kResumen = " RESUMEN DE TODOS";
+
+bool blank(const std::string& t) { return t.find_first_not_of(' ') == std::string::npos; }
+
+// The pieces of the item's text, 1-based.
+void split(ItemWork& w) {
+  std::vector<std::string> pieces = split_text(w.MAPARTADO, w.MTEXTO);
+  w.A_TEXTOELE.assign(1, std::string());
+  w.A_TEXTOELE.insert(w.A_TEXTOELE.end(), pieces.begin(), pieces.end());
+}
+
+// The item's text packed from its pieces, the main text without leading blanks.
+void pack(ItemWork& w) {
+  if (w.A_TEXTOELE.size() < 2) return;
+  std::string& main = w.A_TEXTOELE[1];
+  const std::size_t width = main.size();
+  main = xb::padr(xb::ltrim(main), static_cast<long>(width));
+  w.MTEXTO = pack_text(w.MAPARTADO, std::vector<std::string>(w.A_TEXTOELE.begin() + 1, w.A_TEXTOELE.end()));
+}
+
+// The screen's groups with the screen's own calculation as the last check of
+// every field.
+std::vector<Group<ItemWork>> groups_of(const SectionScreenDef& def, ItemWork& w) {
+  std::vector<Group<ItemWork>> groups = def.groups(w);
+  for (Group<ItemWork>& g : groups)
+    for (FieldSpec<ItemWork>& f : g.fields) {
+      const std::string name = f.target.name;
+      f.rules.emplace_back(checked_by([&def, &w, name](Session& s) {
+        def.derive(s, w, name);
+        return true;
+      }));
+    }
+  return groups;
+}
+
+// F_GRUPO, and the read of the save's group: read in an edit pass with Esc
+// ending it, shown only otherwise. True when the pass was ended by Esc.
+bool read_group(Session& s, ItemWork& w, const Group<ItemWork>& g) {
+  const bool edit = s.MPASA == "-" && w.MELIMINA == "-";
+  if (!edit) {
+    run_group(s, w, g, false);
+    return false;
+  }
+  set_key(s, con::key::kEsc, F_ESCAREN);
+  run_group(s, w, g, true);
+  unset_key(s, con::key::kEsc);
+  return s.MPASA == "+";
+}
+
+// F_FINALELE: true when the item is done with (saved, discarded, or left by
+// Esc), false to edit it again.
+bool finish_item(Session& s, ItemWork& w, const SectionScreenDef& def, const Group<ItemWork>& last, bool escaped) {
+  escaped = read_group(s, w, last) || escaped;
+  if (escaped) {
+    if (w.MREGISELE == 0) w.MELEMENTO = 0;
+    return true;
+  }
+  if (s.MPASA == "-") pack(w);
+  if (w.MELIMINA == "+") {
+    w.MELIMINA = ".";
+    return false;
+  }
+  if (w.MELIMINA == ".") w.MELIMINA = "-";
+  F_CORRECTO(s, " +-");
+  if (s.MOPCION == "+") return false;
+  if (s.MOPCION == "-" || s.MPASA == "+") {
+    if (w.MREGISELE == 0) w.MELEMENTO = 0;
+    return true;
+  }
+  store_item(s, w, kValorFieldBase, def.amounts);
+  return true;
+}
+
+void show_summary(Session& s, ItemWork& w, const SectionScreenDef& def) {
+  screen(s).say(5, 11, xb::padr(s.MREGIS == 0 ? kNinguno : kResumen, 17));
+  def.summary(s, w);
+}
+
+}  // namespace
+
+FieldRule deletion_check(ItemWork& w) {
+  return checked_by([&w](Session& s) {
+    unset_key(s, '+');
+    if (s.MPASA == "-" && w.MELIMINA == "-" && w.A_TEXTOELE.size() > 1 && blank(w.A_TEXTOELE[1])) {
+      for (std::size_t k = 2; k < w.A_TEXTOELE.size(); ++k) w.A_TEXTOELE[k] = " ";
+      for (xb::Decimal& v : w.A_ELEMENTO) v = 0;
+      w.MELIMINA = "+";
+      screen(s).restore(w.MPANTAENTR);
+      s.editor.end_read();
+    }
+    return true;
+  });
+}
+
+Target<ItemWork> amount(int n) {
+  return {"A_ELEMENTO[" + std::to_string(n) + "]", [n](ItemWork& w, int) {
+            return con::element("A_ELEMENTO", w.A_ELEMENTO, [n] { return long{n}; });
+          }};
+}
+
+Target<ItemWork> piece(int n) {
+  return {"A_TEXTOELE[" + std::to_string(n) + "]", [n](ItemWork& w, int) {
+            return con::element("A_TEXTOELE", w.A_TEXTOELE, [n] { return long{n}; });
+          }};
+}
+
+void show_amount(Session& s, int row, int col, const xb::Decimal& value) {
+  screen(s).say(row, col, xb::transform(value, "9999,999.99"));
+}
+
+void run_section_screen(Session& s, ItemWork& w, const SectionScreenDef& def) {
+  s.areas.select(kAreaRenta);
+  if (s.MPASA == " ") {
+    F_SUMAS(s, w, def.amounts);
+    show_summary(s, w, def);
+    return;
+  }
+  w.MELIMINA = "-";
+  s.MOPCION = "?";
+  F_INICIELE(s, w, kValorFieldBase, def.amounts);
+  const std::vector<Group<ItemWork>> groups = groups_of(def, w);
+  for (;;) {
+    split(w);
+    screen(s).say(5, 12, xb::transform(xb::Decimal(w.MELEMENTO), "999"));
+    bool escaped = false;
+    for (std::size_t g = 0; g + 1 < groups.size(); ++g) escaped = read_group(s, w, groups[g]) || escaped;
+    if (s.MPASA == "+" || w.MELIMINA != "-") def.derive(s, w, "");
+    if (finish_item(s, w, def, groups.back(), escaped)) break;
+    s.MPASA = "-";
+  }
+  screen(s).restore(w.MPANTAENTR);
+  if (s.MOPCION == " " && s.MPASA == "-")
+    for (int i = 1; i <= def.amounts; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      w.A_SUM[k] += w.A_ELEMENTO[k] - w.A_ELEANTE[k];
+    }
+  show_summary(s, w, def);
+}
+
+}  // namespace app::income

@@ -1,0 +1,58 @@
+// The protocol every income-tax section screen follows: a screen is its
+// caption page, its groups of fields over the item store's work variables, the
+// amounts it derives from others and the totals it shows; the runner does the
+// rest.
+//
+//   - summary pass (`MPASA` " "): the scope's totals (F_SUMAS) in the screen's
+//     summary layout, " NINGUNO" or " RESUMEN DE TODOS" on row 5;
+//   - view ("+") and edit ("-") passes: the item loaded (F_INICIELE), its text
+//     split into pieces, its number on row 5, the groups read in turn (shown
+//     only in a view pass, while a deletion is under way, or after Esc); the
+//     last group is read by the save (F_FINALELE), which packs the text, asks
+//     "¿ CORRECTO ?" and writes the item (or deletes it when its main text was
+//     blanked); then the running totals follow an accepted edit and the
+//     summary shows again.
+//
+// Blanking the main text (F_ELIMINA, the first text field's check) clears the
+// other pieces and the amounts and shows the emptied item once before the
+// question; Esc (F_ESCAREN) ends the pass at once and writes nothing.
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "app/income/item_store.hpp"
+#include "app/shell/screen_table.hpp"
+#include "app/shell/session.hpp"
+
+namespace app::income {
+
+struct SectionScreenDef {
+  std::string_view section;  // the stored code; its caption page
+  int amounts = 0;           // VALOR1 .. VALORn
+  // The groups of fields over `w`, the last one read by the save. Built for
+  // each pass (their checks hold `w`); the first text field's rules begin with
+  // deletion_check(w).
+  std::function<std::vector<Group<ItemWork>>(ItemWork& w)> groups;
+  // The amounts derived from others and the item's totals, after a field named
+  // `left` is left ("" when no field was read: a view pass, a deletion).
+  std::function<void(Session& s, ItemWork& w, std::string_view left)> derive;
+  // The scope's totals (`A_SUM`) in the summary layout.
+  std::function<void(Session& s, ItemWork& w)> summary;
+};
+
+// F_ELIMINA as the rule of the first text field.
+FieldRule deletion_check(ItemWork& w);
+
+// The screen's amount `n` and text piece `n` as field targets.
+Target<ItemWork> amount(int n);
+Target<ItemWork> piece(int n);
+
+// One pass of the screen (by `s.MPASA`).
+void run_section_screen(Session& s, ItemWork& w, const SectionScreenDef& def);
+
+// An amount written with the screens' picture "9999,999.99" at (row, col).
+void show_amount(Session& s, int row, int col, const xb::Decimal& value);
+
+}  // namespace app::income

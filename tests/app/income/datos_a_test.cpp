@@ -1,0 +1,127 @@
+// Section A as a user types it: an item added with its derived amounts and
+// totals, the summary after it, an item deleted by blanking its payer.
+#include "app/income/datos_a.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../register/family_test_support.hpp"
+#include "app/income/section_menu.hpp"
+#include "app/register/family_select.hpp"
+#include "support/office_builder.hpp"
+#include "xbase/num/strings.hpp"
+
+namespace {
+
+using app::test::Shot;
+using app::test::Station;
+
+class DatosATest : public app::test::RegisterFixture {
+ protected:
+  Station& on_family(bool with_item) {
+    test_support::OfficeBuilder b(dir.path());
+    b.family(5).declarant("RUIZ, EVA", "12345678Z");
+    if (with_item) b.item(5, 1, "A ").texto("ANTIGUA SL").valor(4, "1000.00").valor(12, "400.00");
+    b.build();
+    Station& st = started();
+    st.s.MMEMCONFIR = "+";  // every field waits for Enter
+    st.s.editor.set_confirm(true);
+    st.s.MOPCION = "1";
+    run(st, "5{Enter}", [&st] { return app::F_RENTA(st.s); });
+    return st;
+  }
+
+  // The first key wait whose prompt begins with `text`.
+  const Shot* waiting_at(const std::string& text) const {
+    for (const Shot& shot : shots)
+      if (shot.prompt().starts_with(text)) return &shot;
+    return nullptr;
+  }
+
+  // The items of family 5, person 1, section A: the payer and amount n.
+  std::vector<std::pair<std::string, xb::Decimal>> stored(Station& st, int n) {
+    xb::WorkArea& a = st.s.areas.area(app::kAreaRenta);
+    std::vector<std::pair<std::string, xb::Decimal>> out;
+    for (bool on = a.seek("  51A"); on && !a.eof() && a.key().starts_with("  51A"); a.skip(1))
+      out.emplace_back(xb::rtrim(a.text("TEXTO").substr(0, 30)), a.number("VALOR" + std::to_string(n)));
+    return out;
+  }
+};
+
+std::string trimmed(const Shot& shot, int row, int col) { return xb::alltrim(shot.at(row, col, 11)); }
+
+TEST_F(DatosATest, AnItemIsAddedWithItsDerivedAmountsAndTheSummaryFollows) {
+  Station& st = on_family(false);
+  const std::string keys =
+      "A 1"                                           // section A, the declarant
+      "+"                                             // a new item
+      "EMPRESA SA{Enter}1{Enter}{Enter}{Enter}{Enter}"  // payer, relocation 2015, kind, [2], [4]
+      "{Enter}20000{Enter}1000{Enter}500{Enter}{Enter}"  // text, [1], [3], [14], [5]
+      "{Enter}{Enter}{Enter}1000{Enter}15{Enter}{Enter}"  // [6], [18], [17], [7], [8], [9]
+      "1270{Enter}{Enter}{Enter}{Enter}"              // [10], [11], [12], [13]
+      " "                                             // ¿ CORRECTO ? accepted
+      "---";                                          // item, person, section menu
+  run(st, keys, [&st] { app::income::ENTRAREN(st.s); });
+
+  const Shot* confirm = waiting_at("¿ CORRECTO ?");
+  ASSERT_NE(confirm, nullptr);
+  EXPECT_EQ(trimmed(*confirm, 10, 67), "20,500.00");  // [5] = [1] + [3] - [14]
+  EXPECT_EQ(trimmed(*confirm, 14, 67), "150.00");     // [9] = [7] x [8] / 100
+  EXPECT_EQ(trimmed(*confirm, 15, 67), "20,350.00");  // gross
+  EXPECT_EQ(trimmed(*confirm, 20, 67), "1,270.00");   // expenses
+  EXPECT_EQ(trimmed(*confirm, 21, 67), "19,080.00");  // net
+  EXPECT_EQ(confirm->at(5, 12, 3), "  1");
+
+  // The summary after the save: the totals at the amounts' places.
+  const Shot* after = nullptr;
+  for (const Shot& shot : shots)
+    if (shot.prompt().starts_with("¿ ELEMENTO ?") && shot.at(5, 11, 17) == " RESUMEN DE TODOS") after = &shot;
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(trimmed(*after, 10, 27), "20,000.00");
+  EXPECT_EQ(trimmed(*after, 15, 67), "20,350.00");
+  EXPECT_EQ(trimmed(*after, 21, 67), "19,080.00");
+
+  using Stored = std::vector<std::pair<std::string, xb::Decimal>>;
+  using namespace xb::literals;
+  EXPECT_EQ(stored(st, 5), (Stored{{"EMPRESA SA", "20500.00"_dec}}));
+  EXPECT_EQ(stored(st, 9), (Stored{{"EMPRESA SA", "150.00"_dec}}));
+  EXPECT_EQ(stored(st, 15), (Stored{{"EMPRESA SA", 1}}));  // relocated in 2015
+  EXPECT_EQ(stored(st, 16), (Stored{{"EMPRESA SA", 0}}));
+  xb::WorkArea& a = st.s.areas.area(app::kAreaRenta);
+  ASSERT_TRUE(a.seek("  51A"));
+  EXPECT_EQ(a.text("TEXTO").substr(52, 1), "1");  // the relocation at position 53
+  // Leaving the person after a save makes the income return pending.
+  xb::WorkArea& lista = st.s.areas.area(app::kAreaLista);
+  lista.go_to(static_cast<std::uint32_t>(st.s.MREGISLIS));
+  EXPECT_EQ(lista.text("ELEDECLAR"), " ");
+}
+
+TEST_F(DatosATest, BlankingThePayerDeletesTheItemAfterShowingItEmptied) {
+  Station& st = on_family(true);
+  // Item 1 viewed, "+" to revise it, the payer blanked, the emptied item
+  // accepted.
+  run(st, "A 11{Enter}+{Home}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Enter} ---",
+      [&st] { app::income::ENTRAREN(st.s); });
+  const Shot* summary = waiting_at("¿ ELEMENTO ?");
+  ASSERT_NE(summary, nullptr);
+  EXPECT_EQ(summary->at(5, 11, 17), " RESUMEN DE TODOS");
+  EXPECT_EQ(trimmed(*summary, 18, 55), "400.00");
+  std::vector<const Shot*> confirms;
+  for (const Shot& shot : shots)
+    if (shot.prompt().starts_with("¿ CORRECTO ?")) confirms.push_back(&shot);
+  ASSERT_EQ(confirms.size(), 2u);
+  EXPECT_EQ(trimmed(*confirms[0], 8, 67), "1,000.00");  // viewed
+  EXPECT_EQ(trimmed(*confirms[1], 8, 67), "0.00");      // the emptied item shown
+  EXPECT_EQ(xb::alltrim(confirms[1]->at(8, 3, 30)), "");
+  EXPECT_TRUE(stored(st, 4).empty());
+  // The summary after the deletion has lost the item's amounts.
+  const Shot* emptied = nullptr;
+  for (const Shot& shot : shots)
+    if (shot.prompt().starts_with("¿ ELEMENTO ?") && shot.at(5, 11, 8) == " NINGUNO") emptied = &shot;
+  ASSERT_NE(emptied, nullptr);
+  EXPECT_EQ(trimmed(*emptied, 8, 67), "0.00");
+  EXPECT_EQ(trimmed(*emptied, 18, 55), "0.00");
+}
+
+}  // namespace
