@@ -1,6 +1,7 @@
 #include "app/income/section_menu.hpp"
 
 #include "app/income/datos_a.hpp"
+#include "app/income/section_screen.hpp"
 
 #include <cstdint>
 #include <string>
@@ -181,6 +182,10 @@ void ENTRAREN(Session& s) {
       }
       w.MDECLAR = v.MDECLAR;
       w.MPANTAENTR = v.MPANTAENTR;
+      if (w.MAPARTADO == "DA") {
+        F_PANTACOM(s, w);
+        v.MPANTAENTR = w.MPANTAENTR;
+      }
       s.areas.select(kAreaRenta);
       open_scope(s, w);
       item_loop(s, w, run);

@@ -96,7 +96,45 @@ void show_summary(Session& s, ItemWork& w, const SectionScreenDef& def) {
   def.summary(s, w);
 }
 
+// Each community's block in the page "ca": its first record and its lines.
+struct RegionalBlock {
+  int community, offset, lines;
+};
+constexpr RegionalBlock kRegionalBlocks[] = {
+    {1, 0, 16},   {2, 16, 16},  {3, 32, 16},  {4, 48, 12},   {5, 60, 16},   {6, 76, 10},   {7, 86, 15},  {8, 101, 16},
+    {9, 117, 12}, {10, 129, 13}, {11, 142, 14}, {12, 156, 12}, {13, 168, 9}, {16, 177, 6}, {17, 183, 16},
+};
+
 }  // namespace
+
+void F_PANTACOM(Session& s, ItemWork& w) {
+  const int caller = s.areas.selected();
+  const xb::Decimal community = w.MDECLAR == "2" ? s.MCONYUCOM : s.MCOMUNIDAD;
+  const RegionalBlock* block = nullptr;
+  for (const RegionalBlock& b : kRegionalBlocks)
+    if (community == b.community) block = &b;
+  if (block == nullptr) {
+    screen(s).clear_area(7, 1, 17, 78);
+  } else {
+    s.areas.select(kAreaTexto);
+    xb::WorkArea& t = s.areas.current();
+    const bool found = t.seek("ca");
+    if (found) t.skip(block->offset);
+    const auto line = [&t, found] {
+      return found && !t.eof() && t.text("CLAVE") == "ca" ? xb::padr(t.text("TEXTO"), 78).substr(0, 78)
+                                                          : std::string(78, ' ');
+    };
+    screen(s).say(6, 1, line().substr(0, 45));
+    for (int k = 2; k <= block->lines; ++k) {
+      if (found) t.skip(1);
+      screen(s).say(k + 5, 1, line());
+    }
+    if (block->lines < 11) screen(s).clear_area(block->lines + 6, 1, 17, 78);
+    else if (block->lines <= 15) screen(s).clear_area(block->lines + 6, 1, 21, 78);
+  }
+  w.MPANTAENTR = screen(s).save(2, 0, 24, 79);
+  s.areas.select(caller);
+}
 
 FieldRule deletion_check(ItemWork& w) {
   return checked_by([&w](Session& s) {

@@ -52,6 +52,12 @@ Target<ItemWork> piece(int n);
 // One pass of the screen (by `s.MPASA`).
 void run_section_screen(Session& s, ItemWork& w, const SectionScreenDef& def);
 
+// F_PANTACOM: the block of regional deductions of the person's community (the
+// spouse's region for person 2) drawn from the screen-text page "ca" under the
+// DA page's title, the rows it does not use cleared; rows 2-24 saved again as
+// `w.MPANTAENTR`. A community without deductions clears rows 7-17.
+void F_PANTACOM(Session& s, ItemWork& w);
+
 // An amount written with the screens' picture "9999,999.99" at (row, col).
 void show_amount(Session& s, int row, int col, const xb::Decimal& value);
 

@@ -8,6 +8,7 @@
 
 #include "../register/family_test_support.hpp"
 #include "app/income/item_store.hpp"
+#include "app/income/section_screen.hpp"
 #include "app/register/family_select.hpp"
 #include "support/office_builder.hpp"
 
@@ -133,6 +134,30 @@ TEST_F(SectionMenuTest, AnEmptyScopeHasNothingToList) {
   EXPECT_TRUE(prompted("(.) Buscar /(-) Salir /(+) Alta ¡ NO TIENE !"));
   EXPECT_TRUE(prompted("(.) Buscar /(-) Salir /(+) Alta ¡ NO EXISTE !"));
   EXPECT_EQ(w.MELEMENTO, -1);
+}
+
+// The regional block of section DA: the person's community, the spouse's
+// region for person 2, the rows a short block leaves cleared.
+TEST_F(SectionMenuTest, TheRegionalBlockIsThePersonsCommunitys) {
+  Station& st = on_family_seven();
+  st.s.MCOMUNIDAD = 4;
+  st.s.MCONYUCOM = 99;
+  con::Screen& screen = st.console.screen();
+  for (int row = 6; row <= 21; ++row) screen.say(row, 1, std::string(78, 'x'));
+  app::income::ItemWork w;
+  w.MDECLAR = "1";
+  app::income::F_PANTACOM(st.s, w);
+  EXPECT_EQ(test_support::at(screen, 6, 1, 27), "COMUNIDAD AUTONOMA : 4 ILLE");
+  EXPECT_EQ(test_support::at(screen, 18, 1, 78), std::string(78, ' '));  // 12 lines: rows 6-17
+  EXPECT_EQ(test_support::at(screen, 21, 1, 78), std::string(78, ' '));
+
+  for (int row = 6; row <= 21; ++row) screen.say(row, 1, std::string(78, 'x'));
+  w.MDECLAR = "2";
+  app::income::F_PANTACOM(st.s, w);
+  EXPECT_EQ(test_support::at(screen, 7, 1, 78), std::string(78, ' '));  // no block: rows 7-17 cleared
+  EXPECT_EQ(test_support::at(screen, 17, 1, 78), std::string(78, ' '));
+  EXPECT_EQ(test_support::at(screen, 18, 1, 78), std::string(78, 'x'));
+  EXPECT_EQ(st.s.areas.selected(), app::kAreaLista);
 }
 
 }  // namespace
