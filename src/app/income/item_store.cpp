@@ -23,7 +23,14 @@ xb::WorkArea& items(Session& s) {
 // Whether the current item belongs to the scope.
 bool in_scope(const xb::WorkArea& a, std::string_view key) { return !a.eof() && a.key().starts_with(key); }
 
-bool blank_main_text(const std::string& text) { return text.empty() || text.front() == ' '; }
+// Whether the item is blank, so that saving it writes nothing or deletes it: an
+// item of a wealth class keeps the class's text, which may begin with a blank
+// code, and is blank only when all of it is; any other item when its main text
+// (the first character) is.
+bool blank_item(const ItemWork& w) {
+  if (is_wealth_class(F_ADAPPA(w.MCLAVE))) return w.MTEXTO.find_first_not_of(' ') == std::string::npos;
+  return w.MTEXTO.empty() || w.MTEXTO.front() == ' ';
+}
 
 // The scope's first item again: after a deletion, or when an item now sorts
 // before the one remembered.
@@ -91,8 +98,9 @@ void F_INICIELE(Session& s, ItemWork& w, int offset, int n) {
 
 void store_item(Session& s, ItemWork& w, int offset, int n) {
   xb::WorkArea& a = items(s);
+  const bool blank = blank_item(w);
   if (w.MREGISELE == 0) {
-    if (blank_main_text(w.MTEXTO)) return;
+    if (blank) return;
     ++w.MNUEVOELE;
     ADDREC(s, 0);
     a.set_number("RENTANUM", s.MNUMERO);
@@ -114,7 +122,7 @@ void store_item(Session& s, ItemWork& w, int offset, int n) {
   a.set_number("VALOR", w.MVALOR);
   for (int i = 1; i <= n; ++i) a.set_number(offset + i, w.A_ELEMENTO[static_cast<std::size_t>(i)]);
 
-  if (blank_main_text(w.MTEXTO)) {
+  if (blank) {
     a.delete_record();
     if (w.MREGISELE == s.MREGIS) seek_first(s, w);
     w.MREGISELE = 0;

@@ -74,7 +74,7 @@ void F_INICIELE(Session& s, ItemWork& w, int offset, int n);
 
 // The write of an accepted edit (`MTEXTO` packed): a new item with a main
 // text is appended and numbered; the item's fields are written; a blank main
-// text deletes it; `MREGIS` follows the scope's first item; the family's
+// text deletes it (for an item of a wealth class, a text blank throughout); `MREGIS` follows the scope's first item; the family's
 // wealth return becomes pending; `MGUARDA` "+". A new item with a blank main
 // text writes nothing.
 void store_item(Session& s, ItemWork& w, int offset, int n);

@@ -4,6 +4,7 @@
 
 #include "app/data/item_codes.hpp"
 #include "app/data/table_layouts.hpp"
+#include "app/income/wealth_band.hpp"
 #include "app/shell/input_fields.hpp"
 #include "app/shell/tables.hpp"
 #include "app/shell/toolkit.hpp"
@@ -29,14 +30,6 @@ void split(ItemWork& w) {
   w.A_TEXTOELE.insert(w.A_TEXTOELE.end(), pieces.begin(), pieces.end());
 }
 
-// The item's text packed from its pieces, the main text without leading blanks.
-void pack(ItemWork& w) {
-  if (w.A_TEXTOELE.size() < 2) return;
-  std::string& main = w.A_TEXTOELE[1];
-  const std::size_t width = main.size();
-  main = xb::padr(xb::ltrim(main), static_cast<long>(width));
-  w.MTEXTO = pack_text(w.MAPARTADO, std::vector<std::string>(w.A_TEXTOELE.begin() + 1, w.A_TEXTOELE.end()));
-}
 
 // The screen's groups with the screen's own calculation as the last check of
 // every field.
@@ -75,7 +68,7 @@ bool finish_item(Session& s, ItemWork& w, const SectionScreenDef& def, const Gro
     if (w.MREGISELE == 0) w.MELEMENTO = 0;
     return true;
   }
-  if (s.MPASA == "-") pack(w);
+  if (s.MPASA == "-") w.MTEXTO = item_text(w);
   if (w.MELIMINA == "+") {
     w.MELIMINA = ".";
     return false;
@@ -106,6 +99,19 @@ constexpr RegionalBlock kRegionalBlocks[] = {
 };
 
 }  // namespace
+
+std::string item_text(ItemWork& w) {
+  if (is_wealth_class(F_ADAPPA(w.MCLAVE))) {
+    std::string text = xb::padr(w.MTEXTO, kItemTextWidth).substr(0, kItemTextWidth);
+    if (w.MAPARTADO == "B " && w.A_TEXTOELE.size() > 4)
+      text.replace(60, 10, xb::padr(w.A_TEXTOELE[4], 10).substr(0, 10));
+    return text;
+  }
+  if (w.A_TEXTOELE.size() < 2) return w.MTEXTO;
+  std::string& main = w.A_TEXTOELE[1];
+  main = xb::padr(xb::ltrim(main), static_cast<long>(main.size()));
+  return pack_text(w.MAPARTADO, std::vector<std::string>(w.A_TEXTOELE.begin() + 1, w.A_TEXTOELE.end()));
+}
 
 void F_PANTACOM(Session& s, ItemWork& w) {
   const int caller = s.areas.selected();
@@ -178,9 +184,11 @@ void run_section_screen(Session& s, ItemWork& w, const SectionScreenDef& def) {
   F_INICIELE(s, w, kValorFieldBase, def.amounts);
   const std::vector<Group<ItemWork>> groups = groups_of(def, w);
   for (;;) {
+    const bool editing = s.MPASA == "-";
+    if (def.wealth_band) F_PATRI(s, w);
     split(w);
     screen(s).say(5, 12, xb::transform(xb::Decimal(w.MELEMENTO), "999"));
-    bool escaped = false;
+    bool escaped = def.wealth_band && editing && s.MPASA == "+";
     for (std::size_t g = 0; g + 1 < groups.size(); ++g) escaped = read_group(s, w, groups[g]) || escaped;
     if (s.MPASA == "+" || w.MELIMINA != "-") def.derive(s, w, "");
     if (finish_item(s, w, def, groups.back(), escaped)) break;

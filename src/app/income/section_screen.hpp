@@ -40,7 +40,15 @@ struct SectionScreenDef {
   std::function<void(Session& s, ItemWork& w, std::string_view left)> derive;
   // The scope's totals (`A_SUM`) in the summary layout.
   std::function<void(Session& s, ItemWork& w)> summary;
+  // The item may be an asset of the wealth return too: the wealth band is
+  // offered each time the item is edited.
+  bool wealth_band = false;
 };
+
+// The item's text as it is saved: its pieces packed, the main text without
+// leading blanks; for an item of a wealth class the class's text as the band
+// left it, whole (section B lays its identification number over 61-70).
+std::string item_text(ItemWork& w);
 
 // F_ELIMINA as the rule of the first text field.
 FieldRule deletion_check(ItemWork& w);

@@ -8,6 +8,7 @@
 
 #include "../register/family_test_support.hpp"
 #include "app/income/section_menu.hpp"
+#include "app/income/section_screen.hpp"
 #include "app/register/family_select.hpp"
 #include "support/office_builder.hpp"
 #include "xbase/num/strings.hpp"
@@ -122,6 +123,29 @@ TEST_F(DatosATest, BlankingThePayerDeletesTheItemAfterShowingItEmptied) {
   ASSERT_NE(emptied, nullptr);
   EXPECT_EQ(trimmed(*emptied, 8, 67), "0.00");
   EXPECT_EQ(trimmed(*emptied, 18, 55), "0.00");
+}
+
+// The text an item is saved with: its pieces packed, or, with a wealth class,
+// the class's text whole, section B's identification number over 61-70.
+TEST(ItemText, PiecesArePackedAndAClassTextIsKeptWhole) {
+  app::income::ItemWork w;
+  w.MAPARTADO = "C1";
+  w.MCLAVE = "A ";
+  w.MTEXTO = std::string(" H1234567890ABCDEFGHIJ") + std::string(38, ' ') + "X" + std::string(9, ' ');
+  w.A_TEXTOELE = {"", std::string(60, ' ')};
+  EXPECT_EQ(app::income::item_text(w), w.MTEXTO);  // the NIF position kept, the blank tenure too
+  w.MAPARTADO = "B ";
+  w.A_TEXTOELE = {"", "", "", "", "12345678Z "};
+  EXPECT_EQ(app::income::item_text(w).substr(60), "12345678Z ");
+  EXPECT_EQ(app::income::item_text(w).substr(0, 22), " H1234567890ABCDEFGHIJ");
+
+  w.MCLAVE = "  ";
+  w.MAPARTADO = "A ";
+  w.A_TEXTOELE = {"", xb::padr("  EMPRESA", 30), "2", std::string(20, ' '), " ", "1"};
+  const std::string packed = app::income::item_text(w);
+  EXPECT_EQ(packed.substr(0, 8), "EMPRESA ");
+  EXPECT_EQ(packed.substr(30, 1), "2");
+  EXPECT_EQ(packed.substr(52, 1), "1");
 }
 
 }  // namespace

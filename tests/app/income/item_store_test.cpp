@@ -181,6 +181,23 @@ TEST(ItemStore, AnImportWithoutItsTableOffersANewBlankItem) {
   EXPECT_EQ(o.s.areas.selected(), kAreaRenta);
 }
 
+// An item of a wealth class keeps the class's text whole: a blank first code
+// (no tenure) does not delete it; only a text blank throughout does.
+TEST(ItemStore, AnItemOfAWealthClassIsBlankOnlyWhenItsWholeTextIs) {
+  CalcOffice o;
+  o.b.family(14).declarant("PONS, LUIS", "12345678Z");
+  o.open(14);
+  ItemWork w = visit(o.s, "1", "B ");
+  add(o.s, w, " V1234567890ABCDEFGHIJPISO EN MADRID", "800.00"_dec, "A ");
+  EXPECT_EQ(found(o.s, 1, " 141B").size(), 1u);
+  ASSERT_TRUE(find_item(o.s, w, 1));
+  F_INICIELE(o.s, w, kOffset, kAmounts);
+  EXPECT_EQ(w.MTEXTO, text(" V1234567890ABCDEFGHIJPISO EN MADRID"));
+  w.MTEXTO = text("");
+  store_item(o.s, w, kOffset, kAmounts);
+  EXPECT_TRUE(found(o.s, 1, " 141B").empty());
+}
+
 // Two stations add items to two families at once: every item is there after,
 // found through all three orders.
 TEST(ItemStore, TwoStationsAddingItemsToTwoFamiliesLoseNone) {
