@@ -85,7 +85,8 @@ bool finish_item(Session& s, ItemWork& w, const SectionScreenDef& def, const Gro
 }
 
 void show_summary(Session& s, ItemWork& w, const SectionScreenDef& def) {
-  screen(s).say(5, 11, xb::padr(s.MREGIS == 0 ? kNinguno : kResumen, 17));
+  screen(s).clear_area(5, 11, 5, 78);
+  screen(s).say(5, 11, s.MREGIS == 0 ? kNinguno : kResumen);
   def.summary(s, w);
 }
 
@@ -187,7 +188,7 @@ void run_section_screen(Session& s, ItemWork& w, const SectionScreenDef& def) {
     const bool editing = s.MPASA == "-";
     if (def.wealth_band) F_PATRI(s, w);
     split(w);
-    screen(s).say(5, 12, xb::transform(xb::Decimal(w.MELEMENTO), "999"));
+    screen(s).say(5, def.number_col, xb::transform(xb::Decimal(w.MELEMENTO), "999"));
     bool escaped = def.wealth_band && editing && s.MPASA == "+";
     for (std::size_t g = 0; g + 1 < groups.size(); ++g) escaped = read_group(s, w, groups[g]) || escaped;
     if (s.MPASA == "+" || w.MELIMINA != "-") def.derive(s, w, "");

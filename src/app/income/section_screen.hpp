@@ -43,6 +43,8 @@ struct SectionScreenDef {
   // The item may be an asset of the wealth return too: the wealth band is
   // offered each time the item is edited.
   bool wealth_band = false;
+  // Where row 5 shows the item's number.
+  int number_col = 12;
 };
 
 // The item's text as it is saved: its pieces packed, the main text without

@@ -125,6 +125,52 @@ TEST_F(DatosATest, BlankingThePayerDeletesTheItemAfterShowingItEmptied) {
   EXPECT_EQ(trimmed(*emptied, 18, 55), "0.00");
 }
 
+// Section C1 as a user types it: the band answered with no class, the 19.5 %
+// calculator on a withholding, the income and net shown, the summary after.
+TEST_F(DatosATest, AC1ItemWithTheWithholdingCalculator) {
+  Station& st = on_family(false);
+  std::string keys = "B11+";                 // section C1 (menu B1), the declarant, a new item
+  keys += "  ";                              // the band: no wealth class ...
+  keys += " ";                               // ... accepted
+  keys += "CUENTA BANCO{Enter}";             // description
+  keys += "{Ins}1000{Enter}{Enter}{Enter}";  // Insert on [1]: income 1,000.00; [1], [8]
+  for (int i = 0; i < 15; ++i) keys += "{Enter}";  // [25] ... [18]
+  keys += "500{Enter}{Enter}{Enter}";        // [19], [20], [21]
+  keys += "100{Enter}{Enter}";               // [23], [15]
+  keys += " ---";                            // accepted; item, person, section menu
+  run(st, keys, [&st] { app::income::ENTRAREN(st.s); });
+
+  std::vector<const Shot*> confirms;
+  for (const Shot& shot : shots)
+    if (shot.prompt().starts_with("¿ CORRECTO ?")) confirms.push_back(&shot);
+  ASSERT_EQ(confirms.size(), 2u);  // the band's, the item's
+  const Shot& item = *confirms[1];
+  EXPECT_EQ(trimmed(item, 7, 51), "195.00");    // 19.5 % of 1,000.00
+  EXPECT_EQ(trimmed(item, 7, 67), "1,000.00");
+  EXPECT_EQ(trimmed(item, 16, 67), "1,500.00");  // income: [8] + [19]
+  EXPECT_EQ(trimmed(item, 19, 67), "1,400.00");  // less the expenses
+  EXPECT_EQ(trimmed(item, 21, 67), "1,400.00");
+  EXPECT_EQ(trimmed(item, 16, 51), "195.00");
+  const Shot* window = nullptr;
+  for (const Shot& shot : shots)
+    if (shot.row(6).find(" INGRESOS ") != std::string::npos) window = &shot;
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->at(10, 70, 8), "x19.5% =");
+
+  xb::WorkArea& a = st.s.areas.area(app::kAreaRenta);
+  ASSERT_TRUE(a.seek("  51C1"));
+  using namespace xb::literals;
+  EXPECT_EQ(a.number("VALOR1"), "195.00"_dec);
+  EXPECT_EQ(a.number("VALOR8"), "1000.00"_dec);
+  EXPECT_EQ(a.text("CLAVE"), "  ");
+  EXPECT_EQ(xb::rtrim(a.text("TEXTO")), "CUENTA BANCO");
+  const Shot* after = nullptr;
+  for (const Shot& shot : shots)
+    if (shot.prompt().starts_with("¿ ELEMENTO ?") && shot.at(5, 11, 17) == " RESUMEN DE TODOS") after = &shot;
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(trimmed(*after, 21, 67), "1,400.00");
+}
+
 // The text an item is saved with: its pieces packed, or, with a wealth class,
 // the class's text whole, section B's identification number over 61-70.
 TEST(ItemText, PiecesArePackedAndAClassTextIsKeptWhole) {
