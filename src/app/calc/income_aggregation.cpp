@@ -110,7 +110,6 @@ struct Adder {
 struct Run {
   Decimal g, e, e1, e2, e3, p, n, x, r, acti, asis, pension, sum, sum2;
   int count = 0;
-  bool mark = false, mark2 = false, mark3 = false;
 };
 
 // ---- The first calculation: one run of one section ----

@@ -20,9 +20,6 @@ xb::WorkArea& items(Session& s) {
   return s.areas.current();
 }
 
-// Whether the current item belongs to the scope.
-bool in_scope(const xb::WorkArea& a, std::string_view key) { return !a.eof() && a.key().starts_with(key); }
-
 // Whether the item is blank, so that saving it writes nothing or deletes it: an
 // item of a wealth class keeps the class's text, which may begin with a blank
 // code, and is blank only when all of it is; any other item when its main text
@@ -40,6 +37,8 @@ void seek_first(Session& s, ItemWork& w) {
 }
 
 }  // namespace
+
+bool in_scope(const xb::WorkArea& a, std::string_view key) { return !a.eof() && a.key().starts_with(key); }
 
 std::string scope_key(const xb::Decimal& family, std::string_view person, std::string_view stored_section) {
   char number[8];

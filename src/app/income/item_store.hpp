@@ -20,6 +20,7 @@
 #include "app/shell/session.hpp"
 #include "console/screen.hpp"
 #include "xbase/num/decimal.hpp"
+#include "xbase/workarea/work_area.hpp"
 
 namespace app::income {
 
@@ -47,6 +48,10 @@ struct ItemWork {
 // The scope key: the family number right-aligned in 3, the person digit, the
 // stored section code without trailing blanks ("  71A").
 std::string scope_key(const xb::Decimal& family, std::string_view person, std::string_view stored_section);
+
+// Whether the current record of the item area `a` (its first index
+// controlling) belongs to the scope of key `key`.
+bool in_scope(const xb::WorkArea& a, std::string_view key);
 
 // A person's visit to a section starts: `MAMBITO` from the Session's family
 // and `w.MDECLAR`, `w.MAPARTADO`; the work variables reset; `s.MREGIS` the

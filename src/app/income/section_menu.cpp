@@ -245,7 +245,7 @@ bool LOCAELEM(Session& s, ItemWork& w, std::string& message) {
   screen(s).say(14, 14, kListHeader);
   int row = 14;
   int lines = 0;
-  for (; !a.eof() && a.key().starts_with(w.MAMBITO); a.skip(1)) {
+  for (; in_scope(a, w.MAMBITO); a.skip(1)) {
     if (lines == 5) {
       std::string answer = " ";
       screen(s).say(21, 17, kContinuar);

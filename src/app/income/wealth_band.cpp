@@ -292,7 +292,7 @@ std::vector<long> free_wealth_items(Session& s, const Decimal& family, std::stri
   a.set_order(1);
   const std::string key = scope_key(family, person, "") + "  ";
   std::vector<long> found;
-  for (bool on = a.seek(key); on && !a.eof() && a.key().starts_with(key); a.skip(1)) {
+  for (bool on = a.seek(key); on && in_scope(a, key); a.skip(1)) {
     if (a.deleted() || a.text("APARTADO") != "  " || a.number("RENTANUM") != family) continue;
     if (!is_wealth_class(a.text("CLAVE"))) continue;  // the bank account, the invoice lines
     found.push_back(static_cast<long>(a.recno()));
