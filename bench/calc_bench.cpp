@@ -28,6 +28,16 @@
 // item; the couple's common items once for the declarant and once for the
 // spouse.
 //
+// BM_OfficePrepare times the preparation of the form-100 import files of the
+// whole office against the read pass: every member's own return (a
+// declaration per person who files, as the batch run prepares the separate
+// returns of a finished office), each through the batch run's per-declaration
+// driver (efile::IMPRCONT: the calculation, then the file written under a
+// temporary name, renamed into place and listed in INTERREN). The files go to
+// AEAT/100 of a drive-root folder beside the office, emptied before each pass,
+// and the list INTERREN.DBF is removed before each pass (its first declaration
+// creates it again), so that every pass does the same work.
+//
 // BM_SectionScope times what the income-tax entry does when a person's
 // section is opened: the scope sought and summed, its items walked as the list
 // shows them (sections A, C1 and OD of the declarant of every family).
@@ -43,6 +53,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -50,6 +61,7 @@
 #include <vector>
 
 #include "app/calc/calculation.hpp"
+#include "app/efile/income_file.hpp"
 #include "app/income/item_store.hpp"
 #include "app/shell/session.hpp"
 #include "app/shell/tables.hpp"
@@ -302,6 +314,87 @@ void BM_OfficePasses(benchmark::State& state) {
   report_calc(state, *o, c);
 }
 BENCHMARK(BM_OfficePasses)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- The preparation of the import files -----------------------------------------------------
+
+struct PrepareTotals {
+  std::uint64_t declarations = 0;
+  std::uint64_t written = 0;
+  std::uint64_t bytes = 0;  // of the files written
+};
+
+// The drive root of the preparation: "calc-office-unidad" beside the office,
+// with its AEAT/100 emptied; the office's INTERREN.DBF removed.
+std::filesystem::path fresh_drive_root(const Office& o) {
+  namespace fs = std::filesystem;
+  const fs::path root = o.s.dir.parent_path() / "calc-office-unidad";
+  fs::remove_all(root / "AEAT" / "100");
+  fs::create_directories(root / "AEAT" / "100");
+  fs::remove(o.s.dir / "INTERREN.DBF");
+  return root;
+}
+
+PrepareTotals prepare_pass(Office& o) {
+  PrepareTotals t;
+  app::Session& s = o.s;
+  std::uint64_t total = 0;
+  for (const bench::OfficeFamily& f : o.families) total += f.digits().size();
+  app::efile::PrepRun run;
+  run.MCANTIDAD = static_cast<int>(total);
+  app::display::ColumnArrays cols;
+  const std::string keep_option = s.MOPCION;
+  s.MOPCION = "6";
+  for (const bench::OfficeFamily& f : o.families) {
+    for (const char p : f.digits()) {
+      make_current(s, f);
+      const std::string digit(1, p);
+      app::efile::Declaration d{{s, cols, digit, digit}};
+      d.MMENUVAL = f.digits();
+      char name[16];
+      std::snprintf(name, sizeof name, "%3ld/%c.- ", f.number, p);
+      d.MNOMBREVIS = name;
+      if (app::efile::IMPRCONT(d, run) == app::efile::Written::kYes) {
+        ++t.written;
+        t.bytes += std::filesystem::file_size(app::efile::drive_path(s, d.M_DISCO));
+      }
+      ++t.declarations;
+      ++run.MCANTIDEC;
+    }
+  }
+  s.MOPCION = keep_option;
+  return t;
+}
+
+// The read pass, then the preparation pass; the counters give each one's
+// seconds and prepare_s / read_s.
+void BM_OfficePrepare(benchmark::State& state) {
+  const std::unique_ptr<Office> o = open_office(state);
+  if (!o) return;
+  o->s.unidad = fresh_drive_root(*o);
+  read_pass(*o);  // warm-up
+  double read_s = 0, prepare_s = 0;
+  PrepareTotals p;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fresh_drive_root(*o);
+    state.ResumeTiming();
+    const Clock::time_point start = Clock::now();
+    read_pass(*o);
+    read_s += seconds_since(start);
+    const Clock::time_point middle = Clock::now();
+    p = prepare_pass(*o);
+    prepare_s += seconds_since(middle);
+  }
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["read_s"] = read_s / iterations;
+  state.counters["prepare_s"] = prepare_s / iterations;
+  state.counters["ratio"] = prepare_s / read_s;
+  state.counters["declarations"] = static_cast<double>(p.declarations);
+  state.counters["files_written"] = static_cast<double>(p.written);
+  state.counters["file_MB"] = static_cast<double>(p.bytes) / 1e6;
+  report(state, *o);
+}
+BENCHMARK(BM_OfficePrepare)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- The item list of a section ------------------------------------------------------------
 

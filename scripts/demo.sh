@@ -34,12 +34,15 @@ cmake --build build -j "$(nproc)" --target quirmeda shipped_data
 mkdir -p "$demo"
 if [ ! -e "$demo/LISTA15.DBF" ] && [ ! -e "$demo/RENMEMOR.MEM" ]; then
   step "Preparando la carpeta de datos nueva $demo…"
-  for f in RENTEXTO.DBF RENTABLA.DBF LISTA15.RES RENTA15.RES RENMEMOR.RES; do
+  for f in RENTEXTO.DBF RENTABLA.DBF LISTA15.RES RENTA15.RES RENMEMOR.RES INTERREN.DBF INTERPAT.DBF; do
     cp "$root/build/shipped/$f" "$demo/$f"
   done
 else
   step "Abriendo la carpeta de datos $demo (ya usada)…"
 fi
+
+# The folders of the tax agency's import files (the program creates none).
+mkdir -p "$demo/AEAT/100" "$demo/AEAT/714"
 
 step "Arrancando QUIRMEDA… (para salir: \"-\" y luego \"+\" en el menú principal)"
 cd "$demo"

@@ -1,7 +1,10 @@
 // QUIRMEDA: the program on a real terminal. Builds the curses console and a
 // Session whose data directory is the current directory, runs ZUL and exits with
-// its code. The program takes no arguments and reads no environment variables of
-// its own (the terminal's TERM and locale are the console's).
+// its code. Its one option, --unidad DIR, or the environment variable
+// QUIRMEDA_UNIDAD, names the folder standing for the drive root
+// (app/program/command_line.hpp); a wrong command line ends with exit code 2
+// before the terminal is touched. The terminal's TERM and locale are the
+// console's.
 //
 // Every way out gives the terminal back: the normal end and the ends of ZUL by
 // the console's destructor; an unexpected error by restore_terminal() before its
@@ -15,10 +18,13 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "app/shell/session.hpp"
+#include "app/program/command_line.hpp"
 #include "app/program/program.hpp"
+#include "app/shell/session.hpp"
 #include "console/console.hpp"
 #include "console/curses/curses_backend.hpp"
 #include "console/terminal_text.hpp"
@@ -72,7 +78,14 @@ class SignalExit {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const app::CommandLine line =
+      app::parse_command_line(args, std::getenv(app::kUnidadVariable), std::filesystem::current_path());
+  if (!line.error.empty()) {
+    std::fprintf(stderr, "quirmeda: %s\n", line.error.c_str());
+    return 2;
+  }
   int code = 1;
   std::string detail;
   try {
@@ -80,6 +93,7 @@ int main() {
     SignalExit signals;
     con::Console console(backend);
     app::Session session(console, std::filesystem::current_path());
+    session.unidad = line.unidad;
     code = app::run_program(session, &detail);
   } catch (const std::exception& e) {
     con::restore_terminal();

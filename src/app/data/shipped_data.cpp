@@ -247,8 +247,9 @@ DataSourceError::DataSourceError(std::vector<SourceProblem> problems)
     : std::runtime_error(problems_text(problems)), problems_(std::move(problems)) {}
 
 const std::vector<std::string>& shipped_files() {
-  static const std::vector<std::string> files{kRentextoFile, kRentablaFile, kLista15Template, kRenta15Template,
-                                              kSettingsTemplateFile};
+  static const std::vector<std::string> files{kRentextoFile,  kRentablaFile,         kLista15Template,
+                                              kRenta15Template, kSettingsTemplateFile, kInterrenFile,
+                                              kInterpatFile};
   return files;
 }
 
@@ -672,6 +673,8 @@ void build_shipped_data(const fs::path& data_dir, const fs::path& out_dir) {
   write_table(work.path() / kLista15Template, lista15.fields, [](xb::Table&) {});
   write_table(work.path() / kRenta15Template, renta15.fields, [](xb::Table&) {});
   xb::write_mem_file(work.path() / kSettingsTemplateFile, settings);
+  write_table(work.path() / kInterrenFile, prepared_list_fields(), [](xb::Table&) {});
+  write_table(work.path() / kInterpatFile, prepared_list_fields(), [](xb::Table&) {});
 
   for (const std::string& name : shipped_files())
     xb::rename_file((work.path() / name).string(), (out_dir / name).string());

@@ -1,9 +1,11 @@
 // The shipped data files and their readable sources.
 //
-// The program is delivered with five files it does not write itself: the
+// The program is delivered with seven files it does not write itself: the
 // screen-text table RENTEXTO.DBF, the rate table RENTABLA.DBF, the empty table
-// templates LISTA15.RES and RENTA15.RES (dBase tables under that extension) and
-// the settings template RENMEMOR.RES (a memory-variable file). Their sources are
+// templates LISTA15.RES and RENTA15.RES (dBase tables under that extension), the
+// settings template RENMEMOR.RES (a memory-variable file) and the empty lists of
+// prepared import files INTERREN.DBF and INTERPAT.DBF (table_layouts.hpp, no
+// source: their one field is fixed). Their sources are
 // UTF-8 text files in data/ (docs/formats/data.md describes them line by line):
 //
 //   lista15.fields, renta15.fields, rentabla.fields   one field per line

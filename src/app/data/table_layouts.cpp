@@ -232,4 +232,9 @@ std::vector<LayoutProblem> check_rentabla_layout(const std::vector<xb::FieldDesc
   return c.take();
 }
 
+const std::vector<xb::FieldDesc>& prepared_list_fields() {
+  static const std::vector<xb::FieldDesc> fields{{"TEXTO", 'C', 40, 0}};
+  return fields;
+}
+
 }  // namespace app

@@ -93,4 +93,13 @@ inline constexpr int kModuleNameWidth = 15;
 
 std::vector<LayoutProblem> check_rentabla_layout(const std::vector<xb::FieldDesc>& fields);
 
+// ---- The lists of prepared import files ----------------------------------------------
+
+// INTERREN.DBF (form 100) and INTERPAT.DBF (form 714): one row per file prepared,
+// its name as the system spells it ("\AEAT\100\100007_0.REN") in TEXTO. Shipped
+// empty; a preparation creates a missing one with the same layout.
+inline constexpr const char* kInterrenFile = "INTERREN.DBF";
+inline constexpr const char* kInterpatFile = "INTERPAT.DBF";
+const std::vector<xb::FieldDesc>& prepared_list_fields();  // TEXTO C(40)
+
 }  // namespace app

@@ -7,7 +7,7 @@
 //            taxable bases after the reductions.
 // Each reduction of the plan family is divided between the first two members
 // who contributed (plan_split.hpp); a member's column is labelled by the
-// member's place in the return ("DECLAR.", "CONYUG.", "HIJO n").
+// member's person code (member_code.hpp: "DECLAR.", "CONYUG.", "HIJO n").
 //
 // The blocks of the reductions end with their own pause; End there ends the
 // page (MCORTAR "SI"), any other key lets the run go on to the next page. The
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/display/income_pages.hpp"
+#include "app/display/member_code.hpp"
 #include "app/display/plan_split.hpp"
 #include "xbase/num/strings.hpp"
 
@@ -34,17 +35,6 @@ Decimal positive(const Decimal& v) { return v > 0 ? v : Decimal(0); }
 // array does not reach it (no member).
 Decimal member(const std::vector<Decimal>& v, int k) {
   return k > 0 && static_cast<std::size_t>(k) < v.size() ? v[static_cast<std::size_t>(k)] : Decimal(0);
-}
-
-// The label of the member at place `k` of the return: "DECLAR.", "CONYUG." or
-// "HIJO " and the child's number; without a spouse among the persons shown the
-// second place is the first child's. Blank for no member.
-std::string member_label(const PageContext& c, int k) {
-  if (k <= 0) return {};
-  if (k >= 2 && c.MMENUVIS.find('2') == std::string::npos) ++k;
-  if (k == 1) return "DECLAR.";
-  if (k == 2) return "CONYUG.";
-  return "HIJO " + std::to_string(k - 2);
 }
 
 // A value of the current PageContext: A_LIQUI slots and their combinations.
@@ -82,7 +72,7 @@ std::vector<PageRow> general_plans() {
     return [contributed, second](PageContext& c) {
       const PlanSplit p = F_PLANGEN(c.s);
       const int k = second ? p.M_NN2 : p.M_NN1;
-      return contributed(c, k) ? member_label(c, k) : std::string();
+      return contributed(c, k) ? F_PERCE(c, k) : std::string();
     };
   };
   const auto prov = [](std::initializer_list<int> slots) {
@@ -195,7 +185,7 @@ struct Pair {
       const int k = self.pick(c, second);
       Decimal sum;
       for (const auto a : arrays) sum += member(c.s.*a, k);
-      return sum > 0 ? member_label(c, k) : std::string();
+      return sum > 0 ? F_PERCE(c, k) : std::string();
     };
   }
   // Characters 46 to 55 (the NIF of the disabled person) of the text of item

@@ -4,6 +4,9 @@
 
 #include "app/display/income_display.hpp"
 #include "app/display/wealth_display.hpp"
+#include "app/efile/batch.hpp"
+#include "app/efile/direct.hpp"
+#include "app/finish/finishing.hpp"
 #include "app/income/section_menu.hpp"
 #include "app/register/cover_page1.hpp"
 #include "app/register/family_select.hpp"
@@ -18,7 +21,7 @@ namespace {
 // are built puts its function here in place of nullptr.
 constexpr std::array<EntryPoint, 13> kEntryPoints{{
     // main menu
-    {"ENTRAIMP", ENTRAIMP},
+    {"ENTRAIMP", efile::ENTRAIMP},
     {"ENTIMPPA", ENTIMPPA},
     {"ENTRALIS", nullptr},
     {"ENTRAMAN", nullptr},
@@ -27,11 +30,11 @@ constexpr std::array<EntryPoint, 13> kEntryPoints{{
     {"ENTRACAR", ENTRACAR},
     {"ENTRAREN", income::ENTRAREN},
     {"ENTRAPAT", wealth::ENTRAPAT},
-    {"ENTRAACA", nullptr},
+    {"ENTRAACA", finish::ENTRAACA},
     {"ENTRAVIS", display::ENTRAVIS},
     {"ENTVISPA", display::ENTVISPA},
     {"ENTESTAD", nullptr},
-    {"IMPRDIRE", nullptr},
+    {"IMPRDIRE", efile::IMPRDIRE},
 }};
 
 const Dispatch kDispatch{kEntryPoints, {"F_RENTA", F_RENTA}};

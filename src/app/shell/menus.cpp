@@ -22,23 +22,10 @@ using namespace xb::cp850::literals;
 
 namespace {
 
-constexpr int kOptionCol = 18;
+constexpr int kOptionCol = kMenuOptionCol;
 constexpr int kPrintOptionCol = 17;
 
-struct MenuLine {
-  int row;
-  std::string_view text;
-};
-
 con::Screen& screen(Session& s) { return s.console.screen(); }
-
-// The saved main frame with a title centred on row 3 and the options below.
-template <std::size_t N>
-void draw_menu(Session& s, std::string_view title, const std::array<MenuLine, N>& lines, int col = kOptionCol) {
-  screen(s).restore(s.MPANTAMENU);
-  F_CENTRA(s, 3, 1, 78, title);
-  for (const MenuLine& line : lines) screen(s).say(line.row, col, line.text);
-}
 
 void clear_family(Session& s, bool with_regis) {
   s.areas.select(kAreaLista);
@@ -90,6 +77,12 @@ void call_entry(Session& s, std::string_view name) {
     return;
   }
   entry->function(s);
+}
+
+void draw_menu(Session& s, std::string_view title, std::span<const MenuLine> lines, int col) {
+  screen(s).restore(s.MPANTAMENU);
+  F_CENTRA(s, 3, 1, 78, title);
+  for (const MenuLine& line : lines) screen(s).say(line.row, col, line.text);
 }
 
 void show_not_available(Session& s) { show_message(s, msg::kNotAvailable); }
@@ -305,28 +298,6 @@ void office_menu(Session& s) {
 }
 
 // ---- The print menus -----------------------------------------------------------------------------
-
-void ENTRAIMP(Session& s) {
-  static constexpr std::array<MenuLine, 8> kLines{{
-      {5, "[1] Cuadernillos C.H.H. \"Castellana\"          Desactivada"},
-      {7, "[2] Continua Ordinaria Mod. D-100             Desactivada"},
-      {9, "[3]    \"         \"     Mod. \"Conti-snap\"      Desactivada"},
-      {11, "[4]    \"     Simplificada Mod. D-101          Desactivada"},
-      {13, "[5]    \"          \"       Mod. \"Conti-snap\"   Desactivada"},
-      {15, "[6] Preparar Declaraciones para Internet"},
-      {17, "[7] Preparar Impresión Papel Blanco           Desactivada"_cp850},
-      {19, "[8] Impresión en Papel Blanco                 Desactivada"_cp850},
-  }};
-  for (;;) {
-    UNLOCK_ALL(s);
-    s.MMENSAJE.clear();
-    draw_menu(s, " 2.- IMPRIMIR DECLARACIONES DE RENTA ", kLines, kPrintOptionCol);
-    if (!F_OPCION(s, "6-")) return;
-    screen(s).restore(s.MPANTAMENU);
-    F_CENTRA(s, 3, 1, 78, " 2.6.- PREPARAR DECLARACIONES PARA INTERNET ");
-    show_not_available(s);
-  }
-}
 
 void ENTIMPPA(Session& s) {
   static constexpr std::array<MenuLine, 6> kLines{{

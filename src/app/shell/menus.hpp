@@ -89,11 +89,21 @@ void lists_menu(Session& s);
 void maintenance_menu(Session& s);
 void office_menu(Session& s);
 
-// The print menus of main options 2 and 3 (the frames of ENTRAIMP and ENTIMPPA):
-// every option but the preparation for the tax agency's program ("6" and "4")
-// is shown "Desactivada" and refused by the prompt; the preparation runs are
-// not built yet. Until "-".
-void ENTRAIMP(Session& s);
+// One option line of a menu: its row and its text.
+struct MenuLine {
+  int row;
+  std::string_view text;
+};
+inline constexpr int kMenuOptionCol = 18;  // the options' column in the main and family menus
+
+// The saved main frame with `title` centred on row 3 and the option lines at
+// column `col`.
+void draw_menu(Session& s, std::string_view title, std::span<const MenuLine> lines, int col = kMenuOptionCol);
+
+// The wealth-tax print menu of main option 3 (the frame of ENTIMPPA): every
+// option but the preparation for the tax agency's program ("4") is shown
+// "Desactivada" and refused by the prompt; the preparation run is not built
+// yet. Until "-". (Main option 2's menu is the income-tax files' own.)
 void ENTIMPPA(Session& s);
 
 // The exit question behind the title screen; true for "+" (leave), false for "-".

@@ -77,6 +77,10 @@ class Session {
   con::WindowStack A_VENTANA;
   xb::WorkAreas areas;        // the numbered work areas and the selected one
   std::filesystem::path dir;  // the data directory
+  // The folder that stands for the root of the drive in the system's drive-root
+  // paths ("\AEAT\100\", "\RENTA14\"): the data directory unless the command
+  // line or the environment names another (main.cpp). Empty: `dir`.
+  std::filesystem::path unidad;
   // What the menus call by name (the subsystems' entry functions), set by the
   // program library above every subsystem; none: every option is "not available".
   const Dispatch* dispatch = nullptr;
@@ -103,6 +107,10 @@ class Session {
   std::string MMEMLENGU = "E";   // language of the forms: E, C, G, V
   std::string MMEMDOS = "+";     // "-" commit all tables after each save
   std::string MMEMHACI = " ";    // "+" the printed mark of a return keeps its class
+  // The tax identification number of the program's maker, written in the
+  // import files' auxiliary block (9 characters; on no screen, supplied by the
+  // settings template; blanks when absent).
+  std::string MMEMNIFSOF = std::string(9, ' ');
   // How this station reads the tables and indexes of the data folder: "A" through
   // read-only mappings where the folder's file system keeps them in step with the
   // other stations' writes (a local disk), with read calls elsewhere: on a network

@@ -35,6 +35,7 @@ const std::vector<SettingSlot>& table() {
       {"MMEMLENGU", &Session::MMEMLENGU, false},
       {"MMEMDOS", &Session::MMEMDOS, false},
       {"MMEMHACI", &Session::MMEMHACI, false},
+      {"MMEMNIFSOF", &Session::MMEMNIFSOF, false},
       {"MMEMMAPEO", &Session::MMEMMAPEO, false},
       {"MMEMDISTRI", &Session::MMEMDISTRI, true},
       {"MMEMDIRANT", &Session::MMEMDIRANT, false},  // forced
@@ -313,6 +314,7 @@ void set_setting_defaults(Session& s) {
   s.MMEMLENGU = "E";
   s.MMEMDOS = "+";
   s.MMEMHACI = " ";
+  s.MMEMNIFSOF = std::string(9, ' ');
   s.MMEMMAPEO = "A";
   s.MMEMABANDO = "+";
 }

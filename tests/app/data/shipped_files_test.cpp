@@ -288,7 +288,7 @@ TEST_F(ShippedFiles, SettingsTemplateRestoresEverySetting) {
       {"MMEMIMPWIN", 'C'}, {"MMEMDIRWIN", 'C'}, {"MMEMIMPRE", 'C'},  {"MMEMPAGINA", 'N'}, {"MMEMAVISO", 'C'},
       {"MMEMCONFIR", 'C'}, {"MMEMCURSOR", 'N'}, {"MMEMCOLOR", 'C'},  {"MMEMFACTUR", 'C'}, {"MMEMREFER", 'C'},
       {"MMEMSOLO1", 'C'},  {"MMEMCOPIA", 'C'},  {"MMEMLENGU", 'C'},  {"MMEMDOS", 'C'},    {"MMEMHACI", 'C'},
-      {"MMEMMAPEO", 'C'},
+      {"MMEMNIFSOF", 'C'}, {"MMEMMAPEO", 'C'},
       {"MMEMDISTRI", 'C'}, {"MMEMDIRANT", 'C'}, {"MMEMIMPOR", 'C'},  {"MMEMABANDO", 'C'}, {"MMEMLINEA1", 'C'},
       {"MMEMLINEA2", 'C'}, {"MMEMLINEA3", 'C'}, {"MMEMLINEA4", 'C'}, {"MMEMLINEA5", 'C'}, {"MMEMLINEA6", 'C'},
       {"MMEMLUGAR", 'C'},  {"MMEMCABFAC", 'C'}, {"MMEMCABE", 'C'},   {"MMEMIVA", 'N'},    {"MMEMRET", 'N'},

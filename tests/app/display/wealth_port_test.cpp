@@ -9,7 +9,7 @@
 
 #include "../income/income_test_support.hpp"
 #include "app/shell/menus.hpp"
-#include "platform/printer_port.hpp"
+#include "support/captured_port.hpp"
 #include "support/office_builder.hpp"
 #include "support/temp_dir.hpp"
 
@@ -17,28 +17,7 @@ namespace {
 
 using app::test::Station;
 
-// QUIRMEDA_PRINTER pointed at a capture file for the life of the object.
-class CapturedPort {
- public:
-  explicit CapturedPort(std::string file) : file_(std::move(file)) {
-    if (const char* old = std::getenv(plat::kPrinterEnvironment)) old_ = old;
-    ::setenv(plat::kPrinterEnvironment, ("capture:" + file_).c_str(), 1);
-  }
-  ~CapturedPort() {
-    if (old_.empty()) {
-      ::unsetenv(plat::kPrinterEnvironment);
-    } else {
-      ::setenv(plat::kPrinterEnvironment, old_.c_str(), 1);
-    }
-  }
-  CapturedPort(const CapturedPort&) = delete;
-  CapturedPort& operator=(const CapturedPort&) = delete;
-  std::string bytes() const { return test_support::read_bytes(file_); }
-
- private:
-  std::string file_;
-  std::string old_;
-};
+using test_support::CapturedPort;
 
 class WealthPortTest : public app::test::IncomeFixture {
  protected:

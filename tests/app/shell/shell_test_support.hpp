@@ -98,6 +98,7 @@ class StationsFixture : public ::testing::Test {
     v.set("MMEMLENGU", "E");
     v.set("MMEMDOS", "+");
     v.set("MMEMHACI", " ");
+    v.set("MMEMNIFSOF", "A00000000");
     v.set("MMEMMAPEO", "A");
     v.set("MMEMDISTRI", std::string("ASESOR\xA1" "A GARC\xD6" "A") + std::string(23, ' '));
     v.set("MMEMDIRANT", "RENTA14");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/data/shipped_data.hpp"
+#include "app/efile/batch.hpp"
 #include "app/program/program.hpp"
 #include "app/shell/locks.hpp"
 #include "app/shell/menus.hpp"
@@ -180,7 +181,6 @@ TEST_F(StartupTest, AnOptionNotBuiltYetShowsItsMessageAndTheMenuGoesOn) {
     std::string menu;   // row 3 of the menu shown after it
   };
   const std::vector<Case> cases = {
-      {"26", "-", " 2.6.- PREPARAR DECLARACIONES PARA INTERNET ", " 2.- IMPRIMIR DECLARACIONES DE RENTA "},
       {"34", "-", " 3.4.- PREPARAR DECLARACIONES INTERNET ", " 3.- IMPRIMIR DECLARACIONES DE PATRIMONIO "},
       {"46", "-", "", " 4.- LISTADOS INFORMATIVOS "},
       {"53", "-", "", " 5.- MANTENIMIENTO DE FICHEROS "},
@@ -455,7 +455,7 @@ TEST(Dispatch, TablesHoldExactlyTheNamesTheMenusCall) {
                                              "ENTRACAR", "ENTRAREN", "ENTRAPAT", "ENTRAACA", "ENTRAVIS",
                                              "ENTVISPA", "ENTESTAD", "IMPRDIRE"}));
   EXPECT_EQ(app::family_prompt().name, "F_RENTA");
-  EXPECT_EQ(app::find_entry_point("ENTRAIMP")->function, &app::ENTRAIMP);
+  EXPECT_EQ(app::find_entry_point("ENTRAIMP")->function, &app::efile::ENTRAIMP);
   EXPECT_EQ(app::find_entry_point("ZUL"), nullptr);
   ASSERT_EQ(app::title_screens().size(), 1u);
   EXPECT_EQ(app::title_screens()[0].name, "ZULTITUL");

@@ -1,0 +1,442 @@
+#include "app/efile/batch.hpp"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/display/item_loaders.hpp"
+#include "app/efile/income_file.hpp"
+#include "app/shell/locks.hpp"
+#include "app/shell/menus.hpp"
+#include "app/shell/messages.hpp"
+#include "app/shell/tables.hpp"
+#include "app/shell/toolkit.hpp"
+#include "console/field_editor.hpp"
+#include "xbase/cp850/cp850.hpp"
+#include "xbase/num/format.hpp"
+#include "xbase/workarea/work_area.hpp"
+
+namespace app::efile {
+
+namespace {
+
+using namespace xb::cp850::literals;
+
+constexpr int kOptionCol = 17;
+constexpr std::array<MenuLine, 8> kMenuLines{{
+    {5, "[1] Cuadernillos C.H.H. \"Castellana\"          Desactivada"},
+    {7, "[2] Continua Ordinaria Mod. D-100             Desactivada"},
+    {9, "[3]    \"         \"     Mod. \"Conti-snap\"      Desactivada"},
+    {11, "[4]    \"     Simplificada Mod. D-101          Desactivada"},
+    {13, "[5]    \"          \"       Mod. \"Conti-snap\"   Desactivada"},
+    {15, "[6] Preparar Declaraciones para Internet"},
+    {17, "[7] Preparar Impresión Papel Blanco           Desactivada"_cp850},
+    {19, "[8] Impresión en Papel Blanco                 Desactivada"_cp850},
+}};
+
+constexpr std::string_view kMenuTitle = " 2.- IMPRIMIR DECLARACIONES DE RENTA ";
+constexpr std::string_view kRunTitle = " 2.6.- PREPARAR DECLARACIONES PARA INTERNET ";
+constexpr std::string_view kLimits = "Límites de la impresión"_cp850;
+constexpr std::string_view kFromCaption = "Desde la Renta Número   : "_cp850;
+constexpr std::string_view kToCaption = "Hasta \"    \"     \"      : ";
+constexpr std::string_view kFromAll = "DESDE EL NUMERO INICIAL";
+constexpr std::string_view kFromNone = "LIMITE INFERIOR";
+constexpr std::string_view kToAll = "HASTA EL NUMERO FINAL";
+constexpr std::string_view kToNone = "LIMITE SUPERIOR";
+constexpr std::string_view kBadLimits = "¡ LIMITES NO VALIDOS !"_cp850;
+constexpr std::string_view kCounting = "Contando Cantidad entre límites . . ."_cp850;
+constexpr std::string_view kNoReturns = "¡ NO HAY RENTAS ENTRE LOS LIMITES ! "_cp850;
+constexpr std::string_view kCountLine = "Cantidad para imprimir entre límites : "_cp850;
+constexpr std::string_view kQuantity = "Cantidad a Imprimir     : ";
+constexpr std::string_view kErase = "Borrar las anteriores   :      [+] Si";
+constexpr std::string_view kPrintQuestion = "¿ IMPRIMIR ?  [ ]  [+] Revisar / [-] Salir  PREPARE : FICHEROS INTERNET"_cp850;
+constexpr std::string_view kMarkQuestion = "¿ MARCAR COMO IMPRESAS LAS DECLARACIONES PROCESADAS ?"_cp850;
+constexpr std::string_view kMarkKeys = "[ ] [+] Sí / [-] No"_cp850;
+
+constexpr int kFieldCol = 37;
+constexpr int kNoteCol = 41;
+
+con::Screen& screen(Session& s) { return s.console.screen(); }
+
+xb::WorkArea& lista(Session& s) {
+  s.areas.select(kAreaLista);
+  return s.areas.current();
+}
+
+// Sets the first character of CARACTER, keeping the second.
+void set_first_mark(xb::WorkArea& a, char mark) {
+  std::string caracter = a.text("CARACTER");
+  caracter.resize(2, ' ');
+  caracter[0] = mark;
+  a.set_text("CARACTER", caracter);
+}
+
+// ---- The family table as the run sees it ----------------------------------------
+
+struct Record {
+  std::uint32_t recno = 0;
+  char digit = '0';
+  std::string renimpres, tipdeclar, declanom;
+};
+
+struct Family {
+  long number = 0;
+  Record head;  // the family record
+  std::string eledeclar, caracter, declaext;
+  std::vector<Record> members;
+};
+
+Record read_record(const xb::WorkArea& a) {
+  Record r;
+  r.recno = a.recno();
+  r.digit = static_cast<char>('0' + a.number("DECLANUM").to_int());
+  r.renimpres = a.text("RENIMPRES");
+  r.tipdeclar = a.text("TIPDECLAR");
+  r.declanom = a.text("DECLANOM");
+  return r;
+}
+
+// The family record under the area and its members (the area is left past them).
+Family read_family(xb::WorkArea& a) {
+  Family f;
+  f.number = static_cast<long>(a.number("RENTANUM").to_int());
+  f.head = read_record(a);
+  f.eledeclar = a.text("ELEDECLAR");
+  f.caracter = a.text("CARACTER");
+  f.declaext = a.text("DECLAEXT");
+  for (a.skip(); !a.eof() && a.number("RENTANUM").to_int() == f.number; a.skip())
+    if (a.number("DECLANUM").to_int() > 0) f.members.push_back(read_record(a));
+  return f;
+}
+
+// Every family of the range [lo, hi], in family order.
+std::vector<Family> families_between(Session& s, long lo, long hi) {
+  xb::WorkArea& a = lista(s);
+  std::vector<Family> out;
+  a.go_top();
+  while (!a.eof()) {
+    const long number = static_cast<long>(a.number("RENTANUM").to_int());
+    if (number > hi) break;
+    if (number < lo || a.number("DECLANUM").to_int() != 0) {
+      a.skip();
+      continue;
+    }
+    out.push_back(read_family(a));
+  }
+  return out;
+}
+
+// The family as stored now, from its family record.
+Family reread(Session& s, std::uint32_t recno) {
+  xb::WorkArea& a = lista(s);
+  a.go_to(recno);
+  return read_family(a);
+}
+
+bool qualifies(const Record& r) {
+  return !r.renimpres.starts_with('+') && (r.tipdeclar == "O" || r.tipdeclar == "S");
+}
+
+// The family's declarations still to prepare: a joint return is the family
+// record alone (nothing when it does not qualify); otherwise each qualifying
+// member of an individual or separate family.
+std::vector<Record> declarations(const Family& f) {
+  std::vector<Record> out;
+  if (f.eledeclar == "C") {
+    if (qualifies(f.head)) out.push_back(f.head);
+  } else if (f.eledeclar == "I" || f.eledeclar == "S") {
+    for (const Record& m : f.members)
+      if (qualifies(m)) out.push_back(m);
+  }
+  return out;
+}
+
+// ---- The marks of the run ---------------------------------------------------------
+
+// The families this run marked "I"; cleared on every way out.
+class RunMarks {
+ public:
+  explicit RunMarks(Session& s) : s_(s) {}
+  RunMarks(const RunMarks&) = delete;
+  RunMarks& operator=(const RunMarks&) = delete;
+  ~RunMarks() {
+    try {
+      clear();
+    } catch (...) {  // NOLINT(bugprone-empty-catch): a mark left is cleared by the next run
+    }
+  }
+
+  // Tries the family's lock once; marks it unless the lock fails or the family
+  // is reserved. True when marked.
+  bool mark(std::uint32_t recno) {
+    xb::WorkArea& a = lista(s_);
+    a.go_to(recno);
+    if (!a.lock_record()) return false;
+    if (a.text("CARACTER").starts_with('R')) {
+      a.unlock_record();
+      return false;
+    }
+    set_first_mark(a, 'I');
+    a.flush();
+    a.unlock_record();
+    recnos_.push_back(recno);
+    return true;
+  }
+
+  void clear() {
+    while (!recnos_.empty()) {
+      xb::WorkArea& a = lista(s_);
+      a.go_to(recnos_.back());
+      if (!a.lock_record()) RECLOCK(s_, 0);
+      if (a.text("CARACTER").starts_with('I')) {
+        set_first_mark(a, ' ');
+        a.flush();
+      }
+      a.unlock_record();
+      recnos_.pop_back();
+    }
+  }
+
+  const std::vector<std::uint32_t>& families() const { return recnos_; }
+
+ private:
+  Session& s_;
+  std::vector<std::uint32_t> recnos_;
+};
+
+// With the run lock held no other run is live: every "I" mark in the family
+// table was left by a run that ended without clearing it.
+void clear_stale_marks(Session& s) {
+  xb::WorkArea& a = lista(s);
+  std::vector<std::uint32_t> stale;
+  for (a.go_top(); !a.eof(); a.skip())
+    if (a.number("DECLANUM").to_int() == 0 && a.text("CARACTER").starts_with('I')) stale.push_back(a.recno());
+  for (const std::uint32_t recno : stale) {
+    a.go_to(recno);
+    RECLOCK(s, 0);
+    set_first_mark(a, ' ');
+    a.flush();
+    a.unlock_record();
+  }
+}
+
+// ---- The questions ----------------------------------------------------------------------
+
+// A family's name for the notes of the limits; empty when there is none.
+std::string family_name(Session& s, const xb::Decimal& number) {
+  xb::WorkArea& a = lista(s);
+  if (!a.seek(number) || a.number("DECLANUM").to_int() != 0) return {};
+  return a.text("DECLANOM");
+}
+
+void show_note(Session& s, int row, const xb::Decimal& number, long all, std::string_view all_text,
+               std::string_view none_text) {
+  screen(s).clear_area(row, kNoteCol, row, 78);
+  std::string note;
+  if (number == all) {
+    note = all_text;
+  } else {
+    note = family_name(s, number);
+    if (note.empty()) note = none_text;
+  }
+  screen(s).say(row, kNoteCol, note);
+}
+
+void ask_limits(Session& s, xb::Decimal& lo, xb::Decimal& hi) {
+  for (;;) {
+    clear_message_line(s);
+    screen(s).say(23, 4, kLimits);
+    screen(s).say(10, 10, kFromCaption);
+    screen(s).say(11, 10, kToCaption);
+    s.editor.get(10, kFieldCol, con::var("MRENTAINI", lo), "999", {}, [&s, &lo] {
+      show_note(s, 10, lo, 0, kFromAll, kFromNone);
+      return true;
+    });
+    s.editor.get(11, kFieldCol, con::var("MRENTAFIN", hi), "999", {}, [&s, &hi] {
+      show_note(s, 11, hi, 999, kToAll, kToNone);
+      return true;
+    });
+    s.editor.read();
+    show_note(s, 10, lo, 0, kFromAll, kFromNone);
+    if (lo > hi) {
+      ring_bell(s);
+      screen(s).say(12, 10, kBadLimits);
+      continue;
+    }
+    screen(s).clear_area(12, 1, 12, 78);
+    show_note(s, 11, hi, 999, kToAll, kToNone);
+    return;
+  }
+}
+
+// A one-key answer at row 23, column `col`, among `allowed`.
+std::string one_key(Session& s, int col, std::string_view allowed) {
+  std::string answer = " ";
+  const std::string keys(allowed);
+  s.editor.set_confirm(false);
+  s.editor.get(23, col, con::var("MOPCION", answer), "#", {}, [&s, &answer, keys] { return F_MENU(s, answer, keys); });
+  s.editor.read();
+  s.editor.set_confirm(s.MMEMCONFIR == "+");
+  return answer;
+}
+
+// ---- The run -----------------------------------------------------------------------------
+
+// The program-wide family variables, put back after the preparation pass.
+struct FamilyVariables {
+  Session& s;
+  ~FamilyVariables() {
+    s.MNUMERO = 0;
+    s.MREGISLIS = 0;
+    s.MMENUDECLA = " ";
+    s.MDECLAEXT = " ";
+  }
+};
+
+// The persons of the family: "012" with a spouse's record, else "1"; then each
+// child's digit in record order.
+std::string person_list(const Family& f) {
+  bool spouse = false;
+  std::string children;
+  for (const Record& m : f.members) {
+    if (m.digit == '2') spouse = true;
+    if (m.digit > '2') children += m.digit;
+  }
+  return (spouse ? "012" : "1") + children;
+}
+
+// Prepares the first `quantity` declarations of the marked families; the
+// records whose file was written.
+std::vector<std::uint32_t> prepare(Session& s, const RunMarks& marks, int quantity, const std::string& copia) {
+  std::vector<std::uint32_t> written;
+  PrepRun run{.MCANTIDAD = quantity, .MCANTIDEC = 0, .M_COPIA = copia};
+  FamilyVariables restore{s};
+  for (const std::uint32_t recno : marks.families()) {
+    if (run.MCANTIDEC >= quantity) break;
+    const Family f = reread(s, recno);
+    const std::string persons = person_list(f);
+    s.MNUMERO = f.number;
+    s.MREGISLIS = static_cast<long>(f.head.recno);
+    s.MMENUDECLA = persons;
+    s.MDECLAEXT = f.declaext;
+    const std::string number = xb::transform(xb::Decimal(f.number), "999");
+    for (const Record& r : declarations(f)) {
+      if (run.MCANTIDEC >= quantity) break;
+      display::ColumnArrays cols;
+      const bool joint = r.digit == '0';
+      const std::string digit(1, r.digit);
+      Declaration d{{s, cols, digit, joint ? persons : digit},
+                    r.tipdeclar,
+                    " ",
+                    persons.starts_with('0') ? persons.substr(1) : persons,
+                    number + "/" + digit + ".- " + r.declanom,
+                    "",
+                    "",
+                    1,
+                    1};
+      const Written result = IMPRCONT(d, run);
+      if (result == Written::kAbandoned) return written;
+      ++run.MCANTIDEC;
+      if (result == Written::kYes) written.push_back(r.recno);
+    }
+  }
+  return written;
+}
+
+// "¿ MARCAR COMO IMPRESAS ...": the printed state of each declaration written.
+void mark_printed(Session& s, const std::vector<std::uint32_t>& written) {
+  clear_message_line(s);
+  ring_bell(s);
+  screen(s).say(23, 4, kMarkQuestion);
+  screen(s).say(23, 58, kMarkKeys);
+  const std::string answer = one_key(s, 59, "+-");
+  const std::string state = answer == "+" ? (s.MMEMHACI == "+" ? "+O" : "+ ") : "- ";
+  xb::WorkArea& a = lista(s);
+  for (const std::uint32_t recno : written) {
+    a.go_to(recno);
+    RECLOCK(s, 0);
+    a.set_text("RENIMPRES", state);
+    a.flush();
+    a.unlock_record();
+  }
+}
+
+void run_batch(Session& s) {
+  xb::Decimal lo = 0;
+  xb::Decimal hi = 999;
+  RunMarks marks(s);
+  for (;;) {
+    ask_limits(s, lo, hi);
+    clear_message_line(s);
+    screen(s).say(23, 4, kCounting);
+    marks.clear();
+    int count = 0;
+    for (const Family& f : families_between(s, static_cast<long>(lo.to_int()), static_cast<long>(hi.to_int()))) {
+      const std::size_t n = declarations(f).size();
+      if (n == 0 || f.caracter.starts_with('R')) continue;
+      if (marks.mark(f.head.recno)) count += static_cast<int>(n);
+    }
+    if (count == 0) {
+      ring_bell(s);
+      clear_message_line(s);
+      screen(s).say(23, 4, kNoReturns);
+      s.console.wait_key();
+      return;
+    }
+
+    clear_message_line(s);
+    screen(s).say(23, 4, std::string(kCountLine) + xb::transform(xb::Decimal(count), "999"));
+    ring_bell(s);
+    xb::Decimal quantity = count;
+    screen(s).say(14, 10, kQuantity);
+    s.editor.get(14, kFieldCol, con::var("MCANTIDAD", quantity), "999", {}, [&s, &quantity, count] {
+      if (quantity >= 0 && quantity <= count) return true;
+      ring_bell(s);
+      return false;
+    });
+    s.editor.read();
+
+    std::string copia = " ";
+    screen(s).say(18, 10, kErase);
+    s.editor.get(18, kFieldCol, con::var("M_COPIA", copia), "#", {}, [&s, &copia] { return F_MENU(s, copia, " +"); });
+    s.editor.read();
+
+    clear_message_line(s);
+    ring_bell(s);
+    screen(s).say(23, 4, kPrintQuestion);
+    const std::string answer = one_key(s, 19, " +-");
+    if (answer == "+") {
+      marks.clear();
+      continue;
+    }
+    if (quantity.is_zero()) return;
+    std::vector<std::uint32_t> written;
+    if (answer == " ") {
+      s.MOPCION = "6";
+      written = prepare(s, marks, static_cast<int>(quantity.to_int()), copia);
+    }
+    mark_printed(s, written);
+    return;
+  }
+}
+
+}  // namespace
+
+void ENTRAIMP(Session& s) {
+  for (;;) {
+    UNLOCK_ALL(s);
+    s.MMENSAJE.clear();
+    draw_menu(s, kMenuTitle, kMenuLines, kOptionCol);
+    if (!F_OPCION(s, "6-")) return;
+    screen(s).restore(s.MPANTAMENU);
+    F_CENTRA(s, 3, 1, 78, kRunTitle);
+    if (!enter_locked_menu(s, MenuLock::kIncomeBatch)) continue;
+    clear_stale_marks(s);
+    run_batch(s);
+    lista(s);
+  }
+}
+
+}  // namespace app::efile

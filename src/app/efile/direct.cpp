@@ -1,0 +1,195 @@
+#include "app/efile/direct.hpp"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/display/item_loaders.hpp"
+#include "app/efile/income_file.hpp"
+#include "app/shell/family_records.hpp"
+#include "app/shell/input_fields.hpp"
+#include "app/shell/locks.hpp"
+#include "app/shell/menus.hpp"
+#include "app/shell/messages.hpp"
+#include "app/shell/tables.hpp"
+#include "app/shell/toolkit.hpp"
+#include "console/field_editor.hpp"
+#include "xbase/cp850/cp850.hpp"
+#include "xbase/num/format.hpp"
+#include "xbase/workarea/work_area.hpp"
+
+namespace app::efile {
+
+namespace {
+
+using namespace xb::cp850::literals;
+
+constexpr std::string_view kChoiceTitle = " 1.8.- IMPRESION/PREPARACION DIRECTA";
+constexpr std::string_view kIncomeTitle = " 1.8.1.- IMPRESION/PREPARACION DIRECTA DE RENTA ";
+constexpr std::string_view kChoicePrompt = "DECLARACION   [ ]  [-] Salir ";
+// The returns offered and their answers. The wealth return joins them as
+// "/ [2] Patrimonio", answer "2", refused while PATIMPRES is "  " with
+// "¡ PATRIMONIO SIN ACABAR !. Pulse una tecla ...", once its file is written.
+constexpr std::string_view kChoiceReturns = "/ [1] Renta";
+constexpr std::string_view kChoiceAnswers = "1";
+constexpr std::string_view kIncomePending = "¡ RENTA SIN ACABAR !. Pulse una tecla ..."_cp850;
+constexpr std::string_view kCalculating = "CALCULANDO . . .";
+constexpr std::string_view kClassHeading = "CLASE          IMPRESION";
+constexpr std::string_view kPrepare = "¿ PREPARAR ?  [ ]  [+] Sí Fichero Internet / [-] Salir "_cp850;
+constexpr std::string_view kMarkQuestion = "¿ MARCAR COMO IMPRESA LA DECLARACION PROCESADA ?"_cp850;
+constexpr std::string_view kMarkAnswers = "[ ] [+] Sí / [-] No"_cp850;
+constexpr std::string_view kMissingHead = "¡ FALTA EL DECLARANTE "_cp850;
+
+constexpr int kClassCol = 47;
+constexpr int kStateCol = 62;
+
+con::Screen& screen(Session& s) { return s.console.screen(); }
+
+// A one-key answer at (row, col) checked against `allowed`; with `minus_leaves`
+// the key "-" answers "-" at once.
+std::string one_key(Session& s, int row, int col, std::string_view allowed, bool minus_leaves) {
+  std::string answer = " ";
+  s.editor.set_confirm(false);
+  if (minus_leaves) set_key(s, '-', F_SETMENU);
+  F_GET(s, row, col, con::var("MOPCION", answer), "#", {}, [&s, &answer, allowed] {
+    return F_MENU(s, answer, allowed);
+  });
+  s.editor.read();
+  if (minus_leaves) unset_key(s, '-');
+  s.editor.set_confirm(s.MMEMCONFIR == "+");
+  return answer;
+}
+
+// The family number in three positions.
+std::string family_number(const Session& s) { return xb::transform(s.MNUMERO, "999"); }
+
+// The class a return is prepared and marked with: "S" simplified, "O" for
+// everything else (a return never activated has none).
+std::string return_class(const xb::WorkArea& a) { return a.text("TIPDECLAR") == "S" ? "S" : "O"; }
+
+// Class and state of the current record of the family table on `row`.
+void class_and_state(Session& s, int row) {
+  const xb::WorkArea& a = s.areas.current();
+  const std::string c = a.text("TIPDECLAR");
+  if (c == "O") screen(s).say(row, kClassCol, "ORDINARIA   ");
+  if (c == "S") screen(s).say(row, kClassCol, "SIMPLIFICADA");
+  screen(s).say(row, kStateCol, a.text("RENIMPRES").starts_with('+') ? "IMPRESA  " : "PENDIENTE");
+}
+
+// What was prepared: the digit of each declaration written and its class.
+struct Prepared {
+  char digit;
+  std::string clase;
+};
+
+// The declarations of the family, prepared one after the other; those written.
+std::vector<Prepared> prepare(Session& s, bool joint, const std::string& members) {
+  std::vector<Prepared> written;
+  display::ColumnArrays cols;
+  PrepRun run{.MCANTIDAD = joint ? 1 : static_cast<int>(members.size()), .MCANTIDEC = 0, .M_COPIA = " "};
+  const std::string declarations = joint ? std::string("0") : members;
+  for (const char digit : declarations) {
+    std::string clase, name;
+    xb::WorkArea& family = family_record(s);
+    if (joint) {
+      clase = return_class(family);
+      name = "RENTA : " + family_number(s) + "/ 0.- CONJUNTA : " + s.MNOMBRE;
+    } else {
+      if (!find_person(s, digit - '0')) {
+        show_message(s, std::string(kMissingHead) + digit + " !");
+        ++run.MCANTIDEC;
+        continue;
+      }
+      clase = return_class(s.areas.current());
+      name = "RENTA : " + family_number(s) + "/ " + digit + ".- " + s.areas.current().text("DECLANOM");
+    }
+    const std::string vis = joint ? s.MMENUDECLA : std::string(1, digit);
+    Declaration d{{s, cols, std::string(1, digit), vis}, clase, " ", members, name, "", ""};
+    const Written result = IMPRCONT(d, run);
+    ++run.MCANTIDEC;
+    if (result == Written::kYes) written.push_back({digit, clase});
+    if (result == Written::kAbandoned) break;
+  }
+  family_record(s);
+  return written;
+}
+
+// The marking question; the written declarations' records take the answer.
+void mark(Session& s, const std::vector<Prepared>& written) {
+  clear_message_line(s);
+  ring_bell(s);
+  screen(s).say(23, 4, kMarkQuestion);
+  screen(s).say(23, 53, kMarkAnswers);
+  const std::string answer = one_key(s, 23, 54, "+-", false);
+  for (const Prepared& p : written) {
+    family_record(s);
+    if (p.digit != '0' && !find_person(s, p.digit - '0')) continue;
+    RECLOCK(s, 0);
+    xb::WorkArea& a = s.areas.current();
+    a.set_text("RENIMPRES", answer == "+" ? (s.MMEMHACI == "+" ? "+" + p.clase : "+ ") : "  ");
+    a.flush();
+  }
+  family_record(s);
+}
+
+}  // namespace
+
+void IMPDIRRE(Session& s) {
+  s.MCLADEC = "O";
+  s.MOBLDEC = "-";
+  const std::string members = filing_members(s.MMENUDECLA);
+  screen(s).restore(s.MPANTAMENU);
+  F_CENTRA(s, 3, 1, 78, kIncomeTitle);
+  screen(s).say(5, kClassCol, kClassHeading);
+  screen(s).say(23, 4, kCalculating);
+  xb::WorkArea& family = family_record(s);
+  s.MDECLAEXT = family.text("DECLAEXT");
+  const bool joint = family.text("ELEDECLAR") == "C";
+  if (joint) {
+    screen(s).say(1, 4, "Declarante : " + family_number(s) + "/0.- CONJUNTA : " + s.MNOMBRE);
+    class_and_state(s, 7);
+  } else {
+    screen(s).say(5, 6, "DECLARANTE");
+    int row = 6;
+    for (const char digit : members) {
+      ++row;
+      family_record(s);
+      if (!find_person(s, digit - '0')) continue;
+      screen(s).say(row, 2, std::string(1, digit) + ".- " + s.areas.current().text("DECLANOM"));
+      class_and_state(s, row);
+    }
+    family_record(s);
+  }
+
+  clear_message_line(s);
+  ring_bell(s);
+  screen(s).say(23, 4, kPrepare);
+  const std::string answer = one_key(s, 23, 19, "+-", true);
+  clear_message_line(s);
+  screen(s).say(23, 4, kCalculating);
+  s.MOPCION = "6";
+  const std::vector<Prepared> written = answer == "+" ? prepare(s, joint, members) : std::vector<Prepared>{};
+  mark(s, written);
+  clear_message_line(s);
+}
+
+void IMPRDIRE(Session& s) {
+  for (;;) {
+    screen(s).restore(s.MPANTAMENU);
+    F_CENTRA(s, 3, 1, 78, kChoiceTitle);
+    show_family_line(s);
+    clear_message_line(s);
+    ring_bell(s);
+    screen(s).say(23, 4, std::string(kChoicePrompt) + std::string(kChoiceReturns));
+    const std::string answer = one_key(s, 23, 19, kChoiceAnswers, true);
+    if (answer.starts_with('-')) break;
+    if (family_record(s).text("ELEDECLAR") == " ") {
+      show_message(s, kIncomePending);
+      break;
+    }
+    IMPDIRRE(s);
+  }
+  family_record(s);
+}
+
+}  // namespace app::efile

@@ -1,0 +1,330 @@
+#include "app/efile/income_file.hpp"
+
+#include <stdexcept>
+
+#include "app/calc/calculation.hpp"
+#include "app/data/table_layouts.hpp"
+#include "app/efile/page1.hpp"
+#include "app/efile/page2.hpp"
+#include "app/shell/family_records.hpp"
+#include "app/shell/messages.hpp"
+#include "app/shell/tables.hpp"
+#include "app/shell/toolkit.hpp"
+#include "console/console.hpp"
+#include "platform/drive.hpp"
+#include "platform/platform_error.hpp"
+#include "platform/text_files.hpp"
+#include "xbase/cp850/cp850.hpp"
+
+namespace app::efile {
+
+namespace {
+
+using namespace xb::cp850::literals;
+
+constexpr std::string_view kListaEnUso = "¡ LISTA DE FICHEROS EN USO !  (-) Abandonar"_cp850;
+constexpr std::string_view kDatoLargoHead = "¡ DATO DEMASIADO LARGO EN PAGINA "_cp850;
+constexpr std::string_view kDatoLargoTail = " !"_cp850;
+
+constexpr std::string_view kModel = "100";
+constexpr std::string_view kPageList = "1 2 3 4 5 6 7 8 9 1011121314151617181920D ";
+constexpr std::string_view kHeader = "<T100020150A0000>";
+constexpr std::string_view kTrailer = "</T100020150A0000>";
+constexpr std::string_view kCrLf = "\r\n";
+constexpr int kTagsLength = 18;  // "<T100nn>" + indicator + "</T100nn>"
+
+// Page 20's record by the declaration's community (0 with the first group).
+bool communities_0_3(int c) { return c <= 3; }
+bool communities_4_6(int c) { return c >= 4 && c <= 6; }
+bool communities_7_8(int c) { return c >= 7 && c <= 8; }
+bool communities_9_12(int c) { return c >= 9 && c <= 12; }
+// Communities with a block of their own in record 25.
+bool own_block_25(int c) { return c == 14 || c == 15 || (c >= 18 && c <= 20); }
+bool shared_block_25(int c) { return c >= 13 && !own_block_25(c); }
+
+constexpr PageSpec kIncomePages[] = {
+    {"1 ", 1, 1806, IMPR1, nullptr, 2, 1257},
+    {"2 ", 3, 629, IMPR2},
+    {"3 ", 4, 850},
+    {"4 ", 5, 1242},
+    {"5 ", 6, 1040},
+    {"6 ", 7, 1294},
+    {"7 ", 8, 1107},
+    {"8 ", 9, 971},
+    {"9 ", 10, 1301},
+    {"10", 11, 684},
+    {"11", 12, 475},
+    {"12", 13, 577},
+    {"13", 14, 433},
+    {"14", 15, 710},
+    {"15", 16, 604},
+    {"16", 17, 182},
+    {"17", 18, 565},
+    {"18", 19, 538},
+    {"19", 20, 1855},
+    {"20", 21, 790, nullptr, communities_0_3},
+    {"20", 22, 639, nullptr, communities_4_6},
+    {"20", 23, 700, nullptr, communities_7_8},
+    {"20", 24, 817, nullptr, communities_9_12},
+    {"20", 25, 635, nullptr, shared_block_25},
+    {"20", 25, 1232, nullptr, own_block_25},
+    {"D ", 26, 202},
+};
+
+std::string two_digits(int n) {
+  std::string t = std::to_string(n);
+  return t.size() < 2 ? "0" + t : t;
+}
+std::string open_tag(int record) { return "<T" + std::string(kModel) + two_digits(record) + ">"; }
+std::string close_tag(int record) { return "</T" + std::string(kModel) + two_digits(record) + ">"; }
+
+// The auxiliary block: the version of the record design and the software
+// maker's tax number.
+std::string aux_block(const Session& s) {
+  std::string b = "<AUX>";
+  b.append(70, ' ');
+  b += "1.20";
+  b.append(4, ' ');
+  b += text_field(s.MMEMNIFSOF, 9);
+  b.append(213, ' ');
+  b += "</AUX>";
+  return b;
+}
+
+// The page's flag set by the calculation (page D always written; page 1 always,
+// as the calculation always flags it and the file is not valid without it).
+bool page_wanted(const Session& s, std::string_view code) {
+  if (code == "D " || code == "1 ") return true;
+  const auto n = static_cast<std::size_t>(std::stoi(std::string(code)));
+  return n < s.A_PAGINA.size() && !s.A_PAGINA[n].is_zero();
+}
+
+std::string page_label(std::string_view code) {
+  std::string t(code);
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  return t;
+}
+
+[[noreturn]] void wrong_length(const PageSpec& p, std::size_t got, std::size_t want) {
+  throw std::logic_error("form 100 page " + page_label(p.code) + ": record " + two_digits(p.record) + " of " +
+                         std::to_string(got) + " bytes, " + std::to_string(want) + " expected");
+}
+
+// Checks the bytes of one sheet of page `p`, from its opening tag on.
+void check_sheet(const PageSpec& p, std::string_view sheet) {
+  if (p.next_record == 0) {
+    const auto want = static_cast<std::size_t>(p.length);
+    if (sheet.size() != want) wrong_length(p, sheet.size(), want);
+    return;
+  }
+  // Page 1: the first record, CR LF, and its continuation record.
+  const auto first = static_cast<std::size_t>(p.length);
+  const std::string joint = close_tag(p.record) + std::string(kCrLf) + open_tag(p.next_record);
+  const std::size_t want = first + kCrLf.size() + static_cast<std::size_t>(p.next_length);
+  if (sheet.size() != want || sheet.substr(first - 9, joint.size()) != joint) wrong_length(p, sheet.size(), want);
+}
+
+// The file's bytes; the pages with a number too wide for its field in `late`.
+std::string build_file(Declaration& d, std::span<const PageSpec> pages, std::vector<std::string>& late) {
+  Session& s = d.s;
+  const int community = static_cast<int>(s.MCOMUNIDAD.to_int());
+  RecordOut out;
+  out.bytes.reserve(24 * 1024);
+  out.bytes += kHeader;
+  out.bytes += aux_block(s);
+  for (std::size_t i = 0; i + 1 < kPageList.size(); i += 2) {
+    const std::string_view code = kPageList.substr(i, 2);
+    if (!page_wanted(s, code)) continue;
+    const PageSpec* p = page_for(pages, code, community);
+    if (p == nullptr) continue;
+    d.MPAGINA = std::string(code);
+    d.MPAGCOMP = 1;
+    d.MPAGACTU = 1;
+    const std::size_t overflows_before = out.overflows.size();
+    while (d.MPAGACTU <= d.MPAGCOMP) {
+      s.MPAGCOMP = d.MPAGCOMP;
+      s.MPAGACTU = d.MPAGACTU;
+      const std::size_t start = out.bytes.size();
+      out.bytes += open_tag(p->record);
+      out.bytes += (d.MPAGACTU == 1 || code == "19") ? ' ' : 'C';
+      if (p->writer != nullptr) {
+        p->writer(d, out);
+      } else {
+        out.bytes.append(static_cast<std::size_t>(p->length - kTagsLength), ' ');
+      }
+      s.areas.select(kAreaLista);
+      out.bytes += close_tag(p->next_record != 0 ? p->next_record : p->record);
+      check_sheet(*p, std::string_view(out.bytes).substr(start));
+      out.bytes += kCrLf;
+      ++d.MPAGACTU;
+    }
+    if (out.overflows.size() != overflows_before) late.push_back(page_label(code));
+  }
+  out.bytes += kTrailer;
+  out.bytes += kCrLf;
+  s.MCOL = static_cast<int>(out.bytes.size());
+  return std::move(out.bytes);
+}
+
+// The fault of a list table error in the office's words.
+std::string list_fault(const xb::DbfError& e) {
+  if (e.sys_error() != 0) return msg::fault_words(e.sys_error());
+  return "FICHERO NO VALIDO";
+}
+
+}  // namespace
+
+std::filesystem::path drive_root(const Session& s) { return s.unidad.empty() ? s.dir : s.unidad; }
+
+std::filesystem::path drive_path(const Session& s, std::string_view logical) {
+  // The runtime's mapping finds folders whatever their letter case.
+  try {
+    return plat::Drive(drive_root(s).string(), s.dir.string()).real_path(logical);
+  } catch (const plat::PlatformError&) {
+  }
+  std::filesystem::path p = drive_root(s);
+  std::string piece;
+  for (char ch : logical) {
+    if (ch == '\\' || ch == '/') {
+      if (!piece.empty()) p /= piece;
+      piece.clear();
+    } else {
+      piece += ch;
+    }
+  }
+  if (!piece.empty()) p /= piece;
+  return p;
+}
+
+std::string income_file_name(int family, char digit) {
+  std::string n = std::to_string(family);
+  while (n.size() < 3) n.insert(n.begin(), '0');
+  return "100" + n + "_" + std::string(1, digit) + ".REN";
+}
+
+std::span<const PageSpec> income_pages() { return kIncomePages; }
+
+const PageSpec* page_for(std::span<const PageSpec> pages, std::string_view code, int community) {
+  for (const PageSpec& p : pages)
+    if (p.code == code && (p.serves == nullptr || p.serves(community))) return &p;
+  return nullptr;
+}
+
+std::optional<xb::Table> open_prepared_list(Session& s, std::string_view list_file) {
+  const std::string path = s.file(std::string(list_file)).string();
+  bool shown = false;
+  for (;;) {
+    try {
+      try {
+        return xb::Table::open(path, xb::OpenMode::exclusive);
+      } catch (const xb::DbfError& e) {
+        if (e.code() != xb::DbfErrc::not_found) throw;
+      }
+      return xb::Table::create(path, prepared_list_fields());
+    } catch (const xb::DbfError& e) {
+      if (e.code() != xb::DbfErrc::refused) throw;
+    }
+    if (!shown) {
+      clear_message_line(s);
+      s.console.screen().say(23, 4, kListaEnUso);
+      shown = true;
+    }
+    if (s.console.wait_key_for(0.5) == '-') {
+      clear_message_line(s);
+      return std::nullopt;
+    }
+  }
+}
+
+void erase_prepared_files(Session& s, xb::Table& list, plat::FormKind kind) {
+  const plat::Drive drive(drive_root(s).string(), s.dir.string());
+  for (std::uint32_t r = 1; r <= list.record_count(); ++r) {
+    list.go_to(r);
+    if (list.deleted()) continue;
+    // Only the exact form folder + file name: a row naming anything else
+    // ("..\..\X.DBF") is skipped.
+    plat::erase_form_file(drive, list.text("TEXTO"), kind);
+  }
+  list.zap();
+}
+
+void add_prepared_file(xb::Table& list, std::string_view logical) {
+  if (!list.append_blank()) throw xb::DbfError(xb::DbfErrc::io, "cannot append to " + list.path());
+  list.set_text("TEXTO", logical);
+  list.flush();
+}
+
+Written F_FICHEREN(Declaration& d, const PrepRun& run) { return F_FICHEREN(d, run, income_pages()); }
+
+Written F_FICHEREN(Declaration& d, const PrepRun& run, std::span<const PageSpec> pages) {
+  Session& s = d.s;
+  clear_message_line(s);
+  // The file is written as an ordinary return whatever class the family holds.
+  d.MCLASE = "O";
+  d.M_DISCO = std::string(kIncomeFolder) + income_file_name(static_cast<int>(s.MNUMERO.to_int()), d.declarant());
+
+  std::optional<xb::Table> list;
+  try {
+    list = open_prepared_list(s, kInterrenFile);
+    if (!list) {
+      s.areas.select(kAreaLista);
+      return Written::kAbandoned;
+    }
+    if (run.MCANTIDEC == 0 && run.M_COPIA == "+") erase_prepared_files(s, *list, plat::FormKind::income);
+  } catch (const xb::DbfError& e) {
+    show_message(s, msg::error_in_file(kInterrenFile, list_fault(e)));
+    s.areas.select(kAreaLista);
+    return Written::kFailed;
+  }
+
+  s.console.screen().say(23, 4, "PREPARANDO -> " + d.M_DISCO);
+  const std::string mode = s.MOPCION;
+  s.MOPCION = "6";
+  std::vector<std::string> late;
+  std::string bytes;
+  try {
+    bytes = build_file(d, pages, late);
+  } catch (...) {
+    s.MOPCION = mode;
+    throw;
+  }
+  s.MOPCION = mode;
+  s.areas.select(kAreaLista);
+
+  try {
+    plat::OutputFile file(drive_path(s, d.M_DISCO).string());
+    file.write(bytes);
+    file.commit();
+  } catch (const plat::PlatformError&) {
+    show_message(s, msg::cannot_create(d.M_DISCO));
+    return Written::kFailed;
+  }
+
+  try {
+    add_prepared_file(*list, d.M_DISCO);
+    list->close();
+  } catch (const xb::DbfError& e) {
+    show_message(s, msg::error_in_file(kInterrenFile, list_fault(e)));
+    return Written::kFailed;
+  }
+  for (const std::string& page : late)
+    show_message(s, std::string(kDatoLargoHead) + page + std::string(kDatoLargoTail));
+  return Written::kYes;
+}
+
+Written IMPRCONT(Declaration& d, const PrepRun& run) {
+  Session& s = d.s;
+  clear_message_line(s);
+  s.console.screen().say(23, 4, "CALCULANDO : " + d.MNOMBREVIS);
+  s.MCLADEC = "O";
+  d.MSUSPENDE = " ";
+  const bool joint = d.joint();
+  const std::string digits = joint ? d.MMENUVAL : d.MDECLAR;
+  calc::F_ZULCALRE(s, digits, kAreaRenta);
+  calc::F_CALCUDED(s, digits, kAreaRenta, calc::PlanSource::kCalculated, joint);
+  if (!joint && (d.MDECLAR == "1" || d.MDECLAR == "2"))
+    d.MSUSPENDE = family_record(s).text("SUSPENDE") == "+" ? "+" : "-";
+  return F_FICHEREN(d, run);
+}
+
+}  // namespace app::efile

@@ -1,0 +1,136 @@
+// Record 03 of the form-100 file: the income from work (section "A ") and from
+// movable capital (sections "C1", savings base, and "C2", general base). The
+// calculation's slots give the totals; the column sums of the sections' items
+// give the detail lines. Every field is an amount, written whether or not the
+// return has items in the section (an empty sum is thirteen zeros).
+#include "app/efile/page2.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "app/display/item_loaders.hpp"
+#include "xbase/num/decimal.hpp"
+
+namespace app::efile {
+
+namespace {
+
+using xb::Decimal;
+using namespace xb::literals;
+
+constexpr Decimal kProfessionalDuesCap = "500.00"_dec;  // dues to professional bodies
+constexpr Decimal kLegalDefenceCap = "300.00"_dec;      // legal defence against the employer
+
+using Sums = std::array<Decimal, display::ColumnArrays::kValues + 1>;  // 1 .. 31
+
+// What the fields read: the declaration and the column sums of its sections.
+struct Page2 {
+  Declaration& d;
+  Sums work{}, savings{}, general{};  // "A ", "C1", "C2"
+};
+
+// Value n summed over every item of a section. "A " is loaded in four columns:
+// items 1 to 3 in A_ELEM1 to A_ELEM3, the fourth and later ones accumulated in
+// A_ELEM6; one column accumulates every item in A_ELEM3.
+Sums section_sums(Declaration& d, std::string_view section) {
+  const bool work = section == "A ";
+  display::F_VISULIN(d.s, d.cols, d.MMENUVIS, section, work ? 4 : 1, section);
+  Sums out{};
+  for (std::size_t n = 1; n < out.size(); ++n) {
+    const display::ColumnArrays& c = d.cols;
+    out[n] = work ? c.A_ELEM1[n] + c.A_ELEM2[n] + c.A_ELEM3[n] + c.A_ELEM6[n] : c.A_ELEM3[n];
+  }
+  return out;
+}
+
+template <int N>
+Decimal slot(Page2& p) {
+  return p.d.L(N);
+}
+template <int N>
+Decimal work(Page2& p) {
+  return p.work[N];
+}
+template <int N>
+Decimal savings(Page2& p) {
+  return p.savings[N];
+}
+template <int N>
+Decimal general(Page2& p) {
+  return p.general[N];
+}
+
+// Full earnings from work, less the employee's contributions.
+Decimal work_income(Page2& p) {
+  const Declaration& d = p.d;
+  return d.L(1) + d.L(2) + d.L(3) + d.L(167) + d.L(166) - d.L(4);
+}
+
+using F = CellsOf<Page2>;
+
+constexpr std::array kT10003Fields{
+    // Work: earnings and contributions.
+    F::amount(10, slot<1>),
+    F::amount(23, work<1>),
+    F::amount(36, work<3>),
+    F::amount(49, work<14>),
+    F::amount(62, slot<2>),
+    F::amount(75, slot<3>),
+    F::amount(88, slot<167>),
+    F::amount(101, slot<166>),
+    F::amount(114, slot<4>),
+    F::amount(127, work_income),
+    F::amount(140, work<10>),
+    F::amount(153, work<11>),
+    F::amount(166, [](Page2& p) { return std::min(p.work[12], kProfessionalDuesCap); }),
+    F::amount(179, [](Page2& p) { return std::min(p.work[13], kLegalDefenceCap); }),
+    F::amount(192, [](Page2& p) { return work_income(p) - p.d.L(5); }),
+    F::amount(205, slot<153>),
+    F::amount(218, slot<156>),
+    F::amount(231, slot<47>),
+    F::amount(244, [](Page2& p) { return p.d.L(6) + p.d.L(7) + p.d.L(157); }),
+    F::amount(257, slot<7>),
+    F::amount(270, slot<157>),
+    F::amount(283, slot<6>),
+    // Movable capital of the savings base ("C1").
+    F::amount(296, savings<8>),
+    F::amount(309, savings<10>),
+    F::amount(322, savings<9>),
+    F::amount(335, savings<11>),
+    F::amount(348, savings<12>),
+    F::amount(361, savings<13>),
+    F::amount(374, savings<16>),
+    F::amount(387, savings<14>),
+    F::amount(400, savings<19>),
+    F::amount(413, savings<21>),
+    F::amount(426, slot<10>),
+    F::amount(439, savings<23>),
+    F::amount(452, [](Page2& p) { return p.d.L(10) - p.savings[23]; }),
+    F::amount(465, savings<15>),
+    F::amount(478, slot<11>),
+    // Movable capital of the general base ("C2").
+    F::amount(491, general<8>),
+    F::amount(504, general<9>),
+    F::amount(517, general<10>),
+    F::amount(530, general<11>),
+    F::amount(543, general<12>),
+    F::amount(556, slot<12>),
+    F::amount(569, general<23>),
+    F::amount(582, [](Page2& p) { return p.d.L(12) - p.general[23]; }),
+    F::amount(595, general<15>),
+    F::amount(608, slot<13>),
+};
+static_assert(tiles(kT10003Fields, 10, 620));
+
+}  // namespace
+
+void IMPR2(Declaration& d, RecordOut& out) {
+  d.MPAGCOMP = 1;  // the page has one sheet, whatever the items
+  Page2 p{d};
+  p.work = section_sums(d, "A ");
+  p.savings = section_sums(d, "C1");
+  p.general = section_sums(d, "C2");
+  write_cells(kT10003Fields, p, out);
+}
+
+}  // namespace app::efile

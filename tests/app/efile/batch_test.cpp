@@ -1,0 +1,329 @@
+// The income print menu of main option 2 as an office runs it: main menu "2",
+// "6", the range, the count with its marks on the family table, the quantity,
+// "¿ IMPRIMIR ?", the files written under AEAT/100 and the printed marks; and
+// what a second workstation sees while a run lasts.
+#include "app/efile/batch.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "../register/family_test_support.hpp"
+#include "app/efile/income_file.hpp"
+#include "app/register/family_select.hpp"
+#include "app/shell/menus.hpp"
+#include "console/console.hpp"
+#include "support/office_builder.hpp"
+
+namespace {
+
+using app::test::Shot;
+using app::test::Station;
+
+constexpr const char* kImprimir = "¿ IMPRIMIR ?  [ ]  [+] Revisar / [-] Salir  PREPARE : FICHEROS INTERNET";
+constexpr const char* kMarcar = "¿ MARCAR COMO IMPRESAS LAS DECLARACIONES PROCESADAS ?";
+constexpr const char* kOpcion = "¿ OPCION ?    [ ]  [-] Salir";
+constexpr const char* kCantidad = "Cantidad para imprimir entre límites : ";
+
+// Main menu "2", option "6"; after the run "-" leaves the print menu, "-" the
+// main menu and "+" the program.
+std::string batch(const std::string& keys) { return "26" + keys + "--+"; }
+// Both limits kept, quantity and erase answer kept.
+constexpr const char* kDefaults = "{Enter}{Enter}{Enter}{Enter}";
+
+class BatchTest : public app::test::RegisterFixture {
+ protected:
+  void SetUp() override {
+    RegisterFixture::SetUp();
+    std::filesystem::create_directories(std::filesystem::path(dir.path()) / "AEAT" / "100");
+  }
+
+  // A finished individual return: the declarant files class "O", not printed.
+  static void individual(test_support::OfficeBuilder& b, long n, const std::string& printed = "  ") {
+    b.family(n)
+        .declarant("RUIZ " + std::to_string(n) + ", EVA", "12345678Z")
+        .set("ELEDECLAR", "I")
+        .set_person(1, "TIPDECLAR", "O")
+        .set_person(1, "RENIMPRES", printed);
+  }
+
+  Station& office(const std::function<void(test_support::OfficeBuilder&)>& families) {
+    test_support::OfficeBuilder b(dir.path());
+    families(b);
+    b.build();
+    Station& st = started();
+    st.s.MMENSAJE.clear();
+    st.s.MMEMCONFIR = "+";  // every field waits for Enter
+    st.s.editor.set_confirm(true);
+    return st;
+  }
+
+  // Runs the whole program's main menu on `st` with `keys`; `hook` sees the
+  // screen of every key wait before the key is given.
+  std::vector<Shot> drive(Station& st, const std::string& keys, const std::function<void(const Shot&)>& hook = {}) {
+    std::vector<Shot> seen;
+    st.type(keys);
+    st.backend.set_trace([&seen, &st, &hook](const con::Screen* screen, int, bool, int) {
+      if (screen == nullptr) return;
+      seen.push_back({*screen, st.console.bells()});
+      if (hook) hook(seen.back());
+    });
+    app::main_menu(st.s);
+    st.backend.set_trace({});
+    EXPECT_TRUE(st.backend.finished());
+    return seen;
+  }
+
+  static const Shot* first(const std::vector<Shot>& seen, const std::string& prompt) {
+    for (const Shot& shot : seen)
+      if (shot.prompt().starts_with(prompt)) return &shot;
+    return nullptr;
+  }
+
+  bool file(long family, char digit) const {
+    return std::filesystem::exists(std::filesystem::path(dir.path()) / "AEAT" / "100" /
+                                   app::efile::income_file_name(static_cast<int>(family), digit));
+  }
+  int files() const {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e :
+         std::filesystem::directory_iterator(std::filesystem::path(dir.path()) / "AEAT" / "100"))
+      ++n;
+    return n;
+  }
+
+  // A field of record (family, declanum) as another program reads the file.
+  std::string stored(long family, long declanum, const std::string& field) const {
+    const std::vector<std::string> families = field_of_all("RENTANUM");
+    const std::vector<std::string> persons = field_of_all("DECLANUM");
+    const std::vector<std::string> values = field_of_all(field);
+    for (std::size_t i = 0; i < values.size(); ++i)
+      if (std::stol(families[i]) == family && std::stol(persons[i]) == declanum) return values[i];
+    ADD_FAILURE() << "no record " << family << "/" << declanum;
+    return {};
+  }
+  // CARACTER of every family record, by family number.
+  std::map<long, std::string> marks() const {
+    std::map<long, std::string> out;
+    const std::vector<std::string> families = field_of_all("RENTANUM");
+    const std::vector<std::string> persons = field_of_all("DECLANUM");
+    const std::vector<std::string> values = field_of_all("CARACTER");
+    for (std::size_t i = 0; i < values.size(); ++i)
+      if (std::stol(persons[i]) == 0) out[std::stol(families[i])] = values[i];
+    return out;
+  }
+  static bool no_batch_mark(const std::map<long, std::string>& m) {
+    for (const auto& [family, mark] : m)
+      if (mark.starts_with('I')) return false;
+    return true;
+  }
+};
+
+// Limits 0-999 take every finished family that is not reserved: a joint
+// return is its family record alone (a printed one yields nothing), a separate
+// return counts each unprinted member.
+TEST_F(BatchTest, TheRangeSelectsEveryFinishedUnreservedDeclaration) {
+  Station& st = office([](test_support::OfficeBuilder& b) {
+    individual(b, 1);
+    b.family(2).declarant("JOINT, ANA", "12345678Z").spouse("JOINT, LUIS", "87654321X")
+        .set("ELEDECLAR", "C").set("TIPDECLAR", "O").set("RENIMPRES", "- ");
+    individual(b, 3);
+    b.family(3).set("CARACTER", "R ");                           // reserved at a station
+    b.family(4).declarant("OPEN, ANA", "12345678Z");             // not finished
+    b.family(6).declarant("SEP, ANA", "12345678Z").spouse("SEP, LUIS", "87654321X")
+        .set("ELEDECLAR", "S").set_person(1, "TIPDECLAR", "O").set_person(2, "TIPDECLAR", "S");
+    b.family(7).declarant("SEP7, ANA", "12345678Z").spouse("SEP7, LUIS", "87654321X")
+        .set("ELEDECLAR", "S").set_person(1, "TIPDECLAR", "O").set_person(1, "RENIMPRES", "+ ")
+        .set_person(2, "TIPDECLAR", "O");
+    b.family(8).declarant("PRINTED, ANA", "12345678Z").spouse("PRINTED, LUIS", "87654321X")
+        .set("ELEDECLAR", "C").set("TIPDECLAR", "O").set("RENIMPRES", "+ ")
+        .set_person(1, "TIPDECLAR", "O").set_person(2, "TIPDECLAR", "O");
+  });
+  std::map<long, std::string> during;
+  const auto seen = drive(st, batch(std::string(kDefaults) + " +"), [&](const Shot& shot) {
+    if (shot.prompt().starts_with(kImprimir)) during = marks();
+  });
+
+  const Shot* count = first(seen, kCantidad);
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(count->prompt(), std::string(kCantidad) + "  5");
+  EXPECT_EQ(count->at(10, 41, 23), "DESDE EL NUMERO INICIAL");
+  EXPECT_EQ(count->at(11, 41, 21), "HASTA EL NUMERO FINAL");
+  EXPECT_NE(count->row(3).find(" 2.6.- PREPARAR DECLARACIONES PARA INTERNET "), std::string::npos);
+  EXPECT_EQ(during, (std::map<long, std::string>{{1, "I "}, {2, "I "}, {3, "R "}, {4, "  "}, {6, "I "}, {7, "I "}, {8, "  "}}));
+
+  EXPECT_TRUE(file(1, '1') && file(2, '0') && file(6, '1') && file(6, '2') && file(7, '2'));
+  EXPECT_EQ(files(), 5);
+  EXPECT_EQ(stored(6, 1, "RENIMPRES"), "+ ");
+  EXPECT_EQ(stored(6, 2, "RENIMPRES"), "+ ");
+  EXPECT_EQ(stored(2, 0, "RENIMPRES"), "+ ");
+  EXPECT_EQ(stored(2, 1, "RENIMPRES"), "  ");  // a joint return marks its family record only
+  EXPECT_EQ(stored(3, 1, "RENIMPRES"), "  ");
+  EXPECT_EQ(marks(), (std::map<long, std::string>{{1, "  "}, {2, "  "}, {3, "R "}, {4, "  "}, {6, "  "}, {7, "  "}, {8, "  "}}));
+}
+
+struct Ending {
+  std::string keys;       // after the limits: quantity, erase, "¿ IMPRIMIR ?", marking
+  std::string haci;       // MMEMHACI
+  std::string prepared;   // families with a file, in order
+  std::string state;      // RENIMPRES of the prepared ones
+  friend void PrintTo(const Ending& e, std::ostream* os) { *os << e.keys << " haci " << e.haci; }
+};
+
+class EndingTest : public BatchTest, public ::testing::WithParamInterface<Ending> {};
+
+// Five families of one declaration each (RENIMPRES blank before the run).
+TEST_P(EndingTest, TheFilesAndPrintedMarksFollowTheAnswers) {
+  const Ending& c = GetParam();
+  Station& st = office([](test_support::OfficeBuilder& b) {
+    for (long n = 1; n <= 5; ++n) individual(b, n);
+  });
+  st.s.MMEMHACI = c.haci;
+  const auto seen = drive(st, batch("{Enter}{Enter}" + c.keys));
+
+  std::string prepared;
+  for (long n = 1; n <= 5; ++n) {
+    const bool has_file = file(n, '1');
+    if (has_file) prepared += std::to_string(n);
+    EXPECT_EQ(stored(n, 1, "RENIMPRES"), has_file ? c.state : "  ") << n;
+  }
+  EXPECT_EQ(prepared, c.prepared);
+  EXPECT_TRUE(no_batch_mark(marks()));
+  ASSERT_NE(first(seen, kOpcion), nullptr);
+  EXPECT_EQ(first(seen, kMarcar) != nullptr, !c.keys.starts_with('0'));  // quantity 0 asks nothing more
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, EndingTest,
+    ::testing::Values(Ending{"3{Enter}{Enter} +", " ", "123", "+ "},   // quantity 3 of 5
+                      Ending{"{Enter}{Enter} +", "+", "12345", "+O"},  // the class kept in the mark
+                      Ending{"{Enter}{Enter} -", " ", "12345", "- "},  // files stay, marked not printed
+                      Ending{"{Enter}{Enter}-+", " ", "", ""},         // "-" at ¿ IMPRIMIR ?
+                      Ending{"0{Enter}{Enter} ", " ", "", ""}));       // quantity 0: back to the menu
+
+// Revisar to a narrower range clears the marks of the earlier count: the
+// families outside the new range are free at once and are not prepared.
+TEST_F(BatchTest, RevisingToANarrowerRangeFreesTheFamiliesOutsideIt) {
+  Station& st = office([](test_support::OfficeBuilder& b) {
+    for (long n = 1; n <= 5; ++n) individual(b, n);
+  });
+  std::vector<std::map<long, std::string>> at_question;
+  const auto seen = drive(st, batch(std::string(kDefaults) + "+" + "5{Enter}2{Enter}" + "2{Enter}3{Enter}" +
+                                    "{Enter}{Enter} +"),
+                          [&](const Shot& shot) {
+                            if (shot.prompt().starts_with(kImprimir)) at_question.push_back(marks());
+                          });
+
+  ASSERT_EQ(at_question.size(), 2u);
+  EXPECT_EQ(at_question[0].at(1), "I ");
+  EXPECT_EQ(at_question[1], (std::map<long, std::string>{{1, "  "}, {2, "I "}, {3, "I "}, {4, "  "}, {5, "  "}}));
+  const Shot* bad = nullptr;
+  for (const Shot& shot : seen)
+    if (shot.at(12, 10, 22) == "¡ LIMITES NO VALIDOS !") bad = &shot;
+  ASSERT_NE(bad, nullptr);
+  const Shot* narrowed = first(seen, std::string(kCantidad) + "  2");
+  ASSERT_NE(narrowed, nullptr);
+  EXPECT_EQ(narrowed->at(10, 41, 11), "RUIZ 2, EVA");
+  EXPECT_EQ(narrowed->at(11, 41, 11), "RUIZ 3, EVA");
+  EXPECT_EQ(narrowed->at(12, 10, 22), std::string(22, ' '));
+  EXPECT_EQ(std::string(file(1, '1') ? "1" : "") + (file(2, '1') ? "2" : "") + (file(3, '1') ? "3" : "") +
+                (file(4, '1') ? "4" : "") + (file(5, '1') ? "5" : ""),
+            "23");
+  EXPECT_EQ(stored(1, 1, "RENIMPRES"), "  ");
+  EXPECT_TRUE(no_batch_mark(marks()));
+}
+
+// A family another station has just reserved and still holds locked is passed
+// over at once; its reservation stays.
+TEST_F(BatchTest, AFamilyReservedAndLockedElsewhereIsSkipped) {
+  Station& st = office([](test_support::OfficeBuilder& b) {
+    for (long n = 1; n <= 3; ++n) individual(b, n);
+  });
+  Station& other = started();
+  other.s.MOPCION = "1";
+  run(other, "2{Enter}", [&other] { return app::F_RENTA(other.s); });  // reserves 2, keeps its lock
+  ASSERT_EQ(stored(2, 0, "CARACTER"), "R ");
+
+  const auto seen = drive(st, batch(std::string(kDefaults) + " +"));
+  ASSERT_NE(first(seen, std::string(kCantidad) + "  2"), nullptr);
+  EXPECT_TRUE(file(1, '1') && !file(2, '1') && file(3, '1'));
+  EXPECT_EQ(stored(2, 0, "CARACTER"), "R ");
+  EXPECT_EQ(stored(2, 1, "RENIMPRES"), "  ");
+}
+
+// While a run lasts, another workstation's family prompt refuses the marked
+// families and its own batch run is refused; once the run ends both work.
+TEST_F(BatchTest, ASecondStationSeesTheRunAtOnce) {
+  Station& st = office([](test_support::OfficeBuilder& b) {
+    for (long n = 1; n <= 2; ++n) individual(b, n);
+  });
+  Station& other = started();
+  std::vector<Shot> prompt_seen, menu_seen;
+  bool done = false;
+  drive(st, batch(std::string(kDefaults) + "-+"), [&](const Shot& shot) {
+    if (done || !shot.prompt().starts_with(kImprimir)) return;
+    done = true;
+    other.s.MOPCION = "1";
+    run(other, "1{Enter}-", [&other] { return app::F_RENTA(other.s); });
+    prompt_seen = shots;
+    menu_seen = drive(other, batch("{Enter}"));
+  });
+
+  ASSERT_TRUE(done);
+  ASSERT_FALSE(prompt_seen.empty());
+  EXPECT_NE(prompt_seen.back().prompt().find("¡ RESERVADA !"), std::string::npos);
+  const Shot* refused = first(menu_seen, "¡ HAY OTRO USUARIO IMPRIMIENDO RENTAS CONTINUAS !");
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(stored(1, 0, "CARACTER"), "  ");
+
+  // The run is over: the other station runs the batch and takes the family.
+  const auto again = drive(other, batch(std::string(kDefaults) + " +"));
+  EXPECT_NE(first(again, std::string(kCantidad) + "  2"), nullptr);
+  EXPECT_EQ(stored(1, 1, "RENIMPRES"), "+ ");
+  other.s.MOPCION = "1";
+  EXPECT_EQ(run(other, "1{Enter}", [&other] { return app::F_RENTA(other.s); }), "1");
+}
+
+// A run that gets the run lock clears the marks a dead run left anywhere in
+// the family table (the wealth run's second character stays) before counting.
+TEST_F(BatchTest, StaleBatchMarksAreClearedWhenTheRunLockIsTaken) {
+  Station& st = office([](test_support::OfficeBuilder& b) {
+    individual(b, 1);
+    b.family(1).set("CARACTER", "I ");
+    b.family(2).declarant("OPEN, ANA", "12345678Z").set("CARACTER", "IP");
+    individual(b, 3);
+    b.family(3).set("CARACTER", "R ");
+    individual(b, 5);
+  });
+  std::map<long, std::string> at_count;
+  drive(st, batch("5{Enter}5{Enter}{Enter}{Enter}-+"), [&](const Shot& shot) {
+    if (shot.prompt().starts_with(kCantidad)) at_count = marks();
+  });
+  EXPECT_EQ(at_count, (std::map<long, std::string>{{1, "  "}, {2, " P"}, {3, "R "}, {5, "I "}}));
+  EXPECT_EQ(marks(), (std::map<long, std::string>{{1, "  "}, {2, " P"}, {3, "R "}, {5, "  "}}));
+  EXPECT_EQ(files(), 0);
+}
+
+// Alt+C during a run ends the program; the run's marks go with it.
+TEST_F(BatchTest, LeavingTheProgramMidRunClearsTheMarks) {
+  Station& st = office([](test_support::OfficeBuilder& b) {
+    for (long n = 1; n <= 2; ++n) individual(b, n);
+  });
+  bool marked = false;
+  st.type("26" + std::string(kDefaults) + "{Alt+C}");
+  st.backend.set_trace([&](const con::Screen*, int, bool, int) {
+    if (marks().at(1) == "I ") marked = true;
+  });
+  EXPECT_THROW(app::main_menu(st.s), con::QuitProgram);
+  st.backend.set_trace({});
+  EXPECT_TRUE(marked);
+  EXPECT_TRUE(no_batch_mark(marks()));
+  EXPECT_EQ(files(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// The direct preparation of family-menu option 8 as a user answers it: the
+// joint return or every member's return is written to the income folder, and
+// the marking question marks exactly the declarations whose file was written.
+#include "app/efile/direct.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "../income/income_test_support.hpp"
+#include "app/shell/family_records.hpp"
+#include "app/shell/menus.hpp"
+#include "console/scripted_backend.hpp"
+#include "support/office_builder.hpp"
+
+namespace {
+
+using app::test::Shot;
+using app::test::Station;
+
+constexpr const char* kChoice = "DECLARACION   [ ]  [-] Salir / [1] Renta";
+constexpr const char* kPrepare = "¿ PREPARAR ?  [ ]  [+] Sí Fichero Internet / [-] Salir";
+constexpr const char* kMark = "¿ MARCAR COMO IMPRESA LA DECLARACION PROCESADA ?";
+
+class DirectTest : public app::test::IncomeFixture {
+ protected:
+  // Family 5 with what `items` adds, chosen, and the income folder in place.
+  Station& family(const std::function<void(test_support::OfficeBuilder&)>& items, bool folder = true) {
+    Station& st = on_family(items);
+    if (folder) std::filesystem::create_directories(std::filesystem::path(dir.path()) / "AEAT" / "100");
+    return st;
+  }
+
+  // The files in the income folder, by name.
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    const std::filesystem::path folder = std::filesystem::path(dir.path()) / "AEAT" / "100";
+    if (!std::filesystem::exists(folder)) return names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Field `field` of person `declanum`'s record (0 the family record) as
+  // another program reads the file.
+  std::string stored(Station& st, long declanum, const std::string& field) {
+    app::family_record(st.s);
+    EXPECT_TRUE(app::find_person(st.s, declanum));
+    return field_of(static_cast<long>(st.s.areas.current().recno()), field);
+  }
+
+  void direct(Station& st, const std::string& keys) {
+    run(st, keys, [&st] { app::efile::IMPRDIRE(st.s); });
+  }
+
+  // The family menu with `keys`; the run may end waiting at its prompt.
+  void menu(Station& st, const std::string& keys) {
+    run(st, keys, [&st] {
+      try {
+        app::family_menu(st.s);
+      } catch (const con::ScriptEnded&) {
+      }
+    });
+  }
+};
+
+// Family 5: declarant RUIZ, EVA and spouse SANZ, LUIS filing.
+void couple(test_support::FamilyBuilder& f) { f.spouse("SANZ, LUIS", "87654321X"); }
+
+struct Case {
+  std::string name;
+  std::string eledeclar;                // family state
+  std::string clases;                   // TIPDECLAR of family, declarant, spouse
+  std::string printed;                  // RENIMPRES of family, declarant, spouse before
+  std::string memhaci;                  // the setting MMEMHACI
+  std::string keys;                     // after "1": the preparation, the marking
+  std::vector<std::string> files;       // in the income folder afterwards
+  std::vector<std::string> marks;       // RENIMPRES of family, declarant, spouse afterwards
+  friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+};
+
+class PreparationTest : public DirectTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(PreparationTest, WritesTheReturnsAndMarksOnlyThoseWritten) {
+  const Case& c = GetParam();
+  Station& st = family([&c](test_support::OfficeBuilder& b) {
+    auto& f = b.family(5);
+    couple(f);
+    f.set("ELEDECLAR", c.eledeclar);
+    for (int p = 0; p < 3; ++p) {
+      const std::string clase(1, c.clases[static_cast<std::size_t>(p)]);
+      const std::string printed = c.printed.substr(static_cast<std::size_t>(2 * p), 2);
+      if (p == 0) {
+        f.set("TIPDECLAR", clase).set("RENIMPRES", printed);
+      } else {
+        f.set_person(p, "TIPDECLAR", clase).set_person(p, "RENIMPRES", printed);
+      }
+    }
+  });
+  st.s.MMEMHACI = c.memhaci;
+  direct(st, "1" + c.keys + "-");
+
+  EXPECT_EQ(all_waiting_at(kChoice).size(), 2u);  // asked again after the preparation
+  ASSERT_NE(waiting_at(kMark), nullptr);
+  EXPECT_EQ(waiting_at(kMark)->at(23, 53, 19), "[ ] [+] Sí / [-] No");
+  EXPECT_EQ(files(), c.files);
+  EXPECT_EQ(std::vector<std::string>({stored(st, 0, "RENIMPRES"), stored(st, 1, "RENIMPRES"),
+                                      stored(st, 2, "RENIMPRES")}),
+            c.marks);
+  EXPECT_EQ(stored(st, 0, "CARACTER"), "R ");  // the reservation stays with the family menu
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Returns, PreparationTest,
+    ::testing::Values(
+        Case{"JointMarksTheFamilyRecord", "C", "OOO", "- - - ", " ", "++", {"100005_0.REN"}, {"+ ", "- ", "- "}},
+        Case{"JointKeepsItsClassLetter", "C", "SOO", "- - - ", "+", "++", {"100005_0.REN"}, {"+S", "- ", "- "}},
+        Case{"SeparateAlsoWhenOnePrinted",
+             "S",
+             " OS",
+             "- + - ",
+             " ",
+             "++",
+             {"100005_1.REN", "100005_2.REN"},
+             {"- ", "+ ", "+ "}},
+        Case{"SeparateClassLettersBlankIsOrdinary",
+             "S",
+             " S ",
+             "- - - ",
+             "+",
+             "++",
+             {"100005_1.REN", "100005_2.REN"},
+             {"- ", "+S", "+O"}},
+        Case{"NoAtTheMarkingUnmarksWhatWasWritten",
+             "S",
+             " OO",
+             "- + + ",
+             " ",
+             "+-",
+             {"100005_1.REN", "100005_2.REN"},
+             {"- ", "  ", "  "}},
+        Case{"NoAtThePreparationWritesAndChangesNothing", "S", " OO", "+ + - ", " ", "-+", {}, {"+ ", "+ ", "- "}},
+        Case{"NoAtBothChangesNothing", "C", "OOO", "+ - - ", " ", "--", {}, {"+ ", "- ", "- "}}),
+    [](const ::testing::TestParamInfo<Case>& p) { return p.param.name; });
+
+TEST_F(DirectTest, TheScreensShowTheReturnsTheirClassAndState) {
+  Station& st = family([](test_support::OfficeBuilder& b) {
+    couple(b.family(5).set("ELEDECLAR", "S").set_person(1, "TIPDECLAR", "O").set_person(1, "RENIMPRES", "+ ")
+               .set_person(2, "TIPDECLAR", "S").set_person(2, "RENIMPRES", "- "));
+  });
+  direct(st, "1--" "-");
+
+  const Shot* choice = waiting_at(kChoice);
+  ASSERT_NE(choice, nullptr);
+  EXPECT_NE(choice->row(3).find(" 1.8.- IMPRESION/PREPARACION DIRECTA"), std::string::npos);
+  EXPECT_EQ(choice->at(1, 4, 20), "Familia    :   5 RUI");
+  const Shot* prepare = waiting_at(kPrepare);
+  ASSERT_NE(prepare, nullptr);
+  EXPECT_NE(prepare->row(3).find(" 1.8.1.- IMPRESION/PREPARACION DIRECTA DE RENTA "), std::string::npos);
+  EXPECT_EQ(prepare->at(5, 6, 10) + "|" + prepare->at(5, 47, 24), "DECLARANTE|CLASE          IMPRESION");
+  EXPECT_EQ(prepare->at(7, 2, 13) + "|" + prepare->at(7, 47, 12) + "|" + prepare->at(7, 62, 9),
+            "1.- RUIZ, EVA|ORDINARIA   |IMPRESA  ");
+  EXPECT_EQ(prepare->at(8, 2, 14) + "|" + prepare->at(8, 47, 12) + "|" + prepare->at(8, 62, 9),
+            "2.- SANZ, LUIS|SIMPLIFICADA|PENDIENTE");
+}
+
+TEST_F(DirectTest, AJointReturnIsShownAsTheFamily) {
+  Station& st = family([](test_support::OfficeBuilder& b) {
+    couple(b.family(5).set("ELEDECLAR", "C").set("TIPDECLAR", "O").set("RENIMPRES", "+ "));
+  });
+  direct(st, "1--" "-");
+
+  const Shot* prepare = waiting_at(kPrepare);
+  ASSERT_NE(prepare, nullptr);
+  EXPECT_EQ(prepare->at(1, 4, 40), "Declarante :   5/0.- CONJUNTA : RUIZ, EV");
+  EXPECT_EQ(prepare->at(7, 47, 12) + "|" + prepare->at(7, 62, 9), "ORDINARIA   |IMPRESA  ");
+  EXPECT_EQ(prepare->at(8, 2, 10), "          ");
+}
+
+TEST_F(DirectTest, APendingReturnIsRefusedAndTheChoiceEnds) {
+  Station& st = family([](test_support::OfficeBuilder& b) { couple(b.family(5).set("ELEDECLAR", " ")); });
+  direct(st, "1x");
+
+  const Shot* refused = waiting_at("¡ RENTA SIN ACABAR !. Pulse una tecla ...");
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(all_waiting_at(kChoice).size(), 1u);
+  EXPECT_EQ(waiting_at(kPrepare), nullptr);
+  EXPECT_TRUE(files().empty());
+}
+
+// A return never activated has no class: it is prepared as an ordinary one
+// from the data stored, through the family menu; the family stays reserved
+// until the family menu is left.
+TEST_F(DirectTest, AReturnNeverActivatedIsPreparedThroughTheFamilyMenu) {
+  Station& st = family([](test_support::OfficeBuilder& b) {
+    b.family(5).set("ELEDECLAR", "0").set_person(1, "TIPDECLAR", " ").set_person(1, "RENIMPRES", "- ");
+  });
+  st.s.MMEMHACI = "+";
+  menu(st, "81++-");
+
+  EXPECT_NE(waiting_at(kMark), nullptr);
+  EXPECT_EQ(files(), std::vector<std::string>{"100005_1.REN"});
+  EXPECT_EQ(stored(st, 1, "RENIMPRES"), "+O");
+  EXPECT_EQ(stored(st, 0, "CARACTER"), "R ");
+
+  menu(st, "-");
+  EXPECT_EQ(stored(st, 0, "CARACTER"), "  ");
+}
+
+TEST_F(DirectTest, WithoutTheIncomeFolderNothingIsMarked) {
+  Station& st = family(
+      [](test_support::OfficeBuilder& b) {
+        couple(b.family(5).set("ELEDECLAR", "C").set("TIPDECLAR", "O").set("RENIMPRES", "- "));
+      },
+      /*folder=*/false);
+  direct(st, "1+" "x" "+" "-");  // a key for the message, "+" at the marking
+
+  ASSERT_NE(waiting_at("¡ NO SE PUEDE CREAR \\AEAT\\100\\100005_0.REN !"), nullptr);
+  ASSERT_NE(waiting_at(kMark), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.path()) / "AEAT" / "100"));
+  EXPECT_EQ(stored(st, 0, "RENIMPRES"), "- ");
+}
+
+}  // namespace
