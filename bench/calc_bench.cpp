@@ -348,7 +348,7 @@ PrepareTotals prepare_pass(Office& o) {
     for (const char p : f.digits()) {
       make_current(s, f);
       const std::string digit(1, p);
-      app::efile::Declaration d{{s, cols, digit, digit}};
+      app::efile::Declaration d(s, cols, digit, digit);
       d.MMENUVAL = f.digits();
       char name[16];
       std::snprintf(name, sizeof name, "%3ld/%c.- ", f.number, p);

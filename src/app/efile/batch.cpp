@@ -327,15 +327,10 @@ std::vector<std::uint32_t> prepare(Session& s, const RunMarks& marks, int quanti
       display::ColumnArrays cols;
       const bool joint = r.digit == '0';
       const std::string digit(1, r.digit);
-      Declaration d{{s, cols, digit, joint ? persons : digit},
-                    r.tipdeclar,
-                    " ",
-                    persons.starts_with('0') ? persons.substr(1) : persons,
-                    number + "/" + digit + ".- " + r.declanom,
-                    "",
-                    "",
-                    1,
-                    1};
+      Declaration d(s, cols, digit, joint ? persons : digit);
+      d.MCLASE = r.tipdeclar;
+      d.MMENUVAL = persons.starts_with('0') ? persons.substr(1) : persons;
+      d.MNOMBREVIS = number + "/" + digit + ".- " + r.declanom;
       const Written result = IMPRCONT(d, run);
       if (result == Written::kAbandoned) return written;
       ++run.MCANTIDEC;

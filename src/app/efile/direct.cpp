@@ -104,7 +104,10 @@ std::vector<Prepared> prepare(Session& s, bool joint, const std::string& members
       name = "RENTA : " + family_number(s) + "/ " + digit + ".- " + s.areas.current().text("DECLANOM");
     }
     const std::string vis = joint ? s.MMENUDECLA : std::string(1, digit);
-    Declaration d{{s, cols, std::string(1, digit), vis}, clase, " ", members, name, "", ""};
+    Declaration d(s, cols, std::string(1, digit), vis);
+    d.MCLASE = clase;
+    d.MMENUVAL = members;
+    d.MNOMBREVIS = name;
     const Written result = IMPRCONT(d, run);
     ++run.MCANTIDEC;
     if (result == Written::kYes) written.push_back({digit, clase});

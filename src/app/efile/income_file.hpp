@@ -5,8 +5,8 @@
 // batch run of main menu 2 and the direct preparation of family-menu option 8.
 //
 //   display::ColumnArrays cols;
-//   Declaration d{{s, cols, "0", "012"}};       // the joint return of the open family
-//   d.MCLASE = family TIPDECLAR; d.MNOMBREVIS = "007/0.- ...";
+//   Declaration d(s, cols, "0", "012");          // the joint return of the open family
+//   d.MCLASE = family TIPDECLAR; d.MMENUVAL = "12"; d.MNOMBREVIS = "007/0.- ...";
 //   PrepRun run{.MCANTIDAD = 1};
 //   if (IMPRCONT(d, run) == Written::kYes) ...  // calculated, file written, listed
 //
@@ -58,6 +58,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/display/item_loaders.hpp"
 #include "app/display/page_table.hpp"
@@ -84,12 +85,17 @@ inline constexpr std::string_view kIncomeFolder = "\\AEAT\\100\\";
 // the item loaders' columns, MDECLAR ("0" the joint return, "1" to "8" a
 // member's) and MMENUVIS (the persons whose items the pages load).
 struct Declaration : display::PageContext {
+  // The declaration `mdeclar` of the family current in `s`, loading the items
+  // of the persons `mmenuvis` into `cols`.
+  Declaration(Session& session, display::ColumnArrays& columns, std::string mdeclar, std::string mmenuvis)
+      : display::PageContext{session, columns, std::move(mdeclar), std::move(mmenuvis)} {}
+
   std::string MCLASE = "O";      // return class; "S" is written as "O"
   std::string MSUSPENDE = " ";   // the spouses compensate: "+" (members 1 and 2 only)
-  std::string MMENUVAL{};        // the family's filing members (joint return's digits)
-  std::string MNOMBREVIS{};      // the declaration's name on the message line
-  std::string M_DISCO{};         // the file as the system names it: "\AEAT\100\100007_0.REN"
-  std::string MPAGINA{};         // the page being written: "1 " .. "20", "D "
+  std::string MMENUVAL;          // the family's filing members (joint return's digits)
+  std::string MNOMBREVIS;        // the declaration's name on the message line
+  std::string M_DISCO;           // the file as the system names it: "\AEAT\100\100007_0.REN"
+  std::string MPAGINA;           // the page being written: "1 " .. "20", "D "
   int MPAGCOMP = 1;              // sheets of the page being written
   int MPAGACTU = 1;              // the sheet being written, from 1
 };

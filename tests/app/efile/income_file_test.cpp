@@ -166,7 +166,7 @@ class IncomeFileTest : public app::test::IncomeFixture {
   Written write(app::test::Station& st, const std::vector<PageSpec>& pages, const std::string& keys = "",
                 const PrepRun& run_info = {}, std::string digit = "1") {
     app::display::ColumnArrays cols;
-    Declaration d{{st.s, cols, digit, digit}};
+    Declaration d(st.s, cols, digit, digit);
     const Written w = run(st, keys, [&] { return app::efile::F_FICHEREN(d, run_info, pages); });
     disco = d.M_DISCO;
     return w;

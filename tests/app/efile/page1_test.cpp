@@ -169,7 +169,11 @@ class Page1RecordTest : public app::test::IncomeFixture, public ::testing::WithP
     st.s.MOPCION = "6";
     app::display::ColumnArrays cols;
     const std::string disco = std::string(kIncomeFolder) + income_file_name(5, c.mdeclar[0]);
-    Declaration d{{st.s, cols, c.mdeclar, c.mmenuvis}, "O", c.msuspende, c.mmenuvis, "", disco, "1 "};
+    Declaration d(st.s, cols, c.mdeclar, c.mmenuvis);
+    d.MSUSPENDE = c.msuspende;
+    d.MMENUVAL = c.mmenuvis;
+    d.M_DISCO = disco;
+    d.MPAGINA = "1 ";
     RecordOut out;
     IMPR1(d, out);
     EXPECT_TRUE(out.overflows.empty());

@@ -45,7 +45,7 @@ class Page1bTest : public app::test::IncomeFixture {
   // The record of return `mdeclar` of the open family.
   std::string record(Station& st, const std::string& mdeclar) {
     app::display::ColumnArrays cols;
-    app::efile::Declaration d{{st.s, cols, mdeclar, mdeclar == "0" ? "012" : mdeclar}, "O", " ", "", "", "", "", 1, 1};
+    app::efile::Declaration d(st.s, cols, mdeclar, mdeclar == "0" ? "012" : mdeclar);
     app::efile::RecordOut out;
     app::efile::IMPR1B(d, out);
     EXPECT_EQ(out.bytes.size(), kLength) << mdeclar;

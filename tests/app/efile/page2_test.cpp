@@ -46,9 +46,11 @@ struct Page2Test : ::testing::Test {
 
   // The field part for the return of `declar` ("0" the joint one) over `persons`.
   RecordOut write(const std::string& declar = "0", const std::string& persons = "012") {
-    o.open(7);
+    o.open(7, "012");  // the family's persons, whichever return is written
     o.s.MOPCION = "6";
-    Declaration d{{o.s, cols, declar, persons}, "O", " ", persons, "", "", "2 ", 1, 1};
+    Declaration d(o.s, cols, declar, persons);
+    d.MMENUVAL = persons;
+    d.MPAGINA = "2 ";
     d.MPAGCOMP = 3;
     RecordOut out;
     IMPR2(d, out);
@@ -138,14 +140,15 @@ TEST_F(Page2Test, CapitalFieldsSumTheirSectionsAndANegativeNetIncomeIsSigned) {
   EXPECT_EQ(field(out, 452), "N000000015000");
 }
 
-TEST_F(Page2Test, ACommonItemCountsWholeInTheJointReturn) {
+// A common item counts whole in the joint return, half in each spouse's own.
+TEST_F(Page2Test, ACommonItemCountsWholeInTheJointReturnAndHalfInASpouses) {
   o.b.item(7, 0, "C1").valor(8, "200.00");
   o.b.item(7, 0, "A ").valor(1, "3000.00");
   const struct {
     const char* declar;
     const char* persons;
     long long c1, work;
-  } cases[] = {{"0", "012", 20000, 300000}};
+  } cases[] = {{"0", "012", 20000, 300000}, {"1", "1", 10000, 150000}, {"2", "2", 10000, 150000}};
   for (const auto& c : cases) {
     const RecordOut out = write(c.declar, c.persons);
     EXPECT_EQ(field(out, 296), cents(c.c1)) << c.persons;
