@@ -24,6 +24,7 @@
 #include "../income/income_test_support.hpp"
 #include "app/shell/menus.hpp"
 #include "support/office_builder.hpp"
+#include "support/golden.hpp"
 #include "support/temp_dir.hpp"
 #include "xbase/num/date.hpp"
 
@@ -33,29 +34,8 @@ namespace fs = std::filesystem;
 using app::test::Shot;
 using app::test::Station;
 
-fs::path golden_dir() { return fs::path(QUIRMEDA_FIXTURES).parent_path() / "app" / "display" / "golden"; }
-
-bool updating() {
-  const char* v = std::getenv("QUIRMEDA_UPDATE_GOLDEN");
-  return v != nullptr && std::string(v) == "1";
-}
-
-// `produced` against the golden file `name`; rewrites the golden when updating.
 void expect_golden(const std::string& name, const std::string& produced) {
-  const fs::path golden = golden_dir() / name;
-  if (updating()) {
-    fs::create_directories(golden_dir());
-    test_support::write_bytes(golden.string(), produced);
-    return;
-  }
-  ASSERT_TRUE(fs::exists(golden)) << golden << " missing; run with QUIRMEDA_UPDATE_GOLDEN=1";
-  const std::string expected = test_support::read_bytes(golden.string());
-  if (produced == expected) return;
-  const fs::path out = fs::path(QUIRMEDA_TEST_HELPER).parent_path() / ("golden_" + name);
-  test_support::write_bytes(out.string(), produced);
-  std::size_t at = 0;
-  while (at < produced.size() && at < expected.size() && produced[at] == expected[at]) ++at;
-  ADD_FAILURE() << name << " differs from " << golden << " from byte " << at << "; this run's output is in " << out;
+  test_support::expect_golden("display", name, produced);
 }
 
 class GoldenTest : public app::test::IncomeFixture {
