@@ -272,15 +272,7 @@ void ask_limits(Session& s, xb::Decimal& lo, xb::Decimal& hi) {
 }
 
 // A one-key answer at row 23, column `col`, among `allowed`.
-std::string one_key(Session& s, int col, std::string_view allowed) {
-  std::string answer = " ";
-  const std::string keys(allowed);
-  s.editor.set_confirm(false);
-  s.editor.get(23, col, con::var("MOPCION", answer), "#", {}, [&s, &answer, keys] { return F_MENU(s, answer, keys); });
-  s.editor.read();
-  s.editor.set_confirm(s.MMEMCONFIR == "+");
-  return answer;
-}
+std::string one_key(Session& s, int col, std::string_view allowed) { return read_one_key(s, 23, col, " ", allowed); }
 
 // ---- The run -----------------------------------------------------------------------------
 

@@ -48,15 +48,9 @@ con::Screen& screen(Session& s) { return s.console.screen(); }
 // A one-key answer at (row, col) checked against `allowed`; with `minus_leaves`
 // the key "-" answers "-" at once.
 std::string one_key(Session& s, int row, int col, std::string_view allowed, bool minus_leaves) {
-  std::string answer = " ";
-  s.editor.set_confirm(false);
   if (minus_leaves) set_key(s, '-', F_SETMENU);
-  F_GET(s, row, col, con::var("MOPCION", answer), "#", {}, [&s, &answer, allowed] {
-    return F_MENU(s, answer, allowed);
-  });
-  s.editor.read();
+  std::string answer = read_one_key(s, row, col, " ", allowed);
   if (minus_leaves) unset_key(s, '-');
-  s.editor.set_confirm(s.MMEMCONFIR == "+");
   return answer;
 }
 

@@ -55,14 +55,9 @@ std::string family_number(const Session& s) { return xb::str(s.MNUMERO, 3); }
 
 // The answer to "¿ IMPRIMIR ?": true to print.
 bool wants_report(Session& s) {
-  std::string answer = " ";
   clear_message_line(s);
   s.console.screen().say(23, 4, kQuestion);
-  s.editor.set_confirm(false);
-  s.editor.get(23, 19, con::var("MIMPRIMIR", answer), "#", {}, [&s, &answer] { return F_MENU(s, answer, " -"); });
-  s.editor.read();
-  s.editor.set_confirm(s.MMEMCONFIR == "+");
-  return answer != "-";
+  return read_one_key(s, 23, 19, " ", " -") != "-";
 }
 
 void notice(Session& s) {

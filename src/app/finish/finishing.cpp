@@ -115,12 +115,7 @@ std::string present_members(Session& s, std::string_view list) {
 // A one-character answer at row 23, column 19, accepted from `allowed`.
 std::string ask(Session& s, std::string_view prompt, std::string answer, std::string_view allowed) {
   screen(s).say(23, 4, prompt);
-  s.editor.set_confirm(false);
-  s.editor.get(23, kAnswerCol, con::var("MRESPUESTA", answer), "!", {},
-               [&s, &answer, allowed] { return F_MENU(s, answer, allowed); });
-  s.editor.read();
-  s.editor.set_confirm(s.MMEMCONFIR == "+");
-  return answer;
+  return read_one_key(s, 23, kAnswerCol, std::move(answer), allowed, "!");
 }
 
 void say_amount(Session& s, int row, const Decimal& v, std::string_view picture) {

@@ -98,14 +98,9 @@ void state_line(Session& s, const StatesScreen& d, int row, bool edit) {
 
 // "¿ CORRECTO ?" answered with a blank (true) or "+" (false: revise).
 bool correct(Session& s) {
-  std::string answer = " ";
   clear_message_line(s);
   s.console.screen().say(23, 4, kCorrect);
-  s.editor.set_confirm(false);
-  s.editor.get(23, 19, con::var("MCORRECTO", answer), "#", {}, [&s, &answer] { return F_MENU(s, answer, " +"); });
-  s.editor.read();
-  s.editor.set_confirm(s.MMEMCONFIR == "+");
-  return answer == " ";
+  return read_one_key(s, 23, 19, " ", " +") == " ";
 }
 
 void run_states(Session& s, const StatesScreen& d) {

@@ -67,6 +67,17 @@ bool F_MENU(Session& s, std::string_view answer, std::string_view allowed) {
   return false;
 }
 
+std::string read_one_key(Session& s, int row, int col, std::string answer, std::string_view allowed,
+                         std::string_view picture) {
+  const std::string keys(allowed);
+  s.editor.set_confirm(false);
+  s.editor.get(row, col, con::var("MRESPUESTA", answer), std::string(picture), {},
+               [&s, &answer, &keys] { return F_MENU(s, answer, keys); });
+  s.editor.read();
+  s.editor.set_confirm(s.MMEMCONFIR == "+");
+  return answer;
+}
+
 bool F_OPCION(Session& s, std::string_view allowed) {
   return one_key_prompt(s, std::string("¿ OPCION ?    [ ]  [-] Salir"_cp850) + s.MMENSAJE, allowed);
 }

@@ -58,6 +58,13 @@ void draw_main_frame(Session& s);
 // is "-". Confirm mode afterwards follows MMEMCONFIR.
 bool F_OPCION(Session& s, std::string_view allowed);
 
+// A one-character answer at (row, col): the field starts from `answer` and is
+// read without confirm mode with `picture` ("#", or "!" for upper case), checked
+// by F_MENU against `allowed` (a refused key rings and is asked again). Confirm
+// mode afterwards follows MMEMCONFIR. Returns the answer; nothing is shown.
+std::string read_one_key(Session& s, int row, int col, std::string answer, std::string_view allowed,
+                         std::string_view picture = "#");
+
 // The validator of one-key and short answers: `allowed` cut into consecutive
 // pieces of the answer's length (the last may be shorter), the answer compared
 // with each piece under the program's "=" (a shorter piece matches as many
