@@ -6,6 +6,7 @@
 #include "app/data/table_layouts.hpp"
 #include "app/efile/page1.hpp"
 #include "app/efile/page2.hpp"
+#include "app/efile/pages.hpp"
 #include "app/shell/family_records.hpp"
 #include "app/shell/messages.hpp"
 #include "app/shell/tables.hpp"
@@ -45,30 +46,30 @@ bool shared_block_25(int c) { return c >= 13 && !own_block_25(c); }
 constexpr PageSpec kIncomePages[] = {
     {"1 ", 1, 1806, IMPR1, nullptr, 2, 1257},
     {"2 ", 3, 629, IMPR2},
-    {"3 ", 4, 850},
-    {"4 ", 5, 1242},
-    {"5 ", 6, 1040},
-    {"6 ", 7, 1294},
-    {"7 ", 8, 1107},
-    {"8 ", 9, 971},
-    {"9 ", 10, 1301},
-    {"10", 11, 684},
-    {"11", 12, 475},
-    {"12", 13, 577},
-    {"13", 14, 433},
-    {"14", 15, 710},
-    {"15", 16, 604},
-    {"16", 17, 182},
-    {"17", 18, 565},
-    {"18", 19, 538},
-    {"19", 20, 1855},
-    {"20", 21, 790, nullptr, communities_0_3},
-    {"20", 22, 639, nullptr, communities_4_6},
-    {"20", 23, 700, nullptr, communities_7_8},
-    {"20", 24, 817, nullptr, communities_9_12},
-    {"20", 25, 635, nullptr, shared_block_25},
-    {"20", 25, 1232, nullptr, own_block_25},
-    {"D ", 26, 202},
+    {"3 ", 4, 850, IMPRRO3},
+    {"4 ", 5, 1242, IMPRRO4},
+    {"5 ", 6, 1040, IMPRRO5},
+    {"6 ", 7, 1294, IMPRRO6},
+    {"7 ", 8, 1107, IMPRRO7},
+    {"8 ", 9, 971, IMPRRO8},
+    {"9 ", 10, 1301, IMPRRO9},
+    {"10", 11, 684, IMPRRO10},
+    {"11", 12, 475, IMPRRO11},
+    {"12", 13, 577, IMPRRO12},
+    {"13", 14, 433, IMPRRO13},
+    {"14", 15, 710, IMPRRO14},
+    {"15", 16, 604, IMPRRO15},
+    {"16", 17, 182, IMPRRO16},
+    {"17", 18, 565, IMPRRO17},
+    {"18", 19, 538, IMPRRO18},
+    {"19", 20, 1855, IMPRRO19},
+    {"20", 21, 790, IMPRRO20, communities_0_3},
+    {"20", 22, 639, IMPRRO20, communities_4_6},
+    {"20", 23, 700, IMPRRO20, communities_7_8},
+    {"20", 24, 817, IMPRRO20, communities_9_12},
+    {"20", 25, 635, IMPRRO20, shared_block_25},
+    {"20", 25, 1232, IMPRRO20, own_block_25},
+    {"D ", 26, 202, IMPRD},
 };
 
 std::string two_digits(int n) {

@@ -25,8 +25,6 @@
 //   "</T100020150A0000>" CR LF                  trailer
 // A page's record number: pages 1-19 n + 1 (page 1: 01 and 02), page 20 by
 // MCOMUNIDAD (0-3 21, 4-6 22, 7-8 23, 9-12 24, 13 and above 25), page D 26.
-// Pages whose writer is not built yet are written as records of their length
-// with a blank field part.
 //
 // A page writer appends exactly the record's field part (its length minus the
 // 18 bytes of tags and indicator) to `out`; it may set d.MPAGCOMP on the first
