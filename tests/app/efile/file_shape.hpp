@@ -18,7 +18,6 @@ constexpr std::string_view kHeader = "<T100020150A0000>";
 constexpr std::string_view kTrailer = "</T100020150A0000>";
 constexpr std::size_t kAuxLength = 311;
 
-
 // The length of record `record` (tags and indicator included) in a declaration
 // of `community`, from the page table; 0 when the table has no such record.
 inline int record_length(int record, int community) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../calc/calc_test_support.hpp"
+#include "record_test_support.hpp"
 #include "xbase/num/decimal.hpp"
 
 namespace app::efile {
@@ -16,19 +17,11 @@ namespace {
 
 using calc::test::CalcOffice;
 using xb::Decimal;
+using app::efile::test::cents;
+using app::efile::test::D;
 
 constexpr int kFirst = 10;      // first position of the field part
 constexpr std::size_t kLength = 611;
-
-Decimal D(const char* v) { return Decimal::parse(v).value(); }
-
-// An amount as the file writes it: 13 digits of cents, "N" + 12 when negative.
-std::string cents(long long c) {
-  std::string digits = std::to_string(c < 0 ? -c : c);
-  const std::size_t width = c < 0 ? 12 : 13;
-  digits.insert(0, width - digits.size(), '0');
-  return c < 0 ? "N" + digits : digits;
-}
 
 // The 13 bytes of the field at record position `pos`.
 std::string field(const RecordOut& out, int pos) {

@@ -8,15 +8,15 @@
 #include <string>
 
 #include "../calc/calc_test_support.hpp"
+#include "record_test_support.hpp"
 #include "xbase/num/date.hpp"
 #include "xbase/num/decimal.hpp"
 
 namespace app::efile {
 namespace {
 
+using app::efile::test::D;
 using xb::Decimal;
-
-Decimal D(const char* v) { return Decimal::parse(v).value(); }
 
 TEST(PageCommon, TheStateHalfIsRoundedAndTheRegionalHalfIsTheRest) {
   struct Case {

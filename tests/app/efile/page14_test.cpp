@@ -1,0 +1,132 @@
+// Record 15 of the form-100 file (IMPRRO14): quotas, average rates, deductions
+// split between the state and the regional part, and the liquid quotas, from
+// slots set by hand.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../calc/calc_test_support.hpp"
+#include "record_test_support.hpp"
+#include "app/efile/pages.hpp"
+#include "support/golden.hpp"
+#include "xbase/num/decimal.hpp"
+
+namespace app::efile {
+namespace {
+
+using calc::test::CalcOffice;
+using xb::Decimal;
+using app::efile::test::cents;
+using app::efile::test::D;
+
+constexpr int kFirst = 10;  // first position of the field part
+constexpr std::size_t kLength = 692;
+
+// Family 7, declarant and spouse, joint return in file mode.
+struct Page14Test : ::testing::Test {
+  CalcOffice o;
+  display::ColumnArrays cols;
+
+  Page14Test() { o.b.family(7).declarant("GARCIA PEREZ, JUAN", "12345678Z").spouse("LOPEZ RUIZ, ANA", "87654321X"); }
+
+  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = D(v); }
+
+  RecordOut write() {
+    o.open(7, "012");
+    o.s.MOPCION = "6";
+    Declaration d(o.s, cols, "0", "012");
+    d.MMENUVAL = "012";
+    RecordOut out;
+    IMPRRO14(d, out);
+    EXPECT_EQ(d.MPAGCOMP, 1);
+    EXPECT_EQ(out.bytes.size(), kLength);
+    return out;
+  }
+};
+
+// The `width` bytes at record position `pos`.
+std::string at(const RecordOut& out, int pos, int width = 13) {
+  return out.bytes.substr(static_cast<std::size_t>(pos - kFirst), static_cast<std::size_t>(width));
+}
+
+TEST_F(Page14Test, GoldenRecord) {
+  // Every slot n holds n euros and n % 100 cents (slot 62 holds 62.62), one
+  // negative slot, and savings rates of 4.555 % and 3.656 %.
+  for (std::size_t n = 1; n < o.s.A_LIQUI.size(); ++n)
+    o.s.A_LIQUI[n] = Decimal(static_cast<long long>(n * 100 + n % 100)) / 100;
+  slot(48, "-0.03");
+  slot(39, "1000.00");
+  slot(179, "10.00");
+  slot(180, "20.00");
+  o.s.MTIPMEDA = D("18.5");
+  o.s.MTIPMEDB = D("9.25");
+  const RecordOut out = write();
+  EXPECT_TRUE(out.overflows.empty());
+  test_support::expect_golden("efile", "T10015.rec", out.bytes);
+}
+
+TEST_F(Page14Test, SplitsGiveTheOddCentToTheStateAndAlwaysAddUpToTheWhole) {
+  const struct {
+    const char* value;
+    long long state, regional;
+  } cases[] = {{"100.01", 5001, 5000}, {"0.01", 1, 0}, {"0.03", 2, 1}, {"-0.03", -2, -1}, {"0", 0, 0}};
+  for (const auto& c : cases) {
+    slot(62, c.value);
+    const RecordOut out = write();
+    EXPECT_EQ(at(out, 247), cents(c.state)) << c.value;
+    EXPECT_EQ(at(out, 260), cents(c.regional)) << c.value;
+  }
+}
+
+TEST_F(Page14Test, AGroupOfSlotsIsSummedBeforeItIsSplit) {
+  for (const int n : {122, 124, 59, 135}) slot(n, "0.01");  // 0.04: 0.02 and 0.02, not 4 × (0.01 and 0.00)
+  const RecordOut out = write();
+  EXPECT_EQ(at(out, 208), cents(2));
+  EXPECT_EQ(at(out, 221), cents(2));
+}
+
+TEST_F(Page14Test, LiquidQuotaTotalsAddUpToTheWholeQuota) {
+  for (const auto& [n, v] : std::vector<std::pair<int, const char*>>{{134, "1000.00"},
+                                                                     {133, "900.00"},
+                                                                     {136, "10.00"},
+                                                                     {137, "20.00"},
+                                                                     {76, "0.03"},
+                                                                     {77, "-0.01"},
+                                                                     {138, "30.00"},
+                                                                     {139, "40.00"}})
+    slot(n, v);
+  const RecordOut out = write();
+  EXPECT_EQ(at(out, 520, 52), cents(2) + cents(-1) + cents(1) + cents(0));
+  EXPECT_EQ(at(out, 598), cents(103001));  // 1000 + 10 + 20 + 0.02 - 0.01
+  EXPECT_EQ(at(out, 611), cents(97001));   // 900 + 0.01 + 0 + 30 + 40
+  EXPECT_EQ(at(out, 624), cents(200002));
+}
+
+TEST_F(Page14Test, AverageRatesAreWrittenInHundredthsOfAPercent) {
+  o.s.MTIPMEDA = D("18.5");
+  o.s.MTIPMEDB = D("7.07");
+  slot(55, "1100.00");
+  slot(179, "100.00");
+  slot(56, "100.00");
+  slot(39, "300.00");  // 1000 / 300 = 333.33 %: too wide; 100 / 300 = 33.33 %
+  const RecordOut out = write();
+  EXPECT_EQ(at(out, 88, 8), "18500707");
+  EXPECT_EQ(at(out, 174, 8), "99993333");
+  ASSERT_EQ(out.overflows.size(), 1u);
+  EXPECT_EQ(out.overflows[0].position, 174);
+}
+
+TEST_F(Page14Test, WithoutASavingsBaseTheSavingsRatesAreZero) {
+  slot(55, "500.00");
+  slot(56, "400.00");
+  for (const char* base : {"0", "-10.00"}) {
+    slot(39, base);
+    const RecordOut out = write();
+    EXPECT_EQ(at(out, 174, 8), "00000000") << base;
+  }
+}
+
+}  // namespace
+}  // namespace app::efile
