@@ -162,7 +162,7 @@ TEST_F(WholeFileTest, AJointReturnWithItemsInEverySectionIsWrittenWholeAndTheSam
   std::vector<std::string> records;
   for (const std::string& t : tags) records.push_back(t.substr(0, 2));
   for (const char* want : {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "13", "14", "15",
-                           "16", "17", "24", "26"})
+                           "16", "17", "18", "19", "24", "26"})
     EXPECT_NE(std::find(records.begin(), records.end(), want), records.end()) << "record " << want;
 
   const std::string second = prepare_again("C");
