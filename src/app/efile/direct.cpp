@@ -6,6 +6,7 @@
 
 #include "app/display/item_loaders.hpp"
 #include "app/efile/income_file.hpp"
+#include "app/efile/wealth_file.hpp"
 #include "app/shell/family_records.hpp"
 #include "app/shell/input_fields.hpp"
 #include "app/shell/locks.hpp"
@@ -16,6 +17,7 @@
 #include "console/field_editor.hpp"
 #include "xbase/cp850/cp850.hpp"
 #include "xbase/num/format.hpp"
+#include "xbase/num/strings.hpp"
 #include "xbase/workarea/work_area.hpp"
 
 namespace app::efile {
@@ -27,12 +29,13 @@ using namespace xb::cp850::literals;
 constexpr std::string_view kChoiceTitle = " 1.8.- IMPRESION/PREPARACION DIRECTA";
 constexpr std::string_view kIncomeTitle = " 1.8.1.- IMPRESION/PREPARACION DIRECTA DE RENTA ";
 constexpr std::string_view kChoicePrompt = "DECLARACION   [ ]  [-] Salir ";
-// The returns offered and their answers. The wealth return joins them as
-// "/ [2] Patrimonio", answer "2", refused while PATIMPRES is "  " with
-// "¡ PATRIMONIO SIN ACABAR !. Pulse una tecla ...", once its file is written.
-constexpr std::string_view kChoiceReturns = "/ [1] Renta";
-constexpr std::string_view kChoiceAnswers = "1";
+constexpr std::string_view kChoiceReturns = "/ [1] Renta / [2] Patrimonio";
+constexpr std::string_view kChoiceAnswers = "12";
 constexpr std::string_view kIncomePending = "¡ RENTA SIN ACABAR !. Pulse una tecla ..."_cp850;
+constexpr std::string_view kWealthPending = "¡ PATRIMONIO SIN ACABAR !. Pulse una tecla ..."_cp850;
+constexpr std::string_view kWealthTitle = " 1.8.1.- PREPARACION FICHEROS INTERNET DE PATRIMONIO ";
+constexpr std::string_view kWealthHeading = "OBLIGACION     IMPRESION";
+constexpr std::string_view kWealthPreparing = "PREPARANDO PATRIMONIO INTERNET EN \\AEAT\\714\\ ...";
 constexpr std::string_view kCalculating = "CALCULANDO . . .";
 constexpr std::string_view kClassHeading = "CLASE          IMPRESION";
 constexpr std::string_view kPrepare = "¿ PREPARAR ?  [ ]  [+] Sí Fichero Internet / [-] Salir "_cp850;
@@ -41,6 +44,7 @@ constexpr std::string_view kMarkAnswers = "[ ] [+] Sí / [-] No"_cp850;
 constexpr std::string_view kMissingHead = "¡ FALTA EL DECLARANTE "_cp850;
 
 constexpr int kClassCol = 47;
+constexpr int kDutyCol = 51;
 constexpr int kStateCol = 62;
 
 con::Screen& screen(Session& s) { return s.console.screen(); }
@@ -111,8 +115,10 @@ std::vector<Prepared> prepare(Session& s, bool joint, const std::string& members
   return written;
 }
 
-// The marking question; the written declarations' records take the answer.
-void mark(Session& s, const std::vector<Prepared>& written) {
+// The marking question; the written declarations' records (digit 0: the family
+// record) take `value(answer, record)` in `field`.
+template <class Value>
+void mark(Session& s, const std::vector<Prepared>& written, std::string_view field, Value value) {
   clear_message_line(s);
   ring_bell(s);
   screen(s).say(23, 4, kMarkQuestion);
@@ -123,10 +129,35 @@ void mark(Session& s, const std::vector<Prepared>& written) {
     if (p.digit != '0' && !find_person(s, p.digit - '0')) continue;
     RECLOCK(s, 0);
     xb::WorkArea& a = s.areas.current();
-    a.set_text("RENIMPRES", answer == "+" ? (s.MMEMHACI == "+" ? "+" + p.clase : "+ ") : "  ");
+    a.set_text(field, value(answer == "+", p));
     a.flush();
   }
   family_record(s);
+}
+
+// The wealth-tax returns of the members, prepared one after the other; those written.
+std::vector<Prepared> prepare_wealth(Session& s, const std::string& members) {
+  std::vector<Prepared> written;
+  display::ColumnArrays cols;
+  // The list of prepared files is opened for each declarant and never emptied here.
+  const PrepRun run{.MCANTIDAD = 9999, .MCANTIDEC = 0, .M_COPIA = " "};
+  for (const char digit : members) {
+    family_record(s);
+    if (!find_person(s, digit - '0')) {
+      show_message(s, std::string(kMissingHead) + digit + " !");
+      continue;
+    }
+    Declaration d(s, cols, std::string(1, digit), std::string(1, digit));
+    d.MMENUVAL = members;
+    d.MNOMBREVIS = "PATRIMONIO : " + family_number(s) + "/ " + digit + ".- " + s.areas.current().text("DECLANOM");
+    const Written result = prepare_wealth_file(d, run);
+    clear_message_line(s);
+    screen(s).say(23, 4, kWealthPreparing);
+    if (result == Written::kYes) written.push_back({digit, ""});
+    if (result == Written::kAbandoned) break;
+  }
+  family_record(s);
+  return written;
 }
 
 }  // namespace
@@ -166,7 +197,43 @@ void IMPDIRRE(Session& s) {
   screen(s).say(23, 4, kCalculating);
   s.MOPCION = "6";
   const std::vector<Prepared> written = answer == "+" ? prepare(s, joint, members) : std::vector<Prepared>{};
-  mark(s, written);
+  mark(s, written, "RENIMPRES", [&s](bool printed, const Prepared& p) {
+    return printed ? (s.MMEMHACI == "+" ? "+" + p.clase : std::string("+ ")) : std::string("  ");
+  });
+  clear_message_line(s);
+}
+
+void IMPDIRPA(Session& s) {
+  s.MOBLDEC = "-";
+  const std::string members = filing_members(s.MMENUDECLA);
+  screen(s).restore(s.MPANTAMENU);
+  F_CENTRA(s, 3, 1, 78, kWealthTitle);
+  screen(s).say(5, 6, "DECLARANTE");
+  screen(s).say(5, kClassCol, kWealthHeading);
+  screen(s).say(23, 4, kCalculating);
+  s.MDECLAEXT = family_record(s).text("DECLAEXT");
+  int row = 6;
+  for (const char digit : members) {
+    ++row;
+    family_record(s);
+    if (!find_person(s, digit - '0')) continue;
+    const xb::WorkArea& a = s.areas.current();
+    screen(s).say(row, 2, std::string(1, digit) + ".- " + a.text("DECLANOM"));
+    screen(s).say(row, kDutyCol, a.text("PATOBLIG") == "+" ? "SI" : "NO");
+    screen(s).say(row, kStateCol, a.text("PATIMPRES").starts_with('+') ? "IMPRESA  " : "PENDIENTE");
+  }
+  family_record(s);
+
+  clear_message_line(s);
+  ring_bell(s);
+  screen(s).say(23, 4, xb::rtrim(kPrepare));
+  const std::string answer = one_key(s, 23, 19, "+-", true);
+  clear_message_line(s);
+  screen(s).say(23, 4, kCalculating);
+  s.MOPCION = "4";
+  const std::vector<Prepared> written = answer == "+" ? prepare_wealth(s, members) : std::vector<Prepared>{};
+  mark(s, written, "PATIMPRES",
+       [&s](bool printed, const Prepared&) { return printed ? "+" + s.MMEMHACI : std::string("- "); });
   clear_message_line(s);
 }
 
@@ -180,11 +247,19 @@ void IMPRDIRE(Session& s) {
     screen(s).say(23, 4, std::string(kChoicePrompt) + std::string(kChoiceReturns));
     const std::string answer = one_key(s, 23, 19, kChoiceAnswers, true);
     if (answer.starts_with('-')) break;
-    if (family_record(s).text("ELEDECLAR") == " ") {
-      show_message(s, kIncomePending);
-      break;
+    if (answer == "1") {
+      if (family_record(s).text("ELEDECLAR") == " ") {
+        show_message(s, kIncomePending);
+        break;
+      }
+      IMPDIRRE(s);
+    } else {
+      if (family_record(s).text("PATIMPRES") == "  ") {
+        show_message(s, kWealthPending);
+        break;
+      }
+      IMPDIRPA(s);
     }
-    IMPDIRRE(s);
   }
   family_record(s);
 }

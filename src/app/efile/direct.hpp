@@ -6,12 +6,12 @@
 //
 // The choice (IMPRDIRE), repeated until "-": " 1.8.- IMPRESION/PREPARACION
 // DIRECTA" centred on row 3, the family line on row 1, then on row 23
-// "DECLARACION   [ ]  [-] Salir / [1] Renta" with the answer at column 19
-// ("-" answers at once). "1" with the family's income return pending
-// (ELEDECLAR " ") shows "¡ RENTA SIN ACABAR !. Pulse una tecla ..." and ends
-// the choice; otherwise IMPDIRRE runs and the choice is asked again. The
-// wealth return (form 714) joins the choice as "/ [2] Patrimonio" when its
-// file is written.
+// "DECLARACION   [ ]  [-] Salir / [1] Renta / [2] Patrimonio" with the answer
+// at column 19 ("-" answers at once). "1" with the family's income return
+// pending (ELEDECLAR " ") shows "¡ RENTA SIN ACABAR !. Pulse una tecla ..."
+// and ends the choice; otherwise IMPDIRRE runs and the choice is asked again.
+// "2" likewise with the wealth return (PATIMPRES "  ": "¡ PATRIMONIO SIN
+// ACABAR !. Pulse una tecla ...") and IMPDIRPA.
 //
 // The income return (IMPDIRRE): the title " 1.8.1.- IMPRESION/PREPARACION
 // DIRECTA DE RENTA ", "CLASE          IMPRESION" (row 5, column 47) and the
@@ -35,6 +35,17 @@
 // "-". Nothing written (also "-" at the preparation): the answer changes
 // nothing. The family's reservation (CARACTER) is left to the family menu.
 //
+// The wealth return (IMPDIRPA): the title " 1.8.1.- PREPARACION FICHEROS
+// INTERNET DE PATRIMONIO ", "DECLARANTE" (row 5, column 6) and "OBLIGACION
+// IMPRESION" (column 47); every filing member at position p on row p + 6
+// ("n.- " + DECLANOM at column 2), "SI"/"NO" for PATOBLIG at column 51 and the
+// state of PATIMPRES at column 62. Then the same "¿ PREPARAR ?" question; "+"
+// calculates and writes the form-714 file of every member in order
+// (prepare_wealth_file; the list INTERPAT is never emptied here), showing
+// "PREPARANDO PATRIMONIO INTERNET EN \AEAT\714\ ..." after each. The marking
+// question as above; the members whose file was written take PATIMPRES "+" +
+// MMEMHACI on "+", "- " on "-".
+//
 // Leaves area 5 selected on the family record. Texts are code page 850 bytes.
 // Errors: table errors pass through; file errors are shown by the envelope.
 #pragma once
@@ -48,5 +59,8 @@ void IMPRDIRE(Session& s);
 
 // The preparation of the open family's income-tax return(s) and their marking.
 void IMPDIRRE(Session& s);
+
+// The preparation of the open family's wealth-tax returns and their marking.
+void IMPDIRPA(Session& s);
 
 }  // namespace app::efile

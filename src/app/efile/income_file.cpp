@@ -27,10 +27,6 @@ constexpr std::string_view kListaEnUso = "¡ LISTA DE FICHEROS EN USO !  (-) Aba
 constexpr std::string_view kDatoLargoHead = "¡ DATO DEMASIADO LARGO EN PAGINA "_cp850;
 constexpr std::string_view kDatoLargoTail = " !"_cp850;
 
-constexpr std::string_view kModel = "100";
-constexpr std::string_view kPageList = "1 2 3 4 5 6 7 8 9 1011121314151617181920D ";
-constexpr std::string_view kHeader = "<T100020150A0000>";
-constexpr std::string_view kTrailer = "</T100020150A0000>";
 constexpr std::string_view kCrLf = "\r\n";
 constexpr int kTagsLength = 18;  // "<T100nn>" + indicator + "</T100nn>"
 
@@ -76,12 +72,17 @@ std::string two_digits(int n) {
   std::string t = std::to_string(n);
   return t.size() < 2 ? "0" + t : t;
 }
-std::string open_tag(int record) { return "<T" + std::string(kModel) + two_digits(record) + ">"; }
-std::string close_tag(int record) { return "</T" + std::string(kModel) + two_digits(record) + ">"; }
+std::string open_tag(const FormSpec& form, int record) { return "<T" + std::string(form.model) + two_digits(record) + ">"; }
+std::string close_tag(const FormSpec& form, int record) {
+  return "</T" + std::string(form.model) + two_digits(record) + ">";
+}
+// The file's header and trailer: the model, the year 2015 and the fixed rest.
+std::string header(const FormSpec& form) { return "<T" + std::string(form.model) + "020150A0000>"; }
+std::string trailer(const FormSpec& form) { return "</T" + std::string(form.model) + "020150A0000>"; }
 
 // The auxiliary block: the version of the record design and the software
 // maker's tax number.
-std::string aux_block(const Session& s) {
+std::string income_aux(const Session& s) {
   std::string b = "<AUX>";
   b.append(70, ' ');
   b += "1.20";
@@ -94,7 +95,7 @@ std::string aux_block(const Session& s) {
 
 // The page's flag set by the calculation (page D always written; page 1 always,
 // as the calculation always flags it and the file is not valid without it).
-bool page_wanted(const Session& s, std::string_view code) {
+bool income_page_wanted(const Session& s, std::string_view code) {
   if (code == "D " || code == "1 ") return true;
   const auto n = static_cast<std::size_t>(std::stoi(std::string(code)));
   return n < s.A_PAGINA.size() && !s.A_PAGINA[n].is_zero();
@@ -106,36 +107,39 @@ std::string page_label(std::string_view code) {
   return t;
 }
 
-[[noreturn]] void wrong_length(const PageSpec& p, std::size_t got, std::size_t want) {
-  throw std::logic_error("form 100 page " + page_label(p.code) + ": record " + two_digits(p.record) + " of " +
-                         std::to_string(got) + " bytes, " + std::to_string(want) + " expected");
+[[noreturn]] void wrong_length(const FormSpec& form, const PageSpec& p, std::size_t got, std::size_t want) {
+  throw std::logic_error("form " + std::string(form.model) + " page " + page_label(p.code) + ": record " +
+                         two_digits(p.record) + " of " + std::to_string(got) + " bytes, " + std::to_string(want) +
+                         " expected");
 }
 
 // Checks the bytes of one sheet of page `p`, from its opening tag on.
-void check_sheet(const PageSpec& p, std::string_view sheet) {
+void check_sheet(const FormSpec& form, const PageSpec& p, std::string_view sheet) {
   if (p.next_record == 0) {
     const auto want = static_cast<std::size_t>(p.length);
-    if (sheet.size() != want) wrong_length(p, sheet.size(), want);
+    if (sheet.size() != want) wrong_length(form, p, sheet.size(), want);
     return;
   }
-  // Page 1: the first record, CR LF, and its continuation record.
+  // Form 100's page 1: the first record, CR LF, and its continuation record.
   const auto first = static_cast<std::size_t>(p.length);
-  const std::string joint = close_tag(p.record) + std::string(kCrLf) + open_tag(p.next_record);
+  const std::string joint = close_tag(form, p.record) + std::string(kCrLf) + open_tag(form, p.next_record);
   const std::size_t want = first + kCrLf.size() + static_cast<std::size_t>(p.next_length);
-  if (sheet.size() != want || sheet.substr(first - 9, joint.size()) != joint) wrong_length(p, sheet.size(), want);
+  if (sheet.size() != want || sheet.substr(first - 9, joint.size()) != joint)
+    wrong_length(form, p, sheet.size(), want);
 }
 
 // The file's bytes; the pages with a number too wide for its field in `late`.
-std::string build_file(Declaration& d, std::span<const PageSpec> pages, std::vector<std::string>& late) {
+std::string build_file(Declaration& d, const FormSpec& form, std::span<const PageSpec> pages,
+                       std::vector<std::string>& late) {
   Session& s = d.s;
   const int community = static_cast<int>(s.MCOMUNIDAD.to_int());
   RecordOut out;
   out.bytes.reserve(24 * 1024);
-  out.bytes += kHeader;
-  out.bytes += aux_block(s);
-  for (std::size_t i = 0; i + 1 < kPageList.size(); i += 2) {
-    const std::string_view code = kPageList.substr(i, 2);
-    if (!page_wanted(s, code)) continue;
+  out.bytes += header(form);
+  out.bytes += form.aux(s);
+  for (std::size_t i = 0; i + 1 < form.page_list.size(); i += 2) {
+    const std::string_view code = form.page_list.substr(i, 2);
+    if (!form.wanted(s, code)) continue;
     const PageSpec* p = page_for(pages, code, community);
     if (p == nullptr) continue;
     d.MPAGINA = std::string(code);
@@ -146,22 +150,22 @@ std::string build_file(Declaration& d, std::span<const PageSpec> pages, std::vec
       s.MPAGCOMP = d.MPAGCOMP;
       s.MPAGACTU = d.MPAGACTU;
       const std::size_t start = out.bytes.size();
-      out.bytes += open_tag(p->record);
-      out.bytes += (d.MPAGACTU == 1 || code == "19") ? ' ' : 'C';
+      out.bytes += open_tag(form, p->record);
+      out.bytes += (d.MPAGACTU == 1 || code == form.plain_page) ? ' ' : 'C';
       if (p->writer != nullptr) {
         p->writer(d, out);
       } else {
         out.bytes.append(static_cast<std::size_t>(p->length - kTagsLength), ' ');
       }
       s.areas.select(kAreaLista);
-      out.bytes += close_tag(p->next_record != 0 ? p->next_record : p->record);
-      check_sheet(*p, std::string_view(out.bytes).substr(start));
+      out.bytes += close_tag(form, p->next_record != 0 ? p->next_record : p->record);
+      check_sheet(form, *p, std::string_view(out.bytes).substr(start));
       out.bytes += kCrLf;
       ++d.MPAGACTU;
     }
     if (out.overflows.size() != overflows_before) late.push_back(page_label(code));
   }
-  out.bytes += kTrailer;
+  out.bytes += trailer(form);
   out.bytes += kCrLf;
   s.MCOL = static_cast<int>(out.bytes.size());
   return std::move(out.bytes);
@@ -197,10 +201,19 @@ std::filesystem::path drive_path(const Session& s, std::string_view logical) {
   return p;
 }
 
-std::string income_file_name(int family, char digit) {
+std::string form_file_name(const FormSpec& form, int family, char digit) {
   std::string n = std::to_string(family);
   while (n.size() < 3) n.insert(n.begin(), '0');
-  return "100" + n + "_" + std::string(1, digit) + ".REN";
+  return std::string(form.model) + n + "_" + std::string(1, digit) + std::string(form.extension);
+}
+
+std::string income_file_name(int family, char digit) { return form_file_name(income_form(), family, digit); }
+
+const FormSpec& income_form() {
+  static constexpr FormSpec kIncome{"100",          kIncomeFolder,    ".REN", kInterrenFile, plat::FormKind::income,
+                                    "1 2 3 4 5 6 7 8 9 1011121314151617181920D ", "19", "6", income_aux,
+                                    income_page_wanted};
+  return kIncome;
 }
 
 std::span<const PageSpec> income_pages() { return kIncomePages; }
@@ -258,33 +271,38 @@ void add_prepared_file(xb::Table& list, std::string_view logical) {
 Written F_FICHEREN(Declaration& d, const PrepRun& run) { return F_FICHEREN(d, run, income_pages()); }
 
 Written F_FICHEREN(Declaration& d, const PrepRun& run, std::span<const PageSpec> pages) {
-  Session& s = d.s;
-  clear_message_line(s);
   // The file is written as an ordinary return whatever class the family holds.
   d.MCLASE = "O";
-  d.M_DISCO = std::string(kIncomeFolder) + income_file_name(static_cast<int>(s.MNUMERO.to_int()), d.declarant());
+  return write_form_file(d, run, income_form(), pages);
+}
+
+Written write_form_file(Declaration& d, const PrepRun& run, const FormSpec& form, std::span<const PageSpec> pages) {
+  Session& s = d.s;
+  clear_message_line(s);
+  d.M_DISCO = std::string(form.folder) + form_file_name(form, static_cast<int>(s.MNUMERO.to_int()), d.declarant());
+  const std::string list_file(form.list_file);
 
   std::optional<xb::Table> list;
   try {
-    list = open_prepared_list(s, kInterrenFile);
+    list = open_prepared_list(s, list_file);
     if (!list) {
       s.areas.select(kAreaLista);
       return Written::kAbandoned;
     }
-    if (run.MCANTIDEC == 0 && run.M_COPIA == "+") erase_prepared_files(s, *list, plat::FormKind::income);
+    if (run.MCANTIDEC == 0 && run.M_COPIA == "+") erase_prepared_files(s, *list, form.kind);
   } catch (const xb::DbfError& e) {
-    show_message(s, msg::error_in_file(kInterrenFile, list_fault(e)));
+    show_message(s, msg::error_in_file(list_file, list_fault(e)));
     s.areas.select(kAreaLista);
     return Written::kFailed;
   }
 
   s.console.screen().say(23, 4, "PREPARANDO -> " + d.M_DISCO);
   const std::string mode = s.MOPCION;
-  s.MOPCION = "6";
+  s.MOPCION = std::string(form.file_mode);
   std::vector<std::string> late;
   std::string bytes;
   try {
-    bytes = build_file(d, pages, late);
+    bytes = build_file(d, form, pages, late);
   } catch (...) {
     s.MOPCION = mode;
     throw;
@@ -305,7 +323,7 @@ Written F_FICHEREN(Declaration& d, const PrepRun& run, std::span<const PageSpec>
     add_prepared_file(*list, d.M_DISCO);
     list->close();
   } catch (const xb::DbfError& e) {
-    show_message(s, msg::error_in_file(kInterrenFile, list_fault(e)));
+    show_message(s, msg::error_in_file(list_file, list_fault(e)));
     return Written::kFailed;
   }
   for (const std::string& page : late)

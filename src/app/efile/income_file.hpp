@@ -152,6 +152,33 @@ void erase_prepared_files(Session& s, xb::Table& list, plat::FormKind kind);
 // Appends a row holding `logical` (the file as the system names it).
 void add_prepared_file(xb::Table& list, std::string_view logical);
 
+// ---- A form's file ---------------------------------------------------------------
+
+// What the import files of form 100 and form 714 differ in; the envelope, the
+// sheet loop, the length checks, the temporary file and the list of prepared
+// files are one piece of code for both.
+struct FormSpec {
+  std::string_view model;       // "100": header "<T100020150A0000>", records "<T100nn>"
+  std::string_view folder;      // "\AEAT\100\"
+  std::string_view extension;   // ".REN"
+  std::string_view list_file;   // the list of prepared files, "INTERREN.DBF"
+  plat::FormKind kind;          // which rows of the list name files that may be erased
+  std::string_view page_list;   // the page codes in file order, two characters each
+  std::string_view plain_page;  // a page whose further sheets keep the blank indicator ("" none)
+  std::string_view file_mode;   // MOPCION while the pages are written
+  std::string (*aux)(const Session& s);                        // the auxiliary block, 311 bytes
+  bool (*wanted)(const Session& s, std::string_view code);     // the page is written
+};
+
+// Form 100.
+const FormSpec& income_form();
+// form.model + family in 3 digits + "_" + digit + form.extension.
+std::string form_file_name(const FormSpec& form, int family, char digit);
+
+// Writes the file of the declaration `d` (whose calculation has run) under
+// form.folder on the drive root and appends its row to form.list_file.
+Written write_form_file(Declaration& d, const PrepRun& run, const FormSpec& form, std::span<const PageSpec> pages);
+
 // F_FICHEREN: writes the file of the declaration `d` (whose calculation has run:
 // A_LIQUI, A_PAGINA, MCOMUNIDAD describe it) and appends its row to INTERREN.
 Written F_FICHEREN(Declaration& d, const PrepRun& run);
