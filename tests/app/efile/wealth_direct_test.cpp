@@ -1,0 +1,170 @@
+// The wealth half of family-menu option 8 as a user answers it: every filing
+// member's form-714 file is calculated and written to the wealth folder and
+// listed in INTERPAT, and the marking question marks exactly the members whose
+// file was written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "../income/income_test_support.hpp"
+#include "app/efile/direct.hpp"
+#include "app/shell/family_records.hpp"
+#include "support/office_builder.hpp"
+#include "support/temp_dir.hpp"
+#include "xbase/dbf/table.hpp"
+#include "xbase/num/strings.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app::test::Shot;
+using app::test::Station;
+
+constexpr const char* kChoice = "DECLARACION   [ ]  [-] Salir / [1] Renta / [2] Patrimonio";
+constexpr const char* kPrepare = "¿ PREPARAR ?  [ ]  [+] Sí Fichero Internet / [-] Salir";
+constexpr const char* kMark = "¿ MARCAR COMO IMPRESA LA DECLARACION PROCESADA ?";
+
+class WealthDirectTest : public app::test::IncomeFixture {
+ protected:
+  // Family 5 (declarant and spouse) with what `more` adds, chosen; the wealth
+  // folder in place unless `folder` is false.
+  Station& family(const std::function<void(test_support::OfficeBuilder&)>& more, bool folder = true) {
+    Station& st = on_family([&more](test_support::OfficeBuilder& b) {
+      b.family(5).spouse("SANZ, LUIS", "87654321X").region(12);
+      more(b);
+    });
+    if (folder) fs::create_directories(wealth_folder());
+    return st;
+  }
+
+  fs::path wealth_folder() const { return fs::path(dir.path()) / "AEAT" / "714"; }
+
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    if (!fs::exists(wealth_folder())) return names;
+    for (const auto& e : fs::directory_iterator(wealth_folder())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // TEXTO of every row of INTERPAT, without trailing blanks.
+  std::vector<std::string> listed() const {
+    std::vector<std::string> rows;
+    if (!fs::exists(path("INTERPAT.DBF"))) return rows;
+    xb::Table t = xb::Table::open(path("INTERPAT.DBF"), xb::OpenMode::shared);
+    for (std::uint32_t r = 1; r <= t.record_count(); ++r) {
+      t.go_to(r);
+      if (!t.deleted()) rows.push_back(xb::rtrim(t.text("TEXTO")));
+    }
+    return rows;
+  }
+
+  std::string stored(Station& st, long declanum, const std::string& field) {
+    app::family_record(st.s);
+    EXPECT_TRUE(app::find_person(st.s, declanum));
+    return field_of(static_cast<long>(st.s.areas.current().recno()), field);
+  }
+
+  void direct(Station& st, const std::string& keys) {
+    run(st, keys, [&st] { app::efile::IMPRDIRE(st.s); });
+  }
+};
+
+// The family's wealth return finished ("- "), the members' states as given.
+std::function<void(test_support::OfficeBuilder&)> finished(const std::string& declarant, const std::string& spouse) {
+  return [=](test_support::OfficeBuilder& b) {
+    b.family(5)
+        .set("PATIMPRES", "- ")
+        .set_person(1, "PATIMPRES", declarant)
+        .set_person(2, "PATIMPRES", spouse)
+        .set_person(1, "PATOBLIG", "+")
+        .set_person(2, "PATOBLIG", "-");
+  };
+}
+
+struct Case {
+  std::string name;
+  std::string declarant, spouse;  // PATIMPRES before
+  std::string memhaci;
+  std::string keys;  // after "2": the preparation, the marking
+  std::vector<std::string> files;
+  std::string declarant_after, spouse_after;
+  friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+};
+
+class WealthPreparationTest : public WealthDirectTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(WealthPreparationTest, WritesEveryMembersFileAndMarksOnlyThoseWritten) {
+  const Case& c = GetParam();
+  Station& st = family(finished(c.declarant, c.spouse));
+  st.s.MMEMHACI = c.memhaci;
+  direct(st, "2" + c.keys + "-");
+
+  EXPECT_EQ(all_waiting_at(kChoice).size(), 2u);
+  ASSERT_NE(waiting_at(kMark), nullptr);
+  EXPECT_EQ(files(), c.files);
+  std::vector<std::string> rows;
+  for (const std::string& f : c.files) rows.push_back("\\AEAT\\714\\" + f);
+  EXPECT_EQ(listed(), rows);
+  EXPECT_EQ(stored(st, 1, "PATIMPRES"), c.declarant_after);
+  EXPECT_EQ(stored(st, 2, "PATIMPRES"), c.spouse_after);
+  EXPECT_EQ(stored(st, 0, "CARACTER"), "R ");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, WealthPreparationTest,
+    ::testing::Values(Case{"BothWrittenAndMarked", "- ", "- ", "+", "++", {"714005_1.PAT", "714005_2.PAT"}, "++", "++"},
+                      Case{
+                          "AlsoWhenOneWasPrinted", "+ ", "- ", " ", "++", {"714005_1.PAT", "714005_2.PAT"}, "+ ", "+ "},
+                      Case{"NoAtTheMarking", "+ ", "- ", " ", "+-", {"714005_1.PAT", "714005_2.PAT"}, "- ", "- "},
+                      Case{"NoAtThePreparationChangesNothing", "+ ", "- ", " ", "-+", {}, "+ ", "- "}),
+    [](const ::testing::TestParamInfo<Case>& p) { return p.param.name; });
+
+TEST_F(WealthDirectTest, TheScreenShowsTheMembersTheirDutyAndState) {
+  Station& st = family(finished("+ ", "- "));
+  direct(st,
+         "2--"
+         "-");
+
+  const Shot* prepare = waiting_at(kPrepare);
+  ASSERT_NE(prepare, nullptr);
+  EXPECT_NE(prepare->row(3).find(" 1.8.1.- PREPARACION FICHEROS INTERNET DE PATRIMONIO "), std::string::npos);
+  EXPECT_EQ(prepare->at(5, 6, 10) + "|" + prepare->at(5, 47, 24), "DECLARANTE|OBLIGACION     IMPRESION");
+  EXPECT_EQ(prepare->at(7, 2, 13) + "|" + prepare->at(7, 51, 2) + "|" + prepare->at(7, 62, 9),
+            "1.- RUIZ, EVA|SI|IMPRESA  ");
+  EXPECT_EQ(prepare->at(8, 2, 14) + "|" + prepare->at(8, 51, 2) + "|" + prepare->at(8, 62, 9),
+            "2.- SANZ, LUIS|NO|PENDIENTE");
+}
+
+TEST_F(WealthDirectTest, APendingWealthReturnIsRefusedAndTheChoiceEnds) {
+  Station& st = family([](test_support::OfficeBuilder& b) { b.family(5).set("PATIMPRES", "  "); });
+  direct(st, "2x");
+
+  EXPECT_NE(waiting_at("¡ PATRIMONIO SIN ACABAR !. Pulse una tecla ..."), nullptr);
+  EXPECT_EQ(all_waiting_at(kChoice).size(), 1u);
+  EXPECT_EQ(waiting_at(kPrepare), nullptr);
+  EXPECT_TRUE(files().empty());
+}
+
+TEST_F(WealthDirectTest, WithoutTheWealthFolderNothingIsListedOrMarked) {
+  Station& st = family(finished("- ", "- "), /*folder=*/false);
+  direct(st,
+         "2+"
+         "xx"
+         "+"
+         "-");  // a key for each message, "+" at the marking
+
+  EXPECT_NE(waiting_at("¡ NO SE PUEDE CREAR \\AEAT\\714\\714005_1.PAT !"), nullptr);
+  EXPECT_NE(waiting_at("¡ NO SE PUEDE CREAR \\AEAT\\714\\714005_2.PAT !"), nullptr);
+  ASSERT_NE(waiting_at(kMark), nullptr);
+  EXPECT_TRUE(listed().empty());
+  EXPECT_EQ(stored(st, 1, "PATIMPRES"), "- ");
+  EXPECT_EQ(stored(st, 2, "PATIMPRES"), "- ");
+}
+
+}  // namespace
