@@ -36,22 +36,18 @@ constexpr std::array<MenuLine, 8> kMenuLines{{
     {19, "[8] Impresión en Papel Blanco                 Desactivada"_cp850},
 }};
 
-constexpr std::string_view kMenuTitle = " 2.- IMPRIMIR DECLARACIONES DE RENTA ";
-constexpr std::string_view kRunTitle = " 2.6.- PREPARAR DECLARACIONES PARA INTERNET ";
 constexpr std::string_view kLimits = "Límites de la impresión"_cp850;
-constexpr std::string_view kFromCaption = "Desde la Renta Número   : "_cp850;
-constexpr std::string_view kToCaption = "Hasta \"    \"     \"      : ";
 constexpr std::string_view kFromAll = "DESDE EL NUMERO INICIAL";
 constexpr std::string_view kFromNone = "LIMITE INFERIOR";
 constexpr std::string_view kToAll = "HASTA EL NUMERO FINAL";
 constexpr std::string_view kToNone = "LIMITE SUPERIOR";
 constexpr std::string_view kBadLimits = "¡ LIMITES NO VALIDOS !"_cp850;
 constexpr std::string_view kCounting = "Contando Cantidad entre límites . . ."_cp850;
-constexpr std::string_view kNoReturns = "¡ NO HAY RENTAS ENTRE LOS LIMITES ! "_cp850;
 constexpr std::string_view kCountLine = "Cantidad para imprimir entre límites : "_cp850;
 constexpr std::string_view kQuantity = "Cantidad a Imprimir     : ";
 constexpr std::string_view kErase = "Borrar las anteriores   :      [+] Si";
-constexpr std::string_view kPrintQuestion = "¿ IMPRIMIR ?  [ ]  [+] Revisar / [-] Salir  PREPARE : FICHEROS INTERNET"_cp850;
+constexpr std::string_view kPrintQuestion =
+    "¿ IMPRIMIR ?  [ ]  [+] Revisar / [-] Salir  PREPARE : FICHEROS INTERNET"_cp850;
 constexpr std::string_view kMarkQuestion = "¿ MARCAR COMO IMPRESAS LAS DECLARACIONES PROCESADAS ?"_cp850;
 constexpr std::string_view kMarkKeys = "[ ] [+] Sí / [-] No"_cp850;
 
@@ -65,56 +61,47 @@ xb::WorkArea& lista(Session& s) {
   return s.areas.current();
 }
 
-// Sets the first character of CARACTER, keeping the second.
-void set_first_mark(xb::WorkArea& a, char mark) {
+// Sets the character `at` of CARACTER, keeping the other.
+void set_mark(xb::WorkArea& a, std::size_t at, char mark) {
   std::string caracter = a.text("CARACTER");
   caracter.resize(2, ' ');
-  caracter[0] = mark;
+  caracter[at] = mark;
   a.set_text("CARACTER", caracter);
+}
+
+bool has_mark(const std::string& caracter, const BatchForm& form) {
+  return caracter.size() > form.mark_at && caracter[form.mark_at] == form.mark;
 }
 
 // ---- The family table as the run sees it ----------------------------------------
 
-struct Record {
-  std::uint32_t recno = 0;
-  char digit = '0';
-  std::string renimpres, tipdeclar, declanom;
-};
-
-struct Family {
-  long number = 0;
-  Record head;  // the family record
-  std::string eledeclar, caracter, declaext;
-  std::vector<Record> members;
-};
-
-Record read_record(const xb::WorkArea& a) {
-  Record r;
+BatchRecord read_record(const xb::WorkArea& a, const BatchForm& form) {
+  BatchRecord r;
   r.recno = a.recno();
   r.digit = static_cast<char>('0' + a.number("DECLANUM").to_int());
-  r.renimpres = a.text("RENIMPRES");
+  r.printed = a.text(std::string(form.printed_field));
   r.tipdeclar = a.text("TIPDECLAR");
   r.declanom = a.text("DECLANOM");
   return r;
 }
 
 // The family record under the area and its members (the area is left past them).
-Family read_family(xb::WorkArea& a) {
-  Family f;
+BatchFamily read_family(xb::WorkArea& a, const BatchForm& form) {
+  BatchFamily f;
   f.number = static_cast<long>(a.number("RENTANUM").to_int());
-  f.head = read_record(a);
+  f.head = read_record(a, form);
   f.eledeclar = a.text("ELEDECLAR");
   f.caracter = a.text("CARACTER");
   f.declaext = a.text("DECLAEXT");
   for (a.skip(); !a.eof() && a.number("RENTANUM").to_int() == f.number; a.skip())
-    if (a.number("DECLANUM").to_int() > 0) f.members.push_back(read_record(a));
+    if (a.number("DECLANUM").to_int() > 0) f.members.push_back(read_record(a, form));
   return f;
 }
 
 // Every family of the range [lo, hi], in family order.
-std::vector<Family> families_between(Session& s, long lo, long hi) {
+std::vector<BatchFamily> families_between(Session& s, const BatchForm& form, long lo, long hi) {
   xb::WorkArea& a = lista(s);
-  std::vector<Family> out;
+  std::vector<BatchFamily> out;
   a.go_top();
   while (!a.eof()) {
     const long number = static_cast<long>(a.number("RENTANUM").to_int());
@@ -123,42 +110,24 @@ std::vector<Family> families_between(Session& s, long lo, long hi) {
       a.skip();
       continue;
     }
-    out.push_back(read_family(a));
+    out.push_back(read_family(a, form));
   }
   return out;
 }
 
 // The family as stored now, from its family record.
-Family reread(Session& s, std::uint32_t recno) {
+BatchFamily reread(Session& s, const BatchForm& form, std::uint32_t recno) {
   xb::WorkArea& a = lista(s);
   a.go_to(recno);
-  return read_family(a);
-}
-
-bool qualifies(const Record& r) {
-  return !r.renimpres.starts_with('+') && (r.tipdeclar == "O" || r.tipdeclar == "S");
-}
-
-// The family's declarations still to prepare: a joint return is the family
-// record alone (nothing when it does not qualify); otherwise each qualifying
-// member of an individual or separate family.
-std::vector<Record> declarations(const Family& f) {
-  std::vector<Record> out;
-  if (f.eledeclar == "C") {
-    if (qualifies(f.head)) out.push_back(f.head);
-  } else if (f.eledeclar == "I" || f.eledeclar == "S") {
-    for (const Record& m : f.members)
-      if (qualifies(m)) out.push_back(m);
-  }
-  return out;
+  return read_family(a, form);
 }
 
 // ---- The marks of the run ---------------------------------------------------------
 
-// The families this run marked "I"; cleared on every way out.
+// The families this run marked; cleared on every way out.
 class RunMarks {
  public:
-  explicit RunMarks(Session& s) : s_(s) {}
+  RunMarks(Session& s, const BatchForm& form) : s_(s), form_(form) {}
   RunMarks(const RunMarks&) = delete;
   RunMarks& operator=(const RunMarks&) = delete;
   ~RunMarks() {
@@ -178,7 +147,7 @@ class RunMarks {
       a.unlock_record();
       return false;
     }
-    set_first_mark(a, 'I');
+    set_mark(a, form_.mark_at, form_.mark);
     a.flush();
     a.unlock_record();
     recnos_.push_back(recno);
@@ -190,8 +159,8 @@ class RunMarks {
       xb::WorkArea& a = lista(s_);
       a.go_to(recnos_.back());
       if (!a.lock_record()) RECLOCK(s_, 0);
-      if (a.text("CARACTER").starts_with('I')) {
-        set_first_mark(a, ' ');
+      if (has_mark(a.text("CARACTER"), form_)) {
+        set_mark(a, form_.mark_at, ' ');
         a.flush();
       }
       a.unlock_record();
@@ -203,20 +172,21 @@ class RunMarks {
 
  private:
   Session& s_;
+  const BatchForm& form_;
   std::vector<std::uint32_t> recnos_;
 };
 
-// With the run lock held no other run is live: every "I" mark in the family
-// table was left by a run that ended without clearing it.
-void clear_stale_marks(Session& s) {
+// With the run lock held no other run of the form is live: every mark of the
+// form in the family table was left by a run that ended without clearing it.
+void clear_stale_marks(Session& s, const BatchForm& form) {
   xb::WorkArea& a = lista(s);
   std::vector<std::uint32_t> stale;
   for (a.go_top(); !a.eof(); a.skip())
-    if (a.number("DECLANUM").to_int() == 0 && a.text("CARACTER").starts_with('I')) stale.push_back(a.recno());
+    if (a.number("DECLANUM").to_int() == 0 && has_mark(a.text("CARACTER"), form)) stale.push_back(a.recno());
   for (const std::uint32_t recno : stale) {
     a.go_to(recno);
     RECLOCK(s, 0);
-    set_first_mark(a, ' ');
+    set_mark(a, form.mark_at, ' ');
     a.flush();
     a.unlock_record();
   }
@@ -244,12 +214,12 @@ void show_note(Session& s, int row, const xb::Decimal& number, long all, std::st
   screen(s).say(row, kNoteCol, note);
 }
 
-void ask_limits(Session& s, xb::Decimal& lo, xb::Decimal& hi) {
+void ask_limits(Session& s, const BatchForm& form, xb::Decimal& lo, xb::Decimal& hi) {
   for (;;) {
     clear_message_line(s);
     screen(s).say(23, 4, kLimits);
-    screen(s).say(10, 10, kFromCaption);
-    screen(s).say(11, 10, kToCaption);
+    screen(s).say(10, 10, form.from_caption);
+    screen(s).say(11, 10, form.to_caption);
     s.editor.get(10, kFieldCol, con::var("MRENTAINI", lo), "999", {}, [&s, &lo] {
       show_note(s, 10, lo, 0, kFromAll, kFromNone);
       return true;
@@ -287,43 +257,23 @@ struct FamilyVariables {
   }
 };
 
-// The persons of the family: "012" with a spouse's record, else "1"; then each
-// child's digit in record order.
-std::string person_list(const Family& f) {
-  bool spouse = false;
-  std::string children;
-  for (const Record& m : f.members) {
-    if (m.digit == '2') spouse = true;
-    if (m.digit > '2') children += m.digit;
-  }
-  return (spouse ? "012" : "1") + children;
-}
-
 // Prepares the first `quantity` declarations of the marked families; the
 // records whose file was written.
-std::vector<std::uint32_t> prepare(Session& s, const RunMarks& marks, int quantity, const std::string& copia) {
+std::vector<std::uint32_t> prepare(Session& s, const BatchForm& form, const RunMarks& marks, int quantity,
+                                   const std::string& copia) {
   std::vector<std::uint32_t> written;
   PrepRun run{.MCANTIDAD = quantity, .MCANTIDEC = 0, .M_COPIA = copia};
   FamilyVariables restore{s};
   for (const std::uint32_t recno : marks.families()) {
     if (run.MCANTIDEC >= quantity) break;
-    const Family f = reread(s, recno);
-    const std::string persons = person_list(f);
+    const BatchFamily f = reread(s, form, recno);
     s.MNUMERO = f.number;
     s.MREGISLIS = static_cast<long>(f.head.recno);
-    s.MMENUDECLA = persons;
+    s.MMENUDECLA = person_list(f);
     s.MDECLAEXT = f.declaext;
-    const std::string number = xb::transform(xb::Decimal(f.number), "999");
-    for (const Record& r : declarations(f)) {
+    for (const BatchRecord& r : form.declarations(f)) {
       if (run.MCANTIDEC >= quantity) break;
-      display::ColumnArrays cols;
-      const bool joint = r.digit == '0';
-      const std::string digit(1, r.digit);
-      Declaration d(s, cols, digit, joint ? persons : digit);
-      d.MCLASE = r.tipdeclar;
-      d.MMENUVAL = persons.starts_with('0') ? persons.substr(1) : persons;
-      d.MNOMBREVIS = number + "/" + digit + ".- " + r.declanom;
-      const Written result = IMPRCONT(d, run);
+      const Written result = form.prepare(s, f, r, run);
       if (result == Written::kAbandoned) return written;
       ++run.MCANTIDEC;
       if (result == Written::kYes) written.push_back(r.recno);
@@ -333,42 +283,43 @@ std::vector<std::uint32_t> prepare(Session& s, const RunMarks& marks, int quanti
 }
 
 // "¿ MARCAR COMO IMPRESAS ...": the printed state of each declaration written.
-void mark_printed(Session& s, const std::vector<std::uint32_t>& written) {
+void mark_printed(Session& s, const BatchForm& form, const std::vector<std::uint32_t>& written) {
   clear_message_line(s);
   ring_bell(s);
   screen(s).say(23, 4, kMarkQuestion);
   screen(s).say(23, 58, kMarkKeys);
   const std::string answer = one_key(s, 59, "+-");
-  const std::string state = answer == "+" ? (s.MMEMHACI == "+" ? "+O" : "+ ") : "- ";
+  const std::string state = form.printed_state(s, answer == "+");
   xb::WorkArea& a = lista(s);
   for (const std::uint32_t recno : written) {
     a.go_to(recno);
     RECLOCK(s, 0);
-    a.set_text("RENIMPRES", state);
+    a.set_text(std::string(form.printed_field), state);
     a.flush();
     a.unlock_record();
   }
 }
 
-void run_batch(Session& s) {
+void run_batch(Session& s, const BatchForm& form) {
   xb::Decimal lo = 0;
   xb::Decimal hi = 999;
-  RunMarks marks(s);
+  RunMarks marks(s, form);
   for (;;) {
-    ask_limits(s, lo, hi);
+    ask_limits(s, form, lo, hi);
     clear_message_line(s);
     screen(s).say(23, 4, kCounting);
     marks.clear();
     int count = 0;
-    for (const Family& f : families_between(s, static_cast<long>(lo.to_int()), static_cast<long>(hi.to_int()))) {
-      const std::size_t n = declarations(f).size();
+    for (const BatchFamily& f :
+         families_between(s, form, static_cast<long>(lo.to_int()), static_cast<long>(hi.to_int()))) {
+      const std::size_t n = form.declarations(f).size();
       if (n == 0 || f.caracter.starts_with('R')) continue;
       if (marks.mark(f.head.recno)) count += static_cast<int>(n);
     }
     if (count == 0) {
       ring_bell(s);
       clear_message_line(s);
-      screen(s).say(23, 4, kNoReturns);
+      screen(s).say(23, 4, form.nothing_in_range);
       s.console.wait_key();
       return;
     }
@@ -386,8 +337,9 @@ void run_batch(Session& s) {
     s.editor.read();
 
     std::string copia = " ";
-    screen(s).say(18, 10, kErase);
-    s.editor.get(18, kFieldCol, con::var("M_COPIA", copia), "#", {}, [&s, &copia] { return F_MENU(s, copia, " +"); });
+    screen(s).say(form.erase_row, 10, kErase);
+    s.editor.get(form.erase_row, kFieldCol, con::var("M_COPIA", copia), "#", {},
+                 [&s, &copia] { return F_MENU(s, copia, " +"); });
     s.editor.read();
 
     clear_message_line(s);
@@ -400,30 +352,99 @@ void run_batch(Session& s) {
     }
     if (quantity.is_zero()) return;
     std::vector<std::uint32_t> written;
-    if (answer == " ") {
-      s.MOPCION = "6";
-      written = prepare(s, marks, static_cast<int>(quantity.to_int()), copia);
-    }
-    mark_printed(s, written);
+    if (answer == " ") written = prepare(s, form, marks, static_cast<int>(quantity.to_int()), copia);
+    mark_printed(s, form, written);
     return;
   }
 }
 
+// ---- Form 100 ------------------------------------------------------------------------------
+
+bool income_qualifies(const BatchRecord& r) {
+  return !r.printed.starts_with('+') && (r.tipdeclar == "O" || r.tipdeclar == "S");
+}
+
+// The family's income declarations still to prepare: a joint return is the
+// family record alone (nothing when it does not qualify); otherwise each
+// qualifying member of an individual or separate family.
+std::vector<BatchRecord> income_declarations(const BatchFamily& f) {
+  std::vector<BatchRecord> out;
+  if (f.eledeclar == "C") {
+    if (income_qualifies(f.head)) out.push_back(f.head);
+  } else if (f.eledeclar == "I" || f.eledeclar == "S") {
+    for (const BatchRecord& m : f.members)
+      if (income_qualifies(m)) out.push_back(m);
+  }
+  return out;
+}
+
+Written prepare_income(Session& s, const BatchFamily& f, const BatchRecord& r, const PrepRun& run) {
+  s.MOPCION = "6";
+  display::ColumnArrays cols;
+  const std::string persons = person_list(f);
+  const std::string digit(1, r.digit);
+  Declaration d(s, cols, digit, r.digit == '0' ? persons : digit);
+  d.MCLASE = r.tipdeclar;
+  d.MMENUVAL = persons.starts_with('0') ? persons.substr(1) : persons;
+  d.MNOMBREVIS = declaration_name(f, r);
+  return IMPRCONT(d, run);
+}
+
+// The file is always written as an ordinary return: "+O" keeps that class.
+std::string income_printed_state(const Session& s, bool printed) {
+  if (!printed) return "- ";
+  return s.MMEMHACI == "+" ? "+O" : "+ ";
+}
+
+constexpr BatchForm kIncomeForm{
+    .menu_title = " 2.- IMPRIMIR DECLARACIONES DE RENTA ",
+    .menu_lines = kMenuLines,
+    .option_keys = "6-",
+    .run_title = " 2.6.- PREPARAR DECLARACIONES PARA INTERNET ",
+    .lock = MenuLock::kIncomeBatch,
+    .from_caption = "Desde la Renta Número   : "_cp850,
+    .to_caption = "Hasta \"    \"     \"      : ",
+    .nothing_in_range = "¡ NO HAY RENTAS ENTRE LOS LIMITES ! "_cp850,
+    .erase_row = 18,
+    .printed_field = "RENIMPRES",
+    .mark_at = 0,
+    .mark = 'I',
+    .declarations = income_declarations,
+    .prepare = prepare_income,
+    .printed_state = income_printed_state,
+};
+
 }  // namespace
 
-void ENTRAIMP(Session& s) {
+std::string person_list(const BatchFamily& f) {
+  bool spouse = false;
+  std::string children;
+  for (const BatchRecord& m : f.members) {
+    if (m.digit == '2') spouse = true;
+    if (m.digit > '2') children += m.digit;
+  }
+  return (spouse ? "012" : "1") + children;
+}
+
+std::string declaration_name(const BatchFamily& f, const BatchRecord& r) {
+  return xb::transform(xb::Decimal(f.number), "999") + "/" + std::string(1, r.digit) + ".- " + r.declanom;
+}
+
+void run_print_menu(Session& s, const BatchForm& form) {
   for (;;) {
     UNLOCK_ALL(s);
     s.MMENSAJE.clear();
-    draw_menu(s, kMenuTitle, kMenuLines, kOptionCol);
-    if (!F_OPCION(s, "6-")) return;
+    draw_menu(s, form.menu_title, form.menu_lines, kOptionCol);
+    if (!F_OPCION(s, form.option_keys)) return;
     screen(s).restore(s.MPANTAMENU);
-    F_CENTRA(s, 3, 1, 78, kRunTitle);
-    if (!enter_locked_menu(s, MenuLock::kIncomeBatch)) continue;
-    clear_stale_marks(s);
-    run_batch(s);
+    F_CENTRA(s, 3, 1, 78, form.run_title);
+    if (!enter_locked_menu(s, form.lock)) continue;
+    clear_stale_marks(s, form);
+    run_batch(s, form);
     lista(s);
   }
 }
+
+void ENTRAIMP(Session& s) { run_print_menu(s, kIncomeForm); }
 
 }  // namespace app::efile

@@ -232,8 +232,7 @@ void IMPDIRPA(Session& s) {
   screen(s).say(23, 4, kCalculating);
   s.MOPCION = "4";
   const std::vector<Prepared> written = answer == "+" ? prepare_wealth(s, members) : std::vector<Prepared>{};
-  mark(s, written, "PATIMPRES",
-       [&s](bool printed, const Prepared&) { return printed ? "+" + s.MMEMHACI : std::string("- "); });
+  mark(s, written, "PATIMPRES", [&s](bool printed, const Prepared&) { return wealth_printed_state(s, printed); });
   clear_message_line(s);
 }
 

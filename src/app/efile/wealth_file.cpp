@@ -55,6 +55,11 @@ Written F_FICHEPAT(Declaration& d, const PrepRun& run, std::span<const PageSpec>
   return write_form_file(d, run, wealth_form(), pages);
 }
 
+std::string wealth_printed_state(const Session& s, bool printed) {
+  if (!printed) return "- ";
+  return "+" + (s.MMEMHACI.empty() ? std::string(" ") : s.MMEMHACI.substr(0, 1));
+}
+
 Written prepare_wealth_file(Declaration& d, const PrepRun& run) {
   Session& s = d.s;
   s.MCATALAN = 0;

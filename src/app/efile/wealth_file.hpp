@@ -22,6 +22,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "app/efile/income_file.hpp"
@@ -46,5 +47,10 @@ Written F_FICHEPAT(Declaration& d, const PrepRun& run, std::span<const PageSpec>
 // not depend on the declarant calculated before it) followed by F_FICHEPAT;
 // shared by the batch run of main menu 3 and the direct preparation.
 Written prepare_wealth_file(Declaration& d, const PrepRun& run);
+
+// PATIMPRES of a declarant whose file was written, after the marking question:
+// printed "+" followed by the setting MMEMHACI (its first character, blank when
+// empty), not printed "- ".
+std::string wealth_printed_state(const Session& s, bool printed);
 
 }  // namespace app::efile

@@ -6,6 +6,7 @@
 #include "app/display/wealth_display.hpp"
 #include "app/efile/batch.hpp"
 #include "app/efile/direct.hpp"
+#include "app/efile/wealth_batch.hpp"
 #include "app/finish/finishing.hpp"
 #include "app/income/section_menu.hpp"
 #include "app/register/cover_page1.hpp"
@@ -22,7 +23,7 @@ namespace {
 constexpr std::array<EntryPoint, 13> kEntryPoints{{
     // main menu
     {"ENTRAIMP", efile::ENTRAIMP},
-    {"ENTIMPPA", ENTIMPPA},
+    {"ENTIMPPA", efile::ENTIMPPA},
     {"ENTRALIS", nullptr},
     {"ENTRAMAN", nullptr},
     {"ENTRADES", nullptr},

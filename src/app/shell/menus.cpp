@@ -23,7 +23,6 @@ using namespace xb::cp850::literals;
 namespace {
 
 constexpr int kOptionCol = kMenuOptionCol;
-constexpr int kPrintOptionCol = 17;
 
 con::Screen& screen(Session& s) { return s.console.screen(); }
 
@@ -294,28 +293,6 @@ void office_menu(Session& s) {
     s.MMENSAJE.clear();
     screen(s).restore(s.MPANTAMENU);
     call_entry(s, "ENTRADES");
-  }
-}
-
-// ---- The print menus -----------------------------------------------------------------------------
-
-void ENTIMPPA(Session& s) {
-  static constexpr std::array<MenuLine, 6> kLines{{
-      {8, "[1] Cuadernillos C.H.H. Mod. 714          Desactivada"},
-      {10, "[2] Continua Mod. D-714                   Desactivada"},
-      {12, "[3]    \"     Mod. \"Conti-snap\"            Desactivada"},
-      {14, "[4] Preparar Declaraciones para Internet"},
-      {16, "[5] Preparar Impresión Papel Blanco       Desactivada"_cp850},
-      {18, "[6] Impresión en Papel Blanco             Desactivada"_cp850},
-  }};
-  for (;;) {
-    UNLOCK_ALL(s);
-    s.MMENSAJE.clear();
-    draw_menu(s, " 3.- IMPRIMIR DECLARACIONES DE PATRIMONIO ", kLines, kPrintOptionCol);
-    if (!F_OPCION(s, "4-")) return;
-    screen(s).restore(s.MPANTAMENU);
-    F_CENTRA(s, 3, 1, 78, " 3.4.- PREPARAR DECLARACIONES INTERNET ");
-    show_not_available(s);
   }
 }
 

@@ -1,7 +1,7 @@
 // The menus: the main menu and its dispatch, the family prompt and the family
 // menu of option 1, the sub-menus of options 4 (lists), 5 (maintenance) and 6
-// (office), the frames of the print menus of options 2 and 3, and the exit
-// question.
+// (office), and the exit question. The print menus of options 2 and 3 are the
+// import files' own, reached through the dispatch table.
 //
 // Every menu is drawn on the saved main frame MPANTAMENU, its title centred on
 // row 3, its options at column 18 (the print menus: 17), and asks with the
@@ -99,12 +99,6 @@ inline constexpr int kMenuOptionCol = 18;  // the options' column in the main an
 // The saved main frame with `title` centred on row 3 and the option lines at
 // column `col`.
 void draw_menu(Session& s, std::string_view title, std::span<const MenuLine> lines, int col = kMenuOptionCol);
-
-// The wealth-tax print menu of main option 3 (the frame of ENTIMPPA): every
-// option but the preparation for the tax agency's program ("4") is shown
-// "Desactivada" and refused by the prompt; the preparation run is not built
-// yet. Until "-". (Main option 2's menu is the income-tax files' own.)
-void ENTIMPPA(Session& s);
 
 // The exit question behind the title screen; true for "+" (leave), false for "-".
 bool exit_question(Session& s);

@@ -181,7 +181,6 @@ TEST_F(StartupTest, AnOptionNotBuiltYetShowsItsMessageAndTheMenuGoesOn) {
     std::string menu;   // row 3 of the menu shown after it
   };
   const std::vector<Case> cases = {
-      {"34", "-", " 3.4.- PREPARAR DECLARACIONES INTERNET ", " 3.- IMPRIMIR DECLARACIONES DE PATRIMONIO "},
       {"46", "-", "", " 4.- LISTADOS INFORMATIVOS "},
       {"53", "-", "", " 5.- MANTENIMIENTO DE FICHEROS "},
       {"67", "-", "", " 6.- UTILIDADES DESPACHO "},

@@ -1,0 +1,340 @@
+// The wealth-tax print menu of main option 3 as an office runs it: main menu
+// "3", "4", the range, the count with its "P" marks on the family table, the
+// quantity, the erase answer, "¿ IMPRIMIR ?", the form-714 files written under
+// AEAT/714 and listed in INTERPAT, and the printed marks; and what a second
+// workstation sees while a run lasts.
+#include "app/efile/wealth_batch.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "../register/family_test_support.hpp"
+#include "app/efile/direct.hpp"
+#include "app/shell/menus.hpp"
+#include "app/shell/tables.hpp"
+#include "console/console.hpp"
+#include "support/office_builder.hpp"
+#include "support/temp_dir.hpp"
+#include "xbase/dbf/table.hpp"
+
+namespace {
+
+using app::test::Shot;
+using app::test::Station;
+
+constexpr const char* kImprimir = "¿ IMPRIMIR ?  [ ]  [+] Revisar / [-] Salir  PREPARE : FICHEROS INTERNET";
+constexpr const char* kMarcar = "¿ MARCAR COMO IMPRESAS LAS DECLARACIONES PROCESADAS ?";
+constexpr const char* kOpcion = "¿ OPCION ?    [ ]  [-] Salir";
+constexpr const char* kCantidad = "Cantidad para imprimir entre límites : ";
+constexpr const char* kNothing = "¡ NO HAY PATRIMONIOS ENTRE LOS LIMITES !";
+constexpr const char* kBusy = "¡ HAY OTRO USUARIO IMPRIMIENDO PATRIMONIOS CONTINUOS !";
+
+// Main menu "3", option "4"; after the run "-" leaves the print menu, "-" the
+// main menu and "+" the program.
+std::string batch(const std::string& keys) { return "34" + keys + "--+"; }
+// Both limits kept, quantity and erase answer kept.
+constexpr const char* kDefaults = "{Enter}{Enter}{Enter}{Enter}";
+
+class WealthBatchTest : public app::test::RegisterFixture {
+ protected:
+  void SetUp() override {
+    RegisterFixture::SetUp();
+    std::filesystem::create_directories(folder());
+  }
+
+  std::filesystem::path folder() const { return std::filesystem::path(dir.path()) / "AEAT" / "714"; }
+
+  // A finished wealth return of the declarant alone, not printed (or `printed`).
+  static void single(test_support::OfficeBuilder& b, long n, const std::string& printed = "- ") {
+    b.family(n)
+        .declarant("RUIZ " + std::to_string(n) + ", EVA", "12345678Z")
+        .set("PATIMPRES", "- ")
+        .set_person(1, "PATIMPRES", printed);
+  }
+
+  Station& office(const std::function<void(test_support::OfficeBuilder&)>& families) {
+    test_support::OfficeBuilder b(dir.path());
+    families(b);
+    b.build();
+    Station& st = started();
+    st.s.MMENSAJE.clear();
+    st.s.MMEMCONFIR = "+";  // every field waits for Enter
+    st.s.editor.set_confirm(true);
+    return st;
+  }
+
+  // Runs the whole program's main menu on `st` with `keys`; `hook` sees the
+  // screen of every key wait before the key is given.
+  std::vector<Shot> drive(Station& st, const std::string& keys, const std::function<void(const Shot&)>& hook = {}) {
+    std::vector<Shot> seen;
+    st.type(keys);
+    st.backend.set_trace([&seen, &st, &hook](const con::Screen* screen, int, bool, int) {
+      if (screen == nullptr) return;
+      seen.push_back({*screen, st.console.bells()});
+      if (hook) hook(seen.back());
+    });
+    app::main_menu(st.s);
+    st.backend.set_trace({});
+    EXPECT_TRUE(st.backend.finished());
+    return seen;
+  }
+
+  static const Shot* first(const std::vector<Shot>& seen, const std::string& prompt) {
+    for (const Shot& shot : seen)
+      if (shot.prompt().starts_with(prompt)) return &shot;
+    return nullptr;
+  }
+
+  // The families (and digits) with a file, in family order: "5152" for 5/1, 5/2.
+  std::string files() const {
+    std::string out;
+    for (long n = 1; n <= 9; ++n)
+      for (char digit = '1'; digit <= '8'; ++digit)
+        if (std::filesystem::exists(folder() / ("71400" + std::to_string(n) + "_" + digit + ".PAT")))
+          out += std::to_string(n) + digit;
+    return out;
+  }
+
+  // The identification number the declarant's file carries (record 01, after
+  // the header, the auxiliary block, the tag and the indicator).
+  std::string nif_in(long family, char digit) const {
+    std::ifstream in(folder() / ("71400" + std::to_string(family) + "_" + digit + ".PAT"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes.size() < 346 ? std::string() : bytes.substr(17 + 311 + 9, 9);
+  }
+
+  // The rows of the list of prepared files.
+  std::vector<std::string> listed() const {
+    std::vector<std::string> rows;
+    if (!std::filesystem::exists(path("INTERPAT.DBF"))) return rows;
+    xb::Table t = xb::Table::open(path("INTERPAT.DBF"), xb::OpenMode::shared);
+    for (std::uint32_t r = 1; r <= t.record_count(); ++r) {
+      t.go_to(r);
+      if (!t.deleted()) rows.push_back(app::test::trimmed(t.text("TEXTO")));
+    }
+    return rows;
+  }
+
+  // A field of record (family, declanum) as another program reads the file.
+  std::string stored(long family, long declanum, const std::string& field) const {
+    const std::vector<std::string> families = field_of_all("RENTANUM");
+    const std::vector<std::string> persons = field_of_all("DECLANUM");
+    const std::vector<std::string> values = field_of_all(field);
+    for (std::size_t i = 0; i < values.size(); ++i)
+      if (std::stol(families[i]) == family && std::stol(persons[i]) == declanum) return values[i];
+    ADD_FAILURE() << "no record " << family << "/" << declanum;
+    return {};
+  }
+  // CARACTER of every family record, by family number.
+  std::map<long, std::string> marks() const {
+    std::map<long, std::string> out;
+    const std::vector<std::string> families = field_of_all("RENTANUM");
+    const std::vector<std::string> persons = field_of_all("DECLANUM");
+    const std::vector<std::string> values = field_of_all("CARACTER");
+    for (std::size_t i = 0; i < values.size(); ++i)
+      if (std::stol(persons[i]) == 0) out[std::stol(families[i])] = values[i];
+    return out;
+  }
+  static bool no_batch_mark(const std::map<long, std::string>& m) {
+    for (const auto& [family, mark] : m)
+      if (mark.size() > 1 && mark[1] == 'P') return false;
+    return true;
+  }
+};
+
+// Limits 0-999 take every member not yet printed of every finished wealth
+// return that is not reserved; the mark is the second character of CARACTER
+// (an income run's "I" stays), a mark a dead run left is cleared first.
+TEST_F(WealthBatchTest, TheRangeSelectsEveryUnprintedMemberOfTheFinishedReturns) {
+  Station& st = office([](test_support::OfficeBuilder& b) {
+    b.family(2).declarant("OPEN, ANA", "12345678Z").set("CARACTER", " P");  // not finished, stale mark
+    b.family(5)
+        .declarant("RUIZ, EVA", "12345678Z")
+        .spouse("RUIZ, LUIS", "87654321X")
+        .set("PATIMPRES", "- ")
+        .set_person(1, "PATIMPRES", "- ")
+        .set_person(2, "PATIMPRES", "- ");
+    b.family(6)
+        .declarant("SOL, ANA", "12345678Z")
+        .spouse("SOL, LUIS", "87654321X")
+        .set("PATIMPRES", "+ ")
+        .set_person(1, "PATIMPRES", "+ ")
+        .set_person(2, "PATIMPRES", "- ");
+    single(b, 7);
+    b.family(7).set("CARACTER", "R ");  // reserved at a station
+    single(b, 8);
+    b.family(8).set("CARACTER", "I ");  // in an income run
+    single(b, 9, "+ ");                 // printed
+  });
+  std::map<long, std::string> during;
+  const auto seen = drive(st, batch(std::string(kDefaults) + " +"), [&](const Shot& shot) {
+    if (shot.prompt().starts_with(kImprimir)) during = marks();
+  });
+
+  const Shot* count = first(seen, kCantidad);
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(count->prompt(), std::string(kCantidad) + "  4");
+  EXPECT_NE(count->row(3).find(" 3.4.- PREPARAR DECLARACIONES INTERNET "), std::string::npos);
+  EXPECT_EQ(count->at(10, 10, 26), "Desde el Patrim. Número : ");
+  EXPECT_EQ(count->at(10, 41, 23), "DESDE EL NUMERO INICIAL");
+  EXPECT_EQ(count->at(11, 41, 21), "HASTA EL NUMERO FINAL");
+  EXPECT_EQ(during, (std::map<long, std::string>{{2, "  "}, {5, " P"}, {6, " P"}, {7, "R "}, {8, "IP"}, {9, "  "}}));
+
+  EXPECT_EQ(files(), "51526281");
+  EXPECT_EQ(nif_in(5, '1'), "12345678Z");  // each member's own file
+  EXPECT_EQ(nif_in(5, '2'), "87654321X");
+  EXPECT_EQ(listed(), (std::vector<std::string>{"\\AEAT\\714\\714005_1.PAT", "\\AEAT\\714\\714005_2.PAT",
+                                                "\\AEAT\\714\\714006_2.PAT", "\\AEAT\\714\\714008_1.PAT"}));
+  EXPECT_EQ(stored(5, 1, "PATIMPRES"), "+ ");
+  EXPECT_EQ(stored(5, 2, "PATIMPRES"), "+ ");
+  EXPECT_EQ(stored(6, 2, "PATIMPRES"), "+ ");
+  EXPECT_EQ(stored(7, 1, "PATIMPRES"), "- ");
+  EXPECT_EQ(stored(5, 0, "PATIMPRES"), "- ");  // the family record keeps its state
+  EXPECT_EQ(marks(), (std::map<long, std::string>{{2, "  "}, {5, "  "}, {6, "  "}, {7, "R "}, {8, "I "}, {9, "  "}}));
+}
+
+struct Ending {
+  std::string keys;      // after the limits: quantity, erase, "¿ IMPRIMIR ?", marking
+  std::string haci;      // MMEMHACI
+  std::string prepared;  // families with a file, in order
+  std::string state;     // PATIMPRES of the prepared ones
+  friend void PrintTo(const Ending& e, std::ostream* os) { *os << e.keys << " haci " << e.haci; }
+};
+
+class WealthBatchEnding : public WealthBatchTest, public ::testing::WithParamInterface<Ending> {};
+
+// Three families of one declarant each (PATIMPRES "- " before the run).
+TEST_P(WealthBatchEnding, TheFilesAndPrintedMarksFollowTheAnswers) {
+  const Ending& c = GetParam();
+  Station& st = office([](test_support::OfficeBuilder& b) {
+    for (long n = 1; n <= 3; ++n) single(b, n);
+  });
+  st.s.MMEMHACI = c.haci;
+  const auto seen = drive(st, batch("{Enter}{Enter}" + c.keys));
+
+  std::string prepared;
+  for (long n = 1; n <= 3; ++n) {
+    const bool has_file = files().find(std::to_string(n) + "1") != std::string::npos;
+    if (has_file) prepared += std::to_string(n);
+    EXPECT_EQ(stored(n, 1, "PATIMPRES"), has_file ? c.state : "- ") << n;
+  }
+  EXPECT_EQ(prepared, c.prepared);
+  EXPECT_EQ(listed().size(), c.prepared.size());
+  EXPECT_TRUE(no_batch_mark(marks()));
+  ASSERT_NE(first(seen, kOpcion), nullptr);
+  EXPECT_EQ(first(seen, kMarcar) != nullptr, !c.keys.starts_with('0'));  // quantity 0 asks nothing more
+}
+
+INSTANTIATE_TEST_SUITE_P(WealthBatchAnswers, WealthBatchEnding,
+                         ::testing::Values(Ending{"1{Enter}{Enter} +", " ", "1", "+ "},   // quantity 1 of 3
+                                           Ending{"{Enter}{Enter} +", "+", "123", "++"},  // "+" + MMEMHACI
+                                           Ending{"{Enter}{Enter} -", " ", "123", "- "},  // files stay, not printed
+                                           Ending{"{Enter}{Enter}-+", " ", "", ""},       // "-" at ¿ IMPRIMIR ?
+                                           Ending{"0{Enter}{Enter} ", " ", "", ""}));     // quantity 0: the menu
+
+// Every member printed: the message, a key, the menu again; no mark is left.
+TEST_F(WealthBatchTest, NothingUnprintedInTheRangeShowsTheMessage) {
+  Station& st = office([](test_support::OfficeBuilder& b) {
+    single(b, 1, "+ ");
+    single(b, 2, "+ ");
+  });
+  std::map<long, std::string> at_message;
+  const auto seen = drive(st, batch("{Enter}{Enter}{Enter}"), [&](const Shot& shot) {
+    if (shot.prompt().starts_with(kNothing)) at_message = marks();
+  });
+  ASSERT_NE(first(seen, kNothing), nullptr);
+  EXPECT_EQ(at_message, (std::map<long, std::string>{{1, "  "}, {2, "  "}}));
+  EXPECT_EQ(first(seen, kCantidad), nullptr);
+  EXPECT_EQ(files(), "");
+}
+
+// The erase answer "+" removes the files an earlier run listed before the
+// first file of this run is written; the list restarts with this run.
+TEST_F(WealthBatchTest, EraseAnswerRestartsTheListOfPreparedFiles) {
+  Station& st = office([](test_support::OfficeBuilder& b) {
+    b.family(5)
+        .declarant("RUIZ, EVA", "12345678Z")
+        .spouse("RUIZ, LUIS", "87654321X")
+        .set("PATIMPRES", "- ")
+        .set_person(1, "PATIMPRES", "- ")
+        .set_person(2, "PATIMPRES", "- ");
+  });
+  drive(st, batch(std::string(kDefaults) + " -"));  // both prepared, left unprinted
+  ASSERT_EQ(files(), "5152");
+  ASSERT_EQ(listed().size(), 2u);
+
+  drive(st, batch("{Enter}{Enter}1{Enter}+{Enter} -"));
+  EXPECT_EQ(files(), "51");
+  EXPECT_EQ(listed(), (std::vector<std::string>{"\\AEAT\\714\\714005_1.PAT"}));
+}
+
+// While a run lasts, another workstation's wealth run is refused at once; the
+// first run's files and marks are complete afterwards.
+TEST_F(WealthBatchTest, ASecondStationIsRefusedWhileARunLasts) {
+  Station& st = office([](test_support::OfficeBuilder& b) {
+    for (long n = 1; n <= 2; ++n) single(b, n);
+  });
+  Station& other = started();
+  std::vector<Shot> other_seen;
+  std::map<long, std::string> marks_seen;
+  bool done = false;
+  drive(st, batch(std::string(kDefaults) + " +"), [&](const Shot& shot) {
+    if (done || !shot.prompt().starts_with(kImprimir)) return;
+    done = true;
+    other_seen = drive(other, batch("{Enter}"));
+    marks_seen = marks();
+  });
+
+  ASSERT_TRUE(done);
+  const Shot* refused = first(other_seen, kBusy);
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(first(other_seen, kCantidad), nullptr);
+  EXPECT_EQ(marks_seen, (std::map<long, std::string>{{1, " P"}, {2, " P"}}));
+  EXPECT_EQ(files(), "1121");
+  EXPECT_EQ(listed().size(), 2u);
+  EXPECT_EQ(stored(1, 1, "PATIMPRES"), "+ ");
+  EXPECT_EQ(stored(2, 1, "PATIMPRES"), "+ ");
+  EXPECT_TRUE(no_batch_mark(marks()));
+
+  // The run is over: the other station's run gets the lock (nothing is left to prepare).
+  const auto again = drive(other, batch("{Enter}{Enter}{Enter}"));
+  EXPECT_EQ(first(again, kBusy), nullptr);
+  EXPECT_NE(first(again, kNothing), nullptr);
+}
+
+// A declarant's file is the same whether the batch or the direct preparation
+// writes it, whoever was calculated before it (here a family with a habitual
+// dwelling, whose exempt part must not carry over).
+TEST_F(WealthBatchTest, TheBatchAndTheDirectPreparationWriteTheSameFile) {
+  Station& st = office([](test_support::OfficeBuilder& b) {
+    single(b, 4);
+    b.item(4, 1, "  ").clave("A ").texto(" H").valor("500000.00");
+    single(b, 5);
+    b.item(5, 1, "  ").clave("D ").texto("BANCO DEL NORTE").valor("25000.00");
+    b.item(5, 1, "  ").clave("B ").valor("900000.00");
+  });
+  drive(st, batch(std::string(kDefaults) + " -"));
+  ASSERT_EQ(files(), "4151");
+  const std::filesystem::path file = folder() / "714005_1.PAT";
+  const std::string from_batch = test_support::read_bytes(file.string());
+  std::filesystem::remove(file);
+
+  xb::WorkArea& lista = st.s.areas.area(app::kAreaLista);
+  ASSERT_TRUE(lista.seek(xb::Decimal(5)));
+  st.s.MNUMERO = 5;
+  st.s.MREGISLIS = static_cast<long>(lista.recno());
+  st.s.MMENUDECLA = "1";
+  run(st, "2++-", [&st] { app::efile::IMPRDIRE(st.s); });
+  EXPECT_EQ(test_support::read_bytes(file.string()), from_batch);
+}
+
+}  // namespace
