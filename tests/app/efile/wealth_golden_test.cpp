@@ -69,6 +69,27 @@ std::vector<std::string> expect_well_formed(const std::string& bytes) {
   return tags;
 }
 
+// Records 08 of a file (every sheet), field part from position 10.
+std::vector<std::string> debt_records(const std::string& bytes) {
+  std::vector<std::string> out;
+  for (std::size_t at = bytes.find("<T71408>"); at != std::string::npos; at = bytes.find("<T71408>", at + 1))
+    out.push_back(bytes.substr(at, 1796));
+  return out;
+}
+// The line amounts of box DE (11 lines of 62 + 13 from position 950), in cents.
+long long debts_listed(const std::string& bytes) {
+  long long sum = 0;
+  for (const std::string& r : debt_records(bytes))
+    for (int line = 0; line < 11; ++line)
+      sum += std::stoll(r.substr(static_cast<std::size_t>(949 + line * 75 + 62), 13));
+  return sum;
+}
+// The class total after the box (position 1775), in cents; 0 without page 8.
+long long debts_total(const std::string& bytes) {
+  const std::vector<std::string> r = debt_records(bytes);
+  return r.empty() ? 0 : std::stoll(r.front().substr(1774, 13));
+}
+
 struct WealthCase {
   std::string name;
   std::function<void(OfficeBuilder&)> family;
@@ -100,6 +121,9 @@ TEST_P(WealthGoldenTest, TheFinishedWealthReturnIsPreparedAsTheGoldenFiles) {
     const std::string bytes = test_support::read_bytes(f.string());
     EXPECT_EQ(expect_well_formed(bytes), c.records[i]);
     test_support::expect_golden("efile", c.name + "_" + c.files[i], bytes);
+    // The debts listed in box DE over every sheet add up to the class total
+    // the calculation gave the declarant (the couple's joint debts at half).
+    EXPECT_EQ(debts_listed(bytes), debts_total(bytes));
   }
 }
 
@@ -113,30 +137,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WealthCase{"deposit",
                    [](OfficeBuilder& b) {
-                     b.item(5, 1, "  ").clave("D ").texto(text_at({{1, "BANCO DEL NORTE SA"}, {39, "21000418450200051332"}}))
+                     b.item(5, 1, "  ")
+                         .clave("D ")
+                         .texto(text_at({{1, "BANCO DEL NORTE SA"}, {39, "21000418450200051332"}}))
                          .valor("25340.18");
                    },
                    {"714005_1.PAT"},
                    {{"01 ", "04 ", "09 ", "10 ", "11 "}}},
-        WealthCase{"couple",
-                   [](OfficeBuilder& b) {
-                     b.family(5).spouse("SANZ, LUIS", "87654321X").set_person(2, "PATIMPRES", "- ");
-                     b.item(5, 0, "  ").clave("A ").texto(text_at({{1, "P"}, {2, "H"}, {3, "9872023VH5797S0001WX"},
-                                                                  {23, "C MAYOR 3 MADRID"}}))
-                         .valor("420000.00");
-                     for (int i = 1; i <= 9; ++i)
-                       urban(b, i % 2 == 0 ? 0 : 1, "12345" + std::to_string(i) + "7AB1234C0001XY",
-                             "LOCAL " + std::to_string(i), "60000.00");
-                     urban(b, 2, "NO CONSTA", "PLAZA GARAJE", "15000.00");
-                     b.item(5, 1, "  ").clave("F1").texto("TELEFONICA SA 1200 ACCIONES").valor("16800.00");
-                     b.item(5, 2, "  ").clave("F2").texto("FONDO RENTA FIJA").valor("40210.55");
-                     for (int i = 1; i <= 12; ++i)
-                       b.item(5, i <= 6 ? 0 : 1, "  ").clave("DE").texto("PRESTAMO " + std::to_string(i))
-                           .valor("3000.00");
-                   },
-                   {"714005_1.PAT", "714005_2.PAT"},
-                   {{"01 ", "02 ", "02C", "05 ", "08 ", "08C", "09 ", "10 ", "11 "},
-                    {"01 ", "02 ", "05 ", "08 ", "09 ", "10 ", "11 "}}}),
+        WealthCase{
+            "couple",
+            [](OfficeBuilder& b) {
+              b.family(5).spouse("SANZ, LUIS", "87654321X").set_person(2, "PATIMPRES", "- ");
+              b.item(5, 0, "  ")
+                  .clave("A ")
+                  .texto(text_at({{1, "P"}, {2, "H"}, {3, "9872023VH5797S0001WX"}, {23, "C MAYOR 3 MADRID"}}))
+                  .valor("420000.00");
+              for (int i = 1; i <= 9; ++i)
+                urban(b, i % 2 == 0 ? 0 : 1, "12345" + std::to_string(i) + "7AB1234C0001XY",
+                      "LOCAL " + std::to_string(i), "60000.00");
+              urban(b, 2, "NO CONSTA", "PLAZA GARAJE", "15000.00");
+              b.item(5, 1, "  ").clave("F1").texto("TELEFONICA SA 1200 ACCIONES").valor("16800.00");
+              b.item(5, 2, "  ").clave("F2").texto("FONDO RENTA FIJA").valor("40210.55");
+              for (int i = 1; i <= 12; ++i)
+                b.item(5, i <= 6 ? 0 : 1, "  ").clave("DE").texto("PRESTAMO " + std::to_string(i)).valor("3000.00");
+            },
+            {"714005_1.PAT", "714005_2.PAT"},
+            {{"01 ", "02 ", "02C", "05 ", "08 ", "08C", "09 ", "10 ", "11 "},
+             {"01 ", "02 ", "05 ", "08 ", "09 ", "10 ", "11 "}}}),
     [](const ::testing::TestParamInfo<WealthCase>& p) { return p.param.name; });
 
 }  // namespace
