@@ -129,27 +129,6 @@ static_assert(tiles(kAssignedDescendant, 539, 560));
 constexpr std::array kAssignedAscendant{F::amount(561, kind_total<219>), F::text(574, 9, text<32, 40>)};
 static_assert(tiles(kAssignedAscendant, 561, 582));
 
-void descendant(Page15& p, RecordOut& out) {
-  load_sheet(p.d, kDescendants);
-  write_columns(kDescendant, p, 1, out);
-}
-void ascendant(Page15& p, RecordOut& out) {
-  load_sheet(p.d, kAscendants);
-  write_columns(kAscendant, p, 1, out);
-}
-void large(Page15& p, RecordOut& out) {
-  load_sheet(p.d, kLargeFamily);
-  write_columns(kLarge, p, 1, out);
-}
-void assigned_descendant(Page15& p, RecordOut& out) {
-  load_sheet(p.d, kAssignedDescendants);
-  write_columns(kAssignedDescendant, p, 1, out);
-}
-void assigned_ascendant(Page15& p, RecordOut& out) {
-  load_sheet(p.d, kAssignedAscendants);
-  write_columns(kAssignedAscendant, p, 1, out);
-}
-
 // The field part of T10016.
 constexpr std::array kT10016{
     // Withholdings, payments on account and the differential quota.
@@ -169,11 +148,11 @@ constexpr std::array kT10016{
     F::amount(179, once_slot<155>),
     F::amount(192, once_slot<159>),
     // The family deductions.
-    F::block(205, 88, descendant),
-    F::block(293, 106, ascendant),
-    F::block(399, 140, large),
-    F::block(539, 22, assigned_descendant),
-    F::block(561, 22, assigned_ascendant),
+    F::block(205, 88, list_block<kDescendants, kDescendant>),
+    F::block(293, 106, list_block<kAscendants, kAscendant>),
+    F::block(399, 140, list_block<kLargeFamily, kLarge>),
+    F::block(539, 22, list_block<kAssignedDescendants, kAssignedDescendant>),
+    F::block(561, 22, list_block<kAssignedAscendants, kAssignedAscendant>),
     // The result.
     F::amount(583, once_slot<220>),
 };

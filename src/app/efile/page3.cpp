@@ -126,27 +126,14 @@ constexpr std::array kActivityColumn{
 };
 static_assert(tiles(kActivityColumn, 743, 775));
 
-void income_block(Page3& c, RecordOut& out) {
-  load_sheet(c.d, kIncomeList);
-  write_columns(kIncomeColumn, c, 3, out);
-}
-void entity_block(Page3& c, RecordOut& out) {
-  load_sheet(c.d, kEntityList);
-  write_columns(kEntityColumn, c, 3, out);
-}
-void activity_block(Page3& c, RecordOut& out) {
-  load_sheet(c.d, kActivityList);
-  write_columns(kActivityColumn, c, 3, out);
-}
-
 constexpr std::array kT10004{
     F::number(10, 2, [](Page3& c) { return further_sheets(c.d); }),
-    F::block(12, 3 * 185, income_block),
+    F::block(12, 3 * 185, list_block<kIncomeList, kIncomeColumn>),
     F::amount(567, [](Page3& c) { return c.once(c.L(101)); }),
     F::amount(580, [](Page3& c) { return c.once(c.L(103)); }),
     F::literal(593, "000"),
-    F::block(596, 3 * 49, entity_block),
-    F::block(743, 3 * 33, activity_block),
+    F::block(596, 3 * 49, list_block<kEntityList, kEntityColumn>),
+    F::block(743, 3 * 33, list_block<kActivityList, kActivityColumn>),
 };
 static_assert(tiles(kT10004, 10, 841));
 

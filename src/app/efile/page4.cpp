@@ -126,14 +126,9 @@ constexpr std::array kActivityColumn{
 };
 static_assert(tiles(kActivityColumn, 11, 396));
 
-void activities(Page4& c, RecordOut& out) {
-  load_sheet(c.d, kActivities);
-  write_columns(kActivityColumn, c, 3, out);
-}
-
 constexpr std::array kT10005{
     F::number(10, 1, [](Page4& c) { return further_sheets(c.d); }),
-    F::block(11, 3 * 386, activities),
+    F::block(11, 3 * 386, list_block<kActivities, kActivityColumn>),
     F::amount(1169, [](Page4& c) { return c.once(c.L(15) + c.sums[24] + c.sums[29] + c.sums[23]); }),
     F::amount(1182, [](Page4& c) { return c.once(total<24>(c)); }),
     F::amount(1195, [](Page4& c) { return c.once(total<23>(c)); }),

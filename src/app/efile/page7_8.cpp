@@ -143,11 +143,7 @@ static_assert(tiles(kRegimeE2Column, 895, 983));
 
 constexpr std::array kT10008{
     F::number(10, 1, further),
-    F::block(11, 2 * 377,
-             [](Page& p, RecordOut& out) {
-               load_sheet(p.d, kEntities);
-               write_columns(kEntity, p, kEntities.columns, out);
-             }),
+    F::block(11, 2 * 377, list_block<kEntities, kEntity>),
     F::amount(765, slot_once<16>),
     F::amount(778, slot_once<161>),
     F::amount(791, slot_once<183>),
@@ -158,11 +154,7 @@ constexpr std::array kT10008{
     F::amount(856, entities_total<29>),
     F::amount(869, entities_total<30>),
     F::amount(882, slot_once<160>),
-    F::block(895, 2 * 89,
-             [](Page& p, RecordOut& out) {
-               load_sheet(p.d, kRegimeE2);
-               write_columns(kRegimeE2Column, p, kRegimeE2.columns, out);
-             }),
+    F::block(895, 2 * 89, list_block<kRegimeE2, kRegimeE2Column>),
     F::amount(1073, slot_once<23>),
     F::amount(1086, slot_once<85>),
 };
@@ -207,11 +199,7 @@ static_assert(tiles(kFundGain, 475, 627));
 
 constexpr std::array kT10009{
     F::number(10, 2, further),
-    F::block(12, 2 * 38,
-             [](Page& p, RecordOut& out) {
-               load_sheet(p.d, kRegimeE3);
-               write_columns(kRegimeE3Column, p, kRegimeE3.columns, out);
-             }),
+    F::block(12, 2 * 38, list_block<kRegimeE3, kRegimeE3Column>),
     F::amount(88, slot_once<120>),
     F::block(101, 51,
              [](Page& p, RecordOut& out) {
@@ -224,11 +212,7 @@ constexpr std::array kT10009{
                p.column = 0;
              }),
     F::amount(152, slot_once<111>),
-    F::block(165, 2 * 38,
-             [](Page& p, RecordOut& out) {
-               load_sheet(p.d, kRegimeE5);
-               write_columns(kRegimeE5Column, p, kRegimeE5.columns, out);
-             }),
+    F::block(165, 2 * 38, list_block<kRegimeE5, kRegimeE5Column>),
     F::amount(241, slot_once<114>),
     // Section "F2" totals.
     F::amount(254, f2_total<12>),
@@ -248,11 +232,7 @@ constexpr std::array kT10009{
     F::amount(436, f2_total<17>),
     F::amount(449, f2_total<8>),
     F::amount(462, f2_total<9>),
-    F::block(475, 3 * 153,
-             [](Page& p, RecordOut& out) {
-               load_sheet(p.d, kFundGains);
-               write_columns(kFundGain, p, kFundGains.columns, out);
-             }),
+    F::block(475, 3 * 153, list_block<kFundGains, kFundGain>),
     F::amount(934, funds_total<15>),
     F::amount(947, funds_total<5>),
     F::literal(960, "000"),

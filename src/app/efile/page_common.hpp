@@ -123,4 +123,13 @@ void write_columns(const std::array<Cell<Ctx>, N>& cells, Ctx& ctx, int count, R
   ctx.column = 0;
 }
 
+// The writer of a block cell holding an item list: loads sheet d.MPAGACTU of
+// `List` and writes the column table `Columns` once for each of its columns.
+//   F::block(12, 3 * 185, list_block<kIncomeList, kIncomeColumn>)
+template <const ListSpec& List, const auto& Columns, class Ctx>
+void list_block(Ctx& ctx, RecordOut& out) {
+  load_sheet(ctx.d, List);
+  write_columns(Columns, ctx, List.columns, out);
+}
+
 }  // namespace app::efile

@@ -156,12 +156,13 @@ TEST(WealthPage1, NamesSplitIntoSurnamesAndGivenName) {
       {"GARCIA JUAN", "GARCIA" + blanks(9) + blanks(15) + "JUAN" + blanks(11)},
       {"DE LA TORRE JUAN", "DE" + blanks(13) + "LA" + blanks(13) + "TORRE JUAN" + blanks(5)},
   };
-  for (const auto& [name, bytes] : cases) {
+  for (const auto& c : cases) {
+    const char* name = c.first;
     const std::string rec = record([name](FamilyBuilder& f) {
       resident_couple(f);
       f.declarant(name, "12345678Z");
     });
-    EXPECT_EQ(at(rec, 19, 45), bytes) << name;
+    EXPECT_EQ(at(rec, 19, 45), c.second) << name;
   }
 }
 
