@@ -8,6 +8,7 @@
 
 #include "app/display/item_loaders.hpp"
 #include "app/efile/income_file.hpp"
+#include "app/shell/family_records.hpp"
 #include "app/shell/locks.hpp"
 #include "app/shell/menus.hpp"
 #include "app/shell/messages.hpp"
@@ -194,25 +195,6 @@ void clear_stale_marks(Session& s, const BatchForm& form) {
 
 // ---- The questions ----------------------------------------------------------------------
 
-// A family's name for the notes of the limits; empty when there is none.
-std::string family_name(Session& s, const xb::Decimal& number) {
-  xb::WorkArea& a = lista(s);
-  if (!a.seek(number) || a.number("DECLANUM").to_int() != 0) return {};
-  return a.text("DECLANOM");
-}
-
-void show_note(Session& s, int row, const xb::Decimal& number, long all, std::string_view all_text,
-               std::string_view none_text) {
-  screen(s).clear_area(row, kNoteCol, row, 78);
-  std::string note;
-  if (number == all) {
-    note = all_text;
-  } else {
-    note = family_name(s, number);
-    if (note.empty()) note = none_text;
-  }
-  screen(s).say(row, kNoteCol, note);
-}
 
 void ask_limits(Session& s, const BatchForm& form, xb::Decimal& lo, xb::Decimal& hi) {
   for (;;) {
@@ -221,22 +203,22 @@ void ask_limits(Session& s, const BatchForm& form, xb::Decimal& lo, xb::Decimal&
     screen(s).say(10, 10, form.from_caption);
     screen(s).say(11, 10, form.to_caption);
     s.editor.get(10, kFieldCol, con::var("MRENTAINI", lo), "999", {}, [&s, &lo] {
-      show_note(s, 10, lo, 0, kFromAll, kFromNone);
+      show_limit_note(s, 10, kNoteCol, lo, 0, kFromAll, kFromNone);
       return true;
     });
     s.editor.get(11, kFieldCol, con::var("MRENTAFIN", hi), "999", {}, [&s, &hi] {
-      show_note(s, 11, hi, 999, kToAll, kToNone);
+      show_limit_note(s, 11, kNoteCol, hi, 999, kToAll, kToNone);
       return true;
     });
     s.editor.read();
-    show_note(s, 10, lo, 0, kFromAll, kFromNone);
+    show_limit_note(s, 10, kNoteCol, lo, 0, kFromAll, kFromNone);
     if (lo > hi) {
       ring_bell(s);
       screen(s).say(12, 10, kBadLimits);
       continue;
     }
     screen(s).clear_area(12, 1, 12, 78);
-    show_note(s, 11, hi, 999, kToAll, kToNone);
+    show_limit_note(s, 11, kNoteCol, hi, 999, kToAll, kToNone);
     return;
   }
 }

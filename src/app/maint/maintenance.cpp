@@ -1,11 +1,48 @@
+// The entry and exit shared by the maintenance options, option 1 (every index
+// built anew, every family freed) and option 3 (a family deleted with all its
+// items).
+//
+// Index rebuild. Each index file is built from its table into a work file beside
+// it (name.NTM); only when every work file is whole are they renamed over the
+// index files, one by one (a rename replaces the old file at once). A failure
+// while building (a full disk) erases the work files, leaves every index as it
+// was and ends the option with the error's message. Other
+// stations may hold the old index files open: before its rename each old file
+// gets the header of an unfinished index, so that a station still reading it is
+// told to take the index afresh instead of reading the old one.
+//
+// The tables of areas 2 to 5 stay locked as a whole for the whole option. The
+// areas whose indexes were replaced are opened again (the table closed and
+// opened with its order list), which lets go of their table locks for a moment:
+// they are taken again at once, and a station that took a lock meanwhile ends
+// the option with the other-user message, the new indexes being in place.
 #include "app/maint/maintenance.hpp"
 
+#include <cerrno>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
+#include "app/register/family_select.hpp"
+#include "app/shell/error_policy.hpp"
+#include "app/shell/input_fields.hpp"
 #include "app/shell/locks.hpp"
+#include "app/shell/messages.hpp"
+#include "app/shell/screen_table.hpp"
 #include "app/shell/tables.hpp"
 #include "app/shell/toolkit.hpp"
 #include "xbase/cp850/cp850.hpp"
+#include "xbase/dbf/files.hpp"
+#include "xbase/expr/key_expr.hpp"
+#include "xbase/ntx/ntx_index.hpp"
+#include "xbase/num/format.hpp"
+#include "xbase/num/strings.hpp"
+#include "xbase/sys/file_ops.hpp"
 
 namespace app::maint {
 
@@ -15,6 +52,178 @@ using namespace xb::cp850::literals;
 
 constexpr std::string_view kContinue = "¿ CONTINUAR ? [ ]  [+] Sí / [-] Salir"_cp850;
 constexpr std::string_view kProcessing = "PROCESANDO . . .";
+
+con::Screen& screen(Session& s) { return s.console.screen(); }
+
+// A page of explanation: one line a row from `first_row`, at column 17.
+void explain(Session& s, int first_row, std::initializer_list<std::string_view> lines) {
+  int row = first_row;
+  for (std::string_view line : lines) screen(s).say(row++, 17, line);
+}
+
+// ---- Index rebuild ------------------------------------------------------------------
+
+constexpr std::string_view kWorkExtension = ".NTM";
+
+// One index file to replace: where it goes, its work file and its key.
+struct NewIndex {
+  std::string path;
+  std::string work;
+  xb::NtxKeySpec key;
+};
+
+// The record of the current table as a key expression reads it: the fields one
+// after the other behind the deleted mark.
+xb::FlatRecord record_view(const std::vector<xb::FieldDesc>& fields) {
+  std::vector<std::size_t> offsets;
+  std::vector<std::size_t> widths;
+  std::size_t at = 1;
+  for (const xb::FieldDesc& f : fields) {
+    offsets.push_back(at);
+    widths.push_back(static_cast<std::size_t>(f.width));
+    at += static_cast<std::size_t>(f.width);
+  }
+  return xb::FlatRecord(std::move(offsets), std::move(widths));
+}
+
+// Builds the work files of the indexes of the table in `area` from its records,
+// deleted ones included (the table is locked as a whole: nobody changes it).
+void build_work_files(Session& s, int area, std::string_view table, std::vector<NewIndex>& built) {
+  xb::WorkArea& a = s.areas.area(area);
+  const std::vector<xb::FieldDesc>& fields = a.table().fields();
+  for (const xb::OrderSpec& order : order_list(s.dir, table)) {
+    const xb::KeyExpr expr = xb::KeyExpr::compile(order.expression, fields);
+    NewIndex n{order.path, std::filesystem::path(order.path).replace_extension(kWorkExtension).string(),
+               xb::NtxKeySpec{expr.text(), expr.width(), expr.decimals()}};
+    xb::erase_file(n.work);  // left by a run that ended half way
+    built.push_back(n);
+    xb::NtxBuilder entries(expr.width());
+    const std::uint32_t count = a.record_count();
+    entries.reserve(count);
+    xb::FlatRecord view = record_view(fields);
+    for (std::uint32_t r = 1; r <= count; ++r) {
+      a.go_to(r);
+      view.set(a.table().record_bytes().data());
+      expr.eval(view, entries.add_slot(r));
+    }
+    xb::NtxIndex::create(n.work, xb::NtxOpenMode::exclusive, n.key, entries);
+  }
+}
+
+// Puts a whole work file in the place of its index file.
+void replace_index(const NewIndex& n) {
+  const std::string target = xb::resolve_path(n.path);
+  // A station that still has the old file open finds it unfinished at its next
+  // read and opens the index again; the header stays until the file has no name.
+  std::optional<xb::NtxIndex> old;
+  if (xb::file_exists(target)) old = xb::NtxIndex::begin_rebuild(target, xb::NtxOpenMode::shared, n.key);
+  const std::string work = xb::resolve_path(n.work);
+  if (xb::sys::file_ops().rename(work.c_str(), target.c_str()) != 0)
+    throw std::system_error(errno, std::generic_category(), "cannot rename " + work + " to " + target);
+}
+
+// `table` opened again in its area with its order list; the run cannot go on
+// without it.
+void reopen(Session& s, std::string_view table) {
+  const OpenResult r = reopen_table(s.dir, s.areas, table, [&s](std::string_view m) { show_message(s, m); });
+  if (!r.ok) throw ProgramAbort(r.detail);
+}
+
+// Every index file of the office built anew; false when a work file could not
+// be built or the table locks could not be taken again (the message has been
+// shown).
+bool rebuild_indexes(Session& s) {
+  struct Indexed {
+    int area;
+    std::string_view table;
+  };
+  std::vector<Indexed> tables;
+  for (const WorkAreaSpec& w : kWorkAreas)
+    if (!w.indexes[0].empty() && s.areas.area(w.area).is_open()) tables.push_back({w.area, w.table});
+
+  std::vector<NewIndex> built;
+  try {
+    for (const Indexed& t : tables) build_work_files(s, t.area, t.table, built);
+  } catch (const std::exception& e) {
+    // Nothing of the office has been touched: the work files go, the indexes
+    // stay as they were, and the program goes on.
+    for (const NewIndex& n : built) {
+      try {
+        xb::erase_file(n.work);
+      } catch (...) {  // NOLINT(bugprone-empty-catch): the build's own error is the one to report
+      }
+    }
+    const ScreenFault f = describe_fault(e);
+    show_message(s, msg::error_in_file(f.file, f.fault));
+    return false;
+  }
+  for (const NewIndex& n : built) replace_index(n);
+  for (const Indexed& t : tables) reopen(s, t.table);
+  return lock_tables(s);
+}
+
+// ---- Deletion of a declaration ---------------------------------------------------
+
+constexpr std::string_view kFamilyPrompt = "¿ FAMILIA ?       (.) Buscar / (-) Salir / "_cp850;
+constexpr std::string_view kChoose = "ELIJA DECLARACION A ELIMINAR";
+constexpr std::string_view kNotFound = " ¡ NO EXISTE !"_cp850;
+constexpr std::string_view kReserved = " ¡ RESERVADA !"_cp850;
+
+// The family prompt without reservation: true with the family record of
+// MNUMERO current in area 5; false when the user left.
+bool choose_family(Session& s) {
+  s.MNUMERO = 0;
+  s.MNOMBRE = std::string(35, ' ');
+  s.MMENSAJE = std::string(kChoose);
+  bool search_open = false;
+  for (;;) {
+    s.editor.set_confirm(false);
+    ring_bell(s);
+    screen(s).say(23, 4, std::string(kFamilyPrompt) + s.MMENSAJE);
+    read_family_number(s, s.MNUMERO, true);
+    s.editor.set_confirm(s.MMEMCONFIR == "+");
+    if (search_open) {
+      F_CIERCUAD(s);
+      search_open = false;
+    }
+    clear_message_line(s);
+
+    if (s.MNUMERO == -1) return false;
+    if (s.MNUMERO.is_zero()) {
+      F_LOCA(s);
+      search_open = true;
+      s.MMENSAJE = std::string(kChoose);
+      continue;
+    }
+    s.areas.select(kAreaLista);
+    xb::WorkArea& a = s.areas.current();
+    if (s.MNUMERO == 999 || !a.seek(s.MNUMERO)) {
+      s.MMENSAJE = std::string(kNotFound);
+      continue;
+    }
+    // A family in use at a station, or taken by a print run, stays.
+    if (a.text("CARACTER") != "  ") {
+      s.MMENSAJE = std::string(kReserved);
+      continue;
+    }
+    s.MNOMBRE = xb::padr(a.text("DECLANOM"), 35);
+    screen(s).say(1, 4, "Familia    : ");
+    screen(s).say(1, 17, xb::transform(s.MNUMERO, "999"));
+    screen(s).say(1, 22, s.MNOMBRE);
+    s.MMENSAJE.clear();
+    return true;
+  }
+}
+
+// Marks deleted every record of the current area found by `seek`, one after
+// the other (the table is locked as a whole).
+template <class Key>
+void delete_all(xb::WorkArea& a, const Key& key) {
+  while (a.seek(key)) {
+    a.delete_record();
+    a.flush();
+  }
+}
 
 }  // namespace
 
@@ -48,6 +257,7 @@ void leave(Session& s) {
 bool confirm(Session& s, std::string_view after) {
   ring_bell(s);
   s.MMENSAJE.clear();
+  s.MMENU = "+-";
   clear_message_line(s);
   s.console.screen().say(23, 4, std::string(kContinue) + std::string(after));
   const std::string answer = read_one_key(s, 23, 19, " ", "+-");
@@ -58,7 +268,51 @@ bool confirm(Session& s, std::string_view after) {
   return true;
 }
 
-void restore_indexes(Session& /*s*/) {}
-void delete_declaration(Session& /*s*/) {}
+void restore_indexes(Session& s) {
+  F_CENTRA(s, 3, 1, 78, " 5.1.- RESTAURAR INDICES ");
+  explain(s, 8,
+          {"¡ ATENCION ! con esta opción se restauran"_cp850, "             todos los ficheros Indice que",
+           "             el programa necesita para un", "             correcto funcionamiento."});
+  explain(s, 13,
+          {"IMPORTANTE : esta opción es conveniente"_cp850, "             realizarla siempre que se haya",
+           "             salido del programa sin seguir", "             el orden de los menús."_cp850});
+  if (!confirm(s)) return;
+  if (!rebuild_indexes(s)) return;
+
+  // Every family free again, whoever had reserved or taken it.
+  s.areas.select(kAreaLista);
+  xb::WorkArea& a = s.areas.current();
+  for (a.go_top(); !a.eof(); a.skip(1)) {
+    if (a.text("CARACTER") == "  ") continue;
+    RECLOCK(s);
+    a.set_text("CARACTER", "  ");
+  }
+  a.flush();
+  UNLOCK_ALL(s);
+  commit_tables(s);
+}
+
+void delete_declaration(Session& s) {
+  F_CENTRA(s, 3, 1, 78, " 5.3.- ELIMINAR UNA DECLARACION ");
+  explain(s, 8,
+          {"¡ ATENCION ! con esta opción se elimina"_cp850, "             del fichero la Declaración"_cp850,
+           "             que especifique. El número"_cp850, "             eliminado no se podrá uti-"_cp850,
+           "             lizar hasta el ejercicio", "             siguiente."});
+  if (!choose_family(s)) return;
+  if (!confirm(s)) return;
+
+  // The family and its persons first: should a write fail half way, the
+  // family is gone as a whole and its remaining items are reached by nothing.
+  const xb::Decimal number = s.MNUMERO;
+  s.areas.select(kAreaLista);
+  delete_all(s.areas.current(), number);
+  s.areas.select(kAreaRenta);
+  xb::WorkArea& items = s.areas.current();
+  items.set_order(1);
+  delete_all(items, xb::str(number, 3));
+  s.areas.select(kAreaLista);
+  UNLOCK_ALL(s);
+  commit_tables(s);
+}
 
 }  // namespace app::maint

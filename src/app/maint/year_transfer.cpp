@@ -1,8 +1,534 @@
+#include "app/maint/year_transfer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/data/screen_texts.hpp"
 #include "app/maint/maintenance.hpp"
+#include "app/shell/input_fields.hpp"
+#include "app/shell/locks.hpp"
+#include "app/shell/messages.hpp"
+#include "app/shell/settings.hpp"
+#include "app/shell/tables.hpp"
+#include "app/shell/toolkit.hpp"
+#include "platform/drive.hpp"
+#include "platform/platform_error.hpp"
+#include "xbase/cp850/cp850.hpp"
+#include "xbase/dbf/files.hpp"
+#include "xbase/dbf/table.hpp"
+#include "xbase/num/format.hpp"
+#include "xbase/num/strings.hpp"
 
 namespace app::maint {
 
-void recover_headers(Session& /*s*/) {}
-void import_files(Session& /*s*/) {}
+namespace {
+
+using namespace xb::cp850::literals;
+namespace fs = std::filesystem;
+
+TransferProbe g_probe = nullptr;
+
+// ---- Texts ---------------------------------------------------------------------------
+
+constexpr std::string_view kTitleRecover = " 5.2.- RECUPERAR CABECERAS DE 2014 ";
+constexpr std::array<std::string_view, 7> kRecoverWarning{"¡ ATENCION ! con esta opción se borrarán"_cp850,
+                                                          "             todas las Declaraciones ya",
+                                                          "             introducidas de 2015 y se",
+                                                          "             añadirán los datos de cabe-"_cp850,
+                                                          "             cera de las de 2014.",
+                                                          "             Se añadiran también los da-"_cp850,
+                                                          "             tos de Ref.Catastrales."};
+constexpr std::string_view kFolderHint1 = "IMPORTANTE : Indique el directorio donde";
+constexpr std::string_view kFolderHint2 = "             se encuentren los ficheros";
+constexpr std::string_view kFolderHint3 = "             \"LISTA14.DBF\" y \"RENTA14.DBF\".";
+constexpr std::string_view kSourceHint1 = "IMPORTANTE : Los datos se recuperarán de"_cp850;
+constexpr std::string_view kSourceHint2 = "             los ficheros de 2014 :";
+constexpr std::string_view kFolderPrompt = "¿ DIRECTORIO ? [        ]  [        ] Salir"_cp850;
+constexpr std::string_view kBadName = "  ¡ NOMBRE NO VALIDO !"_cp850;
+constexpr std::string_view kNotThere = "¡ NO ESTAN LOS FICHEROS EN EL DIRECTORIO \\"_cp850;
+constexpr std::string_view kNothingChanged = "¡ ERROR AL RECUPERAR LOS DATOS. NO SE HA CAMBIADO NADA !"_cp850;
+constexpr std::string_view kFamiliesProgress = "PROCESANDO . . .  FAMILIAS ";
+constexpr std::string_view kItemsProgress = "PROCESANDO . . .  PARTIDAS ";
+
+constexpr std::string_view kTitleImport = " 5.5.- IMPORTAR FICHEROS ";
+constexpr std::array<std::string_view, 9> kImportWarning{"¡ ATENCION ! con esta opción se importan todos"_cp850,
+                                                         "             los ficheros de enlace con otros",
+                                                         "             programas compatibles que exporten",
+                                                         "             datos de actividades económicas."_cp850,
+                                                         "",
+                                                         "IMPORTANTE : esta opción es conveniente realizarla"_cp850,
+                                                         "             siempre que se haya modificado alguna",
+                                                         "             actividad en el programa de origen,",
+                                                         "             antes deberá realizarse la exportación."_cp850};
+constexpr std::string_view kImporting = "PROCESANDO . . .  ";
+
+constexpr int kTextCol = 17;
+constexpr int kFolderCol = 20;
+constexpr std::size_t kFolderWidth = 8;
+constexpr std::uint32_t kProgressEvery = 50;
+
+std::string file_message(std::string_view file, std::string_view what) {
+  return std::string("¡ FICHERO "_cp850) + std::string(file) + " " + std::string(what) + " !";
+}
+
+// ---- Files ---------------------------------------------------------------------------
+
+std::string data_file(const Session& s, std::string_view name) { return (s.dir / std::string(name)).string(); }
+
+void erase_quietly(const std::string& path) noexcept {
+  try {
+    xb::erase_file(path);
+  } catch (...) {  // NOLINT(bugprone-empty-catch): a stray work file is replaced next time
+  }
+}
+
+void close_quietly(xb::Table& t) noexcept {
+  try {
+    t.close();
+  } catch (...) {  // NOLINT(bugprone-empty-catch): the failure that led here is the one reported
+  }
+}
+
+// Work files erased however the option ends.
+struct WorkFiles {
+  std::vector<std::string> paths;
+  ~WorkFiles() {
+    for (const std::string& p : paths) erase_quietly(p);
+  }
+};
+
+// The folder typed: 1 to 8 of A-Z, 0-9, "_" and "-" (no separators, no dots).
+bool valid_folder(std::string_view folder) {
+  if (folder.empty() || folder.size() > kFolderWidth) return false;
+  return std::all_of(folder.begin(), folder.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'; });
+}
+
+// The real path of a file of last year's folder on the drive root.
+std::string last_year_file(const Session& s, const std::string& logical) {
+  const fs::path root = s.unidad.empty() ? s.dir : s.unidad;
+  return plat::Drive(root.string(), s.dir.string()).real_path(logical);
+}
+
+// ---- Last year's tables --------------------------------------------------------------
+
+// Why last year's table cannot be transferred into a table of `fields`: a field
+// the transfer needs is missing, or a field of both tables has another type,
+// width or decimals. Empty when it can.
+std::string layout_problem(const xb::Table& old, const std::vector<xb::FieldDesc>& fields,
+                           std::initializer_list<std::string_view> required) {
+  for (std::string_view name : required) {
+    if (old.field_number(name) == 0) return "SIN CAMPO " + std::string(name);
+  }
+  for (const xb::FieldDesc& f : fields) {
+    const int n = old.field_number(f.name);
+    if (n == 0) continue;
+    const xb::FieldDesc& o = old.field(n);
+    if (o.type != f.type || o.width != f.width || o.decimals != f.decimals) return "CAMPO " + f.name + " DISTINTO";
+  }
+  return {};
+}
+
+// Last year's table copied into the data folder and opened there; nullopt,
+// after a message, when it cannot be read or does not fit this year's table.
+std::optional<xb::Table> open_last_year(Session& s, const std::string& source, std::string_view file,
+                                        std::string_view copy, const std::vector<xb::FieldDesc>& fields,
+                                        std::initializer_list<std::string_view> required) {
+  try {
+    xb::copy_file(source, data_file(s, copy));
+    xb::Table t = xb::Table::open(data_file(s, copy), xb::OpenMode::exclusive);
+    const std::string problem = layout_problem(t, fields, required);
+    if (problem.empty()) return t;
+    show_message(s, file_message(file, "NO VALIDO: " + problem));
+  } catch (const xb::DbfError& e) {
+    show_message(s, file_message(file, e.code() == xb::DbfErrc::corrupt ? "DAÑADO"_cp850 : "ILEGIBLE"));
+  }
+  return std::nullopt;
+}
+
+// ---- The transfer ----------------------------------------------------------------------
+
+struct Progress {
+  Session& s;
+  std::string_view label;
+  std::uint32_t* written;
+
+  void step(std::uint32_t done, bool last = false) {
+    ++*written;
+    if (done % kProgressEvery == 0 || last) show(done);
+    if (g_probe != nullptr) g_probe(*written);
+  }
+  void show(std::uint32_t done) {
+    clear_message_line(s);
+    s.console.screen().say(23, 4, std::string(label) + std::to_string(done));
+  }
+};
+
+void zero_if_present(xb::Table& t, std::string_view name) {
+  if (t.field_number(name) != 0) t.set_number(name, xb::Decimal(0));
+}
+void text_if_present(xb::Table& t, std::string_view name, std::string_view value) {
+  if (t.field_number(name) != 0) t.set_text(name, value);
+}
+
+constexpr std::array<std::string_view, 36> kResultFields{
+    "CUOTA",     "BASEREN",  "BASEGEN",   "GANAGEN",   "REDULIM",   "REDULIQ",  "GANAESP",  "BASEESP",  "ANUHIJOS",
+    "RETENCION", "PENSIEXE", "TIPOMED",   "CUOTAREN",  "CUOTAEFE",  "CUOTALIQ", "CUOTAEXT", "BASEEXT",  "BASEPAT",
+    "BASENO",    "BASECEU",  "CUOTAPAT",  "NUMERICO",  "PATGENER",  "PATDIVIR", "PATCUOTR", "BIENCAT",  "BIENVAL",
+    "IMPOPAT",   "BIENEXTR", "BASAHORRO", "CUOAHORRO", "TIPDECLAR", "OBLDEC",   "PATOBLIG", "SUSPENDE", "FRACCIONAR"};
+
+// The families of last year in the work copy, every state and result reset.
+// The highest family number transferred.
+long transfer_families(Session& s, xb::Table& old, xb::Table& work, std::uint32_t& written) {
+  work.append_from(old);
+  Progress progress{s, kFamiliesProgress, &written};
+  const std::uint32_t count = work.record_count();
+  const long days = s.MRENPERFIN - s.MRENPERINI;
+  long highest = 0;
+  for (std::uint32_t r = 1; r <= count; ++r) {
+    work.go_to(r);
+    highest = std::max(highest, static_cast<long>(work.number("RENTANUM").to_int()));
+    if (work.field_number("PERIODO") != 0) work.set_date("PERIODO", s.MRENPERFIN);
+    if (work.field_number("DIAS") != 0) work.set_number("DIAS", xb::Decimal(days));
+    text_if_present(work, "ELEDECLAR", "0");
+    text_if_present(work, "RENIMPRES", "  ");
+    text_if_present(work, "PATIMPRES", "0 ");
+    text_if_present(work, "REVISADO", " ");
+    text_if_present(work, "CARACTER", "  ");
+    for (std::string_view name : kResultFields) {
+      const int n = work.field_number(name);
+      if (n == 0) continue;
+      if (work.field(n).type == 'N')
+        work.set_number(n, xb::Decimal(0));
+      else
+        work.set_blank(n);
+    }
+    work.flush();
+    progress.step(r, r == count);
+  }
+  return highest;
+}
+
+// What of last year's items is carried over: wealth items with a value, the
+// bank account and every real-estate item; not the income items of the other
+// sections nor the invoice lines.
+bool carried_over(const xb::Table& t) {
+  const std::string clave(t.raw("CLAVE"));
+  const std::string apartado(t.raw("APARTADO"));
+  const bool wealth_with_value =
+      std::string_view("  FAFB").find(clave) == std::string_view::npos && t.number("VALOR") != xb::Decimal(0);
+  return wealth_with_value || clave == "BA" || apartado == "B ";
+}
+
+// The items of last year in the work copy: last year's value kept as VALORANT,
+// the amounts cleared but the cadastral data of the real estate.
+void transfer_items(Session& s, xb::Table& old, xb::Table& work, std::uint32_t& written) {
+  work.append_from(old, carried_over);
+  Progress progress{s, kItemsProgress, &written};
+  const std::uint32_t count = work.record_count();
+  for (std::uint32_t r = 1; r <= count; ++r) {
+    work.go_to(r);
+    const bool real_estate = work.raw("APARTADO") == "B ";
+    if (!real_estate) work.set_text("APARTADO", "  ");
+    if (work.field_number("VALORANT") != 0) work.set_number("VALORANT", work.number("VALOR"));
+    work.set_number("VALOR", xb::Decimal(0));
+    for (int n = 1; n <= 30; ++n) {
+      if (real_estate && ((n >= 2 && n <= 7) || n == 20 || n == 21)) continue;
+      zero_if_present(work, "VALOR" + std::to_string(n));
+    }
+    work.flush();
+    progress.step(r, r == count);
+  }
+}
+
+// The whole-table locks of the areas open again, one try each.
+void lock_open_tables(Session& s) {
+  for (int n : {kAreaTexto, kAreaRenta, kAreaTabla, kAreaLista}) {
+    xb::WorkArea& a = s.areas.area(n);
+    if (a.is_open()) a.lock_file();
+  }
+}
+
+// Every table of the office open again as it was before the option.
+void reopen_all(Session& s) {
+  s.areas.close_all();
+  const OpenResult r = open_tables(s);
+  if (r.ok) lock_open_tables(s);
+}
+
+// The other stations kept out: LISTA15 and RENTA15 opened exclusively, RENTEXTO
+// and RENTABLA opened again. False, every table open again as before, when a
+// station holds any of them.
+bool take_tables(Session& s, std::optional<xb::Table>& families, std::optional<xb::Table>& items) {
+  s.areas.close_all();
+  try {
+    families = xb::Table::open(data_file(s, "LISTA15.DBF"), xb::OpenMode::exclusive);
+    items = xb::Table::open(data_file(s, "RENTA15.DBF"), xb::OpenMode::exclusive);
+    for (std::string_view table : {"RENTEXTO", "RENTABLA"}) {
+      if (!reopen_table(s.dir, s.areas, table).ok) throw xb::DbfError(xb::DbfErrc::refused, std::string(table));
+    }
+    for (int n : {kAreaTexto, kAreaTabla}) {
+      if (!s.areas.area(n).lock_file()) throw xb::DbfError(xb::DbfErrc::refused, "lock");
+    }
+  } catch (const std::runtime_error&) {
+    families.reset();
+    items.reset();
+    reopen_all(s);
+    show_message(s, msg::kOtroUsuarioEnRed);
+    return false;
+  }
+  return true;
+}
+
+// The counter of family numbers (positions 61 to 63 of the first screen text):
+// new families are numbered after the highest one transferred.
+void set_family_counter(Session& s, long highest) {
+  s.areas.select(kAreaTexto);
+  xb::WorkArea& texto = s.areas.current();
+  texto.go_to(kFamilyCounterRecord);
+  RECLOCK(s, 0);
+  std::string text = texto.text("TEXTO");
+  text.resize(std::max(text.size(), kFamilyCounterPos + kFamilyCounterLen - 1), ' ');
+  text.replace(kFamilyCounterPos - 1, kFamilyCounterLen, xb::str(xb::Decimal(highest), 3));
+  texto.set_text("TEXTO", text);
+  texto.flush();
+}
+
+// Asks for last year's folder; empty when the user leaves.
+std::string ask_folder(Session& s) {
+  std::string folder = xb::padr(xb::substr(s.MMEMDIRANT, 1, kFolderWidth), kFolderWidth);
+  std::string tail;
+  for (;;) {
+    ring_bell(s);
+    clear_message_line(s);
+    s.console.screen().say(23, 4, std::string(kFolderPrompt) + tail);
+    F_GET(s, 23, kFolderCol, con::var("MDIRECTOR", folder), std::string(kFolderWidth, '!'));
+    s.editor.read();
+    const std::string trimmed = xb::alltrim(folder);
+    if (trimmed.empty()) return {};
+    if (valid_folder(trimmed)) {
+      clear_message_line(s);
+      return trimmed;
+    }
+    tail = kBadName;
+  }
+}
+
+}  // namespace
+
+void set_transfer_probe(TransferProbe probe) { g_probe = probe; }
+
+void recover_headers(Session& s) {
+  con::Screen& screen = s.console.screen();
+  F_CENTRA(s, 3, 1, 78, kTitleRecover);
+  for (std::size_t i = 0; i < kRecoverWarning.size(); ++i)
+    screen.say(7 + static_cast<int>(i), kTextCol, kRecoverWarning[i]);
+  screen.say(15, kTextCol, kFolderHint1);
+  screen.say(16, kTextCol, kFolderHint2);
+  screen.say(17, kTextCol, kFolderHint3);
+
+  const std::string folder = ask_folder(s);
+  if (folder.empty()) return;
+  const std::string lista = "\\" + folder + "\\LISTA14.DBF";
+  const std::string renta = "\\" + folder + "\\RENTA14.DBF";
+  std::string lista_path, renta_path;
+  try {
+    lista_path = last_year_file(s, lista);
+    renta_path = last_year_file(s, renta);
+  } catch (const plat::PlatformError&) {
+  }
+  if (lista_path.empty() || renta_path.empty() || !xb::file_exists(lista_path) || !xb::file_exists(renta_path)) {
+    ring_bell(s);
+    ring_bell(s);
+    UNLOCK_ALL(s);
+    clear_message_line(s);
+    screen.say(23, 4, std::string(kNotThere) + folder + "!");
+    s.console.wait_key();
+    return;
+  }
+
+  // Last year's tables are read from copies: nothing is written in their folder.
+  WorkFiles work{{data_file(s, kLastFamiliesCopy), data_file(s, kLastItemsCopy)}};
+  std::optional<xb::Table> old_families = open_last_year(s, lista_path, "LISTA14.DBF", kLastFamiliesCopy,
+                                                         s.areas.area(kAreaLista).table().fields(), {"RENTANUM"});
+  if (!old_families) return;
+  std::optional<xb::Table> old_items =
+      open_last_year(s, renta_path, "RENTA14.DBF", kLastItemsCopy, s.areas.area(kAreaRenta).table().fields(),
+                     {"RENTANUM", "CLAVE", "APARTADO", "VALOR"});
+  if (!old_items) return;
+
+  screen.clear_area(15, 17, 18, 78);
+  screen.say(15, kTextCol, kSourceHint1);
+  screen.say(16, kTextCol, kSourceHint2);
+  screen.say(17, kTextCol, std::string(13, ' ') + "\"" + lista + "\" y    ");
+  screen.say(18, kTextCol, std::string(13, ' ') + "\"" + renta + "\".    ");
+  if (!confirm(s)) return;
+
+  std::optional<xb::Table> families, items;
+  if (!take_tables(s, families, items)) return;
+
+  // The new tables are written whole beside the office's and only then renamed
+  // into place: a failure before leaves every table as it was.
+  const std::string families_work = data_file(s, kFamiliesWork);
+  const std::string items_work = data_file(s, kItemsWork);
+  work.paths.push_back(families_work);
+  work.paths.push_back(items_work);
+  long highest = 0;
+  try {
+    std::uint32_t written = 0;
+    xb::Table new_families = xb::Table::create(families_work, families->fields());
+    highest = transfer_families(s, *old_families, new_families, written);
+    new_families.commit();
+    new_families.close();
+    xb::Table new_items = xb::Table::create(items_work, items->fields());
+    transfer_items(s, *old_items, new_items, written);
+    new_items.commit();
+    new_items.close();
+    // The indexes of the old tables go first, so that no index outlives its table.
+    for (std::string_view index : {"LISTA15.NDX", "RENTA15.NDX", "IMPRE15.NDX", "PATRI15.NDX"})
+      xb::erase_file(data_file(s, index));
+    xb::rename_file(families_work, data_file(s, "LISTA15.DBF"));
+    xb::rename_file(items_work, data_file(s, "RENTA15.DBF"));
+  } catch (const std::runtime_error&) {
+    close_quietly(*families);
+    close_quietly(*items);
+    reopen_all(s);
+    show_message(s, kNothingChanged);
+    return;
+  }
+  close_quietly(*families);
+  close_quietly(*items);
+  old_families->close();
+  old_items->close();
+
+  // The new tables open with their indexes built anew.
+  for (std::string_view table : {"RENTA15", "LISTA15"}) {
+    if (!reopen_table(s.dir, s.areas, table, [&s](std::string_view m) { show_message(s, m); }).ok) return;
+  }
+  lock_open_tables(s);
+  set_family_counter(s, highest);
+
+  s.MMEMDIRANT = folder;
+  try {
+    save_settings(s);
+  } catch (const SettingsError& e) {
+    show_message(s, e.what());
+  }
+
+  s.areas.select(kAreaLista);
+  UNLOCK_ALL(s);
+  commit_tables(s);
+  if (!xb::file_exists(data_file(s, "RENPUENT.POS")) && xb::file_exists(data_file(s, "RENPUENT.NEG")))
+    xb::rename_file(data_file(s, "RENPUENT.NEG"), data_file(s, "RENPUENT.POS"));
+}
+
+// ---- Import of the activity files -------------------------------------------------------
+
+namespace {
+
+// The import tables and the fields their text lines hold, at these widths.
+constexpr std::array<std::string_view, 4> kImportNames{"EMPDN15", "EMPDS15", "EMPEM15", "AGREM15"};
+struct LineField {
+  std::string_view name;
+  std::size_t width;
+};
+constexpr std::array<LineField, 5> kLineFields{
+    {{"NUMERO", 4}, {"TEXTO", 60}, {"VALOR1", 130}, {"VALOR2", 130}, {"VALOR3", 143}}};
+
+bool import_layout_ok(const xb::Table& t) {
+  return std::all_of(kLineFields.begin(), kLineFields.end(), [&t](const LineField& f) {
+    const int n = t.field_number(f.name);
+    return n != 0 && t.field(n).type == 'C' && static_cast<std::size_t>(t.field(n).width) == f.width;
+  });
+}
+
+// The lines of a text file: CR LF or LF, nothing from a 1A byte on, empty lines left out.
+std::vector<std::string> text_lines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw std::runtime_error("cannot read " + path);
+  if (const std::size_t end = bytes.find('\x1A'); end != std::string::npos) bytes.resize(end);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t stop = bytes.find('\n', start);
+    if (stop == std::string::npos) stop = bytes.size();
+    std::string line = bytes.substr(start, stop - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(std::move(line));
+    start = stop + 1;
+  }
+  return lines;
+}
+
+// One import table filled anew from its text file through a work copy.
+void import_one(Session& s, std::string_view name) {
+  const std::string table_file = std::string(name) + ".DBF";
+  const std::string text_path = xb::resolve_path(data_file(s, std::string(name) + ".TXT"));
+  const std::string table_path = data_file(s, table_file);
+  if (!xb::file_exists(text_path) || !xb::file_exists(table_path)) return;
+  clear_message_line(s);
+  s.console.screen().say(23, 4, std::string(kImporting) + std::string(name) + ".TXT");
+
+  std::optional<xb::Table> opened;
+  try {
+    opened = xb::Table::open(table_path, xb::OpenMode::exclusive);
+  } catch (const xb::DbfError& e) {
+    show_message(s, file_message(table_file, e.code() == xb::DbfErrc::refused   ? "EN USO"
+                                             : e.code() == xb::DbfErrc::corrupt ? "DAÑADO"_cp850
+                                                                                : "ILEGIBLE"));
+    return;
+  }
+  xb::Table& held = *opened;
+  if (!import_layout_ok(held)) {
+    close_quietly(held);
+    show_message(s, file_message(table_file, "NO VALIDO"));
+    return;
+  }
+  WorkFiles work{{data_file(s, std::string(name) + ".TMP")}};
+  try {
+    const std::vector<std::string> lines = text_lines(text_path);
+    xb::Table copy = xb::Table::create(work.paths.front(), held.fields());
+    for (const std::string& line : lines) {
+      copy.append_blank();
+      std::size_t at = 0;
+      for (const LineField& f : kLineFields) {
+        copy.set_text(f.name, at < line.size() ? std::string_view(line).substr(at, f.width) : std::string_view());
+        at += f.width;
+      }
+    }
+    copy.commit();
+    copy.close();
+    xb::rename_file(work.paths.front(), table_path);
+  } catch (const std::runtime_error&) {
+    close_quietly(held);
+    show_message(s, file_message(std::string(name) + ".TXT", "NO IMPORTADO"));
+    return;
+  }
+  close_quietly(held);
+}
+
+}  // namespace
+
+void import_files(Session& s) {
+  con::Screen& screen = s.console.screen();
+  F_CENTRA(s, 3, 1, 78, kTitleImport);
+  for (std::size_t i = 0; i < kImportWarning.size(); ++i)
+    screen.say(8 + static_cast<int>(i), kTextCol, kImportWarning[i]);
+  if (!confirm(s)) return;
+  for (std::string_view name : kImportNames) import_one(s, name);
+  s.areas.select(kAreaLista);
+}
 
 }  // namespace app::maint

@@ -7,6 +7,8 @@
 #include "app/efile/batch.hpp"
 #include "app/efile/direct.hpp"
 #include "app/efile/wealth_batch.hpp"
+#include "app/lists/lists.hpp"
+#include "app/maint/maintenance.hpp"
 #include "app/finish/finishing.hpp"
 #include "app/income/section_menu.hpp"
 #include "app/register/cover_page1.hpp"
@@ -24,8 +26,8 @@ constexpr std::array<EntryPoint, 13> kEntryPoints{{
     // main menu
     {"ENTRAIMP", efile::ENTRAIMP},
     {"ENTIMPPA", efile::ENTIMPPA},
-    {"ENTRALIS", nullptr},
-    {"ENTRAMAN", nullptr},
+    {"ENTRALIS", lists::ENTRALIS},
+    {"ENTRAMAN", maint::ENTRAMAN},
     {"ENTRADES", nullptr},
     // family prompt and family menu
     {"ENTRACAR", ENTRACAR},
@@ -34,7 +36,7 @@ constexpr std::array<EntryPoint, 13> kEntryPoints{{
     {"ENTRAACA", finish::ENTRAACA},
     {"ENTRAVIS", display::ENTRAVIS},
     {"ENTVISPA", display::ENTVISPA},
-    {"ENTESTAD", nullptr},
+    {"ENTESTAD", lists::ENTESTAD},
     {"IMPRDIRE", efile::IMPRDIRE},
 }};
 

@@ -85,18 +85,6 @@ const Group<SearchWindow>& search_more_field() {
   return g;
 }
 
-// Reads a family number with "+", "-" (and ".", when `with_search`) bound to
-// F_SETMENU: 999, -1 and 0 stand for those keys.
-void read_family_number(Session& s, xb::Decimal& number, bool with_search) {
-  set_key(s, '+', F_SETMENU);
-  set_key(s, '-', F_SETMENU);
-  if (with_search) set_key(s, '.', F_SETMENU);
-  FamilyNumber field{&number};
-  run_group(s, field, family_number_field(), true);
-  unset_key(s, '+');
-  unset_key(s, '-');
-  if (with_search) unset_key(s, '.');
-}
 
 // The family record `number` is found (in the current visibility of deleted
 // records); the area is left on it, or at the end.
@@ -141,6 +129,17 @@ bool next_hit(xb::WorkArea& a, std::string_view prefix) {
 }
 
 }  // namespace
+
+void read_family_number(Session& s, xb::Decimal& number, bool with_search) {
+  set_key(s, '+', F_SETMENU);
+  set_key(s, '-', F_SETMENU);
+  if (with_search) set_key(s, '.', F_SETMENU);
+  FamilyNumber field{&number};
+  run_group(s, field, family_number_field(), true);
+  unset_key(s, '+');
+  unset_key(s, '-');
+  if (with_search) unset_key(s, '.');
+}
 
 std::vector<ScreenLayout> family_prompt_layouts() {
   std::vector<ScreenLayout> all;

@@ -39,6 +39,11 @@ namespace app {
 // (MMENSAJE) and the prompt is asked again.
 std::string F_RENTA(Session& s);
 
+// The family number at row 23, column 17 (picture "999", 1 to 998) with "+",
+// "-" (and ".", when `with_search`) bound to F_SETMENU: 999, -1 and 0 stand for
+// those keys. Confirm mode and the prompt's text are the caller's.
+void read_family_number(Session& s, xb::Decimal& number, bool with_search);
+
 // The search by name: reads the first letters of a name and lists, five at a
 // time, the persons (`DECLANUM` not 0) whose `DECLANOM` begins with them, in
 // family-number order. Leaves its window open; MOPCION is not changed. True.

@@ -23,4 +23,24 @@ bool find_person(Session& s, long declanum) {
   return false;
 }
 
+std::string family_name(Session& s, const xb::Decimal& number) {
+  s.areas.select(kAreaLista);
+  xb::WorkArea& a = s.areas.current();
+  if (!a.seek(number) || !a.number("DECLANUM").is_zero()) return {};
+  return a.text("DECLANOM");
+}
+
+void show_limit_note(Session& s, int row, int col, const xb::Decimal& number, long all, std::string_view all_text,
+                     std::string_view none_text) {
+  s.console.screen().clear_area(row, col, row, 78);
+  std::string note;
+  if (number == all) {
+    note = all_text;
+  } else {
+    note = family_name(s, number);
+    if (note.empty()) note = none_text;
+  }
+  s.console.screen().say(row, col, note);
+}
+
 }  // namespace app

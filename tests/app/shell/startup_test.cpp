@@ -181,8 +181,6 @@ TEST_F(StartupTest, AnOptionNotBuiltYetShowsItsMessageAndTheMenuGoesOn) {
     std::string menu;   // row 3 of the menu shown after it
   };
   const std::vector<Case> cases = {
-      {"46", "-", "", " 4.- LISTADOS INFORMATIVOS "},
-      {"53", "-", "", " 5.- MANTENIMIENTO DE FICHEROS "},
       {"67", "-", "", " 6.- UTILIDADES DESPACHO "},
   };
   for (const Case& c : cases) {
@@ -250,14 +248,15 @@ TEST_F(StartupTest, MaintenanceMenuOffersTheImportOnlyWithAnImportFile) {
     SCOPED_TRACE(with_file ? "AGREM15.TXT present" : "no import file");
     if (with_file) write("AGREM15.TXT", "x\r\n");
     Station& st = station();
-    ASSERT_EQ(run(st, "{Enter}55x--+"), 0);
+    ASSERT_EQ(run(st, with_file ? "{Enter}55---+" : "{Enter}55x--+"), 0);
     const Shot& menu5 = shots[2];
     EXPECT_NE(menu5.row(3).find(" 5.- MANTENIMIENTO DE FICHEROS "), std::string::npos);
     EXPECT_EQ(menu5.at(14, 18, 19), "[4] Configuraciones");
     EXPECT_EQ(menu5.at(16, 18, 21), with_file ? "[5] Importar Ficheros" : std::string(21, ' '));
-    // "5": accepted (its screens show the message), or refused with the bell.
+    // "5": accepted (the import asks to go on), or refused with the bell.
     if (with_file) {
-      EXPECT_EQ(prompt(shots[3]), kNotAvailable);
+      EXPECT_TRUE(prompt(shots[3]).starts_with("¿ CONTINUAR ?")) << prompt(shots[3]);
+      EXPECT_NE(shots[3].row(3).find(" 5.5.- IMPORTAR FICHEROS "), std::string::npos);
     } else {
       EXPECT_EQ(shots[3].at(23, 19, 1), "5");
       EXPECT_EQ(shots[3].bells, shots[2].bells + 1);

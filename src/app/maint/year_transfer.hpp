@@ -1,0 +1,31 @@
+// Loading last year's families and items (maintenance option 2) and the import
+// of the text files that other office programs export (option 5); see
+// maintenance.hpp for the entry and the exit shared by every option.
+//
+// The transfer writes the new family and item tables as work copies
+// (LISTA15.TMP, RENTA15.TMP) beside the office's tables and renames them into
+// place only when both are whole; last year's tables are copied into the data
+// folder (LISTA14.TMP, RENTA14.TMP) and read from there, so that nothing is ever
+// written into last year's folder. The folder chosen is saved in MMEMDIRANT
+// once the new tables are in place.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace app::maint {
+
+// The work files of the transfer and of the import.
+inline constexpr std::string_view kFamiliesWork = "LISTA15.TMP";
+inline constexpr std::string_view kItemsWork = "RENTA15.TMP";
+inline constexpr std::string_view kLastFamiliesCopy = "LISTA14.TMP";
+inline constexpr std::string_view kLastItemsCopy = "RENTA14.TMP";
+
+// The seam through which a test makes the transfer fail half-way: when set, it
+// is called after each record written into the work copies (families first,
+// then items) with the count written so far, and an exception it throws stops
+// the transfer as a failing disk would. Unset in the program.
+using TransferProbe = void (*)(std::uint32_t records_written);
+void set_transfer_probe(TransferProbe probe);
+
+}  // namespace app::maint

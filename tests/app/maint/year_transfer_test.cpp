@@ -1,0 +1,408 @@
+// File maintenance, options 2 and 5: last year's families and items loaded from
+// "\<folder>\LISTA14.DBF" and "RENTA14.DBF" on the drive root, and the import of
+// the activity text files into their tables. Driven through ENTRAMAN as the menu
+// calls it, with the keys typed on the scripted console.
+#include "app/maint/year_transfer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "../register/family_test_support.hpp"
+#include "app/income/activity_import.hpp"
+#include "app/maint/maintenance.hpp"
+#include "app/register/family_select.hpp"
+#include "xbase/dbf/table.hpp"
+#include "xbase/num/strings.hpp"
+
+namespace app::test {
+namespace {
+
+namespace fs = std::filesystem;
+using xb::Decimal;
+
+const std::vector<std::string> kOfficeFiles{"LISTA15.DBF", "RENTA15.DBF", "LISTA15.NDX", "RENTA15.NDX",
+                                            "IMPRE15.NDX", "PATRI15.NDX", "RENMEMOR.MEM"};
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> snapshot(const std::string& dir, const std::vector<std::string>& names = {}) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (names.empty() || std::find(names.begin(), names.end(), name) != names.end())
+      files[name] = test_support::read_bytes(e.path().string());
+  }
+  return files;
+}
+
+// One item of last year's table: field name and text, or field name and amount.
+struct OldItem {
+  long family;
+  std::string apartado, clave, texto;
+  std::map<std::string, long> amounts;
+  bool deleted = false;
+};
+
+// Options run through ENTRAMAN with keys typed, and the messages they showed.
+class MaintFixture : public RegisterFixture {
+ protected:
+  // Option MOPCION `option` run with `keys` typed; every key is used.
+  void run_option(Station& st, const std::string& option, std::string_view keys) {
+    st.s.MOPCION = option;
+    run(st, keys, [&st] { maint::ENTRAMAN(st.s); });
+    EXPECT_TRUE(st.backend.finished());
+  }
+
+  // Whether the prompt line showed `utf8` at some key wait.
+  bool shown(std::string_view utf8) const {
+    for (const Shot& shot : shots)
+      if (shot.prompt().find(utf8) != std::string::npos) return true;
+    return false;
+  }
+};
+
+class YearTransferTest : public MaintFixture {
+ protected:
+  void SetUp() override {
+    RegisterFixture::SetUp();
+    fs::create_directory(path("RENTA14"));
+  }
+  void TearDown() override { maint::set_transfer_probe(nullptr); }
+
+  // Last year's office: families 3 (with a declarant record) and 7, family 12
+  // deleted; its items as given, in a table of last year's own layout (no
+  // RESERVA fields, an extra VIEJO field). This year's tables then hold family
+  // 9 only.
+  Station& last_year(const std::vector<OldItem>& items) {
+    Station& st = started();
+    add(st, {3,
+             0,
+             "GARCIA LOPEZ, ANA",
+             {{"ELEDECLAR", "2"}, {"CARACTER", "R "}, {"RENIMPRES", "+ "}, {"TIPDECLAR", "O"}, {"OBLDEC", "+"}},
+             {{"CUOTA", 1234}, {"DIAS", 200}}});
+    add(st, {3, 1, "GARCIA LOPEZ, ANA", {{"DECLADNI", "  1234567L"}}});
+    add(st, {7, 0, "PEREZ RUIZ, LUIS", {{"PATIMPRES", "+ "}, {"REVISADO", "+"}}, {{"BASEPAT", 50}}});
+    const long deleted = add(st, {12, 0, "BORRADA, FAMILIA"});
+    st.s.areas.select(kAreaLista);
+    st.s.areas.current().go_to(static_cast<std::uint32_t>(deleted));
+    EXPECT_TRUE(RECLOCK(st.s));
+    st.s.areas.current().delete_record();
+    UNLOCK_ALL(st.s);
+    st.s.areas.commit_all();
+    fs::copy_file(path("LISTA15.DBF"), path("RENTA14/LISTA14.DBF"));
+    write_items("RENTA14/RENTA14.DBF", items);
+    add(st, {9, 0, "ESTE ANO, FAMILIA"});
+    st.s.areas.commit_all();
+    return st;
+  }
+
+  void write_items(const std::string& name, const std::vector<OldItem>& items,
+                   std::vector<xb::FieldDesc> fields = {}) const {
+    if (fields.empty()) {
+      fields = {{"RENTANUM", 'N', 3, 0}, {"DECLANUM", 'N', 1, 0}, {"APARTADO", 'C', 2, 0}, {"ELEMENTO", 'N', 3, 0},
+                {"CLAVE", 'C', 2, 0},    {"TEXTO", 'C', 70, 0},   {"VALOR", 'N', 13, 2},   {"VALORANT", 'N', 13, 2}};
+      for (int n = 1; n <= 45; ++n) fields.push_back({"VALOR" + std::to_string(n), 'N', 13, 2});
+      fields.push_back({"VIEJO", 'C', 5, 0});
+    }
+    xb::Table t = xb::Table::create(path(name), fields);
+    for (const OldItem& i : items) {
+      t.append_blank();
+      t.set_number("RENTANUM", i.family);
+      t.set_text("APARTADO", i.apartado);
+      t.set_text("CLAVE", i.clave);
+      if (t.field_number("TEXTO") != 0) t.set_text("TEXTO", i.texto);
+      if (t.field_number("VIEJO") != 0) t.set_text("VIEJO", "XXXXX");
+      for (const auto& [field, amount] : i.amounts) t.set_number(field, amount);
+      if (i.deleted) t.delete_record();
+    }
+    t.close();
+  }
+
+  // Every record of a table (deleted ones included) as field texts.
+  std::vector<std::map<std::string, std::string>> records(const std::string& name,
+                                                          const std::vector<std::string>& fields) const {
+    xb::Table t = xb::Table::open(path(name), xb::OpenMode::shared);
+    std::vector<std::map<std::string, std::string>> out;
+    for (std::uint32_t r = 1; r <= t.record_count(); ++r) {
+      t.go_to(r);
+      std::map<std::string, std::string> rec;
+      for (const std::string& f : fields) rec[f] = xb::alltrim(t.text(f));
+      if (t.deleted()) rec["*"] = "deleted";
+      out.push_back(rec);
+    }
+    return out;
+  }
+};
+
+const std::vector<OldItem> kItems{
+    // a wealth item of class A with a value: carried over, its section blanked
+    {3, "C1", "A ", "CUENTA", {{"VALOR", 1000}, {"VALOR1", 5}, {"VALOR2", 7}}},
+    // the same without a value: left behind
+    {3, "C1", "A ", "SIN VALOR", {}},
+    // real estate: section and cadastral data kept
+    {3,
+     "B ",
+     "  ",
+     "PISO",
+     {{"VALOR1", 1},
+      {"VALOR2", 2},
+      {"VALOR3", 3},
+      {"VALOR4", 4},
+      {"VALOR5", 5},
+      {"VALOR6", 6},
+      {"VALOR7", 7},
+      {"VALOR8", 8},
+      {"VALOR20", 20},
+      {"VALOR21", 21},
+      {"VALOR23", 23},
+      {"VALOR31", 31}}},
+    // the bank account, its text unchanged
+    {7, "  ", "BA", "ES12 3456 7890", {}},
+    // an invoice line, an income item, a deleted wealth item: left behind
+    {7, "  ", "FA", "FACTURA", {{"VALOR", 50}}},
+    {7, "A ", "  ", "NOMINA", {{"VALOR1", 900}}},
+    {7, "  ", "C ", "BORRADA", {{"VALOR", 99}}, true},
+};
+
+TEST_F(YearTransferTest, CarriesFamiliesAndWealthOver) {
+  Station& st = last_year(kItems);
+  const auto old_folder = snapshot(path("RENTA14"));
+  run_option(st, "2", "{Enter}+");
+  EXPECT_EQ(trimmed(st.at(23, 4, 40)), "PROCESANDO . . .  PARTIDAS 3");  // the progress line
+
+  const auto families =
+      records("LISTA15.DBF", {"RENTANUM", "DECLANUM", "ELEDECLAR", "CARACTER", "RENIMPRES", "PATIMPRES", "REVISADO",
+                              "TIPDECLAR", "OBLDEC", "CUOTA", "BASEPAT", "PERIODO", "DIAS", "DECLADNI"});
+  ASSERT_EQ(families.size(), 3u);
+  const std::vector<std::string> numbers{"3", "3", "7"};
+  for (std::size_t i = 0; i < families.size(); ++i) {
+    const auto& f = families[i];
+    EXPECT_EQ(f.at("RENTANUM"), numbers[i]);
+    EXPECT_EQ(f.count("*"), 0u);
+    EXPECT_EQ(f.at("ELEDECLAR"), "0");
+    EXPECT_EQ(f.at("CARACTER"), "");
+    EXPECT_EQ(f.at("RENIMPRES"), "");
+    EXPECT_EQ(f.at("PATIMPRES"), "0");
+    EXPECT_EQ(f.at("REVISADO"), "");
+    EXPECT_EQ(f.at("TIPDECLAR"), "");
+    EXPECT_EQ(f.at("OBLDEC"), "");
+    EXPECT_EQ(f.at("CUOTA"), "0.00");
+    EXPECT_EQ(f.at("BASEPAT"), "0.00");
+    EXPECT_EQ(f.at("PERIODO"), "20151231");
+    EXPECT_EQ(f.at("DIAS"), "365");
+  }
+  EXPECT_EQ(families[1].at("DECLADNI"), "1234567L");
+
+  std::vector<std::string> fields{"RENTANUM", "APARTADO", "CLAVE", "TEXTO", "VALOR", "VALORANT"};
+  for (int n = 1; n <= 31; ++n) fields.push_back("VALOR" + std::to_string(n));
+  const auto items = records("RENTA15.DBF", fields);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].at("TEXTO"), "CUENTA");
+  EXPECT_EQ(items[0].at("APARTADO"), "");
+  EXPECT_EQ(items[0].at("VALOR"), "0.00");
+  EXPECT_EQ(items[0].at("VALORANT"), "1000.00");
+  EXPECT_EQ(items[0].at("VALOR1"), "0.00");
+  EXPECT_EQ(items[0].at("VALOR2"), "0.00");
+  EXPECT_EQ(items[1].at("TEXTO"), "PISO");
+  EXPECT_EQ(items[1].at("APARTADO"), "B");
+  // Amounts 2 to 7 (ownership among them), 20, 21 and from 31 on survive.
+  for (int n = 1; n <= 31; ++n) {
+    const bool kept = (n >= 2 && n <= 7) || n == 20 || n == 21 || n == 31;
+    EXPECT_EQ(items[1].at("VALOR" + std::to_string(n)), kept ? std::to_string(n) + ".00" : "0.00") << "VALOR" << n;
+  }
+  EXPECT_EQ(items[2].at("CLAVE"), "BA");
+  EXPECT_EQ(items[2].at("TEXTO"), "ES12 3456 7890");
+
+  // The indexes are the new tables', the family counter follows family 7, and
+  // last year's folder was only read.
+  st.s.areas.select(kAreaLista);
+  EXPECT_TRUE(st.s.areas.current().seek(Decimal(7)));
+  EXPECT_FALSE(st.s.areas.current().seek(Decimal(9)));
+  EXPECT_EQ(family_counter(st.s), 7);
+  EXPECT_EQ(snapshot(path("RENTA14")), old_folder);
+  for (const char* work : {"LISTA15.TMP", "RENTA15.TMP", "LISTA14.TMP", "RENTA14.TMP"}) EXPECT_FALSE(exists(work));
+}
+
+TEST_F(YearTransferTest, FolderIsSavedAndProposedAgainAsLastYearsAtStart) {
+  Station& st = last_year(kItems);
+  fs::rename(path("RENTA14"), path("OTRO"));
+  run_option(st, "2", "{Ctrl+Y}otro{Enter}+");
+  EXPECT_EQ(records("LISTA15.DBF", {"RENTANUM"}).size(), 3u);
+  EXPECT_EQ(*read_settings().text("MMEMDIRANT"), "OTRO");
+
+  Station& next = station();
+  restore_settings(next.s);
+  EXPECT_EQ(next.s.MMEMDIRANT, "RENTA14");
+}
+
+// Nothing of the office changes: its tables, indexes and settings.
+class YearTransferRefused : public YearTransferTest {
+ protected:
+  void expect_unchanged(const std::map<std::string, std::string>& before) {
+    EXPECT_EQ(snapshot(dir.path(), kOfficeFiles), before);
+    EXPECT_EQ(records("LISTA15.DBF", {"RENTANUM"}).size(), 5u);
+    for (const char* work : {"LISTA15.TMP", "RENTA15.TMP", "LISTA14.TMP", "RENTA14.TMP"}) EXPECT_FALSE(exists(work));
+  }
+};
+
+TEST_F(YearTransferRefused, FailureHalfWayLeavesTablesAndSettings) {
+  Station& st = last_year(kItems);
+  fs::rename(path("RENTA14"), path("OTRO"));  // a folder that the settings would have to take
+  const auto before = snapshot(dir.path(), kOfficeFiles);
+  maint::set_transfer_probe([](std::uint32_t written) {
+    if (written == 4) throw std::runtime_error("disk gone");  // the first item, after the families
+  });
+  run_option(st, "2", "{Ctrl+Y}OTRO{Enter}+x");
+  EXPECT_TRUE(shown("¡ ERROR AL RECUPERAR LOS DATOS. NO SE HA CAMBIADO NADA !"));
+  expect_unchanged(before);
+  EXPECT_EQ(st.s.MMEMDIRANT, "RENTA14");
+  // The station goes on with the office's tables.
+  st.s.areas.select(kAreaLista);
+  EXPECT_TRUE(st.s.areas.current().seek(Decimal(9)));
+}
+
+TEST_F(YearTransferRefused, AnotherStationHoldingTheItemsStopsIt) {
+  Station& st = last_year(kItems);
+  const auto before = snapshot(dir.path(), kOfficeFiles);
+  xb::Table other = xb::Table::open(path("RENTA15.DBF"), xb::OpenMode::shared);
+  run_option(st, "2", "{Enter}+x");
+  EXPECT_TRUE(shown("¡ HAY OTRO USUARIO EN RED. NO PUEDE CONTINUAR"));
+  expect_unchanged(before);
+  EXPECT_TRUE(st.s.areas.area(kAreaRenta).is_open());
+}
+
+TEST_F(YearTransferRefused, BadFolderNamesAreAskedAgain) {
+  Station& st = last_year(kItems);
+  const auto before = snapshot(dir.path(), kOfficeFiles);
+  run_option(st, "2", "{Ctrl+Y}../X{Enter}{Ctrl+Y}A/B{Enter}{Ctrl+Y}A\\B{Enter}{Ctrl+Y}..{Enter}{Ctrl+Y}{Enter}");
+  // Each refused name is asked again, shown as typed, with the message.
+  for (const char* name : {"../X", "A/B", "A\\B", ".."}) {
+    EXPECT_TRUE(shot_with_prompt("¿ DIRECTORIO ? [" + xb::padr(name, 8) + "]  [        ] Salir  ¡ NOMBRE NO VALIDO !"))
+        << name;
+  }
+  expect_unchanged(before);
+}
+
+TEST_F(YearTransferRefused, MissingFilesAreReported) {
+  Station& st = last_year(kItems);
+  const auto before = snapshot(dir.path(), kOfficeFiles);
+  run_option(st, "2", "{Ctrl+Y}NADA{Enter}x");
+  EXPECT_TRUE(shown("¡ NO ESTAN LOS FICHEROS EN EL DIRECTORIO \\NADA!"));
+  expect_unchanged(before);
+}
+
+TEST_F(YearTransferRefused, LeavingAtTheConfirmationChangesNothing) {
+  Station& st = last_year(kItems);
+  const auto before = snapshot(dir.path(), kOfficeFiles);
+  run_option(st, "2", "{Enter}-");
+  expect_unchanged(before);
+}
+
+// Last year's tables that do not fit: a message, and nothing changes.
+TEST_F(YearTransferRefused, UnfitLastYearTablesAreRefused) {
+  struct Case {
+    std::string file;
+    std::vector<xb::FieldDesc> fields;  // empty: the header is damaged
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {"LISTA14.DBF", {}, "¡ FICHERO LISTA14.DBF DAÑADO !"},
+      {"RENTA14.DBF",
+       {{"RENTANUM", 'N', 3, 0}, {"APARTADO", 'C', 2, 0}, {"VALOR", 'N', 13, 2}},
+       "¡ FICHERO RENTA14.DBF NO VALIDO: SIN CAMPO CLAVE !"},
+      {"RENTA14.DBF",
+       {{"RENTANUM", 'N', 3, 0}, {"APARTADO", 'C', 2, 0}, {"CLAVE", 'C', 2, 0}, {"VALOR", 'N', 10, 2}},
+       "¡ FICHERO RENTA14.DBF NO VALIDO: CAMPO VALOR DISTINTO !"},
+      {"LISTA14.DBF", {{"RENTANUM", 'C', 3, 0}}, "¡ FICHERO LISTA14.DBF NO VALIDO: CAMPO RENTANUM DISTINTO !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Station& st = last_year(kItems);
+    const std::string target = "RENTA14/" + c.file;
+    if (c.fields.empty()) {
+      std::string bytes = read(target);
+      bytes[8] = '\x05';  // a header length shorter than the field list
+      bytes[9] = '\0';
+      write(target, bytes);
+    } else {
+      fs::remove(path(target));
+      write_items(target, {}, c.fields);
+    }
+    const auto old_folder = snapshot(path("RENTA14"));
+    const auto before = snapshot(dir.path(), kOfficeFiles);
+    run_option(st, "2", "{Enter}x");
+    EXPECT_TRUE(shown(c.message));
+    EXPECT_EQ(snapshot(dir.path(), kOfficeFiles), before);
+    EXPECT_EQ(snapshot(path("RENTA14")), old_folder);
+    EXPECT_FALSE(exists("LISTA14.TMP"));
+    EXPECT_FALSE(exists("RENTA14.TMP"));
+    // The next case starts from a fresh office.
+    st.s.areas.close_all();
+    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+    SetUp();
+  }
+}
+
+// ---- Option 5.5 --------------------------------------------------------------------------
+
+class ImportTest : public MaintFixture {
+ protected:
+  // An import table holding one record of an earlier import.
+  void make_import_table(const std::string& name) const {
+    xb::Table t = xb::Table::create(path(name + ".DBF"), income::import_table_fields());
+    t.append_blank();
+    t.set_text("NUMERO", "   1");
+    t.set_text("TEXTO", "ANTERIOR");
+    t.close();
+  }
+  std::vector<std::string> numbers_and_texts(const std::string& name) const {
+    xb::Table t = xb::Table::open(path(name + ".DBF"), xb::OpenMode::shared);
+    std::vector<std::string> out;
+    for (std::uint32_t r = 1; r <= t.record_count(); ++r) {
+      t.go_to(r);
+      out.push_back(t.text("NUMERO") + "|" + trimmed(t.text("TEXTO")));
+    }
+    return out;
+  }
+};
+
+// A text line of the other programs: the fields at their widths.
+std::string line(std::string_view numero, std::string_view texto, std::string_view v1, std::string_view v2,
+                 std::string_view v3) {
+  return xb::padr(numero, 4) + xb::padr(texto, 60) + xb::padr(v1, 130) + xb::padr(v2, 130) + xb::padr(v3, 143);
+}
+
+TEST_F(ImportTest, EachPairIsLoadedAndAHeldTableSkipped) {
+  Station& st = started();
+  for (const char* name : {"EMPDN15", "EMPEM15", "AGREM15"}) make_import_table(name);
+  // EMPDS15 has its text file but no table: left alone.
+  const std::string text = line("  12", "ACTIVIDAD UNO", "         100.5", "", "          7.00") + "\r\n" +
+                           line("  13", "ACTIVIDAD DOS", "", "", "") + "EXCESO\n" + "  14CORTA\r\n\x1A" + "BASURA";
+  for (const char* name : {"EMPDN15", "EMPDS15", "EMPEM15", "AGREM15"}) write(std::string(name) + ".TXT", text);
+  xb::Table other = xb::Table::open(path("EMPDN15.DBF"), xb::OpenMode::shared);
+
+  run_option(st, "5", "+x");
+  EXPECT_TRUE(shown("¡ FICHERO EMPDN15.DBF EN USO !"));
+  other.close();
+
+  const std::vector<std::string> expected{"  12|ACTIVIDAD UNO", "  13|ACTIVIDAD DOS", "  14|CORTA"};
+  EXPECT_EQ(numbers_and_texts("EMPDN15"), std::vector<std::string>{"   1|ANTERIOR"});
+  EXPECT_FALSE(exists("EMPDS15.DBF"));
+  for (const char* name : {"EMPEM15", "AGREM15"}) EXPECT_EQ(numbers_and_texts(name), expected) << name;
+  xb::Table t = xb::Table::open(path("AGREM15.DBF"), xb::OpenMode::shared);
+  t.go_to(1);
+  EXPECT_EQ(xb::alltrim(t.text("VALOR1")), "100.5");
+  EXPECT_EQ(t.text("VALOR3").substr(0, 14), "          7.00");
+  t.go_to(2);
+  EXPECT_EQ(trimmed(t.text("VALOR3")), "");  // the long line's excess is cut off
+  for (const char* work : {"EMPDN15.TMP", "EMPEM15.TMP", "AGREM15.TMP"}) EXPECT_FALSE(exists(work));
+}
+
+}  // namespace
+}  // namespace app::test
