@@ -91,22 +91,30 @@ xb::FlatRecord record_view(const std::vector<xb::FieldDesc>& fields) {
 void build_work_files(Session& s, int area, std::string_view table, std::vector<NewIndex>& built) {
   xb::WorkArea& a = s.areas.area(area);
   const std::vector<xb::FieldDesc>& fields = a.table().fields();
+  // Every index of the table from one pass over its records.
+  std::vector<xb::KeyExpr> exprs;
+  std::vector<xb::NtxBuilder> entries;
+  const std::size_t first = built.size();
+  const std::uint32_t count = a.record_count();
   for (const xb::OrderSpec& order : order_list(s.dir, table)) {
-    const xb::KeyExpr expr = xb::KeyExpr::compile(order.expression, fields);
+    exprs.push_back(xb::KeyExpr::compile(order.expression, fields));
+    const xb::KeyExpr& expr = exprs.back();
     NewIndex n{order.path, std::filesystem::path(order.path).replace_extension(kWorkExtension).string(),
                xb::NtxKeySpec{expr.text(), expr.width(), expr.decimals()}};
     xb::erase_file(n.work);  // left by a run that ended half way
     built.push_back(n);
-    xb::NtxBuilder entries(expr.width());
-    const std::uint32_t count = a.record_count();
-    entries.reserve(count);
-    xb::FlatRecord view = record_view(fields);
-    for (std::uint32_t r = 1; r <= count; ++r) {
-      a.go_to(r);
-      view.set(a.table().record_bytes().data());
-      expr.eval(view, entries.add_slot(r));
-    }
-    xb::NtxIndex::create(n.work, xb::NtxOpenMode::exclusive, n.key, entries);
+    entries.emplace_back(expr.width());
+    entries.back().reserve(count);
+  }
+  xb::FlatRecord view = record_view(fields);
+  for (std::uint32_t r = 1; r <= count; ++r) {
+    a.go_to(r);
+    view.set(a.table().record_bytes().data());
+    for (std::size_t i = 0; i < exprs.size(); ++i) exprs[i].eval(view, entries[i].add_slot(r));
+  }
+  for (std::size_t i = 0; i < exprs.size(); ++i) {
+    const NewIndex& n = built[first + i];
+    xb::NtxIndex::create(n.work, xb::NtxOpenMode::exclusive, n.key, entries[i]);
   }
 }
 
