@@ -8,9 +8,11 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/data/screen_texts.hpp"
@@ -26,6 +28,7 @@
 #include "xbase/cp850/cp850.hpp"
 #include "xbase/dbf/files.hpp"
 #include "xbase/dbf/table.hpp"
+#include "xbase/dbf/table_layout.hpp"
 #include "xbase/num/format.hpp"
 #include "xbase/num/strings.hpp"
 
@@ -174,11 +177,125 @@ struct Progress {
   }
 };
 
-void zero_if_present(xb::Table& t, std::string_view name) {
-  if (t.field_number(name) != 0) t.set_number(name, xb::Decimal(0));
+// The number of a field the transfer needs, of type `type` (any when 0).
+int required_field(const xb::Table& t, std::string_view name, char type) {
+  const int n = t.field_number(name);
+  if (n == 0) throw xb::DbfError(xb::DbfErrc::bad_argument, t.path() + " has no field " + std::string(name));
+  if (type != 0 && t.field(n).type != type)
+    throw xb::DbfError(xb::DbfErrc::bad_argument, t.path() + ": field " + std::string(name) + " is not " + type);
+  return n;
 }
-void text_if_present(xb::Table& t, std::string_view name, std::string_view value) {
-  if (t.field_number(name) != 0) t.set_text(name, value);
+
+// Where each field starts in the records of a table (the deleted mark is byte 0).
+std::vector<std::size_t> field_offsets(const xb::Table& t) {
+  std::vector<std::size_t> offsets;
+  std::size_t at = 1;
+  for (const xb::FieldDesc& f : t.fields()) {
+    offsets.push_back(at);
+    at += static_cast<std::size_t>(f.width);
+  }
+  return offsets;
+}
+
+// A field's bytes within the records of its table.
+struct FieldSlice {
+  std::size_t offset = 0;
+  std::size_t width = 0;
+  std::string_view of(std::string_view record) const { return record.substr(offset, width); }
+  void put(std::string& record, std::string_view bytes) const {
+    xb::put_padded(std::span<char>(record.data() + offset, width), bytes);
+  }
+};
+
+FieldSlice slice(const xb::Table& t, int n) {
+  return {field_offsets(t)[static_cast<std::size_t>(n - 1)], static_cast<std::size_t>(t.field(n).width)};
+}
+FieldSlice slice(const xb::Table& t, std::string_view name, char type) {
+  return slice(t, required_field(t, name, type));
+}
+
+// The text of a number in field `n`, as Table::set_number writes it.
+std::string number_text(const xb::Table& t, int n, const xb::Decimal& value) {
+  const xb::FieldDesc& f = t.field(n);
+  std::optional<std::string> text = xb::format_number(value, f.width, f.decimals);
+  if (!text) throw xb::DbfError(xb::DbfErrc::overflow, value.to_string() + " does not fit field " + f.name);
+  return *text;
+}
+
+xb::Decimal number_in(std::string_view text) { return xb::parse_number(text).value_or(xb::Decimal()); }
+
+// A value written over a field of every record.
+struct Overwrite {
+  FieldSlice field;
+  std::string bytes;
+};
+
+// A record of last year's table turned into a record of this year's, as an
+// append from the table makes it: the fields of both tables matched by name,
+// the others blank; numbers written again at this year's decimals (blank stays
+// blank, a text that is no number is 0, a number too wide is left blank); the
+// other types as they are, cut or padded.
+class RecordCopier {
+ public:
+  RecordCopier(const xb::Table& old, const xb::Table& work) : blank_(work.record_length(), ' ') {
+    const std::vector<std::size_t> from_offsets = field_offsets(old);
+    const std::vector<std::size_t> to_offsets = field_offsets(work);
+    for (int to = 1; to <= work.field_count(); ++to) {
+      const xb::FieldDesc& t = work.field(to);
+      const int from = old.field_number(t.name);
+      if (from == 0 || old.field(from).type != t.type) continue;
+      pairs_.push_back(
+          {{from_offsets[static_cast<std::size_t>(from - 1)], static_cast<std::size_t>(old.field(from).width)},
+           {to_offsets[static_cast<std::size_t>(to - 1)], static_cast<std::size_t>(t.width)},
+           &t});
+    }
+  }
+
+  std::string& image(std::string_view record) {
+    image_ = blank_;
+    for (const Pair& p : pairs_) {
+      const std::string_view value = p.from.of(record);
+      if (p.field->type != 'N') {
+        p.to.put(image_, value);
+      } else if (value.find_first_not_of(' ') != std::string_view::npos) {
+        if (const std::optional<std::string> text =
+                xb::format_number(number_in(value), p.field->width, p.field->decimals))
+          p.to.put(image_, *text);
+      }
+    }
+    return image_;
+  }
+
+ private:
+  struct Pair {
+    FieldSlice from;
+    FieldSlice to;
+    const xb::FieldDesc* field;
+  };
+  std::vector<Pair> pairs_;
+  std::string blank_;
+  std::string image_;
+};
+
+// Each live record of last year's table, read in large blocks, that `keep`
+// takes is added to the work copy and written once, with `reset` applied to its
+// bytes before. Progress and the probe follow each record written; the last one
+// is told as such once the read has shown that no other follows.
+template <typename Keep, typename Reset>
+void copy_records(xb::Table& old, xb::Table& work, Progress& progress, Keep keep, Reset reset) {
+  RecordCopier copier(old, work);
+  std::uint32_t done = 0;
+  old.scan([&](std::uint32_t, std::string_view record) {
+    if (record.empty() || record[0] == '*' || !keep(record)) return;
+    if (done > 0) progress.step(done);
+    std::string& image = copier.image(record);
+    reset(image);
+    if (!work.append_blank()) throw xb::DbfError(xb::DbfErrc::io, work.path() + ": an append was refused");
+    work.put_record(image);
+    work.flush();
+    ++done;
+  });
+  if (done > 0) progress.step(done, true);
 }
 
 constexpr std::array<std::string_view, 36> kResultFields{
@@ -187,68 +304,108 @@ constexpr std::array<std::string_view, 36> kResultFields{
     "BASENO",    "BASECEU",  "CUOTAPAT",  "NUMERICO",  "PATGENER",  "PATDIVIR", "PATCUOTR", "BIENCAT",  "BIENVAL",
     "IMPOPAT",   "BIENEXTR", "BASAHORRO", "CUOAHORRO", "TIPDECLAR", "OBLDEC",   "PATOBLIG", "SUSPENDE", "FRACCIONAR"};
 
+struct TextReset {
+  std::string_view name;
+  std::string_view value;
+};
+constexpr std::array<TextReset, 5> kStateResets{
+    {{"ELEDECLAR", "0"}, {"RENIMPRES", "  "}, {"PATIMPRES", "0 "}, {"REVISADO", " "}, {"CARACTER", "  "}}};
+
+// What every family of the new year starts with: the period and its days,
+// the states cleared, every result 0 or blank.
+std::vector<Overwrite> family_resets(Session& s, const xb::Table& work) {
+  std::vector<Overwrite> resets;
+  if (const int n = work.field_number("PERIODO"); n != 0) {
+    required_field(work, "PERIODO", 'D');
+    const std::optional<std::string> date = xb::format_date(s.MRENPERFIN);
+    if (!date) throw xb::DbfError(xb::DbfErrc::bad_argument, "the date for field PERIODO is outside years 1-9999");
+    resets.push_back({slice(work, n), *date});
+  }
+  if (const int n = work.field_number("DIAS"); n != 0) {
+    required_field(work, "DIAS", 'N');
+    resets.push_back({slice(work, n), number_text(work, n, xb::Decimal(s.MRENPERFIN - s.MRENPERINI))});
+  }
+  for (const TextReset& t : kStateResets) {
+    if (work.field_number(t.name) != 0) resets.push_back({slice(work, t.name, 'C'), std::string(t.value)});
+  }
+  for (std::string_view name : kResultFields) {
+    const int n = work.field_number(name);
+    if (n == 0) continue;
+    resets.push_back({slice(work, n), work.field(n).type == 'N' ? number_text(work, n, xb::Decimal(0)) : ""});
+  }
+  return resets;
+}
+
 // The families of last year in the work copy, every state and result reset.
 // The highest family number transferred.
 long transfer_families(Session& s, xb::Table& old, xb::Table& work, std::uint32_t& written) {
-  work.append_from(old);
   Progress progress{s, kFamiliesProgress, &written};
-  const std::uint32_t count = work.record_count();
-  const long days = s.MRENPERFIN - s.MRENPERINI;
+  const FieldSlice rentanum = slice(work, "RENTANUM", 'N');
+  std::optional<std::vector<Overwrite>> resets;  // made with the first family
   long highest = 0;
-  for (std::uint32_t r = 1; r <= count; ++r) {
-    work.go_to(r);
-    highest = std::max(highest, static_cast<long>(work.number("RENTANUM").to_int()));
-    if (work.field_number("PERIODO") != 0) work.set_date("PERIODO", s.MRENPERFIN);
-    if (work.field_number("DIAS") != 0) work.set_number("DIAS", xb::Decimal(days));
-    text_if_present(work, "ELEDECLAR", "0");
-    text_if_present(work, "RENIMPRES", "  ");
-    text_if_present(work, "PATIMPRES", "0 ");
-    text_if_present(work, "REVISADO", " ");
-    text_if_present(work, "CARACTER", "  ");
-    for (std::string_view name : kResultFields) {
-      const int n = work.field_number(name);
-      if (n == 0) continue;
-      if (work.field(n).type == 'N')
-        work.set_number(n, xb::Decimal(0));
-      else
-        work.set_blank(n);
-    }
-    work.flush();
-    progress.step(r, r == count);
-  }
+  copy_records(
+      old, work, progress, [](std::string_view) { return true; },
+      [&](std::string& image) {
+        highest = std::max(highest, static_cast<long>(number_in(rentanum.of(image)).to_int()));
+        if (!resets) resets = family_resets(s, work);
+        for (const Overwrite& o : *resets) o.field.put(image, o.bytes);
+      });
   return highest;
 }
 
 // What of last year's items is carried over: wealth items with a value, the
 // bank account and every real-estate item; not the income items of the other
 // sections nor the invoice lines.
-bool carried_over(const xb::Table& t) {
-  const std::string clave(t.raw("CLAVE"));
-  const std::string apartado(t.raw("APARTADO"));
-  const bool wealth_with_value =
-      std::string_view("  FAFB").find(clave) == std::string_view::npos && t.number("VALOR") != xb::Decimal(0);
-  return wealth_with_value || clave == "BA" || apartado == "B ";
-}
+class CarriedOver {
+ public:
+  explicit CarriedOver(const xb::Table& old)
+      : clave_(slice(old, "CLAVE", 0)), apartado_(slice(old, "APARTADO", 0)), valor_(slice(old, "VALOR", 'N')) {}
+
+  bool operator()(std::string_view record) const {
+    const std::string_view clave = clave_.of(record);
+    const bool wealth_with_value = std::string_view("  FAFB").find(clave) == std::string_view::npos &&
+                                   number_in(valor_.of(record)) != xb::Decimal(0);
+    return wealth_with_value || clave == "BA" || apartado_.of(record) == "B ";
+  }
+
+ private:
+  FieldSlice clave_, apartado_, valor_;
+};
 
 // The items of last year in the work copy: last year's value kept as VALORANT,
 // the amounts cleared but the cadastral data of the real estate.
 void transfer_items(Session& s, xb::Table& old, xb::Table& work, std::uint32_t& written) {
-  work.append_from(old, carried_over);
   Progress progress{s, kItemsProgress, &written};
-  const std::uint32_t count = work.record_count();
-  for (std::uint32_t r = 1; r <= count; ++r) {
-    work.go_to(r);
-    const bool real_estate = work.raw("APARTADO") == "B ";
-    if (!real_estate) work.set_text("APARTADO", "  ");
-    if (work.field_number("VALORANT") != 0) work.set_number("VALORANT", work.number("VALOR"));
-    work.set_number("VALOR", xb::Decimal(0));
-    for (int n = 1; n <= 30; ++n) {
-      if (real_estate && ((n >= 2 && n <= 7) || n == 20 || n == 21)) continue;
-      zero_if_present(work, "VALOR" + std::to_string(n));
-    }
-    work.flush();
-    progress.step(r, r == count);
+  const FieldSlice apartado = slice(work, "APARTADO", 'C');
+  const int valor = required_field(work, "VALOR", 'N');
+  const std::string zero_valor = number_text(work, valor, xb::Decimal(0));
+  const int valorant = work.field_number("VALORANT");
+  std::optional<FieldSlice> valorant_slice;
+  if (valorant != 0) valorant_slice = slice(work, "VALORANT", 'N');
+  // VALOR1 .. VALOR30 that the table has, at 0, and whether a real-estate item keeps them.
+  struct Amount {
+    Overwrite zero;
+    bool cadastral;
+  };
+  std::vector<Amount> amounts;
+  for (int n = 1; n <= 30; ++n) {
+    const std::string name = "VALOR" + std::to_string(n);
+    const int field = work.field_number(name);
+    if (field == 0) continue;
+    required_field(work, name, 'N');
+    amounts.push_back(
+        {{slice(work, field), number_text(work, field, xb::Decimal(0))}, (n >= 2 && n <= 7) || n == 20 || n == 21});
   }
+  const FieldSlice valor_slice = slice(work, valor);
+  copy_records(old, work, progress, CarriedOver(old), [&](std::string& image) {
+    const bool real_estate = apartado.of(image) == "B ";
+    if (!real_estate) apartado.put(image, "  ");
+    if (valorant_slice) valorant_slice->put(image, number_text(work, valorant, number_in(valor_slice.of(image))));
+    valor_slice.put(image, zero_valor);
+    for (const Amount& a : amounts) {
+      if (!(real_estate && a.cadastral)) a.zero.field.put(image, a.zero.bytes);
+    }
+  });
 }
 
 // The whole-table locks of the areas open again, one try each.
