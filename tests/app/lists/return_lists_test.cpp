@@ -112,28 +112,6 @@ class ReturnListsTest : public app::test::RegisterFixture {
     st.s.MFECHA = xb::Date::from_ymd(2016, 3, 15);
   }
 
-  // Runs the whole program's main menu on `st` with `keys`; `hook` sees the
-  // screen of every key wait before the key is given.
-  std::vector<Shot> drive(Station& st, const std::string& keys, const std::function<void(const Shot&)>& hook = {}) {
-    std::vector<Shot> seen;
-    st.type(keys);
-    st.backend.set_trace([&seen, &st, &hook](const con::Screen* screen, int, bool, int) {
-      if (screen == nullptr) return;
-      seen.push_back({*screen, st.console.bells()});
-      if (hook) hook(seen.back());
-    });
-    app::main_menu(st.s);
-    st.backend.set_trace({});
-    EXPECT_TRUE(st.backend.finished());
-    return seen;
-  }
-
-  static const Shot* first(const std::vector<Shot>& seen, const std::string& prompt) {
-    for (const Shot& shot : seen)
-      if (shot.prompt().starts_with(prompt)) return &shot;
-    return nullptr;
-  }
-
   // What the viewer was shown (empty when it did not run); forgotten after.
   std::string viewed() {
     const std::string file = tools.file("viewed");

@@ -18,6 +18,7 @@
 #include "../shell/shell_test_support.hpp"
 #include "app/data/shipped_data.hpp"
 #include "app/shell/locks.hpp"
+#include "app/shell/menus.hpp"
 #include "app/shell/settings.hpp"
 #include "app/shell/tables.hpp"
 #include "app/shell/toolkit.hpp"
@@ -135,6 +136,28 @@ class RegisterFixture : public StationsFixture {
   }
   std::string field_of(long recno, const std::string& field) const {
     return field_of_all(field).at(static_cast<std::size_t>(recno - 1));
+  }
+
+  // Runs the whole program's main menu on `st` with `keys`; `hook` sees the
+  // screen of every key wait before the key is given.
+  std::vector<Shot> drive(Station& st, const std::string& keys, const std::function<void(const Shot&)>& hook = {}) {
+    std::vector<Shot> seen;
+    st.type(keys);
+    st.backend.set_trace([&seen, &st, &hook](const con::Screen* screen, int, bool, int) {
+      if (screen == nullptr) return;
+      seen.push_back({*screen, st.console.bells()});
+      if (hook) hook(seen.back());
+    });
+    app::main_menu(st.s);
+    st.backend.set_trace({});
+    EXPECT_TRUE(st.backend.finished());
+    return seen;
+  }
+
+  static const Shot* first(const std::vector<Shot>& seen, const std::string& prompt) {
+    for (const Shot& shot : seen)
+      if (shot.prompt().starts_with(prompt)) return &shot;
+    return nullptr;
   }
 
   std::vector<Shot> shots;
