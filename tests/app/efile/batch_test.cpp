@@ -75,26 +75,6 @@ class BatchTest : public app::test::RegisterFixture {
     return n;
   }
 
-  // A field of record (family, declanum) as another program reads the file.
-  std::string stored(long family, long declanum, const std::string& field) const {
-    const std::vector<std::string> families = field_of_all("RENTANUM");
-    const std::vector<std::string> persons = field_of_all("DECLANUM");
-    const std::vector<std::string> values = field_of_all(field);
-    for (std::size_t i = 0; i < values.size(); ++i)
-      if (std::stol(families[i]) == family && std::stol(persons[i]) == declanum) return values[i];
-    ADD_FAILURE() << "no record " << family << "/" << declanum;
-    return {};
-  }
-  // CARACTER of every family record, by family number.
-  std::map<long, std::string> marks() const {
-    std::map<long, std::string> out;
-    const std::vector<std::string> families = field_of_all("RENTANUM");
-    const std::vector<std::string> persons = field_of_all("DECLANUM");
-    const std::vector<std::string> values = field_of_all("CARACTER");
-    for (std::size_t i = 0; i < values.size(); ++i)
-      if (std::stol(persons[i]) == 0) out[std::stol(families[i])] = values[i];
-    return out;
-  }
   static bool no_batch_mark(const std::map<long, std::string>& m) {
     for (const auto& [family, mark] : m)
       if (mark.starts_with('I')) return false;

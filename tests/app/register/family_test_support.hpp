@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -136,6 +137,27 @@ class RegisterFixture : public StationsFixture {
   }
   std::string field_of(long recno, const std::string& field) const {
     return field_of_all(field).at(static_cast<std::size_t>(recno - 1));
+  }
+
+  // A field of record (family, declanum) as another program reads the file.
+  std::string stored(long family, long declanum, const std::string& field) const {
+    const std::vector<std::string> families = field_of_all("RENTANUM");
+    const std::vector<std::string> persons = field_of_all("DECLANUM");
+    const std::vector<std::string> values = field_of_all(field);
+    for (std::size_t i = 0; i < values.size(); ++i)
+      if (std::stol(families[i]) == family && std::stol(persons[i]) == declanum) return values[i];
+    ADD_FAILURE() << "no record " << family << "/" << declanum;
+    return {};
+  }
+  // CARACTER of every family record, by family number.
+  std::map<long, std::string> marks() const {
+    std::map<long, std::string> out;
+    const std::vector<std::string> families = field_of_all("RENTANUM");
+    const std::vector<std::string> persons = field_of_all("DECLANUM");
+    const std::vector<std::string> values = field_of_all("CARACTER");
+    for (std::size_t i = 0; i < values.size(); ++i)
+      if (std::stol(persons[i]) == 0) out[std::stol(families[i])] = values[i];
+    return out;
   }
 
   // Runs the whole program's main menu on `st` with `keys`; `hook` sees the
