@@ -21,17 +21,6 @@ void show_on_message_line(Session& s, std::string_view text) {
   s.console.screen().say(23, 4, text);
 }
 
-// The readiness wait of the printer port; false when the user gave the run up.
-bool wait_for_printer(Session& s, const plat::PrinterPort& port) {
-  if (s.MMEMIMPRE != "+") return true;
-  while (!plat::printer_ready(port)) {
-    show_on_message_line(s, msg::kImpresoraNoPreparada);
-    const int key = s.console.wait_key();
-    clear_message_line(s);
-    if (key == '-') return false;
-  }
-  return true;
-}
 
 // The lock of a shared text file, tried every half second; false when the user
 // gave the run up.
@@ -52,6 +41,17 @@ bool wait_for_lock(Session& s, plat::LockedOutputFile& file) {
 }
 
 }  // namespace
+
+bool wait_for_printer(Session& s, const plat::PrinterPort& port) {
+  if (s.MMEMIMPRE != "+") return true;
+  while (!plat::printer_ready(port)) {
+    show_on_message_line(s, msg::kImpresoraNoPreparada);
+    const int key = s.console.wait_key();
+    clear_message_line(s);
+    if (key == '-') return false;
+  }
+  return true;
+}
 
 std::string safe_text(std::string_view text) {
   std::string out(text);

@@ -68,6 +68,10 @@ enum class Route { screen, port, text_file };
 // and 127 becomes a blank; the length stays.
 std::string safe_text(std::string_view text);
 
+// The readiness wait of the printer port when MMEMIMPRE is "+" (see "port"
+// above); false when the user gave the run up with "-".
+bool wait_for_printer(Session& s, const plat::PrinterPort& port);
+
 // The ruler that ends a page in a text file.
 inline constexpr int kRulerWidth = 79;
 

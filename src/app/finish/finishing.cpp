@@ -7,6 +7,7 @@
 #include "app/finish/bank_account.hpp"
 #include "app/finish/comparison.hpp"
 #include "app/finish/print_states.hpp"
+#include "app/office/office.hpp"
 #include "app/shell/family_records.hpp"
 #include "app/shell/locks.hpp"
 #include "app/shell/tables.hpp"
@@ -209,9 +210,6 @@ void compensation_walk(std::string& flag_value, char digit, const Decimal& resul
     else flag_value = flag_value == "+" ? "+" : " ";
   }
 }
-
-// The invoice of the finished returns: filled in by the office utilities.
-void PREPAFAC(Session&) {}
 
 }  // namespace
 
@@ -430,7 +428,7 @@ void ENTRAACA(Session& s) {
       ESTADPA(s);
   }
   PREPABAN(s);
-  if (s.MMEMFACTUR == "+") PREPAFAC(s);
+  if (s.MMEMFACTUR == "+") office::PREPAFAC(s);
   IMPRCOMP(s);
   family_record(s);
 }

@@ -11,7 +11,7 @@
 //        was chosen (ELEDECLAR no longer blank);
 //     2. wealth tax (PATIMPRES not "0"): ACABAPA, then ESTADPA when confirmed
 //        (PATIMPRES no longer blank);
-//     3. PREPABAN; 4. PREPAFAC when MMEMFACTUR is "+"; 5. IMPRCOMP.
+//     3. PREPABAN; 4. the invoice entry (office::PREPAFAC) when MMEMFACTUR is "+"; 5. IMPRCOMP.
 //   ACABARE(s);    // income tax: both passes, the joint return, the choice
 //                  // ("I" / "S" / "C" / "-"), the FRACCIONAR questions and the
 //                  // compensation flag, SUSPENDE when it ends "+"

@@ -9,6 +9,7 @@
 #include "app/efile/wealth_batch.hpp"
 #include "app/lists/lists.hpp"
 #include "app/maint/maintenance.hpp"
+#include "app/office/office.hpp"
 #include "app/finish/finishing.hpp"
 #include "app/income/section_menu.hpp"
 #include "app/register/cover_page1.hpp"
@@ -28,7 +29,7 @@ constexpr std::array<EntryPoint, 13> kEntryPoints{{
     {"ENTIMPPA", efile::ENTIMPPA},
     {"ENTRALIS", lists::ENTRALIS},
     {"ENTRAMAN", maint::ENTRAMAN},
-    {"ENTRADES", nullptr},
+    {"ENTRADES", office::ENTRADES},
     // family prompt and family menu
     {"ENTRACAR", ENTRACAR},
     {"ENTRAREN", income::ENTRAREN},

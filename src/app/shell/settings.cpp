@@ -384,24 +384,22 @@ xb::MemVars settings_vars(const Session& s) {
   return vars;
 }
 
-void save_settings(Session& s) {
-  const std::string path = xb::resolve_path((s.dir / kSettingsFile).string());
-  const std::string name = kSettingsFile;
-  try {
-    (void)xb::encode_mem(settings_vars(s));  // refuse what cannot be stored before locking
-  } catch (const xb::MemError& e) {
-    throw SettingsError(unsaved_file_message(name), name + ": " + e.what());
-  }
+namespace {
 
-  SettingsFileLock lock(s, path, name);
-  xb::MemVars file;
-  if (!lock.created()) {
-    try {
-      file = xb::read_mem_file(path, "MMEM");
-    } catch (const xb::MemError& e) {
-      throw SettingsError(damaged_file_message(name), name + ": " + e.what());
-    }
+// The file's settings read under `lock` (empty when the lock made the file).
+xb::MemVars read_locked(const SettingsFileLock& lock, const std::string& path, const std::string& name) {
+  if (lock.created()) return {};
+  try {
+    return xb::read_mem_file(path, "MMEM");
+  } catch (const xb::MemError& e) {
+    throw SettingsError(damaged_file_message(name), name + ": " + e.what());
   }
+}
+
+// The save itself, the file locked by `lock` (save_settings, above in the header).
+void save_under(Session& s, SettingsFileLock& lock, const std::string& path) {
+  const std::string name = kSettingsFile;
+  const xb::MemVars file = read_locked(lock, path, name);
 
   // The invoice counter and its date travel together, from whichever side has
   // issued more invoices.
@@ -440,6 +438,61 @@ void save_settings(Session& s) {
   }
   // From now on only what changes after this save counts as this station's.
   s.settings_as_read = known_settings(s);
+}
+
+void check_storable(const Session& s) {
+  try {
+    (void)xb::encode_mem(settings_vars(s));  // refuse what cannot be stored before locking
+  } catch (const xb::MemError& e) {
+    throw SettingsError(unsaved_file_message(kSettingsFile), std::string(kSettingsFile) + ": " + e.what());
+  }
+}
+
+std::string settings_path(const Session& s) { return xb::resolve_path((s.dir / kSettingsFile).string()); }
+
+InvoiceCounter counter_of(const xb::MemVars& file) {
+  InvoiceCounter c;
+  if (const xb::Decimal* number = file.number("MMEMNUMERO")) c.number = *number;
+  if (const xb::Date* date = file.date("MMEMFECHA")) c.date = *date;
+  return c;
+}
+
+}  // namespace
+
+void save_settings(Session& s) {
+  check_storable(s);
+  const std::string path = settings_path(s);
+  SettingsFileLock lock(s, path, kSettingsFile);
+  save_under(s, lock, path);
+}
+
+struct HeldSettings::Held {
+  Held(Session& s, const std::string& p) : path(p), lock(s, p, kSettingsFile) {}
+  std::string path;
+  SettingsFileLock lock;
+};
+
+HeldSettings::HeldSettings(Session& s) : s_(&s), held_(std::make_unique<Held>(s, settings_path(s))) {}
+
+HeldSettings::~HeldSettings() = default;
+
+InvoiceCounter HeldSettings::counter() const {
+  if (!held_) throw std::logic_error("HeldSettings::counter after save");
+  return counter_of(read_locked(held_->lock, held_->path, kSettingsFile));
+}
+
+void HeldSettings::save() {
+  if (!held_) throw std::logic_error("HeldSettings::save twice");
+  check_storable(*s_);
+  save_under(*s_, held_->lock, held_->path);
+  held_.reset();
+}
+
+InvoiceCounter read_invoice_counter(Session& s) {
+  const std::string path = settings_path(s);
+  if (!xb::file_exists(path)) return {};
+  SettingsFileLock lock(s, path, kSettingsFile);
+  return counter_of(read_locked(lock, path, kSettingsFile));
 }
 
 }  // namespace app

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -112,6 +113,44 @@ void restore_settings(Session& s);
 // or cannot be locked, read or written (a failed rewrite in place puts the old
 // bytes back).
 void save_settings(Session& s);
+
+// The invoice counter as the settings file holds it: the number of the last
+// invoice issued and its date (0 and the empty date when the file has none).
+struct InvoiceCounter {
+  xb::Decimal number;
+  xb::Date date;
+};
+
+// The invoice counter of the settings file as it is now (read under the file's
+// lock, which is let go at once); 0 and the empty date when there is no file.
+// Throws SettingsError as save_settings does.
+InvoiceCounter read_invoice_counter(Session& s);
+
+// The settings file kept locked across several steps, so that no other station
+// saves in between: the invoice numbering reads the file's counter, gives its
+// numbers and saves the new counter before any other station can give one.
+//   HeldSettings held(s);                  // waits for the lock like save_settings
+//   if (held.counter().number >= mine) ... // the file's counter, read under the lock
+//   held.save();                           // save_settings under this lock, which then goes
+// Destroying it without save() lets the lock go and writes nothing. A save
+// replaces the file, so a held lock serves one save only (counter() and save()
+// afterwards throw std::logic_error). Never call save_settings while holding
+// one: it would wait for this station's own lock.
+class HeldSettings {
+ public:
+  explicit HeldSettings(Session& s);
+  ~HeldSettings();
+  HeldSettings(const HeldSettings&) = delete;
+  HeldSettings& operator=(const HeldSettings&) = delete;
+
+  InvoiceCounter counter() const;
+  void save();
+
+ private:
+  struct Held;
+  Session* s_;
+  std::unique_ptr<Held> held_;
+};
 
 // The settings of `s` as memory variables: the known ones in table order, then
 // the unknown ones kept from the file.
