@@ -107,11 +107,11 @@ void build_work_files(Session& s, int area, std::string_view table, std::vector<
     entries.back().reserve(count);
   }
   xb::FlatRecord view = record_view(fields);
-  for (std::uint32_t r = 1; r <= count; ++r) {
-    a.go_to(r);
-    view.set(a.table().record_bytes().data());
+  a.scan([&](std::uint32_t r, std::string_view record) {
+    if (r > count) return;  // the count the builders were sized for
+    view.set(record.data());
     for (std::size_t i = 0; i < exprs.size(); ++i) exprs[i].eval(view, entries[i].add_slot(r));
-  }
+  });
   for (std::size_t i = 0; i < exprs.size(); ++i) {
     const NewIndex& n = built[first + i];
     xb::NtxIndex::create(n.work, xb::NtxOpenMode::exclusive, n.key, entries[i]);

@@ -142,19 +142,21 @@ std::string layout_problem(const xb::Table& old, const std::vector<xb::FieldDesc
   return {};
 }
 
-// Last year's table copied into the data folder and opened there; nullopt,
-// after a message, when it cannot be read or does not fit this year's table.
+// Last year's table opened where it is, for reading only (nothing is written in
+// its folder, not even a repair); nullopt, after a message, when it cannot be
+// read, is open exclusively elsewhere or does not fit this year's table.
 std::optional<xb::Table> open_last_year(Session& s, const std::string& source, std::string_view file,
-                                        std::string_view copy, const std::vector<xb::FieldDesc>& fields,
+                                        const std::vector<xb::FieldDesc>& fields,
                                         std::initializer_list<std::string_view> required) {
   try {
-    xb::copy_file(source, data_file(s, copy));
-    xb::Table t = xb::Table::open(data_file(s, copy), xb::OpenMode::exclusive);
+    xb::Table t = xb::Table::open_for_reading(source);
     const std::string problem = layout_problem(t, fields, required);
     if (problem.empty()) return t;
     show_message(s, file_message(file, "NO VALIDO: " + problem));
   } catch (const xb::DbfError& e) {
-    show_message(s, file_message(file, e.code() == xb::DbfErrc::corrupt ? "DAÑADO"_cp850 : "ILEGIBLE"));
+    show_message(s, file_message(file, e.code() == xb::DbfErrc::refused   ? "EN USO"
+                                       : e.code() == xb::DbfErrc::corrupt ? "DAÑADO"_cp850
+                                                                          : "ILEGIBLE"));
   }
   return std::nullopt;
 }
@@ -230,37 +232,77 @@ struct Overwrite {
   std::string bytes;
 };
 
+// Whether `text` is already what an N(width, decimals) field holds for its value:
+// right-aligned, an optional "-" (never before a zero), no leading zeros but the
+// one before the point of a fraction, the point and exactly `decimals` digits
+// after it. Such a text is written again unchanged, so it is copied as it is.
+bool stored_as_written(std::string_view text, int decimals) {
+  std::size_t i = text.find_first_not_of(' ');
+  if (i == std::string_view::npos) return false;
+  bool negative = false;
+  if (text[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  const std::size_t point = decimals > 0 ? text.size() - static_cast<std::size_t>(decimals) - 1 : text.size();
+  if (point <= i || point > text.size()) return false;
+  if (decimals > 0 && text[point] != '.') return false;
+  bool nonzero = false;
+  for (std::size_t k = i; k < text.size(); ++k) {
+    if (k == point) continue;
+    const char c = text[k];
+    if (c < '0' || c > '9') return false;
+    nonzero = nonzero || c != '0';
+  }
+  const bool lone_zero = point - i == 1;
+  if (text[i] == '0' && !lone_zero) return false;  // a leading zero
+  return !negative || nonzero;
+}
+
 // A record of last year's table turned into a record of this year's, as an
 // append from the table makes it: the fields of both tables matched by name,
 // the others blank; numbers written again at this year's decimals (blank stays
 // blank, a text that is no number is 0, a number too wide is left blank); the
-// other types as they are, cut or padded.
+// other types as they are, cut or padded. When both tables have the same fields
+// in the same places (last year's table of this program), the record is copied
+// whole and only the numbers not already in their written form are redone.
 class RecordCopier {
  public:
   RecordCopier(const xb::Table& old, const xb::Table& work) : blank_(work.record_length(), ' ') {
     const std::vector<std::size_t> from_offsets = field_offsets(old);
     const std::vector<std::size_t> to_offsets = field_offsets(work);
+    same_places_ = old.record_length() == work.record_length() && old.field_count() == work.field_count();
     for (int to = 1; to <= work.field_count(); ++to) {
       const xb::FieldDesc& t = work.field(to);
       const int from = old.field_number(t.name);
-      if (from == 0 || old.field(from).type != t.type) continue;
-      pairs_.push_back(
-          {{from_offsets[static_cast<std::size_t>(from - 1)], static_cast<std::size_t>(old.field(from).width)},
-           {to_offsets[static_cast<std::size_t>(to - 1)], static_cast<std::size_t>(t.width)},
-           &t});
+      if (from == 0 || old.field(from).type != t.type) {
+        same_places_ = false;
+        continue;
+      }
+      const xb::FieldDesc& f = old.field(from);
+      const FieldSlice from_slice{from_offsets[static_cast<std::size_t>(from - 1)], static_cast<std::size_t>(f.width)};
+      const FieldSlice to_slice{to_offsets[static_cast<std::size_t>(to - 1)], static_cast<std::size_t>(t.width)};
+      same_places_ = same_places_ && from_slice.offset == to_slice.offset && f.width == t.width;
+      pairs_.push_back({from_slice, to_slice, &t, f.width == t.width && f.decimals == t.decimals});
     }
   }
 
   std::string& image(std::string_view record) {
+    if (same_places_) {
+      image_.assign(record);
+      image_[0] = ' ';
+      for (const Pair& p : pairs_)
+        if (p.field->type == 'N') number(p, p.from.of(record));
+      return image_;
+    }
     image_ = blank_;
     for (const Pair& p : pairs_) {
       const std::string_view value = p.from.of(record);
       if (p.field->type != 'N') {
         p.to.put(image_, value);
-      } else if (value.find_first_not_of(' ') != std::string_view::npos) {
-        if (const std::optional<std::string> text =
-                xb::format_number(number_in(value), p.field->width, p.field->decimals))
-          p.to.put(image_, *text);
+      } else {
+        p.to.put(image_, std::string_view());
+        number(p, value);
       }
     }
     return image_;
@@ -271,30 +313,56 @@ class RecordCopier {
     FieldSlice from;
     FieldSlice to;
     const xb::FieldDesc* field;
+    bool same_form;  // the same width and decimals on both sides
   };
+
+  // The number `value` of last year into pair `p`'s field of the image.
+  void number(const Pair& p, std::string_view value) {
+    if (value.find_first_not_of(' ') == std::string_view::npos) {
+      p.to.put(image_, std::string_view());
+      return;
+    }
+    if (p.same_form && stored_as_written(value, p.field->decimals)) {
+      p.to.put(image_, value);
+      return;
+    }
+    const std::optional<std::string> text = xb::format_number(number_in(value), p.field->width, p.field->decimals);
+    p.to.put(image_, text ? std::string_view(*text) : std::string_view());
+  }
+
   std::vector<Pair> pairs_;
   std::string blank_;
   std::string image_;
+  bool same_places_ = false;
 };
 
+// The records gathered for the work copy are written in blocks of about this size.
+constexpr std::size_t kAppendBlock = 1U << 20;
+
 // Each live record of last year's table, read in large blocks, that `keep`
-// takes is added to the work copy and written once, with `reset` applied to its
-// bytes before. Progress and the probe follow each record written; the last one
-// is told as such once the read has shown that no other follows.
+// takes is added to the work copy, with `reset` applied to its bytes before;
+// the new records are written in large blocks. Progress and the probe follow
+// each record made; the last one is told as such once the read has shown that
+// no other follows.
 template <typename Keep, typename Reset>
 void copy_records(xb::Table& old, xb::Table& work, Progress& progress, Keep keep, Reset reset) {
   RecordCopier copier(old, work);
+  std::string block;
+  block.reserve(kAppendBlock + work.record_length());
   std::uint32_t done = 0;
   old.scan([&](std::uint32_t, std::string_view record) {
     if (record.empty() || record[0] == '*' || !keep(record)) return;
     if (done > 0) progress.step(done);
     std::string& image = copier.image(record);
     reset(image);
-    if (!work.append_blank()) throw xb::DbfError(xb::DbfErrc::io, work.path() + ": an append was refused");
-    work.put_record(image);
-    work.flush();
+    block += image;
+    if (block.size() >= kAppendBlock) {
+      work.append_records(block);
+      block.clear();
+    }
     ++done;
   });
+  work.append_records(block);
   if (done > 0) progress.step(done, true);
 }
 
@@ -359,17 +427,25 @@ long transfer_families(Session& s, xb::Table& old, xb::Table& work, std::uint32_
 class CarriedOver {
  public:
   explicit CarriedOver(const xb::Table& old)
-      : clave_(slice(old, "CLAVE", 0)), apartado_(slice(old, "APARTADO", 0)), valor_(slice(old, "VALOR", 'N')) {}
+      : clave_(slice(old, "CLAVE", 0)),
+        apartado_(slice(old, "APARTADO", 0)),
+        valor_(slice(old, "VALOR", 'N')),
+        decimals_(old.field(old.field_number("VALOR")).decimals) {}
 
   bool operator()(std::string_view record) const {
     const std::string_view clave = clave_.of(record);
-    const bool wealth_with_value = std::string_view("  FAFB").find(clave) == std::string_view::npos &&
-                                   number_in(valor_.of(record)) != xb::Decimal(0);
-    return wealth_with_value || clave == "BA" || apartado_.of(record) == "B ";
+    return (std::string_view("  FAFB").find(clave) == std::string_view::npos && has_value(valor_.of(record))) ||
+           clave == "BA" || apartado_.of(record) == "B ";
   }
 
  private:
+  bool has_value(std::string_view valor) const {
+    if (stored_as_written(valor, decimals_)) return valor.find_first_of("123456789") != std::string_view::npos;
+    return number_in(valor) != xb::Decimal(0);
+  }
+
   FieldSlice clave_, apartado_, valor_;
+  int decimals_;
 };
 
 // The items of last year in the work copy: last year's value kept as VALORANT,
@@ -397,10 +473,19 @@ void transfer_items(Session& s, xb::Table& old, xb::Table& work, std::uint32_t& 
         {{slice(work, field), number_text(work, field, xb::Decimal(0))}, (n >= 2 && n <= 7) || n == 20 || n == 21});
   }
   const FieldSlice valor_slice = slice(work, valor);
+  const bool valor_like_valorant = valorant != 0 && work.field(valorant).width == work.field(valor).width &&
+                                   work.field(valorant).decimals == work.field(valor).decimals;
   copy_records(old, work, progress, CarriedOver(old), [&](std::string& image) {
     const bool real_estate = apartado.of(image) == "B ";
     if (!real_estate) apartado.put(image, "  ");
-    if (valorant_slice) valorant_slice->put(image, number_text(work, valorant, number_in(valor_slice.of(image))));
+    if (valorant_slice) {
+      const std::string_view value = valor_slice.of(image);
+      if (valor_like_valorant && stored_as_written(value, work.field(valor).decimals)) {
+        valorant_slice->put(image, value);
+      } else {
+        valorant_slice->put(image, number_text(work, valorant, number_in(value)));
+      }
+    }
     valor_slice.put(image, zero_valor);
     for (const Amount& a : amounts) {
       if (!(real_estate && a.cadastral)) a.zero.field.put(image, a.zero.bytes);
@@ -514,14 +599,13 @@ void recover_headers(Session& s) {
     return;
   }
 
-  // Last year's tables are read from copies: nothing is written in their folder.
-  WorkFiles work{{data_file(s, kLastFamiliesCopy), data_file(s, kLastItemsCopy)}};
-  std::optional<xb::Table> old_families = open_last_year(s, lista_path, "LISTA14.DBF", kLastFamiliesCopy,
-                                                         s.areas.area(kAreaLista).table().fields(), {"RENTANUM"});
+  WorkFiles work;
+  std::optional<xb::Table> old_families =
+      open_last_year(s, lista_path, "LISTA14.DBF", s.areas.area(kAreaLista).table().fields(), {"RENTANUM"});
   if (!old_families) return;
-  std::optional<xb::Table> old_items =
-      open_last_year(s, renta_path, "RENTA14.DBF", kLastItemsCopy, s.areas.area(kAreaRenta).table().fields(),
-                     {"RENTANUM", "CLAVE", "APARTADO", "VALOR"});
+  std::optional<xb::Table> old_items = open_last_year(s, renta_path, "RENTA14.DBF",
+                                                      s.areas.area(kAreaRenta).table().fields(),
+                                                      {"RENTANUM", "CLAVE", "APARTADO", "VALOR"});
   if (!old_items) return;
 
   screen.clear_area(15, 17, 18, 78);

@@ -18,8 +18,6 @@ namespace app::maint {
 // The work files of the transfer and of the import.
 inline constexpr std::string_view kFamiliesWork = "LISTA15.TMP";
 inline constexpr std::string_view kItemsWork = "RENTA15.TMP";
-inline constexpr std::string_view kLastFamiliesCopy = "LISTA14.TMP";
-inline constexpr std::string_view kLastItemsCopy = "RENTA14.TMP";
 
 // The seam through which a test makes the transfer fail half-way: when set, it
 // is called after each record written into the work copies (families first,

@@ -91,14 +91,23 @@ Table Table::create(const std::string& path, const std::vector<FieldDesc>& field
   return t;
 }
 
-Table Table::open(const std::string& path, OpenMode mode) {
+Table Table::open(const std::string& path, OpenMode mode) { return open_as(path, mode, false); }
+
+Table Table::open_for_reading(const std::string& path) { return open_as(path, OpenMode::shared, true); }
+
+Table Table::open_as(const std::string& path, OpenMode mode, bool for_reading) {
   Table t;
   t.path_ = resolve_path(path);
   t.name_ = base_name(t.path_);
   t.mode_ = mode;
   const sys::FileOps& ops = sys::file_ops();
-  t.fd_ = ops.open(t.path_.c_str(), O_RDWR | O_CLOEXEC, 0);
-  if (t.fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+  if (for_reading) {
+    t.fd_ = ops.open(t.path_.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    t.read_only_ = t.fd_ >= 0;
+  } else {
+    t.fd_ = ops.open(t.path_.c_str(), O_RDWR | O_CLOEXEC, 0);
+  }
+  if (t.fd_ < 0 && !for_reading && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     const int refused = errno;
     t.fd_ = ops.open(t.path_.c_str(), O_RDONLY | O_CLOEXEC, 0);
     t.read_only_ = t.fd_ >= 0;
@@ -788,6 +797,60 @@ std::optional<std::uint32_t> Table::append_image(const std::string& image) {
   unread_ = false;
   dirty_ = false;
   return fresh;
+}
+
+std::uint32_t Table::append_records(std::string_view records) {
+  require_exclusive("appending records in bulk");
+  if (read_only_) throw DbfError(DbfErrc::read_only, name_ + " is read-only");
+  const std::size_t len = layout_.record_length;
+  if (records.size() % len != 0)
+    throw DbfError(DbfErrc::bad_argument, name_ + ": " + std::to_string(records.size()) +
+                                              " bytes are not whole records of " + std::to_string(len));
+  flush();
+  const auto n = static_cast<std::uint32_t>(records.size() / len);
+  if (n == 0) return 0;
+
+  char head[7];
+  read_head(head, sizeof head, 1);
+  std::uint32_t declared = u32_at(head + 3);
+  std::uint64_t size = file_size();
+  if (size > layout_.header_length && (size - layout_.header_length) / len > declared) {
+    warnings_.push_back(repair_end(read_end()));
+    read_at(head, sizeof head, 1);
+    declared = u32_at(head + 3);
+    size = file_size();
+  }
+  const std::uint64_t end = layout_.header_length + static_cast<std::uint64_t>(declared) * len;
+  if (size < end)
+    throw DbfError(DbfErrc::corrupt, name_ + ": the header counts " + std::to_string(declared) +
+                                         " records but the file is shorter; nothing appended");
+  if (static_cast<std::uint64_t>(declared) + n > kMaxRecords) throw DbfError(DbfErrc::bad_argument, name_ + " is full");
+  const std::uint32_t first = declared + 1;
+  const std::uint32_t last = declared + n;
+
+  release_record_lock();
+  try {
+    std::string bytes;
+    bytes.reserve(records.size() + 1);
+    bytes.append(records);
+    bytes += kDbfEndOfFile;
+    write_at(bytes.data(), bytes.size(), end);  // the records first ...
+    const std::string count = header_count_bytes(last, today_ymd());
+    write_at(count.data(), count.size(), 1);  // ... then the header's date and count
+    dated_ = true;
+  } catch (...) {
+    undo_append(head, size, end);
+    throw;
+  }
+  for (std::uint32_t i = 0; i < n; ++i) note_mark(first + i, records[i * len]);
+  count_ = last;
+  recno_ = last;
+  phantom_unknown_ = false;
+  eof_ = false;
+  rec_ = std::string(records.substr(records.size() - len));
+  unread_ = false;
+  dirty_ = false;
+  return first;
 }
 
 // The file as it was before an append whose writes failed, as far as the system

@@ -118,6 +118,10 @@ class Table {
   // system) opens for reading only: read_only(), and a warning saying why; it is
   // never repaired, and a count lower than its records is reported instead.
   static Table open(const std::string& path, OpenMode mode);
+  // Opens the table shared for reading only, whatever its permissions: nothing is
+  // ever written to it (an unfinished end is reported as for a file that cannot be
+  // written, never repaired); writes and appends throw DbfError(read_only).
+  static Table open_for_reading(const std::string& path);
 
   Table(Table&& other) noexcept;
   Table& operator=(Table&& other) noexcept;
@@ -232,6 +236,15 @@ class Table {
   // the append lock or has appended since. Needs the record's lock (or the file
   // lock, or an exclusive open).
   bool retract_append(std::uint32_t recno);
+  // Exclusive only. Appends the whole records laid end to end in `records` (a
+  // multiple of the record length, each with its deleted mark) in one write with
+  // the end byte 1A, then the header's count and date once: the bulk form of
+  // append_blank and put_record for a table being filled (a work copy made whole
+  // before it is put in place). The first record's number is returned; the last
+  // one appended becomes current. A count lower than the records present is
+  // repaired first, as append_blank does; a failed write puts the header, the
+  // length and the end mark back as they were before the error is thrown.
+  std::uint32_t append_records(std::string_view records);
   // Exclusive only: count 0, the file cut to header + 1A.
   void zap();
   // Exclusive only. Appends the live records of `source` for which `condition` holds
@@ -283,6 +296,7 @@ class Table {
   std::string repair_end(const EndState& end);
   void os_unlock(std::int64_t start, std::int64_t length);
   std::optional<std::uint32_t> append_image(const std::string& image);
+  static Table open_as(const std::string& path, OpenMode mode, bool for_reading);
   void undo_append(const char* head, std::uint64_t size, std::uint64_t end) noexcept;
   void write_at(const char* data, std::size_t size, std::uint64_t offset);
   void read_at(char* data, std::size_t size, std::uint64_t offset) const;

@@ -296,6 +296,11 @@ WorkArea::Order& WorkArea::controlling() {
   return *orders_[static_cast<std::size_t>(controlling_ - 1)];
 }
 
+void WorkArea::scan(const std::function<void(std::uint32_t, std::string_view)>& visit) {
+  flush();
+  writable().scan(visit);
+}
+
 void WorkArea::reindex() {
   flush();
   std::vector<std::size_t> all;

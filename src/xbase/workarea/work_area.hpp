@@ -96,6 +96,11 @@ class WorkArea {
   const std::string& order_path(int n) const;
   // Builds every order anew from the table, each file rewritten in place.
   void reindex();
+  // Every record of the table in record order, deleted ones included, read in
+  // large blocks: for work on the whole table under its file lock (or in an
+  // exclusive open). Pending changes are written first; the area's position
+  // does not move.
+  void scan(const std::function<void(std::uint32_t recno, std::string_view record)>& visit);
 
   // --- navigation ----------------------------------------------------------------
   void go_top();

@@ -229,6 +229,60 @@ TEST_F(YearTransferTest, CarriesFamiliesAndWealthOver) {
   for (const char* work : {"LISTA15.TMP", "RENTA15.TMP", "LISTA14.TMP", "RENTA14.TMP"}) EXPECT_FALSE(exists(work));
 }
 
+// Last year's items in this year's own layout are copied as they are, but an
+// amount not in its written form is written again as an append writes it, and
+// one that is no number counts as 0.
+TEST_F(YearTransferTest, AmountsNotInTheirWrittenFormAreWrittenAgain) {
+  struct Raw {
+    std::string valor, valor31;
+    bool carried;
+    std::string valorant, valor31_now;
+  };
+  const std::vector<Raw> cases{
+      {"1000.5", "31.5", true, "1000.50", "31.50"},                    // left-aligned, one decimal
+      {"0000000012.50", "        -0.50", true, "12.50", "-0.50"},      // leading zeros; a written negative
+      {"        -0.00", "", false, "", ""},                            // a negative zero is 0
+      {"  abc", "", false, "", ""},                                    // no number: 0
+      {"      7654.32", "    123456.78", true, "7654.32", "123456.78"},  // already written
+  };
+  std::vector<OldItem> items;
+  for (std::size_t i = 0; i < cases.size(); ++i) items.push_back({3, "C1", "A ", "ITEM " + std::to_string(i), {}});
+  Station& st = last_year(items);
+  const std::vector<xb::FieldDesc> fields = st.s.areas.area(kAreaRenta).table().fields();
+  {
+    // The raw texts put straight into the records' bytes.
+    write_items("RENTA14/RENTA14.DBF", items, fields);
+    xb::Table old = xb::Table::open(path("RENTA14/RENTA14.DBF"), xb::OpenMode::exclusive);
+    for (std::uint32_t r = 1; r <= cases.size(); ++r) {
+      old.go_to(r);
+      std::string bytes(old.record_bytes());
+      const auto put = [&](const char* field, const std::string& text) {
+        std::size_t at = 1;
+        for (int n = 1; n < old.field_number(field); ++n) at += static_cast<std::size_t>(old.field(n).width);
+        bytes.replace(at, 13, (text + std::string(13, ' ')).substr(0, 13));
+      };
+      put("VALOR", cases[r - 1].valor);
+      put("VALOR31", cases[r - 1].valor31);
+      old.put_record(bytes);
+      old.flush();
+    }
+  }
+  run_option(st, "2", "{Enter}+");
+  const auto now = records("RENTA15.DBF", {"TEXTO", "VALOR", "VALORANT", "VALOR31"});
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].valor);
+    if (!cases[i].carried) continue;
+    ASSERT_LT(at, now.size());
+    EXPECT_EQ(now[at].at("TEXTO"), "ITEM " + std::to_string(i));
+    EXPECT_EQ(now[at].at("VALOR"), "0.00");
+    EXPECT_EQ(now[at].at("VALORANT"), cases[i].valorant);
+    EXPECT_EQ(now[at].at("VALOR31"), cases[i].valor31_now);
+    ++at;
+  }
+  EXPECT_EQ(at, now.size());
+}
+
 TEST_F(YearTransferTest, FolderIsSavedAndProposedAgainAsLastYearsAtStart) {
   Station& st = last_year(kItems);
   fs::rename(path("RENTA14"), path("OTRO"));

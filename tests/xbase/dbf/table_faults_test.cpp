@@ -108,6 +108,11 @@ TEST(TableFaults, AFailedAppendLeavesTheTableAsItWas) {
         expect_io_error([&] { t.append_blank(); }, path, c.fault.error);
       }
       EXPECT_EQ(read_bytes(path), before);
+      if (mode == OpenMode::exclusive) {
+        FaultInjector fail(c.fault);
+        expect_io_error([&] { t.append_records(std::string(2 * t.record_length(), ' ')); }, path, c.fault.error);
+      }
+      EXPECT_EQ(read_bytes(path), before);
       EXPECT_EQ(t.append_blank(), 4u);  // the append lock and the record's lock were released
       t.close();
       Table again = Table::open(path, OpenMode::shared);

@@ -270,6 +270,15 @@ TEST(TableFormat, FileLongerThanItsHeaderOpensAndTells) {
     t.close();
   }
   EXPECT_EQ(read_bytes(dir / "LONG.DBF"), b);  // never cut on open or close
+  {
+    Table t = Table::open_for_reading(dir / "LONG.DBF");  // a writable file, opened to be read only
+    ASSERT_TRUE(t.read_only());
+    ASSERT_EQ(t.warnings().size(), 1u);
+    EXPECT_NE(t.warnings()[0].find("28 bytes after the 3 records"), std::string::npos) << t.warnings()[0];
+    EXPECT_THROW(t.append_blank(), DbfError);
+    t.close();
+  }
+  EXPECT_EQ(read_bytes(dir / "LONG.DBF"), b);
 
   {
     Table t = Table::open(dir / "LONG.DBF", OpenMode::shared);

@@ -141,6 +141,41 @@ TEST(TableWrite, AppendAndZap) {
   EXPECT_EQ(b.back(), '\x1A');
 }
 
+// Records appended in bulk leave the bytes that one append after another leaves,
+// and take the numbers that follow; a length that is not whole records changes
+// nothing.
+TEST(TableWrite, RecordsAppendedInBulkAreTheRecordsAppendedOneByOne) {
+  TempDir dir;
+  write_bytes(dir / "ONE.DBF", dbf_test::sample_table());
+  write_bytes(dir / "BULK.DBF", dbf_test::sample_table());
+  const std::vector<std::string> texts = {"ALPHA", "BETA", "GAMMA"};
+  std::string images;
+  {
+    Table one = Table::open(dir / "ONE.DBF", OpenMode::exclusive);
+    for (const std::string& text : texts) {
+      ASSERT_TRUE(one.append_blank());
+      one.set_text(1, text);
+      one.set_number(2, Decimal(7));
+      one.flush();
+      images += std::string(one.record_bytes());
+    }
+    one.go_to(5);
+    one.delete_record();
+    one.flush();
+    images[one.record_length()] = '*';
+  }
+  Table bulk = Table::open(dir / "BULK.DBF", OpenMode::exclusive);
+  EXPECT_THROW(bulk.append_records(images.substr(1)), DbfError);
+  EXPECT_EQ(bulk.record_count(), 3u);
+  EXPECT_EQ(bulk.append_records(images), 4u);
+  EXPECT_EQ(bulk.recno(), 6u);
+  EXPECT_EQ(bulk.text(1), "GAMMA   ");
+  bulk.go_to(5);
+  EXPECT_TRUE(bulk.deleted());
+  bulk.close();
+  EXPECT_EQ(read_bytes(dir / "BULK.DBF"), read_bytes(dir / "ONE.DBF"));
+}
+
 TEST(TableWrite, AppendFromAnotherTable) {
   TempDir dir;
   {

@@ -264,6 +264,25 @@ TEST_F(WorkAreaTest, AreasAreSelectedByNumberOrAlias) {
 
 // A table big enough to be read in runs side by side (70,000 records of 20
 // bytes: two 1 MB blocks): the order built holds every record once, in key order.
+// A scan of the whole table sees every record, deleted ones and a change not yet
+// written included, and leaves the area where it stood.
+TEST_F(WorkAreaTest, AScanSeesEveryRecordWithPendingChangesAndKeepsThePosition) {
+  create_item_table(dir / "RENTA15.DBF");
+  WorkArea& a = use_items();
+  ASSERT_TRUE(a.lock_file());
+  for (int f = 1; f <= 3; ++f) add_item(a, f, 1, "A ");
+  a.go_to(2);
+  a.delete_record();
+  a.go_to(3);
+  a.set_text("TEXTO", "changed");
+  std::vector<std::string> seen;
+  a.scan([&](std::uint32_t recno, std::string_view record) {
+    seen.push_back(std::to_string(recno) + std::string(record.substr(0, 1)) + (record.find("changed") != record.npos ? "c" : ""));
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 ", "2*", "3 c"}));
+  EXPECT_EQ(a.recno(), 3u);
+}
+
 TEST_F(WorkAreaTest, AReindexOfATableReadInRunsHoldsEveryRecordOnceInKeyOrder) {
   constexpr std::uint32_t kRecords = 70000;
   const std::string path = dir / "BIG.DBF";
