@@ -1,8 +1,779 @@
-// The invoice entry.
+// The invoice entry: after a family's returns are finished, one invoice per
+// member (or the couple's joint record) of up to three lines, each a concept
+// with two marks (IVA, IRPF retention) and an amount, and the payable-at text.
+// A new invoice is numbered on saving (the next number after the office's last
+// one) or only prepared (number 0) for the automatic numbering. A table of nine
+// standard concepts, records 1 to 9 of RENTEXTO, fills a line by its digit and
+// is edited from here.
+//
+// The invoice counter (the number and date of the last invoice issued) is read
+// from the settings file when the entry starts; a new numbered invoice is saved
+// only while the settings file is held locked, after its number has been
+// checked against the file's counter once more, and the counter is saved at
+// once under the same lock, so that two stations invoicing at the same time
+// never give the same number.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "app/office/office.hpp"
+#include "app/register/declarant_chooser.hpp"
+#include "app/shell/calculator.hpp"
+#include "app/shell/captions.hpp"
+#include "app/shell/input_fields.hpp"
+#include "app/shell/locks.hpp"
+#include "app/shell/messages.hpp"
+#include "app/shell/screen_table.hpp"
+#include "app/shell/settings.hpp"
+#include "app/shell/tables.hpp"
+#include "app/shell/toolkit.hpp"
+#include "console/keys.hpp"
+#include "console/screen.hpp"
+#include "xbase/cp850/cp850.hpp"
+#include "xbase/num/date_format.hpp"
+#include "xbase/num/format.hpp"
+#include "xbase/num/strings.hpp"
 
 namespace app::office {
 
-void PREPAFAC(Session&) {}
+using namespace xb::cp850::literals;
+
+namespace {
+
+constexpr int kItemsByPerson = 1;
+constexpr int kItemsByClass = 3;  // str(RENTANUM,3)+str(DECLANUM,1)+CLAVE
+constexpr int kLines = 3;
+constexpr int kConcepts = 9;
+constexpr int kConceptWidth = 30;
+
+constexpr std::string_view kPage = "fa";
+constexpr std::string_view kAmountPicture = "99,999,999.99";
+constexpr std::string_view kWideAmountPicture = "999999,999.99";
+constexpr std::string_view kNumberPicture = "9,999";
+
+constexpr std::string_view kAlta = "ALTA";
+constexpr std::string_view kModificacion = "MODIFICACION";
+constexpr std::string_view kSoloPreparar = "SOLO PREPARAR";
+constexpr std::string_view kHintNumber = "(0) Sólo Preparar / (-) Salir "_cp850;
+constexpr std::string_view kAltaAnterior = "¡ ALTA ANTERIOR : "_cp850;
+constexpr std::string_view kMovement = "Movimiento Pantalla : [Flechas Arr./Aba.]";
+constexpr std::string_view kHintConcept = "Blanco borra. Tabla: [1-9] Asignar /[.] Mostrar /[+] Modificar /[-] Salir";
+constexpr std::string_view kHintIva = "I.V.A. ";
+constexpr std::string_view kHintRetention = "Ret.IRPF ";
+constexpr std::string_view kHintMark = " : [+] Sujeto / [-] No sujeto";
+constexpr std::string_view kHintAmount = "Importe a Facturar  / [+] Calculadora";
+constexpr std::string_view kGuardando = "GUARDANDO . . . ";
+
+constexpr std::string_view kTableTitle = " TABLA DE CONCEPTOS ";
+constexpr std::string_view kEditTitle = " MODIFICACION DE CONCEPTOS ";
+constexpr std::string_view kHintEditConcept = "[Flechas Arr./Aba.] / [-] Salir";
+constexpr std::string_view kHintEditMark = ": [+] Sujeto /[-] No sujeto";
+constexpr std::string_view kHintEditAmount = "Importe a Facturar";
+constexpr std::string_view kEditConfirm = "¿CORRECTO?  [ ]  [+] Revisar / [-] Desechar"_cp850;
+
+// Where the fields stand.
+constexpr int kNumberRow = 6, kNumberCol = 19, kDateCol = 34, kStateCol = 49;
+constexpr int kPayableRow = 8, kPayableCol = 19;
+constexpr int kFirstLineRow = 13;  // line n on row 12 + n
+constexpr int kConceptCol = 2, kIvaCol = 53, kRetentionCol = 60, kAmountCol = 65;
+constexpr int kIvaRow = 17, kRetentionRow = 18, kTotalRow = 19, kRateCol = 39, kBaseCol = 50;
+
+// The keys of the concept field, and the wide amounts.
+constexpr int kLineKeys[] = {'+', '-', '.', con::key::kUp, con::key::kDown};
+constexpr int kEditKeys[] = {'-', con::key::kUp, con::key::kDown};
+const xb::Decimal kWideFrom = xb::val("9999999.99");
+
+// One entry of the concept table.
+struct Concept {
+  std::string text = std::string(kConceptWidth, ' ');
+  std::string iva = " ";
+  std::string retention = " ";
+  xb::Decimal amount;
+};
+
+// The working state of the entry.
+struct InvoiceWork {
+  xb::Decimal MNUMEROFAC;  // the counter: the last number issued
+  xb::Date MFECHAFAC;      // and its date
+  xb::Decimal family;
+  char member = '1';
+  std::string MAMBITO;
+  xb::Decimal MNUMFAC;
+  xb::Date MFECFAC;
+  std::string MALTA = "+";
+  std::string MESTADO;
+  std::string MBANCO;
+  std::uint32_t MREGBAN = 0;
+  std::array<std::uint32_t, kLines> A_REGI{};
+  std::vector<std::string> A_VAR1 = std::vector<std::string>(kLines);
+  std::vector<std::string> A_VAR2 = std::vector<std::string>(kLines);
+  std::vector<std::string> A_VAR3 = std::vector<std::string>(kLines);
+  std::vector<xb::Decimal> A_VALO = std::vector<xb::Decimal>(kLines);
+  con::SavedArea row_image;  // the template's line row
+  bool table_shown = false;  // the concept table's window is open
+  bool leave = false;        // "-" in the number field
+  int line_key = 0;          // the key that ended the concept field
+  bool copied = false;       // the concept field copied a table entry
+};
+
+con::Screen& screen(Session& s) { return s.console.screen(); }
+
+std::size_t at(int n) { return static_cast<std::size_t>(n - 1); }
+
+std::string three_digits(const xb::Decimal& n) { return xb::str(n, 3); }
+
+bool blank(std::string_view text) { return xb::rtrim(text).empty(); }
+
+std::string amount_text(const xb::Decimal& v, bool wide_allowed) {
+  return xb::transform(v, wide_allowed && v > kWideFrom ? kWideAmountPicture : kAmountPicture);
+}
+
+void restore_row(Session& s, const con::SavedArea& image, int row) {
+  con::SavedArea copy = image;
+  copy.top = row;
+  copy.bottom = row;
+  screen(s).restore(copy);
+}
+
+// ---- The concept table (records 1 to 9 of RENTEXTO) ----
+
+Concept concept_of(std::string_view texto) {
+  const std::string t = xb::padr(texto, 42);
+  Concept c;
+  c.text = t.substr(0, kConceptWidth);
+  c.iva = t.substr(30, 1);
+  c.retention = t.substr(31, 1);
+  c.amount = xb::val(xb::alltrim(t.substr(32, 10)));
+  return c;
+}
+
+// The nine entries, from record 1 in the table's key order.
+std::vector<Concept> read_concepts(Session& s) {
+  xb::WorkArea& a = s.areas.area(kAreaTexto);
+  std::vector<Concept> entries;
+  a.go_top();
+  for (int k = 1; k <= kConcepts; ++k) {
+    entries.push_back(a.eof() ? Concept{} : concept_of(a.text("TEXTO")));
+    a.skip(1);
+  }
+  return entries;
+}
+
+// Entry `k` by its record number.
+Concept concept_entry(Session& s, int k) {
+  xb::WorkArea& a = s.areas.area(kAreaTexto);
+  a.go_to(static_cast<std::uint32_t>(k));
+  return a.eof() ? Concept{} : concept_of(a.text("TEXTO"));
+}
+
+std::string entry_line(int k, const Concept& c) {
+  return std::to_string(k) + ":" + xb::padr(c.text, kConceptWidth) + " " + c.iva + " " + c.retention;
+}
+
+// "." in the concept field: the table beside the lines, left open until the
+// field is left next.
+void show_concept_table(Session& s, InvoiceWork& w) {
+  const std::vector<Concept> entries = read_concepts(s);
+  F_ABRECUAD(s, 7, 33, 22, 79, kTableTitle);
+  for (int k = 1; k <= kConcepts; ++k) {
+    const Concept& c = entries[at(k)];
+    screen(s).say(9 + k, 34, entry_line(k, c));
+    screen(s).say(9 + k, 70, xb::transform(c.amount, "99,999.99"));
+  }
+  w.table_shown = true;
+}
+
+void close_concept_table(Session& s, InvoiceWork& w) {
+  if (!w.table_shown) return;
+  F_CIERCUAD(s);
+  w.table_shown = false;
+}
+
+void show_edit_hint(Session& s, std::string_view text) {
+  screen(s).clear_area(23, 34, 23, 78);
+  screen(s).say(23, 36, text);
+}
+
+bool F_WHEVAR1C(Session& s) {
+  show_edit_hint(s, kHintEditConcept);
+  s.M_ULTIMA_T = 0;
+  bind_keys(s, kEditKeys, F_SETKEY);
+  return true;
+}
+
+bool F_VALVAR1C(Session& s) {
+  unset_keys(s, kEditKeys);
+  if (s.M_ULTIMA_T != 0) s.editor.end_read();
+  return true;
+}
+
+// Saves the nine entries: each record is locked and its TEXTO read again under
+// the lock, so that whatever another station keeps after position 42 (the
+// family counter of record 1) stays as it is now.
+void save_concepts(Session& s, const std::vector<Concept>& entries) {
+  const int caller = s.areas.selected();
+  s.areas.select(kAreaTexto);
+  xb::WorkArea& a = s.areas.current();
+  a.go_top();
+  for (int k = 1; k <= kConcepts && !a.eof(); ++k) {
+    const std::uint32_t recno = a.recno();
+    RECLOCK(s, 0);
+    a.go_to(recno);
+    const std::string old = a.text("TEXTO");
+    const Concept& c = entries[at(k)];
+    a.set_text("TEXTO", xb::padr(c.text, kConceptWidth) + xb::padr(c.iva, 1) + xb::padr(c.retention, 1) +
+                            xb::str(c.amount, 10, 2) + xb::substr(old, 43));
+    a.flush();
+    UNLOCK(s);
+    a.go_to(recno);
+    a.skip(1);
+  }
+  commit_tables(s);
+  s.areas.select(caller);
+}
+
+void bind_line_keys(Session& s) {
+  s.M_ULTIMA_T = 0;
+  bind_keys(s, kLineKeys, F_SETKEY);
+}
+
+// The concept-table editor, from the concept field of a line.
+void F_MODICONC(Session& s) {
+  unset_key(s, '+');
+  unset_key(s, '.');
+  const std::string pass = s.MPASA;
+  const int caller = s.areas.selected();
+  F_ABRECUAD(s, 9, 33, 24, 79, kEditTitle);
+  std::vector<Concept> entries = read_concepts(s);
+  auto show = [&s, &entries](int k) {
+    const Concept& c = entries[at(k)];
+    screen(s).say(k + 11, 34, entry_line(k, c));
+    screen(s).say(k + 11, 71, xb::transform(c.amount, "99999.99"));
+  };
+  for (int k = 1; k <= kConcepts; ++k) show(k);
+
+  bool save = false;
+  int k = 1;
+  for (;;) {
+    s.MPASA = "-";
+    Concept& c = entries[at(k)];
+    const int row = k + 11;
+    F_GET(
+        s, row, 36, con::var("A_CONC", c.text), std::string(kConceptWidth, '!'), [&s] { return F_WHEVAR1C(s); },
+        [&s] { return F_VALVAR1C(s); });
+    F_GET(
+        s, row, 67, con::var("A_IVA", c.iva), "#",
+        [&s] {
+          show_edit_hint(s, std::string(kHintIva) + std::string(kHintEditMark));
+          return true;
+        },
+        [&s, &c] { return F_MENU(s, c.iva, "+-"); });
+    F_GET(
+        s, row, 69, con::var("A_RET", c.retention), "#",
+        [&s] {
+          show_edit_hint(s, std::string(kHintRetention) + std::string(kHintEditMark));
+          return true;
+        },
+        [&s, &c] { return F_MENU(s, c.retention, "+-"); });
+    F_GET(s, row, 71, con::var("A_IMPO", c.amount), "99999.99", [&s] {
+      show_edit_hint(s, kHintEditAmount);
+      return true;
+    });
+    s.editor.read();
+    unset_keys(s, kEditKeys);
+    if (s.MPASA == "+") break;  // Esc: nothing saved
+    show(k);
+    const int key = s.M_ULTIMA_T;
+    s.M_ULTIMA_T = 0;
+    if (key == '-') {
+      k = 0;
+    } else if (key == con::key::kDown) {
+      if (k < kConcepts) ++k;
+    } else if (key == con::key::kUp) {
+      if (k > 1) --k;
+    } else {
+      k = k < kConcepts ? k + 1 : 0;
+    }
+    if (k != 0) continue;
+    ring_bell(s);
+    screen(s).clear_area(23, 34, 23, 78);
+    screen(s).say(23, 35, kEditConfirm);
+    const std::string answer = read_one_key(s, 23, 48, " ", " +-");
+    if (answer == "+") {
+      k = 1;
+      continue;
+    }
+    save = answer == " ";
+    break;
+  }
+  if (save) save_concepts(s, entries);
+  s.MPASA = pass;
+  F_CIERCUAD(s);
+  s.areas.select(caller == kAreaTexto ? kAreaRenta : caller);
+  bind_line_keys(s);
+}
+
+// ---- Loading and saving an invoice ----
+
+// The invoice of the member in w.MAMBITO, or a new one.
+void F_LOCAFACT(Session& s, InvoiceWork& w) {
+  xb::WorkArea& a = s.areas.area(kAreaRenta);
+  w.A_REGI.fill(0);
+  for (int n = 1; n <= kLines; ++n) {
+    w.A_VAR1[at(n)] = std::string(kConceptWidth, ' ');
+    w.A_VAR2[at(n)] = " ";
+    w.A_VAR3[at(n)] = " ";
+    w.A_VALO[at(n)] = 0;
+  }
+  w.MNUMFAC = w.MNUMEROFAC + xb::Decimal(1);
+  w.MFECFAC = w.MFECHAFAC;
+  w.MALTA = "+";
+  w.MESTADO = std::string(kAlta);
+  if (a.seek(w.MAMBITO)) {
+    const InvoiceText first = parse_invoice_text(a.text("TEXTO"));
+    if (first.number > 0) {
+      w.MNUMFAC = xb::Decimal(first.number);
+      w.MFECFAC = xb::ctod(first.date);
+      w.MALTA = "-";
+      w.MESTADO = std::string(kModificacion);
+    }
+    for (int n = 1; n <= kLines && !a.eof() && a.key().starts_with(w.MAMBITO); ++n, a.skip(1)) {
+      const InvoiceText t = parse_invoice_text(a.text("TEXTO"));
+      w.A_REGI[at(n)] = a.recno();
+      w.A_VAR1[at(n)] = t.concept_text;
+      w.A_VAR2[at(n)] = std::string(1, t.iva);
+      w.A_VAR3[at(n)] = std::string(1, t.retention);
+      w.A_VALO[at(n)] = a.number("VALOR");
+    }
+  }
+  w.MREGBAN = 0;
+  w.MBANCO = std::string(60, ' ');
+  if (a.seek(three_digits(w.family) + w.member + std::string(kPayableAtCode))) {
+    w.MREGBAN = a.recno();
+    w.MBANCO = xb::padr(a.text("TEXTO"), 60);
+  }
+}
+
+// The record at `recno` locked and read again; false when it is no longer one
+// of the member's records of class `code`.
+bool lock_own(Session& s, const InvoiceWork& w, std::uint32_t recno, std::string_view code) {
+  xb::WorkArea& a = s.areas.current();
+  a.go_to(recno);
+  RECLOCK(s, 0);
+  a.go_to(recno);
+  return !a.eof() && !a.deleted() && a.number("RENTANUM") == w.family &&
+         a.number("DECLANUM") == xb::Decimal(w.member - '0') && xb::padr(a.text("CLAVE"), 2) == code;
+}
+
+void set_owner(Session& s, const InvoiceWork& w, std::string_view code) {
+  xb::WorkArea& a = s.areas.current();
+  a.set_number("RENTANUM", w.family);
+  a.set_text("CLAVE", code);
+  a.set_number("DECLANUM", xb::Decimal(w.member - '0'));
+}
+
+void F_TRASPFAC(Session& s, InvoiceWork& w) {
+  clear_message_line(s);
+  screen(s).say(23, 4, kGuardando);
+  const int caller = s.areas.selected();
+  s.areas.select(kAreaRenta);
+  xb::WorkArea& a = s.areas.current();
+  const std::string date = w.MFECFAC.empty() ? std::string(8, ' ') : xb::dtoc(w.MFECFAC);
+  for (int n = 1; n <= kLines; ++n) {
+    const std::size_t i = at(n);
+    const bool empty = blank(w.A_VAR1[i]);
+    bool own = false;
+    if (w.A_REGI[i] != 0) own = lock_own(s, w, w.A_REGI[i], kInvoiceLineCode);
+    if (empty) {
+      if (own) {
+        a.delete_record();
+        a.flush();
+      }
+      w.A_REGI[i] = 0;
+      continue;
+    }
+    if (!own) {
+      ADDREC(s, 0);
+      a.set_text("APARTADO", "  ");
+      set_owner(s, w, kInvoiceLineCode);
+    }
+    a.set_text("TEXTO",
+               invoice_text(static_cast<long>(w.MNUMFAC.to_int()), date, w.A_VAR1[i], w.A_VAR2[i][0], w.A_VAR3[i][0]));
+    a.set_number("VALOR", w.A_VALO[i]);
+    a.flush();
+    w.A_REGI[i] = a.recno();
+  }
+  bool own = false;
+  if (w.MREGBAN != 0) own = lock_own(s, w, w.MREGBAN, kPayableAtCode);
+  if (!blank(w.MBANCO)) {
+    if (!own) {
+      ADDREC(s, 0);
+      a.set_text("APARTADO", "  ");
+    }
+    set_owner(s, w, kPayableAtCode);
+    a.set_text("TEXTO", w.MBANCO);
+    a.flush();
+    w.MREGBAN = a.recno();
+  } else if (own) {
+    a.delete_record();
+    a.flush();
+    w.MREGBAN = 0;
+  }
+  commit_tables(s);
+  s.areas.select(caller);
+  clear_message_line(s);
+}
+
+// ---- The screen ----
+
+void F_SAYFACTU(Session& s, const InvoiceWork& w, int first, int last) {
+  for (int n = first; n <= last; ++n) {
+    const int row = 12 + n;
+    restore_row(s, w.row_image, row);
+    const std::size_t i = at(n);
+    if (blank(w.A_VAR1[i])) continue;
+    screen(s).say(row, kConceptCol, xb::padr(w.A_VAR1[i], kConceptWidth));
+    screen(s).say(row, kIvaCol, w.A_VAR2[i]);
+    screen(s).say(row, kRetentionCol, w.A_VAR3[i]);
+    screen(s).say(row, kAmountCol, amount_text(w.A_VALO[i], false));
+  }
+}
+
+void F_SUMAFAC(Session& s, const InvoiceWork& w) {
+  std::vector<InvoiceAmount> lines;
+  for (int n = 1; n <= kLines; ++n) lines.push_back({w.A_VALO[at(n)], w.A_VAR2[at(n)] == "+", w.A_VAR3[at(n)] == "+"});
+  const InvoiceTotals t = invoice_totals(lines, s.MMEMIVA, s.MMEMRET);
+  screen(s).say(kIvaRow, kBaseCol, amount_text(t.iva_base, true));
+  screen(s).say(kIvaRow, kAmountCol, amount_text(t.iva, false));
+  screen(s).say(kRetentionRow, kBaseCol, amount_text(t.retention_base, true));
+  screen(s).say(kRetentionRow, kAmountCol, amount_text(xb::Decimal(0) - t.retention, false));
+  screen(s).say(kTotalRow, kAmountCol, amount_text(t.total, true));
+}
+
+void show_rates(Session& s) {
+  screen(s).say(kIvaRow, kRateCol, xb::transform(s.MMEMIVA, "99"));
+  screen(s).say(kRetentionRow, kRateCol, xb::transform(s.MMEMRET, "99"));
+}
+
+void show_number_message(Session& s, std::string_view text, int col) {
+  screen(s).say(23, col, text);
+  ring_bell(s);
+}
+
+// ---- Field routines ----
+
+bool F_WHENUMFA(Session& s, const InvoiceWork& w) {
+  if (w.MNUMFAC == xb::Decimal(0)) screen(s).clear_area(kNumberRow, kDateCol, kNumberRow, 48);
+  screen(s).say(kNumberRow, kStateCol, xb::padr(w.MESTADO, 12));
+  clear_message_line(s);
+  screen(s).say(23, 4, kHintNumber);
+  s.M_ULTIMA_T = 0;
+  set_key(s, '-', F_SETKEY);
+  return true;
+}
+
+bool F_VALNUMFA(Session& s, InvoiceWork& w) {
+  if (s.M_ULTIMA_T == '-') {
+    w.leave = true;
+    s.editor.end_read();
+  } else if (w.MNUMFAC < xb::Decimal(0) || w.MNUMFAC > xb::Decimal(kLastInvoiceNumber)) {
+    ring_bell(s);
+    return false;
+  } else if (w.MNUMFAC == xb::Decimal(0)) {
+    screen(s).say(kNumberRow, kDateCol, kSoloPreparar);
+    s.editor.end_read();
+  } else if (w.MALTA == "+" && w.MNUMFAC <= w.MNUMEROFAC) {
+    show_number_message(
+        s, std::string(kAltaAnterior) + invoice_number_text(static_cast<long>(w.MNUMEROFAC.to_int())) + " !", 35);
+    return false;
+  }
+  unset_key(s, '-');
+  clear_message_line(s);
+  return true;
+}
+
+bool F_VALFECFA(Session& s, const InvoiceWork& w) {
+  if (w.MFECFAC.empty()) {
+    ring_bell(s);
+    return false;
+  }
+  if (w.MALTA == "+" && !w.MFECHAFAC.empty() && w.MFECFAC < w.MFECHAFAC) {
+    clear_message_line(s);
+    show_number_message(s, std::string(kAltaAnterior) + xb::dtoc(w.MFECHAFAC) + " !", 4);
+    return false;
+  }
+  clear_message_line(s);
+  return true;
+}
+
+bool F_WHEVAR1F(Session& s) {
+  screen(s).say(21, 4, kMovement);
+  clear_message_line(s);
+  screen(s).say(23, 4, kHintConcept);
+  bind_line_keys(s);
+  return true;
+}
+
+bool F_VALVAR1F(Session& s, InvoiceWork& w, int n) {
+  close_concept_table(s, w);
+  const int key = s.M_ULTIMA_T;
+  s.M_ULTIMA_T = 0;
+  std::string& text = w.A_VAR1[at(n)];
+  if (key == '.') {
+    show_concept_table(s, w);
+    return false;
+  }
+  if (key == '+') {
+    F_MODICONC(s);
+    F_WHEVAR1F(s);
+    return false;
+  }
+  const char first = text.empty() ? ' ' : text[0];
+  if (key == '-' || key == con::key::kUp || key == con::key::kDown || blank(text)) {
+    w.line_key = key;
+    s.editor.end_read();
+  } else if (first >= '1' && first <= '9') {
+    const Concept c = concept_entry(s, first - '0');
+    text = c.text;
+    w.A_VAR2[at(n)] = c.iva;
+    w.A_VAR3[at(n)] = c.retention;
+    w.A_VALO[at(n)] = c.amount;
+    w.copied = true;
+    s.editor.end_read();
+  }
+  unset_keys(s, kLineKeys);
+  screen(s).clear_area(21, 1, 21, 78);
+  clear_message_line(s);
+  return true;
+}
+
+bool F_WHEVARIF(Session& s, std::string_view hint) {
+  clear_message_line(s);
+  screen(s).say(23, 4, hint);
+  return true;
+}
+
+bool F_VALVARIF(Session& s) {
+  unset_key(s, '+');
+  return true;
+}
+
+// "+" on the amount: the calculator, then Esc abandons the entry again.
+void bind_calculator(Session& s) {
+  s.console.bind('+', [&s](const std::string&) {
+    const std::string pass = s.MPASA;
+    F_CALCULA(s);
+    s.MPASA = pass;
+    bind_calculator(s);
+    set_key(s, con::key::kEsc, F_ESCAREN);
+  });
+}
+
+// Reads line n; false when Esc ended the read.
+bool read_line(Session& s, InvoiceWork& w, int n) {
+  const int row = 12 + n;
+  const std::size_t i = at(n);
+  w.line_key = 0;
+  w.copied = false;
+  F_GET(
+      s, row, kConceptCol, con::var("A_VAR1", w.A_VAR1[i]), std::string(kConceptWidth, '!'),
+      [&s] { return F_WHEVAR1F(s); }, [&s, &w, n] { return F_VALVAR1F(s, w, n); });
+  for (int mark = 0; mark < 2; ++mark) {
+    std::string& value = mark == 0 ? w.A_VAR2[i] : w.A_VAR3[i];
+    const std::string hint = std::string(mark == 0 ? kHintIva : kHintRetention) + std::string(kHintMark);
+    F_GET(
+        s, row, mark == 0 ? kIvaCol : kRetentionCol, con::var(mark == 0 ? "A_VAR2" : "A_VAR3", value), "#",
+        [&s, hint] { return F_WHEVARIF(s, hint); }, [&s, &value] { return F_MENU(s, value, "+-"); });
+  }
+  F_GET(
+      s, row, kAmountCol, con::var("A_VALO", w.A_VALO[i]), std::string(kAmountPicture),
+      [&s] {
+        F_WHEVARIF(s, kHintAmount);
+        bind_calculator(s);
+        return true;
+      },
+      [&s] { return F_VALVARIF(s); });
+  s.editor.read();
+  close_concept_table(s, w);
+  return s.MPASA != "+";
+}
+
+// Display pass: the fields shown only; edit pass: read. False when Esc ended it.
+bool F_DATOSFAC(Session& s, InvoiceWork& w, bool edit) {
+  if (!edit) {
+    F_GET(s, kNumberRow, kNumberCol, con::var("MNUMFAC", w.MNUMFAC), std::string(kNumberPicture));
+    screen(s).say(kNumberRow, kStateCol, xb::padr(w.MESTADO, 12));
+    F_GET(s, kNumberRow, kDateCol, con::var("MFECFAC", w.MFECFAC));
+    F_GET(s, kPayableRow, kPayableCol, con::var("MBANCO", w.MBANCO), std::string(60, '!'));
+    s.editor.clear_gets();
+    F_SAYFACTU(s, w, 1, kLines);
+    return true;
+  }
+  set_key(s, con::key::kEsc, F_ESCAREN);
+  w.leave = false;
+  F_GET(
+      s, kNumberRow, kNumberCol, con::var("MNUMFAC", w.MNUMFAC), std::string(kNumberPicture),
+      [&s, &w] { return F_WHENUMFA(s, w); }, [&s, &w] { return F_VALNUMFA(s, w); });
+  F_GET(s, kNumberRow, kDateCol, con::var("MFECFAC", w.MFECFAC), {}, {}, [&s, &w] { return F_VALFECFA(s, w); });
+  s.editor.read();
+  unset_key(s, '-');
+  if (s.MPASA == "+") return false;
+  clear_message_line(s);
+  if (w.leave) return true;
+
+  F_GET(s, kPayableRow, kPayableCol, con::var("MBANCO", w.MBANCO), std::string(60, '!'));
+  s.editor.read();
+  if (s.MPASA == "+") return false;
+  if (blank(w.MBANCO)) screen(s).clear_area(kPayableRow, kPayableCol, kPayableRow, 78);
+
+  int n = 1;
+  for (;;) {
+    restore_row(s, w.row_image, 12 + n);
+    if (!read_line(s, w, n)) {
+      unset_keys(s, kLineKeys);
+      unset_key(s, '+');
+      screen(s).clear_area(21, 1, 21, 78);
+      return false;
+    }
+    if (blank(w.A_VAR1[at(n)])) {
+      w.A_VAR1[at(n)] = std::string(kConceptWidth, ' ');
+      w.A_VAR2[at(n)] = " ";
+      w.A_VAR3[at(n)] = " ";
+      w.A_VALO[at(n)] = 0;
+    }
+    F_SAYFACTU(s, w, n, n);
+    F_SUMAFAC(s, w);
+    if (w.copied) continue;
+    if (w.line_key == '-') break;
+    if (w.line_key == con::key::kDown) {
+      if (n < kLines) ++n;
+    } else if (w.line_key == con::key::kUp) {
+      if (n > 1) --n;
+    } else if (n < kLines) {
+      ++n;
+    } else {
+      break;
+    }
+  }
+  return true;
+}
+
+// Saves the invoice of the screen. A new numbered invoice is saved only while
+// the settings file is held and when its number is still above the file's
+// counter; the counter is saved with it at once. False, with the message, when
+// another station has given that number meanwhile (the file's counter is
+// taken and the next number offered), or when the settings file cannot be
+// held: the screen is edited again and nothing is lost.
+bool save_invoice(Session& s, InvoiceWork& w) {
+  if (w.MALTA != "+" || w.MNUMFAC <= xb::Decimal(0)) {
+    F_TRASPFAC(s, w);
+    return true;
+  }
+  InvoiceCounter file;
+  bool written = false;
+  try {
+    HeldSettings held(s);
+    file = held.counter();
+    if (file.number < w.MNUMFAC) {
+      F_TRASPFAC(s, w);
+      written = true;
+      w.MNUMEROFAC = w.MNUMFAC;
+      w.MFECHAFAC = w.MFECFAC;
+      s.MMEMNUMERO = w.MNUMFAC;
+      s.MMEMFECHA = w.MFECFAC;
+      held.save();
+      return true;
+    }
+  } catch (const SettingsError& e) {
+    show_message(s, e.what());
+    return written;
+  }
+  w.MNUMEROFAC = file.number;
+  w.MFECHAFAC = file.date;
+  s.MMEMNUMERO = file.number;
+  s.MMEMFECHA = file.date;
+  show_message(s, std::string(kAltaAnterior) + invoice_number_text(static_cast<long>(file.number.to_int())) + " !");
+  w.MNUMFAC = file.number + xb::Decimal(1);
+  if (w.MFECFAC < w.MFECHAFAC) w.MFECFAC = w.MFECHAFAC;
+  return false;
+}
+
+// The counter as the settings file holds it now, when it is not behind this
+// station's copy.
+void take_file_counter(Session& s) {
+  try {
+    const InvoiceCounter c = read_invoice_counter(s);
+    if (c.number >= s.MMEMNUMERO) {
+      s.MMEMNUMERO = c.number;
+      s.MMEMFECHA = c.date;
+    }
+  } catch (const SettingsError& e) {
+    show_message(s, e.what());
+  }
+}
+
+// The invoice of one member: shown when it has lines (until "+"), edited
+// otherwise, saved after an edit confirmed with a blank.
+void member_invoice(Session& s, InvoiceWork& w) {
+  F_LOCAFACT(s, w);
+  s.MPASA = w.A_REGI[0] != 0 ? "+" : "-";
+  F_SAYFACTU(s, w, 1, kLines);
+  F_SUMAFAC(s, w);
+  for (;;) {
+    const PageOutcome outcome = run_page(s, [&s, &w](bool edit) { return F_DATOSFAC(s, w, edit); });
+    if (outcome != PageOutcome::kAcceptedEdit) break;
+    if (save_invoice(s, w)) break;
+    s.MPASA = "-";
+  }
+  clear_message_line(s);
+}
+
+}  // namespace
+
+void PREPAFAC(Session& s) {
+  const std::string pass = s.MPASA;
+  s.areas.select(kAreaRenta);
+  s.areas.current().set_order(kItemsByClass);
+  take_file_counter(s);
+  InvoiceWork w;
+  w.MNUMEROFAC = s.MMEMNUMERO;
+  w.MFECHAFAC = s.MMEMFECHA;
+  w.family = s.MNUMERO;
+
+  screen(s).restore(s.MPANTAMENU);
+  paint_caption(s, kPage);
+  show_rates(s);
+  w.row_image = screen(s).save(14, 1, 14, 78);
+  ChooserVars v;
+  v.MMENUVAL = xb::alltrim(s.MMENUDECLA);
+  s.MMENSAJE = "/ [" + F_DECLA(v.MMENUVAL) + "] Declarantes";
+  clear_message_line(s);
+  v.MPANTAENTR = screen(s).save(2, 0, 24, 79);
+
+  for (;;) {
+    F_DECLARAN(s, v, kInvoiceLineCode);
+    if (v.MDECLAR == "-") break;
+    w.member = v.MDECLAR.empty() ? '1' : v.MDECLAR[0];
+    w.MAMBITO = three_digits(w.family) + w.member + std::string(kInvoiceLineCode);
+    member_invoice(s, w);
+  }
+
+  if (w.MNUMEROFAC != s.MMEMNUMERO || w.MFECHAFAC != s.MMEMFECHA) {
+    s.MMEMNUMERO = w.MNUMEROFAC;
+    s.MMEMFECHA = w.MFECHAFAC;
+    try {
+      save_settings(s);
+    } catch (const SettingsError& e) {
+      show_message(s, e.what());
+    }
+  }
+  s.MMENSAJE.clear();
+  s.MPASA = pass;
+  clear_message_line(s);
+  s.areas.area(kAreaRenta).set_order(kItemsByPerson);
+  s.areas.select(kAreaLista);
+}
 
 }  // namespace app::office

@@ -1,8 +1,342 @@
-// Option 6.2, the automatic numbering of prepared invoices.
+// Option 6.2, the automatic numbering of prepared invoices: for a range of
+// client families, every invoice saved with number 0 gets the next number and
+// one common date, in family and member order (the couple's joint invoice,
+// member 0, first); the last number given and the date become the invoice
+// counter of the settings file.
+//
+// Stations share one counter. The start number and date are checked against the
+// counter the settings file holds when the option starts, and checked again
+// once the file is locked, just before the first invoice is numbered; the lock
+// is kept until the new counter is saved, so no other station gives a number in
+// between. A station that numbered meanwhile makes the run stop before it
+// changes anything, with the same messages as the fields.
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "app/office/office.hpp"
+#include "app/shell/family_records.hpp"
+#include "app/shell/locks.hpp"
+#include "app/shell/messages.hpp"
+#include "app/shell/settings.hpp"
+#include "app/shell/tables.hpp"
+#include "app/shell/toolkit.hpp"
+#include "console/field_editor.hpp"
+#include "console/screen.hpp"
+#include "xbase/cp850/cp850.hpp"
+#include "xbase/num/date_format.hpp"
+#include "xbase/num/format.hpp"
+#include "xbase/num/strings.hpp"
 
 namespace app::office {
 
-void FACTURAR(Session&) {}
+using namespace xb::cp850::literals;
+
+namespace {
+
+constexpr std::string_view kTitle = " 6.2.- FACTURACION AUTOMATICA ";
+constexpr std::string_view kNumberCaption = "Número Inicial   : "_cp850;
+constexpr std::string_view kDateCaption = "Fecha a Facturar : ";
+constexpr std::string_view kFromCaption = "Desde el Cliente : ";
+constexpr std::string_view kToCaption = "Hasta \"     \"    : ";
+constexpr std::string_view kFromAll = "DESDE EL CLIENTE INICIAL";
+constexpr std::string_view kFromNone = "LIMITE INFERIOR";
+constexpr std::string_view kToAll = "HASTA EL CLIENTE FINAL";
+constexpr std::string_view kToNone = "LIMITE SUPERIOR";
+constexpr std::string_view kBadLimits = "¡ LIMITES NO VALIDOS !"_cp850;
+constexpr std::string_view kBadNumber = "¡ NUMERO NO VALIDO !, anterior "_cp850;
+constexpr std::string_view kBadDate = "¡ FECHA NO VALIDA !, anterior "_cp850;
+constexpr std::string_view kConfirm = "¿ CORRECTO ?  [ ]  [+] Revisar / [-] Salir"_cp850;
+constexpr std::string_view kProcessing = "PROCESANDO, NO INTERRUMPIR . . .";
+constexpr std::string_view kNothingToNumber = "¡ NO HAY FACTURACION AUTOMATICA !, Pulse un tecla ..."_cp850;
+constexpr std::string_view kTooHigh = "¡ NUMERO DE FACTURA DEMASIADO ALTO !"_cp850;
+constexpr std::string_view kDone = "PROCESO TERMINADO, Pulse una tecla ...";
+constexpr std::string_view kFirstCaption = "Creada Fac.Núm. :        Cliente : "_cp850;
+constexpr std::string_view kLastCaption = "Hasta   \"   \"   :           \"    : ";
+
+constexpr int kCaptionCol = 10;
+constexpr int kFieldCol = 29;
+constexpr int kErrorCol = 40;
+constexpr int kNoteCol = 35;
+constexpr int kConfirmCol = 19;
+constexpr int kShownNumberCol = 28;
+constexpr int kShownFamilyCol = 45;
+constexpr int kShownNameCol = 49;
+constexpr int kNameWidth = 30;    // to the right edge of the body
+constexpr int kItemsByClass = 3;  // RENTA15 in the order str(RENTANUM,3)+str(DECLANUM,1)+CLAVE
+
+// The working values of the run.
+struct Run {
+  xb::Decimal MNUMEROFAC;  // the next number to give
+  xb::Date MFECHAFAC;      // the date to give
+  xb::Decimal MCLIENINI = 0;
+  xb::Decimal MCLIENFIN = 999;
+  long given = 0;  // invoices numbered so far
+};
+
+con::Screen& screen(Session& s) { return s.console.screen(); }
+
+void warn_twice(Session& s) {
+  ring_bell(s);
+  ring_bell(s);
+}
+
+std::string number_text(const xb::Decimal& n) { return xb::alltrim(xb::str(n, 4)); }
+
+// The start number: above the last invoice number.
+void ask_number(Session& s, Run& run) {
+  for (;;) {
+    s.editor.get(8, kFieldCol, con::var("MNUMEROFAC", run.MNUMEROFAC), "9,999");
+    s.editor.read();
+    if (run.MNUMEROFAC > s.MMEMNUMERO && run.MNUMEROFAC <= xb::Decimal(kLastInvoiceNumber)) break;
+    warn_twice(s);
+    screen(s).clear_area(8, kErrorCol, 8, 78);
+    screen(s).say(8, kErrorCol, std::string(kBadNumber) + number_text(s.MMEMNUMERO));
+  }
+  screen(s).clear_area(8, kErrorCol, 8, 78);
+}
+
+// The date: a real date, not before the last invoice date.
+void ask_date(Session& s, Run& run) {
+  for (;;) {
+    s.editor.get(10, kFieldCol, con::var("MFECHAFAC", run.MFECHAFAC));
+    s.editor.read();
+    if (!run.MFECHAFAC.empty() && run.MFECHAFAC >= s.MMEMFECHA) break;
+    warn_twice(s);
+    screen(s).clear_area(10, kErrorCol, 10, 78);
+    screen(s).say(10, kErrorCol, std::string(kBadDate) + xb::dtoc(s.MMEMFECHA));
+  }
+  screen(s).clear_area(10, kErrorCol, 10, 78);
+}
+
+void ask_range(Session& s, Run& run) {
+  for (;;) {
+    s.editor.get(12, kFieldCol, con::var("MCLIENINI", run.MCLIENINI), "999");
+    s.editor.read();
+    show_limit_note(s, 12, kNoteCol, run.MCLIENINI, 0, kFromAll, kFromNone);
+    if (run.MCLIENINI != xb::Decimal(0) && family_name(s, run.MCLIENINI).empty()) ring_bell(s);
+    s.editor.get(13, kFieldCol, con::var("MCLIENFIN", run.MCLIENFIN), "999");
+    s.editor.read();
+    screen(s).clear_area(13, kNoteCol, 13, 78);
+    if (run.MCLIENINI > run.MCLIENFIN) {
+      ring_bell(s);
+      screen(s).say(14, kCaptionCol, kBadLimits);
+      continue;
+    }
+    screen(s).clear_area(14, 1, 14, 78);
+    show_limit_note(s, 13, kNoteCol, run.MCLIENFIN, 999, kToAll, kToNone);
+    return;
+  }
+}
+
+void draw(Session& s) {
+  screen(s).restore(s.MPANTAMENU);
+  F_CENTRA(s, 3, 1, 78, kTitle);
+  screen(s).say(8, kCaptionCol, kNumberCaption);
+  screen(s).say(10, kCaptionCol, kDateCaption);
+  screen(s).say(12, kCaptionCol, kFromCaption);
+  screen(s).say(13, kCaptionCol, kToCaption);
+}
+
+// The name on the record of `member` of family `family` (the family record for
+// member 0); empty when the family table has none. Area 5 is left where the
+// search ends.
+std::string member_name(Session& s, const xb::Decimal& family, const xb::Decimal& member) {
+  s.areas.select(kAreaLista);
+  xb::WorkArea& a = s.areas.current();
+  if (!a.seek(family)) return {};
+  while (!a.eof() && a.number("RENTANUM") == family) {
+    if (a.number("DECLANUM") == member) return a.text("DECLANOM");
+    a.skip();
+  }
+  return {};
+}
+
+// An invoice numbered, on row 18 (the first) or 19 (the last so far).
+void show_invoice(Session& s, int row, const xb::Decimal& number, const xb::Decimal& family,
+                  const xb::Decimal& member) {
+  const std::string name = member_name(s, family, member);
+  s.areas.select(kAreaRenta);
+  screen(s).clear_area(row, kCaptionCol, row, 78);
+  screen(s).say(row, kCaptionCol, row == 18 ? kFirstCaption : kLastCaption);
+  screen(s).say(row, kShownNumberCol, xb::transform(number, "9,999"));
+  screen(s).say(row, kShownFamilyCol, xb::str(family, 3));
+  screen(s).say(row, kShownNameCol, xb::left(name, kNameWidth));
+}
+
+bool is_invoice_line(const xb::WorkArea& a) { return xb::padr(a.text("CLAVE"), 2) == kInvoiceLineCode; }
+
+bool is_prepared(const xb::WorkArea& a) {
+  return is_invoice_line(a) && parse_invoice_text(a.text("TEXTO")).number == 0;
+}
+
+// From the current record of area 3, the first prepared invoice line of a
+// family up to the last one of the range; false when there is none.
+bool find_prepared(xb::WorkArea& a, const Run& run) {
+  for (; !a.eof() && a.number("RENTANUM") <= run.MCLIENFIN; a.skip())
+    if (is_prepared(a)) return true;
+  return false;
+}
+
+// Numbers the lines of the invoice starting at the current record (area 3
+// current): each line of the same family and member is locked, read again and,
+// when still prepared, given the number and date. The area is left past them.
+// True when a line was numbered.
+bool number_invoice(Session& s, xb::WorkArea& a, const Run& run, const xb::Decimal& family, const xb::Decimal& member) {
+  const std::string head = invoice_number_text(static_cast<long>(run.MNUMEROFAC.to_int())) + xb::dtoc(run.MFECHAFAC);
+  bool numbered = false;
+  while (!a.eof() && a.number("RENTANUM") == family && a.number("DECLANUM") == member && is_invoice_line(a)) {
+    const std::uint32_t at = a.recno();
+    RECLOCK(s, 0);
+    a.go_to(at);  // as it stands now that it is locked
+    if (!a.deleted() && is_prepared(a) && a.number("RENTANUM") == family && a.number("DECLANUM") == member) {
+      a.set_text("TEXTO", head + xb::padr(xb::substr(a.text("TEXTO"), 13, 48), 48));
+      a.flush();
+      numbered = true;
+    }
+    a.skip();
+  }
+  a.unlock_all();
+  return numbered;
+}
+
+// The new counter saved through the held lock.
+void save_counter(Session& s, HeldSettings& held, const Run& run) {
+  s.MMEMNUMERO = run.MNUMEROFAC - xb::Decimal(1);
+  s.MMEMFECHA = run.MFECHAFAC;
+  held.save();
+}
+
+// Steps 5 to 8 of the run, under the settings file's lock: false when nothing
+// was done (a message has been shown).
+bool number_range(Session& s, Run& run) {
+  ring_bell(s);
+  clear_message_line(s);
+  screen(s).say(23, 4, kProcessing);
+  std::optional<HeldSettings> held;
+  held.emplace(s);
+  // Another station may have numbered since the option started.
+  const InvoiceCounter now = held->counter();
+  if (now.number >= run.MNUMEROFAC || run.MFECHAFAC < now.date) {
+    held.reset();
+    s.MMEMNUMERO = now.number;
+    s.MMEMFECHA = now.date;
+    warn_twice(s);
+    show_message(s, now.number >= run.MNUMEROFAC ? std::string(kBadNumber) + number_text(now.number)
+                                                 : std::string(kBadDate) + xb::dtoc(now.date));
+    return false;
+  }
+
+  s.areas.select(kAreaRenta);
+  xb::WorkArea& a = s.areas.current();
+  a.set_order(kItemsByClass);
+  struct FirstOrder {
+    xb::WorkArea& a;
+    ~FirstOrder() {
+      try {
+        a.set_order(1);
+      } catch (...) {
+      }
+    }
+  } restore_order{a};
+
+  a.seek_soft(xb::str(run.MCLIENINI, 3));
+  if (!find_prepared(a, run)) {
+    held.reset();
+    ring_bell(s);
+    clear_message_line(s);
+    screen(s).say(23, 4, kNothingToNumber);
+    s.console.wait_key();
+    return false;
+  }
+
+  bool too_high = false;
+  try {
+    bool first = true;
+    while (!a.eof() && a.number("RENTANUM") <= run.MCLIENFIN) {
+      if (run.MNUMEROFAC > xb::Decimal(kLastInvoiceNumber)) {
+        too_high = true;
+        break;
+      }
+      const xb::Decimal family = a.number("RENTANUM");
+      const xb::Decimal member = a.number("DECLANUM");
+      if (number_invoice(s, a, run, family, member)) {
+        // The names come from area 5; area 3 keeps its place past the invoice.
+        if (first) show_invoice(s, 18, run.MNUMEROFAC, family, member);
+        show_invoice(s, 19, run.MNUMEROFAC, family, member);
+        first = false;
+        ++run.given;
+        run.MNUMEROFAC = run.MNUMEROFAC + xb::Decimal(1);
+      }
+      if (!find_prepared(a, run)) break;
+    }
+  } catch (...) {
+    // Ended half-way (Alt+C in a lock wait): the numbers given stay counted.
+    try {
+      if (run.given > 0 && held) save_counter(s, *held, run);
+    } catch (...) {
+    }
+    throw;
+  }
+
+  if (too_high) {
+    ring_bell(s);
+    clear_message_line(s);
+    screen(s).say(23, 4, kTooHigh);
+    s.console.wait_key();
+  }
+  if (run.given > 0) save_counter(s, *held, run);
+  held.reset();
+  commit_tables(s);
+  return true;
+}
+
+}  // namespace
+
+void FACTURAR(Session& s) {
+  try {
+    // The counter as the settings file holds it now: another station may have
+    // issued invoices since this one started.
+    const InvoiceCounter file = read_invoice_counter(s);
+    s.MMEMNUMERO = file.number;
+    s.MMEMFECHA = file.date;
+    if (s.MMEMNUMERO >= xb::Decimal(kLastInvoiceNumber)) {
+      show_message(s, kTooHigh);
+      clear_message_line(s);
+      return;
+    }
+
+    Run run;
+    run.MNUMEROFAC = s.MMEMNUMERO + xb::Decimal(1);
+    run.MFECHAFAC = s.MFECHA;
+    draw(s);
+    for (;;) {
+      ask_number(s, run);
+      ask_date(s, run);
+      ask_range(s, run);
+      clear_message_line(s);
+      screen(s).say(23, 4, kConfirm);
+      const std::string answer = read_one_key(s, 23, kConfirmCol, " ", " +-");
+      clear_message_line(s);
+      if (answer == "-") return;
+      if (answer == " ") break;
+    }
+    s.areas.select(kAreaRenta);
+    const bool done = number_range(s, run);
+    s.areas.select(kAreaRenta);
+    if (done) {
+      ring_bell(s);
+      clear_message_line(s);
+      screen(s).say(23, 4, kDone);
+      s.console.wait_key();
+    }
+    clear_message_line(s);
+    s.areas.select(kAreaLista);
+  } catch (const SettingsError& e) {
+    show_message(s, e.what());
+    clear_message_line(s);
+    s.areas.select(kAreaLista);
+  }
+}
 
 }  // namespace app::office

@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/office/office_common.hpp"
@@ -67,6 +68,10 @@ struct Addressee {
 
 // Option 6.3: edits (or creates) a circular text and prints a test copy.
 void EDITCIRC(Session& s);
+// The name of a circular asked at row 12 after `caption` (options 6.3 and 6.6):
+// 1 to 8 characters of A-Z, 0-9 and "_", taken in upper case; a wrong one shows
+// what is allowed and is asked again. nullopt when left blank.
+std::optional<std::string> ask_circular_name(Session& s, std::string_view caption);
 // The circular `name` ("OFERTA.TXT") of the working folder, loaded for a print
 // run; nullopt when there is no such file.
 std::optional<CircularRun> load_circular(Session& s, const std::string& name);

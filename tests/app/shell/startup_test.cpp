@@ -82,14 +82,22 @@ class StartupTest : public app::test::StationsFixture {
   static std::string shipped(const std::string& name) { return shipped_->file(name); }
 
   // Runs the program on `st` with `keys`; the screen of every key wait in `shots`.
-  int run(Station& st, std::string_view keys) {
+  // The program run with `keys` typed; `table` in place of the program's menu
+  // table when given.
+  int run(Station& st, std::string_view keys, const app::Dispatch* table = nullptr) {
     shots.clear();
     st.type(keys);
     st.backend.set_trace([this, &st](const con::Screen* screen, int, bool, int) {
       if (screen != nullptr) shots.push_back({*screen, st.console.bells()});
     });
     detail.clear();
-    const int code = app::run_program(st.s, &detail);
+    int code = 0;
+    if (table != nullptr) {
+      st.s.dispatch = table;
+      code = app::ZUL(st.s, &detail);
+    } else {
+      code = app::run_program(st.s, &detail);
+    }
     st.backend.set_trace({});
     EXPECT_TRUE(st.backend.finished()) << st.backend.keys_left() << " keys left unread";
     return code;
@@ -171,9 +179,24 @@ TEST_F(StartupTest, FirstStartInstallsTheTablesShowsTitleAndMenuAndEndsSavingThe
   EXPECT_EQ(*saved.text("MMEMABANDO"), "-");
 }
 
-// Each option of the main menu whose screens are not built yet shows the
-// message on row 23 and the menu goes on.
+// Every option of the menus reaches a function of the program.
+TEST(ProgramDispatch, EveryEntryPointIsBuilt) {
+  using app::EntryPoint;
+  for (const EntryPoint& e : app::entry_points()) EXPECT_NE(e.function, nullptr) << e.name;
+}
+
+// An option whose entry the menus' table lacks (every one is built now: the
+// office utilities' entry is taken out of a copy of the table) shows the message
+// on row 23 and the menu goes on.
 TEST_F(StartupTest, AnOptionNotBuiltYetShowsItsMessageAndTheMenuGoesOn) {
+  using app::EntryPoint;
+  static const std::vector<EntryPoint> entries = [] {
+    std::vector<EntryPoint> e(app::entry_points().begin(), app::entry_points().end());
+    for (EntryPoint& p : e)
+      if (p.name == "ENTRADES") p.function = nullptr;
+    return e;
+  }();
+  static const app::Dispatch unbuilt{entries, app::family_prompt()};
   struct Case {
     std::string keys;   // from the main menu to the message
     std::string back;   // from the menu shown after it back to the main menu
@@ -186,7 +209,7 @@ TEST_F(StartupTest, AnOptionNotBuiltYetShowsItsMessageAndTheMenuGoesOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE("keys " + c.keys);
     Station& st = station();
-    ASSERT_EQ(run(st, "{Enter}" + c.keys + "x" + c.back + "-+"), 0);
+    ASSERT_EQ(run(st, "{Enter}" + c.keys + "x" + c.back + "-+", &unbuilt), 0);
     std::size_t i = 0;
     while (i < shots.size() && prompt(shots[i]) != kNotAvailable) ++i;
     ASSERT_LT(i + 1, shots.size());

@@ -1,0 +1,313 @@
+// The invoice entry as the office uses it after finishing a family's returns:
+// a new invoice takes the next number and the last date, a typed number moves
+// the counter, 0 only prepares, a numbered invoice is shown until "+", blank
+// concepts and a blank payable-at text delete their records, a digit copies a
+// standard concept, the concept table is edited and saved without touching
+// what else its records hold, and two stations never give the same number.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../income/income_test_support.hpp"
+#include "app/office/office.hpp"
+#include "app/shell/locks.hpp"
+#include "app/shell/settings.hpp"
+#include "app/shell/tables.hpp"
+#include "support/office_builder.hpp"
+#include "xbase/cp850/cp850.hpp"
+#include "xbase/dbf/table.hpp"
+#include "xbase/num/date_format.hpp"
+#include "xbase/num/strings.hpp"
+
+namespace {
+
+using app::test::Shot;
+using app::test::Station;
+
+// One invoice record of RENTA15 as another program reads the file.
+struct Stored {
+  long declanum;
+  std::string clave;
+  std::string texto;  // trailing blanks cut
+  std::string valor;  // trimmed
+  friend bool operator==(const Stored&, const Stored&) = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const Stored& r) {
+  return o << r.declanum << " " << r.clave << " [" << r.texto << "] " << r.valor;
+}
+
+// The TEXTO of a line as the entry writes it, without its trailing blanks.
+std::string line_text(long number, const std::string& date, const std::string& concept_text, char iva, char retention) {
+  return xb::rtrim(app::office::invoice_text(number, date, xb::cp850::from_utf8(concept_text).text, iva, retention));
+}
+
+class InvoiceEntryTest : public app::test::IncomeFixture {
+ protected:
+  // Family 5 (the declarant only) with `items`, rates 21 and 15, and the
+  // settings file's counter at 10 of 31-12-15.
+  Station& family(const std::function<void(test_support::OfficeBuilder&)>& items = {}, long counter = 10) {
+    Station& st = on_family(items);
+    st.s.MMEMIVA = 21;
+    st.s.MMEMRET = 15;
+    set_counter(st, counter);
+    return st;
+  }
+
+  static void set_counter(Station& st, long number) {
+    st.s.MMEMNUMERO = number;
+    st.s.MMEMFECHA = xb::ctod("31-12-15");
+    app::save_settings(st.s);
+  }
+
+  // The entry with `keys` typed (they must end at the member prompt by "-");
+  // `at_wait`, when given, runs at every key wait, as another station would
+  // act while this one waits.
+  void invoices(Station& st, const std::string& keys, std::function<void(const Shot&)> at_wait = {}) {
+    shots.clear();
+    st.type(keys);
+    st.backend.set_trace([this, &st, at_wait](const con::Screen* screen, int, bool, int) {
+      if (screen == nullptr) return;
+      shots.push_back({*screen, st.console.bells()});
+      if (at_wait) at_wait(shots.back());
+    });
+    app::office::PREPAFAC(st.s);
+    st.backend.set_trace({});
+    EXPECT_TRUE(st.backend.finished());
+  }
+
+  // The undeleted "FA" and "FB" records, in record order.
+  std::vector<Stored> records() const {
+    xb::Table t = xb::Table::open(path("RENTA15.DBF"), xb::OpenMode::shared);
+    std::vector<Stored> found;
+    for (std::uint32_t r = 1; r <= t.record_count(); ++r) {
+      t.go_to(r);
+      const std::string clave = t.text("CLAVE");
+      if (t.deleted() || (clave != "FA" && clave != "FB")) continue;
+      found.push_back({std::stol(xb::alltrim(t.text("DECLANUM"))), clave, xb::rtrim(t.text("TEXTO")),
+                       xb::alltrim(t.text("VALOR"))});
+    }
+    return found;
+  }
+
+  long file_counter(Station& st) { return static_cast<long>(app::read_invoice_counter(st.s).number.to_int()); }
+
+  std::string concept_record(std::uint32_t recno) const {
+    xb::Table t = xb::Table::open(path("RENTEXTO.DBF"), xb::OpenMode::shared);
+    t.go_to(recno);
+    return t.text("TEXTO");
+  }
+
+  static std::string amount(const Shot& shot, int row, int col) { return xb::alltrim(shot.at(row, col, 13)); }
+};
+
+// One line typed in full: concept, marks, amount.
+std::string typed_line(const std::string& concept_text, const std::string& marks, const std::string& amount) {
+  return concept_text + "{Enter}" + marks.substr(0, 1) + "{Enter}" + marks.substr(1, 1) + "{Enter}" + amount +
+         "{Enter}";
+}
+
+// A member without an invoice: "ALTA", the next number and the last date;
+// saving with that number stores the line and moves the counter to it.
+TEST_F(InvoiceEntryTest, ANewInvoiceTakesTheNextNumberAndMovesTheCounter) {
+  Station& st = family();
+  invoices(st, "1{Enter}{Enter}EN EFECTIVO{Enter}" + typed_line("HONORARIOS", "+-", "100") + "-{Space}-");
+
+  const Shot* number = waiting_at("(0) Sólo Preparar");
+  ASSERT_NE(number, nullptr);
+  EXPECT_EQ(number->at(6, 19, 5), "   11");
+  EXPECT_EQ(number->at(6, 34, 8), "31-12-15");
+  EXPECT_EQ(number->at(6, 49, 4), "ALTA");
+  EXPECT_NE(number->row(3).find(" 1.4.- ACABAR DECLARACIONES : FACTURA "), std::string::npos);
+
+  EXPECT_EQ(records(), (std::vector<Stored>{{1, "FA", line_text(11, "31-12-15", "HONORARIOS", '+', '-'), "100.00"},
+                                            {1, "FB", "EN EFECTIVO", ""}}));
+  EXPECT_EQ(file_counter(st), 11);
+  EXPECT_EQ(st.s.MMEMNUMERO, xb::Decimal(11));
+  EXPECT_EQ(st.s.areas.selected(), app::kAreaLista);
+  EXPECT_EQ(st.s.areas.area(app::kAreaRenta).order(), 1);
+}
+
+// A typed number above the last one is the invoice's and the counter's; 0 only
+// prepares (the date is not asked) and leaves the counter; a number not above
+// the last one is refused at the field with the counter shown.
+class InvoiceNumberTest : public InvoiceEntryTest {
+ protected:
+  void typed(const std::string& number_keys, long stored, long counter) {
+    Station& st = family();
+    invoices(st, "1" + number_keys + "{Enter}" + typed_line("HONORARIOS", "++", "50") + "-{Space}-");
+    EXPECT_EQ(records(),
+              (std::vector<Stored>{{1, "FA", line_text(stored, "31-12-15", "HONORARIOS", '+', '+'), "50.00"}}));
+    EXPECT_EQ(file_counter(st), counter);
+  }
+};
+
+TEST_F(InvoiceNumberTest, AHigherNumberMovesTheCounterToIt) { typed("15{Enter}{Enter}", 15, 15); }
+
+TEST_F(InvoiceNumberTest, ZeroOnlyPreparesWithTheLastDate) {
+  typed("0{Enter}", 0, 10);
+  const Shot* prepared = showing(6, "SOLO PREPARAR");
+  ASSERT_NE(prepared, nullptr);
+  EXPECT_EQ(prepared->at(6, 34, 13), "SOLO PREPARAR");
+}
+
+TEST_F(InvoiceNumberTest, ANumberNotAboveTheLastIsRefusedAtTheField) {
+  typed("9{Enter}12{Enter}{Enter}", 12, 12);
+  const Shot* refused = showing(23, "ALTA ANTERIOR");
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(refused->at(23, 35, 24), "¡ ALTA ANTERIOR :   10 !");
+}
+
+// A numbered invoice is shown first: a blank answer writes nothing; "+" then a
+// blank rewrites its lines with the number on the screen, any number (the
+// counter stays).
+TEST_F(InvoiceEntryTest, ANumberedInvoiceIsShownUntilPlusAndRewrittenWhole) {
+  Station& st = family([](test_support::OfficeBuilder& b) {
+    b.item(5, 1, "  ")
+        .clave("FA")
+        .texto(app::office::invoice_text(7, "15-01-16", "HONORARIOS", '+', '+'))
+        .valor("100.00");
+    b.item(5, 1, "  ").clave("FA").texto(app::office::invoice_text(7, "15-01-16", "SUPLIDOS", '-', '-')).valor("5.00");
+  });
+  const std::string before = read("RENTA15.DBF");
+  invoices(st, "1{Space}-");
+  EXPECT_EQ(read("RENTA15.DBF"), before);
+  const Shot* shown = waiting_at("¿ CORRECTO ?");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->at(6, 49, 12), "MODIFICACION");
+  EXPECT_EQ(shown->at(6, 19, 5), "    7");
+  EXPECT_EQ(shown->at(14, 2, 8), "SUPLIDOS");
+  EXPECT_EQ(waiting_at("(0) Sólo Preparar"), nullptr);  // nothing was read
+
+  invoices(st, "1+3{Enter}{Enter}{Enter}" + std::string("{Enter}{Enter}{Enter}{Enter}") + "-{Space}-");
+  EXPECT_EQ(records(), (std::vector<Stored>{{1, "FA", line_text(3, "15-01-16", "HONORARIOS", '+', '+'), "100.00"},
+                                            {1, "FA", line_text(3, "15-01-16", "SUPLIDOS", '-', '-'), "5.00"}}));
+  EXPECT_EQ(file_counter(st), 10);
+}
+
+// Blanking a stored line's concept deletes its record; blanking the
+// payable-at text deletes the "FB" record.
+TEST_F(InvoiceEntryTest, BlankConceptAndPayableAtDeleteTheirRecords) {
+  Station& st = family([](test_support::OfficeBuilder& b) {
+    b.item(5, 1, "  ")
+        .clave("FA")
+        .texto(app::office::invoice_text(7, "15-01-16", "HONORARIOS", '+', '+'))
+        .valor("100.00");
+    b.item(5, 1, "  ").clave("FA").texto(app::office::invoice_text(7, "15-01-16", "SUPLIDOS", '-', '-')).valor("5.00");
+    b.item(5, 1, "  ").clave("FB").texto("EN EFECTIVO");
+  });
+  invoices(st, "1+{Enter}{Enter}{Ctrl+Y}{Enter}{Enter}{Enter}{Enter}{Enter}{Ctrl+Y}{Enter}{Enter}{Space}-");
+  EXPECT_EQ(records(), (std::vector<Stored>{{1, "FA", line_text(7, "15-01-16", "HONORARIOS", '+', '+'), "100.00"}}));
+}
+
+// A digit as the concept copies that entry of the table, marks and amount
+// included, and the same line is read again.
+TEST_F(InvoiceEntryTest, ADigitCopiesAConceptOfTheTable) {
+  Station& st = family();
+  invoices(st, "1{Enter}{Enter}{Enter}3{Enter}{Enter}{Enter}{Enter}{Enter}-{Space}-");
+  EXPECT_EQ(
+      records(),
+      (std::vector<Stored>{{1, "FA", line_text(11, "31-12-15", "DECLARACIÓN DE PATRIMONIO", '+', '-'), "90.00"}}));
+  const Shot* again = nullptr;  // line 1 read again, filled
+  for (const Shot* shot : all_waiting_at("Blanco borra."))
+    if (shot->at(13, 2, 25) == "DECLARACIÓN DE PATRIMONIO") again = shot;
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(amount(*again, 13, 65), "90.00");
+}
+
+// The concept table edited from a line: a default amount of 125.50 is stored
+// as "    125.50", listed and copied back as 125.50; what record 1 holds after
+// position 42 (the family counter) is kept as it stands at the save, even when
+// another station changed it while the table was being edited.
+TEST_F(InvoiceEntryTest, TheConceptTableIsSavedKeepingTheRestOfItsRecords) {
+  Station& st = family();
+  Station& other = started();
+  bool changed = false;
+  auto other_station_numbers_a_family = [this, &other, &changed](const Shot& shot) {
+    if (changed || shot.row(10).find("MODIFICACION DE CONCEPTOS") == std::string::npos) return;
+    changed = true;
+    other.s.areas.select(app::kAreaTexto);
+    xb::WorkArea& a = other.s.areas.current();
+    a.go_to(1);
+    ASSERT_TRUE(app::RECLOCK(other.s));
+    a.set_text("TEXTO", xb::stuff(xb::padr(a.text("TEXTO"), 63), 61, 3, "123"));
+    a.flush();
+    app::UNLOCK_ALL(other.s);
+  };
+  invoices(st,
+           "1{Enter}{Enter}{Enter}"
+           "+{Enter}{Enter}{Enter}125.5{Enter}-{Space}"  // entry 1's amount, saved
+           ".1{Enter}{Enter}{Enter}{Enter}{Enter}-{Space}-",
+           other_station_numbers_a_family);
+  ASSERT_TRUE(changed);
+  const std::string record1 = concept_record(1);
+  EXPECT_EQ(record1.substr(32, 10), "    125.50");
+  EXPECT_EQ(record1.substr(60, 3), "123");
+  EXPECT_EQ(record1.substr(0, 32), xb::cp850::from_utf8("DECLARACIÓN RENTA INDIVIDUAL  +-").text);
+
+  const Shot* table = showing(8, " TABLA DE CONCEPTOS ");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->at(10, 70, 9), "   125.50");
+  EXPECT_EQ(
+      records(),
+      (std::vector<Stored>{{1, "FA", line_text(11, "31-12-15", "DECLARACIÓN RENTA INDIVIDUAL", '+', '-'), "125.50"}}));
+}
+
+// Esc while typing a line goes back to the member prompt: nothing is saved and
+// the counter stays.
+TEST_F(InvoiceEntryTest, EscAbandonsTheInvoice) {
+  Station& st = family();
+  invoices(st, "1{Enter}{Enter}{Enter}HONORARIOS{Enter}+{Esc}-");
+  EXPECT_TRUE(records().empty());
+  EXPECT_EQ(file_counter(st), 10);
+  EXPECT_EQ(all_waiting_at("¿DECLARANTE?").size(), 2u);
+}
+
+// The totals on the screen: 100.00 (IVA and retention) and 50.00 (IVA only)
+// at 21 % and 15 %.
+TEST_F(InvoiceEntryTest, TheTotalsFollowTheMarksAndRates) {
+  Station& st = family([](test_support::OfficeBuilder& b) {
+    b.item(5, 1, "  ").clave("FA").texto(app::office::invoice_text(7, "15-01-16", "A", '+', '+')).valor("100.00");
+    b.item(5, 1, "  ").clave("FA").texto(app::office::invoice_text(7, "15-01-16", "B", '+', '-')).valor("50.00");
+  });
+  invoices(st, "1{Space}-");
+  const Shot* shown = waiting_at("¿ CORRECTO ?");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->at(17, 39, 2), "21");
+  EXPECT_EQ(shown->at(18, 39, 2), "15");
+  EXPECT_EQ(amount(*shown, 17, 50), "150.00");
+  EXPECT_EQ(amount(*shown, 17, 65), "31.50");
+  EXPECT_EQ(amount(*shown, 18, 50), "100.00");
+  EXPECT_EQ(amount(*shown, 18, 65), "-15.00");
+  EXPECT_EQ(amount(*shown, 19, 65), "166.50");
+}
+
+// Two stations invoicing at once: A starts with the counter at 41, B gives
+// 42 to 44 meanwhile; A's 42 is refused with the file's counter, 45 is
+// accepted and becomes the file's counter.
+TEST_F(InvoiceEntryTest, ANumberGivenMeanwhileByAnotherStationIsRefused) {
+  Station& a = family({}, 41);
+  Station& b = started();
+  bool numbered = false;
+  auto b_numbers_42_to_44 = [&b, &numbered](const Shot& shot) {
+    if (numbered || !shot.prompt().starts_with("(0) Sólo Preparar")) return;
+    numbered = true;
+    set_counter(b, 44);
+  };
+  invoices(a,
+           "1"
+           "42{Enter}{Enter}{Enter}" +
+               typed_line("HONORARIOS", "+-", "100") + "-{Space}" + "{Enter}" +
+               "45{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}-{Space}" + "-",
+           b_numbers_42_to_44);
+  const Shot* refused = waiting_at("¡ ALTA ANTERIOR");
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(refused->prompt(), "¡ ALTA ANTERIOR :   44 !");
+  EXPECT_EQ(records(), (std::vector<Stored>{{1, "FA", line_text(45, "31-12-15", "HONORARIOS", '+', '-'), "100.00"}}));
+  EXPECT_EQ(file_counter(a), 45);
+}
+
+}  // namespace
