@@ -108,11 +108,6 @@ const ListInfo* list_of(std::string_view option) {
 
 constexpr std::string_view kFromCaption = "Desde el Cliente : ";
 constexpr std::string_view kToCaption = "Hasta  \"     \"   : ";
-constexpr std::string_view kFromAll = "DESDE EL CLIENTE INICIAL";
-constexpr std::string_view kFromNone = "LIMITE INFERIOR";
-constexpr std::string_view kToAll = "HASTA EL CLIENTE FINAL";
-constexpr std::string_view kToNone = "LIMITE SUPERIOR";
-constexpr std::string_view kBadLimits = "¡ LIMITES NO VALIDOS !"_cp850;
 constexpr std::string_view kOrderCaption = "Orden Alfabético :   (+) Si / (-) Numérico"_cp850;
 constexpr std::string_view kConfirm = "¿ CORRECTO ?  [ ]  [+] Revisar / [-] Salir  ¡ PREPARE LA IMPRESORA !"_cp850;
 constexpr std::string_view kOtherUser = "¡ HAY OTRO USUARIO EN LISTADOS. NO PUEDE CONTINUAR "_cp850;
@@ -312,24 +307,9 @@ class WorkTable {
 
 
 void ask_range(Session& s, ListState& st) {
-  for (;;) {
-    screen(s).say(8, kCaptionCol, kFromCaption);
-    s.editor.get(8, kNumberCol, con::var("MCLIENINI", st.MCLIENINI), "999");
-    s.editor.read();
-    show_limit_note(s, 8, kNoteCol, st.MCLIENINI, 0, kFromAll, kFromNone);
-    screen(s).say(9, kCaptionCol, kToCaption);
-    s.editor.get(9, kNumberCol, con::var("MCLIENFIN", st.MCLIENFIN), "999");
-    s.editor.read();
-    screen(s).clear_area(9, kNoteCol, 9, 78);
-    if (st.MCLIENINI > st.MCLIENFIN) {
-      ring_bell(s);
-      screen(s).say(10, kCaptionCol, kBadLimits);
-      continue;
-    }
-    screen(s).clear_area(10, 1, 10, 78);
-    show_limit_note(s, 9, kNoteCol, st.MCLIENFIN, 999, kToAll, kToNone);
-    return;
-  }
+  read_family_range(s, st.MCLIENINI, st.MCLIENFIN,
+                    {.first_row = 8, .caption_col = kCaptionCol, .field_col = kNumberCol, .note_col = kNoteCol,
+                     .bad_row = 10, .from_caption = kFromCaption, .to_caption = kToCaption});
 }
 
 void ask_order(Session& s, ListState& st) {

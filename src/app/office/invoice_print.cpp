@@ -50,14 +50,8 @@ constexpr std::string_view kFromNumber = "Desde la Número  : "_cp850;
 constexpr std::string_view kToNumber = "Hasta \"    \"     : ";
 constexpr std::string_view kFromDate = "Desde la Fecha   : ";
 constexpr std::string_view kToDate = "Hasta la Fecha   : ";
-constexpr std::string_view kFromClient = "Desde el Cliente : ";
-constexpr std::string_view kToClient = "Hasta \"     \"    : ";
 constexpr std::string_view kLabelsCaption = "Cantid.por Decla.: ";
 constexpr std::string_view kKindCaption = "Tipo Factura     :      [+] Si / [-] Tipo Recibo";
-constexpr std::string_view kFromAll = "DESDE EL CLIENTE INICIAL";
-constexpr std::string_view kFromNone = "LIMITE INFERIOR";
-constexpr std::string_view kToAll = "HASTA EL CLIENTE FINAL";
-constexpr std::string_view kToNone = "LIMITE SUPERIOR";
 constexpr std::string_view kBadLimits = "¡ LIMITES NO VALIDOS !"_cp850;
 constexpr std::string_view kConfirm = "¿ CORRECTO ?  [ ]  [+] Revisar / [-] Salir  ¡ PREPARE LA IMPRESORA !"_cp850;
 constexpr std::string_view kProcessing = "PROCESANDO ...";
@@ -158,35 +152,13 @@ void ask_dates(Session& s, Selection& sel) {
 }
 
 void ask_clients(Session& s, Selection& sel) {
-  for (;;) {
-    screen(s).say(14, kCaptionCol, kFromClient);
-    s.editor.get(14, kFieldCol, con::var("MCLIENINI", sel.MCLIENINI), "999");
-    s.editor.read();
-    screen(s).clear_area(14, kNoteCol, 14, 78);
-    if (sel.MCLIENINI.is_zero()) {
-      screen(s).say(14, kNoteCol, kFromAll);
-    } else {
-      const std::string name = family_name(s, sel.MCLIENINI);
-      if (name.empty()) {
-        ring_bell(s);
-        screen(s).say(14, kNoteCol, kFromNone);
-        continue;
-      }
-      screen(s).say(14, kNoteCol, name);
-    }
-    screen(s).say(15, kCaptionCol, kToClient);
-    s.editor.get(15, kFieldCol, con::var("MCLIENFIN", sel.MCLIENFIN), "999");
-    s.editor.read();
-    screen(s).clear_area(15, kNoteCol, 15, 78);
-    if (sel.MCLIENINI > sel.MCLIENFIN) {
-      ring_bell(s);
-      screen(s).say(16, kCaptionCol, kBadLimits);
-      continue;
-    }
-    screen(s).clear_area(16, 1, 16, 78);
-    show_limit_note(s, 15, kNoteCol, sel.MCLIENFIN, 999, kToAll, kToNone);
-    return;
-  }
+  read_family_range(s, sel.MCLIENINI, sel.MCLIENFIN,
+                    {.first_row = 14,
+                     .caption_col = kCaptionCol,
+                     .field_col = kFieldCol,
+                     .note_col = kNoteCol,
+                     .bad_row = 16,
+                     .missing_first = MissingFirst::refuse});
 }
 
 void ask_labels(Session& s, Selection& sel) {

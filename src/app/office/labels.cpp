@@ -41,7 +41,6 @@ constexpr int kLabelsPerRow = 2;
 
 constexpr std::string_view kByInvoices = "¿ SELECCIONAR POR FACTURAS ?  [ ]  [+] Si / [-] Por Declaraciones"_cp850;
 constexpr std::string_view kConfirm = "¿ CORRECTO ?  [ ]  [+] Revisar / [-] Salir  ¡ PREPARE LA IMPRESORA !"_cp850;
-constexpr std::string_view kBadLimits = "¡ LIMITES NO VALIDOS !"_cp850;
 constexpr std::string_view kPrintsNothing = "¡ ESTAS CONDICIONES NO IMPRIMIRAN NADA !"_cp850;
 constexpr std::string_view kPrintNothing = "¡ ESTAS CONDICIONES NO IMPRIMEN !, Pulse una tecla ..."_cp850;
 constexpr std::string_view kNobody = "¡ NO HAY DECLARANTES CON ESTAS CONDICIONES !, Pulse una tecla ..."_cp850;
@@ -68,30 +67,14 @@ struct Selection {
 
 // The note beside the first client: "LIMITE INFERIOR" (with the bell) when no
 // family has the number; the range still starts there.
-void first_client_note(Session& s, const xb::Decimal& number) {
-  show_limit_note(s, 8, kNoteCol, number, 0, "DESDE EL CLIENTE INICIAL", "LIMITE INFERIOR");
-  if (!number.is_zero() && family_name(s, number).empty()) ring_bell(s);
-}
-
 void ask_range(Session& s, Selection& sel) {
-  for (;;) {
-    screen(s).say(8, kCaptionCol, "Desde el Cliente : ");
-    s.editor.get(8, 29, con::var("MCLIENINI", sel.MCLIENINI), "999");
-    s.editor.read();
-    first_client_note(s, sel.MCLIENINI);
-    screen(s).say(9, kCaptionCol, "Hasta \"     \"    : ");
-    s.editor.get(9, 29, con::var("MCLIENFIN", sel.MCLIENFIN), "999");
-    s.editor.read();
-    screen(s).clear_area(9, kNoteCol, 9, 78);
-    if (sel.MCLIENINI > sel.MCLIENFIN) {
-      ring_bell(s);
-      screen(s).say(10, kCaptionCol, kBadLimits);
-      continue;
-    }
-    screen(s).clear_area(10, 1, 10, 78);
-    show_limit_note(s, 9, kNoteCol, sel.MCLIENFIN, 999, "HASTA EL CLIENTE FINAL", "LIMITE SUPERIOR");
-    return;
-  }
+  read_family_range(s, sel.MCLIENINI, sel.MCLIENFIN,
+                    {.first_row = 8,
+                     .caption_col = kCaptionCol,
+                     .field_col = 29,
+                     .note_col = kNoteCol,
+                     .bad_row = 10,
+                     .missing_first = MissingFirst::ring});
 }
 
 void ask_conditions(Session& s, Selection& sel, bool labels) {

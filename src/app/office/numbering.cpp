@@ -39,11 +39,6 @@ constexpr std::string_view kNumberCaption = "Número Inicial   : "_cp850;
 constexpr std::string_view kDateCaption = "Fecha a Facturar : ";
 constexpr std::string_view kFromCaption = "Desde el Cliente : ";
 constexpr std::string_view kToCaption = "Hasta \"     \"    : ";
-constexpr std::string_view kFromAll = "DESDE EL CLIENTE INICIAL";
-constexpr std::string_view kFromNone = "LIMITE INFERIOR";
-constexpr std::string_view kToAll = "HASTA EL CLIENTE FINAL";
-constexpr std::string_view kToNone = "LIMITE SUPERIOR";
-constexpr std::string_view kBadLimits = "¡ LIMITES NO VALIDOS !"_cp850;
 constexpr std::string_view kBadNumber = "¡ NUMERO NO VALIDO !, anterior "_cp850;
 constexpr std::string_view kBadDate = "¡ FECHA NO VALIDA !, anterior "_cp850;
 constexpr std::string_view kConfirm = "¿ CORRECTO ?  [ ]  [+] Revisar / [-] Salir"_cp850;
@@ -110,23 +105,15 @@ void ask_date(Session& s, Run& run) {
 }
 
 void ask_range(Session& s, Run& run) {
-  for (;;) {
-    s.editor.get(12, kFieldCol, con::var("MCLIENINI", run.MCLIENINI), "999");
-    s.editor.read();
-    show_limit_note(s, 12, kNoteCol, run.MCLIENINI, 0, kFromAll, kFromNone);
-    if (run.MCLIENINI != xb::Decimal(0) && family_name(s, run.MCLIENINI).empty()) ring_bell(s);
-    s.editor.get(13, kFieldCol, con::var("MCLIENFIN", run.MCLIENFIN), "999");
-    s.editor.read();
-    screen(s).clear_area(13, kNoteCol, 13, 78);
-    if (run.MCLIENINI > run.MCLIENFIN) {
-      ring_bell(s);
-      screen(s).say(14, kCaptionCol, kBadLimits);
-      continue;
-    }
-    screen(s).clear_area(14, 1, 14, 78);
-    show_limit_note(s, 13, kNoteCol, run.MCLIENFIN, 999, kToAll, kToNone);
-    return;
-  }
+  read_family_range(s, run.MCLIENINI, run.MCLIENFIN,
+                    {.first_row = 12,
+                     .caption_col = kCaptionCol,
+                     .field_col = kFieldCol,
+                     .note_col = kNoteCol,
+                     .bad_row = 14,
+                     .from_caption = {},
+                     .to_caption = {},
+                     .missing_first = MissingFirst::ring});
 }
 
 void draw(Session& s) {

@@ -3,8 +3,13 @@
 #include <cstdint>
 
 #include "app/shell/tables.hpp"
+#include "app/shell/toolkit.hpp"
+#include "console/field_editor.hpp"
+#include "xbase/cp850/cp850.hpp"
 
 namespace app {
+
+using namespace xb::cp850::literals;
 
 xb::WorkArea& family_record(Session& s) {
   s.areas.select(kAreaLista);
@@ -41,6 +46,38 @@ void show_limit_note(Session& s, int row, int col, const xb::Decimal& number, lo
     if (note.empty()) note = none_text;
   }
   s.console.screen().say(row, col, note);
+}
+
+void read_family_range(Session& s, xb::Decimal& first, xb::Decimal& last, const FamilyRangeLayout& at) {
+  static constexpr std::string_view kFromAll = "DESDE EL CLIENTE INICIAL";
+  static constexpr std::string_view kFromNone = "LIMITE INFERIOR";
+  static constexpr std::string_view kToAll = "HASTA EL CLIENTE FINAL";
+  static constexpr std::string_view kToNone = "LIMITE SUPERIOR";
+  static constexpr std::string_view kBadLimits = "¡ LIMITES NO VALIDOS !"_cp850;
+  con::Screen& screen = s.console.screen();
+  const int to_row = at.first_row + 1;
+  for (;;) {
+    if (!at.from_caption.empty()) screen.say(at.first_row, at.caption_col, at.from_caption);
+    s.editor.get(at.first_row, at.field_col, con::var("MCLIENINI", first), "999");
+    s.editor.read();
+    show_limit_note(s, at.first_row, at.note_col, first, 0, kFromAll, kFromNone);
+    if (at.missing_first != MissingFirst::accept && !first.is_zero() && family_name(s, first).empty()) {
+      ring_bell(s);
+      if (at.missing_first == MissingFirst::refuse) continue;
+    }
+    if (!at.to_caption.empty()) screen.say(to_row, at.caption_col, at.to_caption);
+    s.editor.get(to_row, at.field_col, con::var("MCLIENFIN", last), "999");
+    s.editor.read();
+    screen.clear_area(to_row, at.note_col, to_row, 78);
+    if (first > last) {
+      ring_bell(s);
+      screen.say(at.bad_row, at.caption_col, kBadLimits);
+      continue;
+    }
+    screen.clear_area(at.bad_row, 1, at.bad_row, 78);
+    show_limit_note(s, to_row, at.note_col, last, 999, kToAll, kToNone);
+    return;
+  }
 }
 
 }  // namespace app

@@ -35,4 +35,32 @@ std::string family_name(Session& s, const xb::Decimal& number);
 void show_limit_note(Session& s, int row, int col, const xb::Decimal& number, long all, std::string_view all_text,
                      std::string_view none_text);
 
+// What the range prompt does with a first family that does not exist (other
+// than 0, "from the first family").
+enum class MissingFirst {
+  accept,  // the note "LIMITE INFERIOR", and on
+  ring,    // the same with the bell
+  refuse,  // the bell and the note, and the first family is asked again
+};
+
+// Where the family-range prompt of a selection screen stands.
+struct FamilyRangeLayout {
+  int first_row;     // the first family; the last one on the next row
+  int caption_col;   // the captions and the reversed-range message
+  int field_col;     // the two numbers ("999")
+  int note_col;      // the notes beside them
+  int bad_row;       // the row of "¡ LIMITES NO VALIDOS !"
+  std::string_view from_caption = "Desde el Cliente : ";
+  std::string_view to_caption = "Hasta \"     \"    : ";
+  MissingFirst missing_first = MissingFirst::accept;
+};
+
+// The range of family numbers of a selection screen, `first` and `last` (0 and
+// 999 meaning from the first and to the last family): each read with its note
+// beside it ("DESDE EL CLIENTE INICIAL" / "HASTA EL CLIENTE FINAL", the family's
+// name, or "LIMITE INFERIOR" / "LIMITE SUPERIOR" when there is no such family);
+// a reversed range rings, shows "¡ LIMITES NO VALIDOS !" and starts again from
+// the first family. Area 5 is left where the last lookup ended.
+void read_family_range(Session& s, xb::Decimal& first, xb::Decimal& last, const FamilyRangeLayout& at);
+
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../maint/maint_test_support.hpp"
+#include "print_sheets.hpp"
 #include "support/captured_port.hpp"
 #include "support/golden.hpp"
 #include "support/temp_dir.hpp"
@@ -26,24 +27,7 @@ const std::string kOfficeMenu = "¿ OPCION ?";
 // office menu and of the program.
 std::string office_option(char option, const std::string& keys) { return std::string("6") + option + keys + "--+"; }
 
-// The rows of every sheet of a print run (sheets end with FF CR, rows with CR LF).
-std::vector<std::vector<std::string>> sheets(const std::string& bytes) {
-  std::vector<std::vector<std::string>> out;
-  std::size_t from = 0;
-  while (from < bytes.size()) {
-    const std::size_t end = bytes.find("\x0C\x0D", from);
-    const std::string sheet = bytes.substr(from, end == std::string::npos ? std::string::npos : end - from);
-    std::vector<std::string> rows;
-    std::size_t at = 0;
-    for (std::size_t nl; (nl = sheet.find("\r\n", at)) != std::string::npos; at = nl + 2)
-      rows.push_back(sheet.substr(at, nl - at));
-    rows.push_back(sheet.substr(at));
-    out.push_back(rows);
-    if (end == std::string::npos) break;
-    from = end + 2;
-  }
-  return out;
-}
+using app::test::sheets;
 
 std::string at_col(int col, const std::string& text) { return std::string(static_cast<std::size_t>(col), ' ') + text; }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../maint/maint_test_support.hpp"
+#include "print_sheets.hpp"
 #include "support/captured_port.hpp"
 #include "support/golden.hpp"
 #include "support/temp_dir.hpp"
@@ -18,24 +19,7 @@ namespace {
 using app::test::Shot;
 using app::test::Station;
 
-// The sheets of a print run (each ends with FF CR), each as its rows (CR LF).
-std::vector<std::vector<std::string>> sheets(const std::string& bytes) {
-  std::vector<std::vector<std::string>> out;
-  std::size_t from = 0;
-  while (from < bytes.size()) {
-    const std::size_t end = bytes.find("\x0C\x0D", from);
-    const std::string sheet = bytes.substr(from, end == std::string::npos ? std::string::npos : end - from);
-    std::vector<std::string> rows;
-    std::size_t at = 0;
-    for (std::size_t nl; (nl = sheet.find("\r\n", at)) != std::string::npos; at = nl + 2)
-      rows.push_back(sheet.substr(at, nl - at));
-    rows.push_back(sheet.substr(at));
-    out.push_back(rows);
-    if (end == std::string::npos) break;
-    from = end + 2;
-  }
-  return out;
-}
+using app::test::sheets;
 
 std::string padded(const std::string& text) { return text + std::string(35 - text.size(), ' '); }
 
