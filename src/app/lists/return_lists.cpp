@@ -147,24 +147,58 @@ struct ListRow {
   std::string eledeclar0, patimpres0;
 };
 
-std::string field_or_blank(const xb::WorkArea& a, std::string_view name) {
-  return a.field_number(name) > 0 ? a.text(name) : std::string();
-}
+// The fields of a list line within the records of a table (a field the table
+// lacks reads blank).
+class RowFields {
+ public:
+  explicit RowFields(const xb::Table& t) {
+    std::size_t at = 1;
+    std::vector<std::pair<std::string, FieldSlice>> all;
+    for (const xb::FieldDesc& f : t.fields()) {
+      all.push_back({f.name, {at, static_cast<std::size_t>(f.width)}});
+      at += static_cast<std::size_t>(f.width);
+    }
+    const auto find = [&all](std::string_view name) {
+      for (const auto& [n, slice] : all)
+        if (n == name) return slice;
+      return FieldSlice{};
+    };
+    rentanum_ = find("RENTANUM");
+    declanum_ = find("DECLANUM");
+    declanom_ = find("DECLANOM");
+    eledeclar_ = find("ELEDECLAR");
+    patimpres_ = find("PATIMPRES");
+    renimpres_ = find("RENIMPRES");
+    tipdeclar_ = find("TIPDECLAR");
+    patoblig_ = find("PATOBLIG");
+    eledeclar0_ = find("ELEDECLAR0");
+    patimpres0_ = find("PATIMPRES0");
+  }
 
-ListRow read_row(const xb::WorkArea& a) {
-  ListRow r;
-  r.rentanum = a.number("RENTANUM");
-  r.declanum = a.number("DECLANUM");
-  r.declanom = field_or_blank(a, "DECLANOM");
-  r.eledeclar = field_or_blank(a, "ELEDECLAR");
-  r.patimpres = field_or_blank(a, "PATIMPRES");
-  r.renimpres = field_or_blank(a, "RENIMPRES");
-  r.tipdeclar = field_or_blank(a, "TIPDECLAR");
-  r.patoblig = field_or_blank(a, "PATOBLIG");
-  r.eledeclar0 = field_or_blank(a, "ELEDECLAR0");
-  r.patimpres0 = field_or_blank(a, "PATIMPRES0");
-  return r;
-}
+  ListRow row(std::string_view record) const {
+    ListRow r;
+    r.rentanum = xb::parse_number(rentanum_.of(record)).value_or(xb::Decimal());
+    r.declanum = xb::parse_number(declanum_.of(record)).value_or(xb::Decimal());
+    r.declanom = declanom_.of(record);
+    r.eledeclar = eledeclar_.of(record);
+    r.patimpres = patimpres_.of(record);
+    r.renimpres = renimpres_.of(record);
+    r.tipdeclar = tipdeclar_.of(record);
+    r.patoblig = patoblig_.of(record);
+    r.eledeclar0 = eledeclar0_.of(record);
+    r.patimpres0 = patimpres0_.of(record);
+    return r;
+  }
+
+ private:
+  struct FieldSlice {
+    std::size_t offset = 0;
+    std::size_t width = 0;  // 0: the table has no such field
+    std::string_view of(std::string_view record) const { return record.substr(offset, width); }
+  };
+  FieldSlice rentanum_, declanum_, declanom_, eledeclar_, patimpres_, renimpres_, tipdeclar_, patoblig_, eledeclar0_,
+      patimpres0_;
+};
 
 con::Screen& screen(Session& s) { return s.console.screen(); }
 
@@ -305,11 +339,15 @@ class WorkTable {
 
 // ---- The questions -----------------------------------------------------------------
 
-
 void ask_range(Session& s, ListState& st) {
   read_family_range(s, st.MCLIENINI, st.MCLIENFIN,
-                    {.first_row = 8, .caption_col = kCaptionCol, .field_col = kNumberCol, .note_col = kNoteCol,
-                     .bad_row = 10, .from_caption = kFromCaption, .to_caption = kToCaption});
+                    {.first_row = 8,
+                     .caption_col = kCaptionCol,
+                     .field_col = kNumberCol,
+                     .note_col = kNoteCol,
+                     .bad_row = 10,
+                     .from_caption = kFromCaption,
+                     .to_caption = kToCaption});
 }
 
 void ask_order(Session& s, ListState& st) {
@@ -464,9 +502,8 @@ class ListWriter {
 
 bool finished(std::string_view state) { return state == "I" || state == "S" || state == "C"; }
 
-// Hands every record of the list to `take`, from the current record of the
-// family table while the family number is within the range, with the income
-// state of its family.
+// Hands every record of the list to `take`: the records of the family table
+// within the range, in family order, each with the income state of its family.
 void walk(Session& s, const ListState& st, ListKind kind, const std::function<void(const ListRow&)>& take) {
   xb::WorkArea& a = lista(s);
   std::optional<xb::Decimal> family;  // the family whose record was seen last
@@ -476,8 +513,10 @@ void walk(Session& s, const ListState& st, ListKind kind, const std::function<vo
   auto qualifies = [&st, printed](const ListRow& r) {
     return r.tipdeclar == st.MCLASE && r.renimpres.starts_with('+') == printed;
   };
-  for (; !a.eof() && a.number("RENTANUM") <= st.MCLIENFIN; a.skip()) {
-    ListRow r = read_row(a);
+  const RowFields fields(a.table());
+  a.scan_in_order([&](std::uint32_t, std::string_view record) {
+    ListRow r = fields.row(record);
+    if (r.rentanum < st.MCLIENINI || r.rentanum > st.MCLIENFIN) return;
     const bool family_record = r.declanum.is_zero();
     if (family_record) {
       family = r.rentanum;
@@ -506,7 +545,7 @@ void walk(Session& s, const ListState& st, ListKind kind, const std::function<vo
         take(r);
         break;
     }
-  }
+  });
 }
 
 // The records of the list from the current record of the family table, in the
@@ -518,7 +557,8 @@ std::vector<ListRow> select_rows(Session& s, const ListState& st, ListKind kind,
   for (const ListRow& r : rows) alfab.append(r);
   rows.clear();
   xb::WorkArea& a = alfab.area();
-  for (a.go_top(); !a.eof(); a.skip()) rows.push_back(read_row(a));
+  const RowFields fields(a.table());
+  a.scan_in_order([&](std::uint32_t, std::string_view record) { rows.push_back(fields.row(record)); });
   return rows;
 }
 
@@ -556,9 +596,7 @@ void ENTRALIS(Session& s) {
     return;
   }
 
-  xb::WorkArea& a = lista(s);
-  a.go_top();
-  while (!a.eof() && a.number("RENTANUM") < st.MCLIENINI) a.skip();
+  lista(s);
   ListMessage message{s};
   if (info->kind == ListKind::unfinished) s.MMENSAJE = kUnfinishedWord;
   const std::vector<ListRow> rows = select_rows(s, st, info->kind, alfab);

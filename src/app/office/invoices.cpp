@@ -76,7 +76,6 @@ constexpr std::string_view kEditConfirm = "¿CORRECTO?  [ ]  [+] Revisar / [-] D
 // Where the fields stand.
 constexpr int kNumberRow = 6, kNumberCol = 19, kDateCol = 34, kStateCol = 49;
 constexpr int kPayableRow = 8, kPayableCol = 19;
-constexpr int kFirstLineRow = 13;  // line n on row 12 + n
 constexpr int kConceptCol = 2, kIvaCol = 53, kRetentionCol = 60, kAmountCol = 65;
 constexpr int kIvaRow = 17, kRetentionRow = 18, kTotalRow = 19, kRateCol = 39, kBaseCol = 50;
 

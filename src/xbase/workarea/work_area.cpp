@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <thread>
 #include <utility>
@@ -299,6 +300,45 @@ WorkArea::Order& WorkArea::controlling() {
 void WorkArea::scan(const std::function<void(std::uint32_t, std::string_view)>& visit) {
   flush();
   writable().scan(visit);
+}
+
+void WorkArea::scan_in_order(const std::function<void(std::uint32_t, std::string_view)>& visit) {
+  flush();
+  const bool hide = deleted_hidden_ != nullptr && *deleted_hidden_;
+  const std::size_t len = table().record_length();
+  std::string records;
+  std::vector<std::uint32_t> recnos;
+  const std::uint32_t expected = writable().record_count();
+  records.reserve(static_cast<std::size_t>(expected) * len);
+  recnos.reserve(expected);
+  writable().scan([&](std::uint32_t recno, std::string_view record) {
+    if (hide && !record.empty() && record[0] == '*') return;
+    records.append(record);
+    recnos.push_back(recno);
+  });
+  std::vector<std::size_t> at(recnos.size());
+  for (std::size_t i = 0; i < at.size(); ++i) at[i] = i;
+  if (controlling_ != 0) {
+    const KeyExpr& key = order_key(controlling_);
+    const auto width = static_cast<std::size_t>(key.width());
+    std::vector<std::size_t> offsets, widths;
+    std::size_t pos = 1;
+    for (const FieldDesc& f : table().fields()) {
+      offsets.push_back(pos);
+      widths.push_back(static_cast<std::size_t>(f.width));
+      pos += static_cast<std::size_t>(f.width);
+    }
+    FlatRecord view(std::move(offsets), std::move(widths));
+    std::string keys(at.size() * width, ' ');
+    for (std::size_t i = 0; i < at.size(); ++i) {
+      view.set(records.data() + i * len);
+      key.eval(view, keys.data() + i * width);
+    }
+    std::stable_sort(at.begin(), at.end(), [&](std::size_t a, std::size_t b) {
+      return std::memcmp(keys.data() + a * width, keys.data() + b * width, width) < 0;
+    });
+  }
+  for (std::size_t i : at) visit(recnos[i], std::string_view(records).substr(i * len, len));
 }
 
 void WorkArea::reindex() {

@@ -101,6 +101,13 @@ class WorkArea {
   // exclusive open). Pending changes are written first; the area's position
   // does not move.
   void scan(const std::function<void(std::uint32_t recno, std::string_view record)>& visit);
+  // Every record in the controlling order (record order when there is none),
+  // deleted ones left out while they are hidden, as a walk with skip() would
+  // meet them: read in one scan of the table in large blocks and sorted by the
+  // order's key, equal keys in record order as the index keeps them. The whole
+  // table is held in memory for the call, so it is for small tables (the family
+  // table). The area's position does not move.
+  void scan_in_order(const std::function<void(std::uint32_t recno, std::string_view record)>& visit);
 
   // --- navigation ----------------------------------------------------------------
   void go_top();

@@ -283,6 +283,31 @@ TEST_F(WorkAreaTest, AScanSeesEveryRecordWithPendingChangesAndKeepsThePosition) 
   EXPECT_EQ(a.recno(), 3u);
 }
 
+// A scan in the controlling order meets the records a walk with skip() meets,
+// in the same order: equal keys in record order, deleted ones left out while
+// they are hidden and met while they are not.
+TEST_F(WorkAreaTest, AScanInOrderMeetsWhatAWalkMeets) {
+  create_item_table(dir / "RENTA15.DBF");
+  WorkArea& a = use_items();
+  ASSERT_TRUE(a.lock_file());
+  for (int f : {12, 7, 300, 7, 1, 12, 7}) add_item(a, f, f % 3, f % 2 == 0 ? "B " : "A ");
+  a.go_to(4);
+  a.delete_record();
+  a.flush();
+  for (int order : {1, 2, 0}) {
+    for (bool hidden : {true, false}) {
+      SCOPED_TRACE("order " + std::to_string(order) + (hidden ? ", deleted hidden" : ""));
+      areas.set_deleted_hidden(hidden);
+      a.set_order(order);
+      std::vector<std::uint32_t> scanned;
+      a.go_to(2);
+      a.scan_in_order([&](std::uint32_t recno, std::string_view) { scanned.push_back(recno); });
+      EXPECT_EQ(a.recno(), 2u);
+      EXPECT_EQ(scanned, walk(a));
+    }
+  }
+}
+
 TEST_F(WorkAreaTest, AReindexOfATableReadInRunsHoldsEveryRecordOnceInKeyOrder) {
   constexpr std::uint32_t kRecords = 70000;
   const std::string path = dir / "BIG.DBF";
