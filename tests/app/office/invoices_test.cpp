@@ -226,7 +226,7 @@ TEST_F(InvoiceEntryTest, TheConceptTableIsSavedKeepingTheRestOfItsRecords) {
   Station& st = family();
   Station& other = started();
   bool changed = false;
-  auto other_station_numbers_a_family = [this, &other, &changed](const Shot& shot) {
+  auto other_station_numbers_a_family = [&other, &changed](const Shot& shot) {
     if (changed || shot.row(10).find("MODIFICACION DE CONCEPTOS") == std::string::npos) return;
     changed = true;
     other.s.areas.select(app::kAreaTexto);
