@@ -20,9 +20,9 @@ inline constexpr std::string_view kFamiliesWork = "LISTA15.TMP";
 inline constexpr std::string_view kItemsWork = "RENTA15.TMP";
 
 // The seam through which a test makes the transfer fail half-way: when set, it
-// is called after each record written into the work copies (families first,
-// then items) with the count written so far, and an exception it throws stops
-// the transfer as a failing disk would. Unset in the program.
+// is called after each record made for the work copies (families first, then
+// items) with the count made so far, and an exception it throws stops the
+// transfer as a failing disk would. Unset in the program.
 using TransferProbe = void (*)(std::uint32_t records_written);
 void set_transfer_probe(TransferProbe probe);
 

@@ -118,7 +118,13 @@ void WorkArea::use(const std::string& path, std::string alias, OpenMode mode,
       if (!d.appending_after) continue;
       for (std::uint32_t r = table_->record_count(); r > *d.appending_after; --r) take_back_dead_append(r);
     }
-    for (const OrderSpec& spec : orders) open_order(spec, mode);
+    // The orders whose files are missing or unusable are built together, from
+    // one reading of the table.
+    std::vector<std::size_t> missing;
+    for (const OrderSpec& spec : orders) {
+      if (!open_order(spec, mode)) missing.push_back(orders_.size() - 1);
+    }
+    if (!missing.empty()) fill_orders(missing);
     const std::string blank(table_->record_length(), ' ');
     RecordBytes view(table_->fields(), blank);
     for (const auto& o : orders_) blank_keys_.push_back(o->expr.eval(view));
@@ -133,20 +139,23 @@ void WorkArea::use(const std::string& path, std::string alias, OpenMode mode,
   go_top();
 }
 
-void WorkArea::open_order(const OrderSpec& spec, OpenMode mode) {
+bool WorkArea::open_order(const OrderSpec& spec, OpenMode mode) {
   KeyExpr expr = KeyExpr::compile(spec.expression, table_->fields());
   const std::string path = resolve_path(spec.path);
   try {
     NtxIndex index = NtxIndex::open(path, index_mode(mode), key_spec(expr));
     orders_.push_back(std::make_unique<Order>(Order{path, std::move(expr), std::move(index)}));
-    return;
+    return true;
   } catch (const NtxError& e) {
     if (e.kind() != NtxError::Kind::not_found && e.kind() != NtxError::Kind::needs_rebuild) throw;
   }
-  // Missing, of another key, or damaged: build it from the table.
-  NtxIndex index = build_index(path, expr);
+  // Missing, of another key, or damaged: to be built from the table, its write
+  // lock taken now and kept until it is whole.
+  NtxIndex index = NtxIndex::begin_rebuild(
+      path, index_mode(table_->exclusive() ? OpenMode::exclusive : OpenMode::shared), key_spec(expr));
   rebuilt_.push_back(path);
   orders_.push_back(std::make_unique<Order>(Order{path, std::move(expr), std::move(index)}));
+  return false;
 }
 
 // Builds the index file at `path` from the table, creating it when missing. The
@@ -354,10 +363,14 @@ constexpr std::uint32_t kParallelScanRecords = 65536;
 // Builds the given orders in one pass over the table, under their write locks
 // taken before the table is read (see build_index).
 void WorkArea::build_orders(const std::vector<std::size_t>& which) {
-  Table& t = writable();
   std::vector<NtxIndex::Hold> holds;
   holds.reserve(which.size());
   for (std::size_t i : which) holds.push_back(orders_[i]->index.hold_write());
+  fill_orders(which);
+}
+
+void WorkArea::fill_orders(const std::vector<std::size_t>& which) {
+  Table& t = writable();
   const std::uint32_t count = t.record_count();
   std::vector<NtxBuilder> builders;
   builders.reserve(which.size());

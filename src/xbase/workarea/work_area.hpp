@@ -219,9 +219,14 @@ class WorkArea {
   bool physical_backward(std::uint32_t from);
   void undo_flush(const std::vector<std::string>& keys, const std::vector<std::size_t>& changed,
                   std::uint32_t recno, bool record_written) noexcept;
-  void open_order(const OrderSpec& spec, OpenMode mode);
+  // Opens the order's index file; false when it was missing or unusable and
+  // has been begun anew (begin_rebuild), to be filled by fill_orders.
+  bool open_order(const OrderSpec& spec, OpenMode mode);
   NtxIndex build_index(const std::string& path, const KeyExpr& expr);
+  // Builds orders `which` anew from one reading of the table, under their write holds.
   void build_orders(const std::vector<std::size_t>& which);
+  // The same, their write locks already held (by begin_rebuild or the caller).
+  void fill_orders(const std::vector<std::size_t>& which);
   void reopen_order(std::size_t i, bool rebuild);
   void settle_entry(std::size_t i, const std::string& key, std::uint32_t recno);
   void put_back_torn_record(const StationJournal::RecordImage& image);
