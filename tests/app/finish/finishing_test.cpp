@@ -36,8 +36,11 @@
 #include "app/calc/calculation.hpp"
 #include "app/shell/family_records.hpp"
 #include "app/shell/locks.hpp"
+#include "app/shell/settings.hpp"
 #include "app/shell/tables.hpp"
 #include "support/office_builder.hpp"
+#include "xbase/dbf/table.hpp"
+#include "xbase/num/date_format.hpp"
 #include "xbase/num/date.hpp"
 #include "xbase/num/decimal.hpp"
 #include "xbase/num/format.hpp"
@@ -279,6 +282,40 @@ TEST_F(FinishingTest, TheOptionRunsItsStepsInOrder) {
   EXPECT_EQ(order, (std::vector<std::string>{kChoiceSingle, "¿DEVOLUCION", "¿ CORRECTO ?", kAcabar,
                                              "¿ CORRECTO ?", "¿DECLARANTE?", "¿ IMPRIMIR ?"}));
   expect_stored(st, {{0, "PATIMPRES", "-"}, {1, "PATIMPRES", "-"}, {0, "ELEDECLAR", "I"}});
+}
+
+// With invoicing on, the invoice entry follows the bank account: the
+// declarant's invoice is saved with the next number before the report.
+TEST_F(FinishingTest, WithInvoicingOnTheInvoiceEntryFollowsTheBankAccount) {
+  Station& st = single_earner();
+  st.s.MMEMFACTUR = "+";
+  st.s.MMEMNUMERO = 41;
+  st.s.MMEMFECHA = xb::ctod("10-05-16");
+  app::save_settings(st.s);
+  entraaca(st, "I+{Enter}+{Enter}-1{Enter}{Enter}{Enter}HONORARIOS{Enter}+{Enter}-{Enter}100{Enter}-{Space}--");
+  std::vector<std::string> order;
+  std::string last;
+  for (const Shot& shot : shots) {
+    const std::string p = shot.prompt();
+    if (p == last) continue;
+    last = p;
+    for (const char* step : {"¿DECLARANTE?", "(0) Sólo Preparar", "¿ IMPRIMIR ?"})
+      if (p.find(step) != std::string::npos) order.push_back(step);
+  }
+  // The bank account's member prompt, the invoice entry's before and after the
+  // invoice, then the report.
+  EXPECT_EQ(order, (std::vector<std::string>{"¿DECLARANTE?", "¿DECLARANTE?", "(0) Sólo Preparar", "¿DECLARANTE?",
+                                             "¿ IMPRIMIR ?"}));
+  xb::Table items = xb::Table::open(path("RENTA15.DBF"), xb::OpenMode::shared);
+  std::vector<std::string> invoice;
+  for (std::uint32_t r = 1; r <= items.record_count(); ++r) {
+    items.go_to(r);
+    if (items.text("CLAVE") == "FA")
+      invoice.push_back(xb::alltrim(items.text("DECLANUM")) + " " + xb::rtrim(items.text("TEXTO")) + " " +
+                        xb::alltrim(items.text("VALOR")));
+  }
+  EXPECT_EQ(invoice, (std::vector<std::string>{"1   4210-05-16                HONORARIOS                    +- 100.00"}));
+  EXPECT_EQ(app::read_invoice_counter(st.s).number, xb::Decimal(42));
 }
 
 // "¿ ACABAR ?": members are always "- ", the family record only when confirmed.
