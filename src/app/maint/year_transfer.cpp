@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
-#include <deque>
-#include <exception>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,8 +34,11 @@
 #include "xbase/dbf/files.hpp"
 #include "xbase/dbf/table.hpp"
 #include "xbase/dbf/table_layout.hpp"
+#include "xbase/expr/key_expr.hpp"
+#include "xbase/ntx/ntx_index.hpp"
 #include "xbase/num/format.hpp"
 #include "xbase/num/strings.hpp"
+#include "xbase/sys/side_by_side.hpp"
 
 namespace app::maint {
 
@@ -537,9 +540,71 @@ class CarriedOver {
   int decimals_;
 };
 
+// The index files of a work copy, built from its records as they are made and
+// written into work files beside their places; put in place once the table is.
+// Work files not put in place are erased.
+class WorkIndexes {
+ public:
+  WorkIndexes(Session& s, std::string_view table, const xb::Table& work) {
+    std::vector<std::size_t> offsets, widths;
+    std::size_t at = 1;
+    for (const xb::FieldDesc& f : work.fields()) {
+      offsets.push_back(at);
+      widths.push_back(static_cast<std::size_t>(f.width));
+      at += static_cast<std::size_t>(f.width);
+    }
+    view_.emplace(std::move(offsets), std::move(widths));
+    for (const xb::OrderSpec& order : order_list(s.dir, table)) {
+      exprs_.push_back(xb::KeyExpr::compile(order.expression, work.fields()));
+      const xb::KeyExpr& e = exprs_.back();
+      files_.push_back({order.path, fs::path(order.path).replace_extension(".NTM").string(),
+                        xb::NtxKeySpec{e.text(), e.width(), e.decimals()}});
+      builders_.emplace_back(e.width());
+    }
+  }
+  ~WorkIndexes() {
+    for (const File& f : files_)
+      if (!f.placed) erase_quietly(f.work);
+  }
+  WorkIndexes(const WorkIndexes&) = delete;
+  WorkIndexes& operator=(const WorkIndexes&) = delete;
+
+  // The keys of record `recno`, whose bytes are `image`.
+  void add(std::uint32_t recno, const std::string& image) {
+    view_->set(image.data());
+    for (std::size_t i = 0; i < exprs_.size(); ++i) exprs_[i].eval(*view_, builders_[i].add_slot(recno));
+  }
+  // The work files written, side by side.
+  void write() {
+    xb::sys::run_side_by_side(files_.size(), [this](std::size_t i) {
+      xb::erase_file(files_[i].work);
+      xb::NtxIndex::create(files_[i].work, xb::NtxOpenMode::exclusive, files_[i].key, builders_[i]);
+    });
+  }
+  // Each work file renamed over its index file.
+  void put_in_place() {
+    for (File& f : files_) {
+      xb::rename_file(f.work, f.path);
+      f.placed = true;
+    }
+  }
+
+ private:
+  struct File {
+    std::string path;
+    std::string work;
+    xb::NtxKeySpec key;
+    bool placed = false;
+  };
+  std::optional<xb::FlatRecord> view_;
+  std::vector<xb::KeyExpr> exprs_;
+  std::vector<xb::NtxBuilder> builders_;
+  std::vector<File> files_;
+};
+
 // The items of last year in the work copy: last year's value kept as VALORANT,
 // the amounts cleared but the cadastral data of the real estate.
-void transfer_items(Session& s, xb::Table& old, xb::Table& work, std::uint32_t& written) {
+void transfer_items(Session& s, xb::Table& old, xb::Table& work, WorkIndexes& indexes, std::uint32_t& written) {
   Progress progress{s, kItemsProgress, &written};
   const FieldSlice apartado = slice(work, "APARTADO", 'C');
   const int valor = required_field(work, "VALOR", 'N');
@@ -562,6 +627,7 @@ void transfer_items(Session& s, xb::Table& old, xb::Table& work, std::uint32_t& 
         {{slice(work, field), number_text(work, field, xb::Decimal(0))}, (n >= 2 && n <= 7) || n == 20 || n == 21});
   }
   const FieldSlice valor_slice = slice(work, valor);
+  std::uint32_t made = 0;  // the number of the record being made
   const bool valor_like_valorant = valorant != 0 && work.field(valorant).width == work.field(valor).width &&
                                    work.field(valorant).decimals == work.field(valor).decimals;
   copy_records(old, work, progress, CarriedOver(old), [&](std::string& image) {
@@ -579,6 +645,7 @@ void transfer_items(Session& s, xb::Table& old, xb::Table& work, std::uint32_t& 
     for (const Amount& a : amounts) {
       if (!(real_estate && a.cadastral)) a.zero.field.put(image, a.zero.bytes);
     }
+    indexes.add(++made, image);
   });
 }
 
@@ -692,9 +759,9 @@ void recover_headers(Session& s) {
   std::optional<xb::Table> old_families =
       open_last_year(s, lista_path, "LISTA14.DBF", s.areas.area(kAreaLista).table().fields(), {"RENTANUM"});
   if (!old_families) return;
-  std::optional<xb::Table> old_items = open_last_year(s, renta_path, "RENTA14.DBF",
-                                                      s.areas.area(kAreaRenta).table().fields(),
-                                                      {"RENTANUM", "CLAVE", "APARTADO", "VALOR"});
+  std::optional<xb::Table> old_items =
+      open_last_year(s, renta_path, "RENTA14.DBF", s.areas.area(kAreaRenta).table().fields(),
+                     {"RENTANUM", "CLAVE", "APARTADO", "VALOR"});
   if (!old_items) return;
 
   screen.clear_area(15, 17, 18, 78);
@@ -714,6 +781,7 @@ void recover_headers(Session& s) {
   work.paths.push_back(families_work);
   work.paths.push_back(items_work);
   long highest = 0;
+  std::optional<WorkIndexes> item_indexes;
   try {
     std::uint32_t written = 0;
     xb::Table new_families = xb::Table::create(families_work, families->fields());
@@ -721,7 +789,8 @@ void recover_headers(Session& s) {
     new_families.commit();
     new_families.close();
     xb::Table new_items = xb::Table::create(items_work, items->fields());
-    transfer_items(s, *old_items, new_items, written);
+    transfer_items(s, *old_items, new_items, item_indexes.emplace(s, "RENTA15", new_items), written);
+    item_indexes->write();
     new_items.commit();
     new_items.close();
     // The indexes of the old tables go first, so that no index outlives its table.
@@ -729,6 +798,7 @@ void recover_headers(Session& s) {
       xb::erase_file(data_file(s, index));
     xb::rename_file(families_work, data_file(s, "LISTA15.DBF"));
     xb::rename_file(items_work, data_file(s, "RENTA15.DBF"));
+    item_indexes->put_in_place();
   } catch (const std::runtime_error&) {
     close_quietly(*families);
     close_quietly(*items);

@@ -225,8 +225,20 @@ TEST_F(YearTransferTest, CarriesFamiliesAndWealthOver) {
   EXPECT_TRUE(st.s.areas.current().seek(Decimal(7)));
   EXPECT_FALSE(st.s.areas.current().seek(Decimal(9)));
   EXPECT_EQ(family_counter(st.s), 7);
+  // The item indexes were written with the new table (none had to be built at
+  // its opening) and find its items in every order.
+  xb::WorkArea& new_items = st.s.areas.area(kAreaRenta);
+  EXPECT_TRUE(new_items.rebuilt().empty());
+  const std::vector<std::pair<int, std::string>> keys{{1, "  30  "}, {2, "  3B "}, {3, "  70BA"}};
+  for (const auto& key : keys) {
+    new_items.set_order(key.first);
+    EXPECT_TRUE(new_items.seek(key.second)) << key.first;
+    EXPECT_EQ(new_items.recno(), key.first == 3 ? 3u : key.first == 2 ? 2u : 1u) << key.first;
+  }
+  new_items.set_order(1);
   EXPECT_EQ(snapshot(path("RENTA14")), old_folder);
-  for (const char* work : {"LISTA15.TMP", "RENTA15.TMP", "LISTA14.TMP", "RENTA14.TMP"}) EXPECT_FALSE(exists(work));
+  for (const char* work : {"LISTA15.TMP", "RENTA15.TMP", "RENTA15.NTM", "IMPRE15.NTM", "PATRI15.NTM"})
+    EXPECT_FALSE(exists(work));
 }
 
 // Last year's items in this year's own layout are copied as they are, but an
