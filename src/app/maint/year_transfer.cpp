@@ -9,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -353,7 +354,11 @@ constexpr std::size_t kAppendBlock = 1U << 20;
 // are dropped (the work copy is thrown away then).
 class BlockWriter {
  public:
-  explicit BlockWriter(xb::Table& work) : work_(work), thread_([this] { run(); }) {}
+  // `before`, when given, sees each block (its records' numbers from `first`)
+  // on the writing thread before it is written.
+  using BlockHook = std::function<void(std::uint32_t first, std::string_view block)>;
+  explicit BlockWriter(xb::Table& work, BlockHook before = {})
+      : work_(work), before_(std::move(before)), thread_([this] { run(); }) {}
   ~BlockWriter() { stop(true); }
   BlockWriter(const BlockWriter&) = delete;
   BlockWriter& operator=(const BlockWriter&) = delete;
@@ -393,6 +398,8 @@ class BlockWriter {
         room_.notify_one();
       }
       try {
+        if (before_) before_(next_, block);
+        next_ += static_cast<std::uint32_t>(block.size() / work_.record_length());
         work_.append_records(block);
         block.clear();
         std::lock_guard<std::mutex> lock(mutex_);
@@ -418,6 +425,8 @@ class BlockWriter {
   }
 
   xb::Table& work_;
+  BlockHook before_;
+  std::uint32_t next_ = 1;  // the number of the next record written (the work copy starts empty)
   std::mutex mutex_;
   std::condition_variable ready_, room_;
   std::deque<std::string> waiting_;
@@ -433,13 +442,14 @@ class BlockWriter {
 // each record made; the last one is told as such once the read has shown that
 // no other follows.
 template <typename Keep, typename Reset>
-void copy_records(xb::Table& old, xb::Table& work, Progress& progress, Keep keep, Reset reset) {
+void copy_records(xb::Table& old, xb::Table& work, Progress& progress, Keep keep, Reset reset,
+                  BlockWriter::BlockHook before_write = {}) {
   RecordCopier copier(old, work);
   const std::size_t reserve = kAppendBlock + work.record_length();
   std::string block;
   block.reserve(reserve);
   std::uint32_t done = 0;
-  BlockWriter writer(work);
+  BlockWriter writer(work, std::move(before_write));
   old.scan([&](std::uint32_t, std::string_view record) {
     if (record.empty() || record[0] == '*' || !keep(record)) return;
     if (done > 0) progress.step(done);
@@ -540,7 +550,7 @@ class CarriedOver {
   int decimals_;
 };
 
-// The index files of a work copy, built from its records as they are made and
+// The index files of a work copy, built from its records as they are written and
 // written into work files beside their places; put in place once the table is.
 // Work files not put in place are erased.
 class WorkIndexes {
@@ -570,7 +580,7 @@ class WorkIndexes {
   WorkIndexes& operator=(const WorkIndexes&) = delete;
 
   // The keys of record `recno`, whose bytes are `image`.
-  void add(std::uint32_t recno, const std::string& image) {
+  void add(std::uint32_t recno, std::string_view image) {
     view_->set(image.data());
     for (std::size_t i = 0; i < exprs_.size(); ++i) exprs_[i].eval(*view_, builders_[i].add_slot(recno));
   }
@@ -627,26 +637,29 @@ void transfer_items(Session& s, xb::Table& old, xb::Table& work, WorkIndexes& in
         {{slice(work, field), number_text(work, field, xb::Decimal(0))}, (n >= 2 && n <= 7) || n == 20 || n == 21});
   }
   const FieldSlice valor_slice = slice(work, valor);
-  std::uint32_t made = 0;  // the number of the record being made
   const bool valor_like_valorant = valorant != 0 && work.field(valorant).width == work.field(valor).width &&
                                    work.field(valorant).decimals == work.field(valor).decimals;
-  copy_records(old, work, progress, CarriedOver(old), [&](std::string& image) {
-    const bool real_estate = apartado.of(image) == "B ";
-    if (!real_estate) apartado.put(image, "  ");
-    if (valorant_slice) {
-      const std::string_view value = valor_slice.of(image);
-      if (valor_like_valorant && stored_as_written(value, work.field(valor).decimals)) {
-        valorant_slice->put(image, value);
-      } else {
-        valorant_slice->put(image, number_text(work, valorant, number_in(value)));
-      }
-    }
-    valor_slice.put(image, zero_valor);
-    for (const Amount& a : amounts) {
-      if (!(real_estate && a.cadastral)) a.zero.field.put(image, a.zero.bytes);
-    }
-    indexes.add(++made, image);
-  });
+  copy_records(
+      old, work, progress, CarriedOver(old),
+      [&](std::string& image) {
+        const bool real_estate = apartado.of(image) == "B ";
+        if (!real_estate) apartado.put(image, "  ");
+        if (valorant_slice) {
+          const std::string_view value = valor_slice.of(image);
+          if (valor_like_valorant && stored_as_written(value, work.field(valor).decimals)) {
+            valorant_slice->put(image, value);
+          } else {
+            valorant_slice->put(image, number_text(work, valorant, number_in(value)));
+          }
+        }
+        valor_slice.put(image, zero_valor);
+        for (const Amount& a : amounts) {
+          if (!(real_estate && a.cadastral)) a.zero.field.put(image, a.zero.bytes);
+        }
+      },
+      [&indexes, length = work.record_length()](std::uint32_t first, std::string_view block) {
+        for (std::size_t at = 0; at < block.size(); at += length) indexes.add(first++, block.substr(at, length));
+      });
 }
 
 // The whole-table locks of the areas open again, one try each.
