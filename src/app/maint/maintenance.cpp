@@ -185,16 +185,7 @@ bool choose_family(Session& s) {
   s.MMENSAJE = std::string(kChoose);
   bool search_open = false;
   for (;;) {
-    s.editor.set_confirm(false);
-    ring_bell(s);
-    screen(s).say(23, 4, std::string(kFamilyPrompt) + s.MMENSAJE);
-    read_family_number(s, s.MNUMERO, true);
-    s.editor.set_confirm(s.MMEMCONFIR == "+");
-    if (search_open) {
-      F_CIERCUAD(s);
-      search_open = false;
-    }
-    clear_message_line(s);
+    ask_family_number(s, kFamilyPrompt, search_open);
 
     if (s.MNUMERO == -1) return false;
     if (s.MNUMERO.is_zero()) {

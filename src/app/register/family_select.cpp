@@ -183,20 +183,24 @@ long family_counter(Session& s) {
   return value;
 }
 
+void ask_family_number(Session& s, std::string_view prompt, bool& search_open) {
+  s.editor.set_confirm(false);
+  ring_bell(s);
+  screen(s).say(23, 4, std::string(prompt) + s.MMENSAJE);
+  read_family_number(s, s.MNUMERO, true);
+  s.editor.set_confirm(s.MMEMCONFIR == "+");
+  if (search_open) {
+    F_CIERCUAD(s);
+    search_open = false;
+  }
+  clear_message_line(s);
+}
+
 std::string F_RENTA(Session& s) {
   s.MNOMBRE = std::string(35, ' ');
   bool search_open = false;
   for (;;) {
-    s.editor.set_confirm(false);
-    ring_bell(s);
-    screen(s).say(23, 4, std::string(kFamiliaPrompt) + s.MMENSAJE);
-    read_family_number(s, s.MNUMERO, true);
-    s.editor.set_confirm(s.MMEMCONFIR == "+");
-    if (search_open) {
-      F_CIERCUAD(s);
-      search_open = false;
-    }
-    clear_message_line(s);
+    ask_family_number(s, kFamiliaPrompt, search_open);
 
     if (s.MNUMERO == -1) {
       screen(s).clear_area(1, 1, 1, 78);

@@ -44,6 +44,12 @@ std::string F_RENTA(Session& s);
 // those keys. Confirm mode and the prompt's text are the caller's.
 void read_family_number(Session& s, xb::Decimal& number, bool with_search);
 
+// The family question of a prompt on row 23: the bell, `prompt` + MMENSAJE, the
+// number read into MNUMERO with the search key (read_family_number, confirm mode
+// off for the read and as the setting says after it), the search window closed
+// when `search_open`, and row 23 cleared.
+void ask_family_number(Session& s, std::string_view prompt, bool& search_open);
+
 // The search by name: reads the first letters of a name and lists, five at a
 // time, the persons (`DECLANUM` not 0) whose `DECLANOM` begins with them, in
 // family-number order. Leaves its window open; MOPCION is not changed. True.

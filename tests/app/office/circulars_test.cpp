@@ -54,11 +54,7 @@ class CircularsTest : public app::test::MaintFixture {
           .set("MUNIC", "MADRID")
           .set("PROVI", "MADRID");
     });
-    st.s.MMEMCONFIR = "+";
-    st.s.editor.set_confirm(true);
-    st.s.MMEMIMPRE = "+";
-    st.s.MLONG = 72;
-    st.s.MFECHA = xb::Date::from_ymd(2016, 5, 12);
+    app::test::ready_to_print(st);
     st.s.MMEMCABE = "+";
     st.s.MMEMLINEA1 = "ASESORIA EJEMPLO";
     st.s.MMEMLINEA2 = "C/ MAYOR, 1";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../maint/maint_test_support.hpp"
+#include "print_sheets.hpp"
 #include "app/office/office_common.hpp"
 #include "support/captured_port.hpp"
 #include "support/golden.hpp"
@@ -54,12 +55,8 @@ class InvoicePrintTest : public app::test::MaintFixture {
   // settings of the tests; printing goes to the capture file.
   Station& station_on(const std::function<void(test_support::OfficeBuilder&)>& families) {
     Station& st = office(families);
-    st.s.MMEMCONFIR = "+";  // every field waits for Enter
-    st.s.editor.set_confirm(true);
+    app::test::ready_to_print(st);
     st.s.MMEMIMPWIN = "+";  // office printing goes to the port all the same
-    st.s.MMEMIMPRE = "+";
-    st.s.MLONG = 72;
-    st.s.MFECHA = xb::Date::from_ymd(2016, 5, 12);
     st.s.MMEMIVA = 21;
     st.s.MMEMRET = 15;
     st.s.MMEMLUGAR = "MADRID                        ";

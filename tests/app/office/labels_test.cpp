@@ -64,11 +64,7 @@ class AddresseesTest : public app::test::MaintFixture {
           .set("MUNIC", "BARCELONA")
           .set("PROVI", "BARCELONA");
     });
-    st.s.MMEMCONFIR = "+";
-    st.s.editor.set_confirm(true);
-    st.s.MMEMIMPRE = "+";
-    st.s.MLONG = 72;
-    st.s.MFECHA = xb::Date::from_ymd(2016, 5, 12);
+    app::test::ready_to_print(st);
     st.s.MMEMCABE = "-";
     st.s.MMEMLUGAR = "MADRID";
     write("OFERTA.TXT", "ESTIMADO CLIENTE:\r\n\x1A");

@@ -1,10 +1,24 @@
-// A print run of the printer port split as the paper shows it.
+// What the office's print tests share: a station made ready to print, and a
+// print run of the printer port split as the paper shows it.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "../register/family_test_support.hpp"
+#include "xbase/num/date.hpp"
+
 namespace app::test {
+
+// A station that prints on a fixed day (12-05-2016) on sheets of 72 lines, the
+// printer tested before each run, every field waiting for Enter.
+inline void ready_to_print(Station& st) {
+  st.s.MMEMCONFIR = "+";
+  st.s.editor.set_confirm(true);
+  st.s.MMEMIMPRE = "+";
+  st.s.MLONG = 72;
+  st.s.MFECHA = xb::Date::from_ymd(2016, 5, 12);
+}
 
 // The sheets of a print run (each ends with FF CR), each as its rows (CR LF).
 inline std::vector<std::vector<std::string>> sheets(const std::string& bytes) {
