@@ -12,7 +12,7 @@ bool g_counting = false;
 
 // Indexes into FileOpCounts::calls, in the order of kFileOpNames.
 enum Op : std::size_t {
-  kOpen, kClose, kPread, kPwrite, kFsync, kFtruncate, kRename, kUnlink, kFlock, kLock, kFstat, kStat
+  kOpen, kClose, kPread, kPwrite, kFsync, kWriteBack, kFtruncate, kRename, kUnlink, kFlock, kLock, kFstat, kStat
 };
 
 const xb::sys::FileOps& sys() { return xb::sys::system_file_ops(); }
@@ -37,6 +37,10 @@ ssize_t counted_pwrite(int fd, const void* data, std::size_t size, off_t offset)
 int counted_fsync(int fd) {
   count(kFsync);
   return sys().fsync(fd);
+}
+int counted_write_back(int fd, off_t offset, off_t length) {
+  count(kWriteBack);
+  return sys().write_back(fd, offset, length);
 }
 int counted_ftruncate(int fd, off_t length) {
   count(kFtruncate);
@@ -68,7 +72,7 @@ int counted_stat(const char* path, struct stat* st) {
 }
 
 constexpr xb::sys::FileOps kCounted = {
-    counted_open,   counted_close, counted_pread, counted_pwrite, counted_fsync, counted_ftruncate,
+    counted_open,   counted_close, counted_pread, counted_pwrite, counted_fsync, counted_write_back, counted_ftruncate,
     counted_rename, counted_unlink, counted_flock, counted_lock,  counted_fstat, counted_stat,
     true,  // counting: the reads a mapping serves are no calls, as in the program
     true,  // and the index locks kept as the program keeps them

@@ -17,8 +17,9 @@ namespace bench {
 
 // The entries of xb::sys::FileOps, in their order. `lock` is fcntl with the
 // open-file-description lock commands.
-inline constexpr std::array<const char*, 12> kFileOpNames = {
-    "open", "close", "pread", "pwrite", "fsync", "ftruncate", "rename", "unlink", "flock", "fcntl", "fstat", "stat"};
+inline constexpr std::array<const char*, 13> kFileOpNames = {
+    "open",   "close", "pread", "pwrite", "fsync", "sync_file_range", "ftruncate",
+    "rename", "unlink", "flock", "fcntl", "fstat", "stat"};
 
 struct FileOpCounts {
   std::array<std::uint64_t, kFileOpNames.size()> calls{};

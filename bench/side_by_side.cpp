@@ -407,9 +407,10 @@ void print_table(const std::vector<Measured>& rows, const Options& o, const std:
   }
   std::printf(
       "\nSystem calls are those that go through the runtime's table of file operations (open,\n"
-      "close, pread, pwrite, fsync, ftruncate, rename, unlink, flock, fcntl locks, fstat, stat),\n"
-      "counted in the timed part only; calls outside that table (clock, memory, mappings, the\n"
-      "runtime's thread letting go of index locks kept when nothing follows) are not counted.\n");
+      "close, pread, pwrite, fsync, sync_file_range, ftruncate, rename, unlink, flock, fcntl locks,\n"
+      "fstat, stat), counted in the timed part only; calls outside that table (clock, memory,\n"
+      "mappings, the runtime's thread letting go of index locks kept when nothing follows) are\n"
+      "not counted.\n");
 }
 
 void print_csv(const std::vector<Measured>& rows) {

@@ -270,10 +270,10 @@ class FaultInjector {
     return false;
   }
   static const Ops& table(bool every_read_a_call) {
-    static const Ops calls = {open_, close_, pread_,  pwrite_, fsync_, ftruncate_, rename_,
-                              unlink_, flock_, lock_, fstat_, stat_, false, false};
-    static const Ops mapped = {open_, close_, pread_,  pwrite_, fsync_, ftruncate_, rename_,
-                               unlink_, flock_, lock_, fstat_, stat_, true, false};
+    static const Ops calls = {open_,   close_, pread_, pwrite_, fsync_, real().write_back, ftruncate_, rename_,
+                              unlink_, flock_, lock_,  fstat_,  stat_,  false,             false};
+    static const Ops mapped = {open_,   close_, pread_, pwrite_, fsync_, real().write_back, ftruncate_, rename_,
+                               unlink_, flock_, lock_,  fstat_,  stat_,  true,              false};
     return every_read_a_call ? calls : mapped;
   }
 

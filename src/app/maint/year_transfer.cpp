@@ -401,6 +401,7 @@ class BlockWriter {
         if (before_) before_(next_, block);
         next_ += static_cast<std::uint32_t>(block.size() / work_.record_length());
         work_.append_records(block);
+        work_.start_write_back();  // the commit before the rename then waits for the last blocks only
         block.clear();
         std::lock_guard<std::mutex> lock(mutex_);
         spares_.push_back(std::move(block));
@@ -803,8 +804,14 @@ void recover_headers(Session& s) {
     new_families.close();
     xb::Table new_items = xb::Table::create(items_work, items->fields());
     transfer_items(s, *old_items, new_items, item_indexes.emplace(s, "RENTA15", new_items), written);
-    item_indexes->write();
-    new_items.commit();
+    // The index files are written while the table's last blocks go to the disk.
+    xb::sys::run_side_by_side(2, [&](std::size_t job) {
+      if (job == 0) {
+        new_items.commit();
+      } else {
+        item_indexes->write();
+      }
+    });
     new_items.close();
     // The indexes of the old tables go first, so that no index outlives its table.
     for (std::string_view index : {"LISTA15.NDX", "RENTA15.NDX", "IMPRE15.NDX", "PATRI15.NDX"})
@@ -819,8 +826,14 @@ void recover_headers(Session& s) {
     show_message(s, kNothingChanged);
     return;
   }
-  close_quietly(*families);
-  close_quietly(*items);
+  // The replaced tables are closed by a thread of their own: their files went
+  // with the renames, and freeing a season's items is not worth waiting for.
+  for (xb::Table* replaced : {&*families, &*items}) {
+    try {
+      replaced->close_in_background();
+    } catch (...) {  // NOLINT(bugprone-empty-catch): nothing of them was written
+    }
+  }
   old_families->close();
   old_items->close();
 

@@ -205,10 +205,25 @@ void Table::close() {
   release();
 }
 
+void Table::close_in_background() {
+  if (fd_ < 0) return;
+  try {
+    flush();
+  } catch (...) {
+    release(true);
+    throw;
+  }
+  release(true);
+}
+
 // Closing the descriptor drops its flock and every byte-range lock of this file description.
-void Table::release() noexcept {
+void Table::release(bool in_background) noexcept {
   reader_.detach();
-  if (fd_ >= 0) sys::file_ops().close(fd_);
+  if (fd_ >= 0 && in_background) {
+    sys::close_in_background(fd_);
+  } else if (fd_ >= 0) {
+    sys::file_ops().close(fd_);
+  }
   fd_ = -1;
   dirty_ = false;
   locked_rec_ = 0;
@@ -585,6 +600,12 @@ void Table::commit() {
   require_open();
   flush();
   if (!read_only_ && sys::file_ops().fsync(fd_) != 0) throw io_error("cannot commit");
+}
+
+void Table::start_write_back() {
+  require_open();
+  flush();
+  if (!read_only_) (void)sys::file_ops().write_back(fd_, 0, 0);
 }
 
 // --- appending and emptying ---------------------------------------------------

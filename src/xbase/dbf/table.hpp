@@ -131,6 +131,10 @@ class Table {
 
   // Writes the pending record, releases the locks, closes the file.
   void close();
+  // close(), the descriptor closed by a thread of its own (sys::close_in_background):
+  // for a table whose file was renamed over or erased, whose last close frees the
+  // file and need not be waited for. A failed write of the pending record is thrown.
+  void close_in_background();
   bool is_open() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
   bool exclusive() const { return mode_ == OpenMode::exclusive; }
@@ -216,6 +220,10 @@ class Table {
   void drop_pending();
   // flush() and fsync(): the table's bytes are on disk.
   void commit();
+  // flush(), and the writing out of the bytes written so far started without
+  // waiting for it: a commit() that follows a long run of writes waits less. It
+  // promises nothing; a failure to start is left for commit() to meet.
+  void start_write_back();
 
   // --- appending and emptying ------------------------------------------------
   // Appends a blank record and makes it current and locked (the record lock held
@@ -304,7 +312,8 @@ class Table {
   std::uint64_t file_size() const;
   std::string blank_record() const { return std::string(layout_.record_length, ' '); }
   DbfError io_error(const std::string& what) const;
-  void release() noexcept;
+  // `in_background`: the descriptor closed by sys::close_in_background().
+  void release(bool in_background = false) noexcept;
 
   int fd_ = -1;
   mutable sys::FileReader reader_;  // mappings of the file, where they serve

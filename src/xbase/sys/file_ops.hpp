@@ -28,6 +28,11 @@ struct FileOps {
   ssize_t (*pread)(int fd, void* data, std::size_t size, off_t offset);
   ssize_t (*pwrite)(int fd, const void* data, std::size_t size, off_t offset);
   int (*fsync)(int fd);
+  // Starts writing the file's changed pages in [offset, offset + length) out to
+  // the disk without waiting for them (length 0: to the end of the file), as
+  // sync_file_range(SYNC_FILE_RANGE_WRITE) does: a later fsync then has less left
+  // to wait for. It promises nothing about what is on disk.
+  int (*write_back)(int fd, off_t offset, off_t length);
   int (*ftruncate)(int fd, off_t length);
   int (*rename)(const char* from, const char* to);
   int (*unlink)(const char* path);
@@ -57,19 +62,37 @@ extern std::atomic<const FileOps*> g_file_ops;
 // The table in force now.
 inline const FileOps& file_ops() noexcept { return *detail::g_file_ops.load(std::memory_order_acquire); }
 
+// Closes `fd` on a thread of its own, through the table in force then, and
+// returns at once; the close's failure is not reported. For a descriptor whose
+// last close is slow and whose outcome nobody needs: the close of a file renamed
+// over or erased frees its disk space and its cached pages, tenths of a second
+// for a table of a season's items. Closed in the calling thread when no thread
+// can be started.
+void close_in_background(int fd) noexcept;
+
+// Returns once every descriptor handed to close_in_background() is closed.
+void wait_for_background_closes() noexcept;
+
 // Puts `ops` in force until the object ends, then the table that was in force
 // before. `ops` must outlive it. Overrides nest; end them in reverse order. Meant
 // for tests: calls already running in other threads finish with the table they
-// started with.
+// started with. The closes in the background end before the table changes, both
+// ways, so that each of them meets the table in force when it was handed over.
 class FileOpsOverride {
  public:
-  explicit FileOpsOverride(const FileOps& ops) noexcept
-      : previous_(detail::g_file_ops.exchange(&ops, std::memory_order_acq_rel)) {}
-  ~FileOpsOverride() { detail::g_file_ops.store(previous_, std::memory_order_release); }
+  explicit FileOpsOverride(const FileOps& ops) noexcept : previous_(put_in_force(ops)) {}
+  ~FileOpsOverride() {
+    wait_for_background_closes();
+    detail::g_file_ops.store(previous_, std::memory_order_release);
+  }
   FileOpsOverride(const FileOpsOverride&) = delete;
   FileOpsOverride& operator=(const FileOpsOverride&) = delete;
 
  private:
+  static const FileOps* put_in_force(const FileOps& ops) noexcept {
+    wait_for_background_closes();
+    return detail::g_file_ops.exchange(&ops, std::memory_order_acq_rel);
+  }
   const FileOps* previous_;
 };
 

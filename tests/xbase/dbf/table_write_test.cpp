@@ -176,6 +176,22 @@ TEST(TableWrite, RecordsAppendedInBulkAreTheRecordsAppendedOneByOne) {
   EXPECT_EQ(read_bytes(dir / "BULK.DBF"), read_bytes(dir / "ONE.DBF"));
 }
 
+// A table closed in the background writes its pending record first; once the
+// closes are waited for, its file is free for an exclusive open again.
+TEST(TableWrite, ClosedInTheBackgroundItsRecordIsWrittenAndItsFileLetGo) {
+  TempDir dir;
+  write_bytes(dir / "SAMPLE.DBF", dbf_test::sample_table());
+  Table t = Table::open(dir / "SAMPLE.DBF", OpenMode::exclusive);
+  ASSERT_TRUE(t.go_to(2));
+  t.set_text(1, "LATER");
+  t.close_in_background();
+  EXPECT_EQ(error_of([&] { t.go_to(1); }), DbfErrc::closed);
+  sys::wait_for_background_closes();
+  Table again = Table::open(dir / "SAMPLE.DBF", OpenMode::exclusive);
+  ASSERT_TRUE(again.go_to(2));
+  EXPECT_EQ(again.text(1), "LATER   ");
+}
+
 TEST(TableWrite, AppendFromAnotherTable) {
   TempDir dir;
   {

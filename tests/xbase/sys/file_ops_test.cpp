@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <stdexcept>
 #include <string>
@@ -47,6 +50,28 @@ TEST(FileOps, TheSystemCallsAreInForceUntilAnOverrideAndAfterIt) {
     EXPECT_EQ(file_ops().open("/dev/null", O_RDONLY, 0), -1);
   }
   EXPECT_EQ(&file_ops(), &xb::sys::system_file_ops());
+}
+
+std::atomic<int> g_closes{0};
+int counting_close(int fd) {
+  ++g_closes;
+  return ::close(fd);
+}
+
+// Descriptors closed in the background go through the table in force when they
+// were handed over: ending that table waits for them.
+TEST(FileOps, ClosesInTheBackgroundEndBeforeTheirTableDoes) {
+  FileOps counting = xb::sys::system_file_ops();
+  counting.close = counting_close;
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  {
+    xb::sys::FileOpsOverride counted(counting);
+    xb::sys::close_in_background(fds[0]);
+    xb::sys::close_in_background(fds[1]);
+  }
+  EXPECT_EQ(g_closes.load(), 2);
+  xb::sys::wait_for_background_closes();  // none left: returns at once
 }
 
 // Writes "AB", "CD", "EF" at offsets 0, 2, 4 of `path` through the table, going
