@@ -14,9 +14,9 @@
 //       number, Enter at the question) written to LISTOTAL.TXT, the viewer
 //       (/bin/true) run for it;
 //   the statistics of one member (ENTESTAD: member "1", the four pages, "-"):
-//       the first call of the program's run, which takes last year's items as a
-//       working copy and builds its three indexes, and a second call, which
-//       finds the copy made.
+//       the first call of the program's run, which builds the three indexes of
+//       last year's items in a folder of its own, and a second call, which
+//       finds them built.
 //
 // The read pass of each, the tables the operation walks, read once:
 //   5.1: every record of each indexed table (RENTEXTO, RENTA15, LISTA15) in
@@ -29,7 +29,7 @@
 //        member's items in RENTA15 (a seek of family and person in order 1 and
 //        a skip through them, every amount read as a number and the texts);
 //   statistics, second call: last year's items opened in area 6 as the
-//        statistics open them (the working copy found), the member's items of
+//        statistics open them (their indexes found), the member's items of
 //        both years walked as above, area 6 closed.
 // The member's items are those of person 1 and, where the spouse files, the
 // couple's common items (person 0).
@@ -407,9 +407,9 @@ void statistics(Station& st, const Member& m) {
 }
 
 // The next call of the statistics is a first call of the program's run: last
-// year's table looks changed (its modification time), so its working copy and
-// indexes are made again.
-void forget_last_year_copy(const OfficePaths& p) {
+// year's table looks changed (its modification time), so its indexes are built
+// again.
+void forget_last_year_indexes(const OfficePaths& p) {
   fs::last_write_time(p.last_year / "RENTA14.DBF", fs::file_time_type::clock::now());
 }
 
@@ -595,7 +595,7 @@ void BM_StatisticsFirst(benchmark::State& state) {
   try {
     for (auto _ : state) {
       state.PauseTiming();
-      forget_last_year_copy(p);
+      forget_last_year_indexes(p);
       state.ResumeTiming();
       const Clock::time_point start = Clock::now();
       read_stats_first(st->s, p, *m);

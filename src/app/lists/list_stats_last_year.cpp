@@ -1,4 +1,4 @@
-// Last year's item table: the working copy with its indexes, and area 6.
+// Last year's item table read where it is, its indexes in a folder of this process, and area 6.
 #include "app/lists/list_stats_last_year.hpp"
 
 #include <unistd.h>
@@ -26,13 +26,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The orders of the copy, in order number: file name in the working folder and
-// the index file of this year's item table whose key it takes.
-struct CopyOrder {
+// The orders of last year's table, in order number: file name in the working
+// folder and the index file of this year's item table whose key it takes.
+struct LastYearOrder {
   std::string_view file;
   std::string_view key_of;
 };
-constexpr std::array<CopyOrder, 3> kCopyOrders{{
+constexpr std::array<LastYearOrder, 3> kLastYearOrders{{
     {"RENTA14.NDX", "RENTA15.NDX"},
     {"IMPRE14.NDX", "IMPRE15.NDX"},
     {"PATRI14.NDX", "PATRI15.NDX"},
@@ -57,16 +57,17 @@ std::optional<Stamp> stamp_of(const fs::path& p) {
   return st;
 }
 
-// The working copies of this process, one per last year's table met (two
-// programs in one process may read two offices). A copy that last year's table
-// has outgrown is left where it is until the end, since another area may still
-// read it; the whole folder goes when the program ends.
-class WorkCopies {
+// The index folders of this process, one per last year's table met (two
+// programs in one process may read two offices) and per state of it. The indexes
+// of a state last year's table has left are left where they are until the end,
+// since another area may still read them; the whole folder goes when the program
+// ends.
+class IndexFolders {
  public:
-  WorkCopies() = default;
-  WorkCopies(const WorkCopies&) = delete;
-  WorkCopies& operator=(const WorkCopies&) = delete;
-  ~WorkCopies() {
+  IndexFolders() = default;
+  IndexFolders(const IndexFolders&) = delete;
+  IndexFolders& operator=(const IndexFolders&) = delete;
+  ~IndexFolders() {
     std::error_code ec;
     if (!root_.empty()) fs::remove_all(root_, ec);
   }
@@ -76,37 +77,26 @@ class WorkCopies {
     return root_locked();
   }
 
-  // The folder holding an up-to-date copy of `source` (named `name` there);
-  // filesystem_error when it cannot be made.
-  fs::path folder_for(const fs::path& source, std::string_view name) {
+  // The folder for the index files of `source` as it is now: the folder of its
+  // last state when the table has not changed since, else a new, empty one (its
+  // indexes are built there); filesystem_error when it cannot be made.
+  fs::path folder_for(const fs::path& source) {
     const std::lock_guard<std::mutex> lock(mutex_);
     const std::string key = source.string();
     const std::optional<Stamp> now = stamp_of(source);
     if (!now) throw fs::filesystem_error("cannot examine", source, std::make_error_code(std::errc::io_error));
-    if (auto it = copies_.find(key); it != copies_.end() && it->second.stamp == *now) {
+    if (auto it = folders_.find(key); it != folders_.end() && it->second.stamp == *now) {
       std::error_code ec;
-      if (fs::exists(it->second.folder / name, ec)) return it->second.folder;
+      if (fs::is_directory(it->second.folder, ec)) return it->second.folder;
     }
     const fs::path folder = root_locked() / std::to_string(++made_);
     fs::create_directories(folder);
-    // A copy taken while the table was being written is taken again.
-    Stamp before = *now;
-    for (int attempt = 0;; ++attempt) {
-      fs::copy_file(source, folder / name, fs::copy_options::overwrite_existing);
-      const std::optional<Stamp> after = stamp_of(source);
-      if (!after) throw fs::filesystem_error("cannot examine", source, std::make_error_code(std::errc::io_error));
-      if (*after == before || attempt == 2) {
-        before = *after;
-        break;
-      }
-      before = *after;
-    }
-    copies_[key] = Copy{before, folder};
+    folders_[key] = Folder{*now, folder};
     return folder;
   }
 
  private:
-  struct Copy {
+  struct Folder {
     Stamp stamp;
     fs::path folder;
   };
@@ -126,12 +116,12 @@ class WorkCopies {
   std::mutex mutex_;
   fs::path root_;
   unsigned made_ = 0;
-  std::map<std::string, Copy> copies_;
+  std::map<std::string, Folder> folders_;
 };
 
-WorkCopies& work_copies() {
-  static WorkCopies copies;
-  return copies;
+IndexFolders& index_folders() {
+  static IndexFolders folders;
+  return folders;
 }
 
 LastYearItems unusable(std::string_view fault) {
@@ -164,18 +154,18 @@ LastYearItems open_last_year_items(Session& s) {
 
   fs::path folder;
   try {
-    folder = work_copies().folder_for(source, kLastYearItems);
+    folder = index_folders().folder_for(source);
   } catch (const fs::filesystem_error& e) {
     return unusable(fault_of(e.code().value()));
   }
   std::vector<xb::OrderSpec> orders;
-  for (const CopyOrder& o : kCopyOrders)
+  for (const LastYearOrder& o : kLastYearOrders)
     orders.push_back({(folder / o.file).string(), std::string(key_expression(o.key_of))});
 
   const int selected = s.areas.selected();
   try {
     s.areas.select(kAreaLastYear);
-    s.areas.use((folder / kLastYearItems).string(), "RENTA14", xb::OpenMode::shared, orders);
+    s.areas.use_for_reading(source.string(), "RENTA14", orders);
     s.areas.current().set_order(1);
     s.areas.current().go_top();
   } catch (const xb::DbfError& e) {
@@ -202,6 +192,6 @@ void close_last_year_items(Session& s) {
   }
 }
 
-fs::path last_year_work_root() { return work_copies().root(); }
+fs::path last_year_work_root() { return index_folders().root(); }
 
 }  // namespace app::lists

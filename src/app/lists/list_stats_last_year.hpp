@@ -4,16 +4,16 @@
 // the item table (family, person, section; family, section, person; family,
 // person, class) active in that order.
 //
-// Last year's folder is only ever read: nothing is created, changed or locked in
-// it. The table is taken as a working copy into a folder of this station's own
+// Last year's folder is only ever read: nothing is created or changed in it. The
+// table is read where it is, opened for reading only (shared, as any reader of
+// it); its three index files are built in a folder of this station's own
 // outside the office's folders (under the system's temporary folder, one per
-// process), where its three index files are built; copy and indexes are made
-// once per run of the program and again only when last year's table changes
-// (its size or its modification time), and the folder is removed when the
-// program ends. Opening the copy shared keeps its journal of stations there too.
+// process), once per run of the program and again only when last year's table
+// changes (its size or its modification time). The folder is removed when the
+// program ends.
 //
-// Errors: a table that cannot be copied, opened or indexed comes back as
-// `unusable` with the row-23 message; nothing throws for the files' sake.
+// Errors: a table that cannot be opened or indexed comes back as `unusable` with
+// the row-23 message; nothing throws for the files' sake.
 #pragma once
 
 #include <filesystem>
@@ -51,7 +51,7 @@ LastYearItems open_last_year_items(Session& s);
 // Closes area 6 (nothing when it holds nothing).
 void close_last_year_items(Session& s);
 
-// The folder of this process's working copies (created on the first use).
+// The folder of this process's index folders (created on the first use).
 std::filesystem::path last_year_work_root();
 
 }  // namespace app::lists

@@ -95,8 +95,18 @@ Table& WorkArea::writable() {
 void WorkArea::use(const std::string& path, std::string alias, OpenMode mode,
                    const std::vector<OrderSpec>& orders, const bool* deleted_hidden) {
   close();
-  auto table = std::make_unique<Table>(Table::open(path, mode));
-  table_ = std::move(table);
+  take(Table::open(path, mode), std::move(alias), mode, orders, deleted_hidden);
+}
+
+void WorkArea::use_for_reading(const std::string& path, std::string alias, const std::vector<OrderSpec>& orders,
+                               const bool* deleted_hidden) {
+  close();
+  take(Table::open_for_reading(path), std::move(alias), OpenMode::shared, orders, deleted_hidden);
+}
+
+void WorkArea::take(Table table, std::string alias, OpenMode mode, const std::vector<OrderSpec>& orders,
+                    const bool* deleted_hidden) {
+  table_ = std::make_unique<Table>(std::move(table));
   alias_ = std::move(alias);
   deleted_hidden_ = deleted_hidden;
   try {

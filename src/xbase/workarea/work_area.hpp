@@ -73,6 +73,11 @@ class WorkArea {
   // program-wide switch the area reads at each move (nullptr: never hidden).
   void use(const std::string& path, std::string alias, OpenMode mode,
            const std::vector<OrderSpec>& orders = {}, const bool* deleted_hidden = nullptr);
+  // use() with the table opened shared for reading only (Table::open_for_reading):
+  // nothing is ever written to it; its index files are read, or built where
+  // `orders` puts them.
+  void use_for_reading(const std::string& path, std::string alias, const std::vector<OrderSpec>& orders = {},
+                       const bool* deleted_hidden = nullptr);
   // Writes the pending record and closes the table and its indexes.
   void close();
   bool is_open() const;
@@ -222,6 +227,9 @@ class WorkArea {
   // Opens the order's index file; false when it was missing or unusable and
   // has been begun anew (begin_rebuild), to be filled by fill_orders.
   bool open_order(const OrderSpec& spec, OpenMode mode);
+  // What use() does once the area holds `table`.
+  void take(Table table, std::string alias, OpenMode mode, const std::vector<OrderSpec>& orders,
+            const bool* deleted_hidden);
   NtxIndex build_index(const std::string& path, const KeyExpr& expr);
   // Builds orders `which` anew from one reading of the table, under their write holds.
   void build_orders(const std::vector<std::size_t>& which);

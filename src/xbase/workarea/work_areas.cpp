@@ -43,6 +43,10 @@ void WorkAreas::use(const std::string& path, std::string alias, OpenMode mode,
   current().use(path, std::move(alias), mode, orders, &deleted_hidden_);
 }
 
+void WorkAreas::use_for_reading(const std::string& path, std::string alias, const std::vector<OrderSpec>& orders) {
+  current().use_for_reading(path, std::move(alias), orders, &deleted_hidden_);
+}
+
 namespace {
 // Runs `f` on every open area, going on after a failure; the first one is rethrown.
 template <class F>

@@ -31,6 +31,7 @@ class WorkAreas {
   // Opens a table in the current area (closing what it held), reading the switch below.
   void use(const std::string& path, std::string alias, OpenMode mode,
            const std::vector<OrderSpec>& orders = {});
+  void use_for_reading(const std::string& path, std::string alias, const std::vector<OrderSpec>& orders = {});
 
   bool deleted_hidden() const { return deleted_hidden_; }
   void set_deleted_hidden(bool hidden) { deleted_hidden_ = hidden; }

@@ -280,7 +280,7 @@ TEST_F(StatisticsTest, AChangedLastYearsTableIsReadAgain) {
   EXPECT_EQ(figure(*pages()[0], 4).value1, "20,000.00");
   const std::size_t made = copies();
 
-  // Unchanged: the copy and its indexes serve again.
+  // Unchanged: its indexes serve again.
   option7(st, "1{End}-");
   EXPECT_EQ(copies(), made);
 

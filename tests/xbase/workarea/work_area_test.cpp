@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,34 @@ TEST_F(WorkAreaTest, MissingOrForeignIndexFilesAreRebuiltAtOpen) {
   EXPECT_EQ(a.order(), 1);
   EXPECT_EQ(walk(a), (std::vector<std::uint32_t>{2, 1}));
   for (int n = 1; n <= 3; ++n) expect_order_matches_rebuild(dir, a, n);
+}
+
+// A table opened for reading gets its orders built where they are asked for,
+// refuses writes, and its own folder is left as it was (no index, no journal).
+TEST_F(WorkAreaTest, ATableOpenedForReadingIsIndexedElsewhereAndNeverWritten) {
+  TempDir other;
+  create_item_table(other / "RENTA14.DBF");
+  {
+    WorkArea w;
+    w.use(other / "RENTA14.DBF", "W", OpenMode::exclusive);
+    for (int f : {5, 3, 9}) add_item(w, f, 1, "A ");
+    w.close();
+  }
+  const auto files = [&other] {
+    std::map<std::string, std::string> bytes;
+    for (const auto& e : fs::directory_iterator(other.path()))
+      bytes[e.path().filename()] = test_support::read_bytes(e.path());
+    return bytes;
+  };
+  const auto before = files();
+  WorkArea& a = areas.current();
+  a.use_for_reading(other / "RENTA14.DBF", "OLD", item_orders(dir));
+  EXPECT_EQ(a.rebuilt().size(), 3U);
+  EXPECT_EQ(walk(a), (std::vector<std::uint32_t>{2, 1, 3}));
+  EXPECT_THROW(a.append_blank(), xb::DbfError);
+  a.close();
+  EXPECT_EQ(files(), before);
+  EXPECT_TRUE(fs::exists(dir / "PATRI15.NDX"));
 }
 
 TEST_F(WorkAreaTest, AWalkUnderAReadHoldSeesTheSameRecordsAndRefusesWrites) {
