@@ -39,6 +39,7 @@ constexpr std::array<LastYearOrder, 3> kLastYearOrders{{
 }};
 
 constexpr std::string_view kFaultInvalid = "FICHERO NO VALIDO";
+constexpr std::string_view kFaultInUse = "EN USO";
 
 // What says that a table changed: its size and its modification time.
 struct Stamp {
@@ -170,6 +171,7 @@ LastYearItems open_last_year_items(Session& s) {
     s.areas.current().go_top();
   } catch (const xb::DbfError& e) {
     s.areas.select(selected);
+    if (e.code() == xb::DbfErrc::refused) return unusable(kFaultInUse);  // open exclusively elsewhere
     return unusable(e.sys_error() != 0 ? fault_of(e.sys_error()) : std::string(kFaultInvalid));
   } catch (const xb::NtxError& e) {
     s.areas.select(selected);

@@ -314,4 +314,16 @@ TEST_F(StatisticsTest, AnUnreadableLastYearsTableIsReportedAndLeftAlone) {
   EXPECT_EQ(test_support::read_bytes((last_year_folder() / "RENTA14.DBF").string()), junk);
 }
 
+// Last year's table held exclusively by another program: said so, and last year
+// stays empty.
+TEST_F(StatisticsTest, ALastYearsTableInUseElsewhereIsReported) {
+  last_year([](test_support::OfficeBuilder& b) { work_income(b, "22000.00"); });
+  Station& st = family([](test_support::OfficeBuilder& b) { work_income(b, "27000.00"); });
+  const xb::Table holder = xb::Table::open((last_year_folder() / "RENTA14.DBF").string(), xb::OpenMode::exclusive);
+  option7(st, "{Enter}1{End}-");
+  ASSERT_NE(waiting_at("¡ ERROR EN RENTA14.DBF: EN USO !"), nullptr);
+  ASSERT_EQ(pages().size(), 1U);
+  EXPECT_EQ(figure(*pages()[0], 4), (Figure{"", "", "25,000.00", "100", ""}));
+}
+
 }  // namespace
