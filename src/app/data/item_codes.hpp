@@ -146,7 +146,7 @@ std::string F_DEVUPA(std::string_view stored);
 
 // F_TITULPAT: of a stored class code, `what` "1" the title, "2" the column title,
 // "3" the official code. Empty for a code that is no class, and for any other
-// `what` (where the original function answered a logical true nobody reads).
+// `what` (no caller asks for one).
 std::string_view F_TITULPAT(std::string_view stored, std::string_view what);
 
 // The slot (1-24) of a stored class code, by its place in

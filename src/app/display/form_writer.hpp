@@ -49,8 +49,10 @@ namespace app::display {
 
 // F_ALFAMIN: a text converted for the text file (Windows-1252 for the viewer):
 // trailing blanks cut; bytes 32-93, 95 and 97-122 kept; the code page 850
-// letters ñ Ñ Ç ç á é í ó ú as their Windows-1252 bytes; every other byte a
-// blank. The result is as long as the trimmed text.
+// letters ñ Ñ Ç ç á é í ó ú, the accented capitals Á É Í Ó Ú and Ü ü as their
+// Windows-1252 letters (so "IBÁÑEZ" and "IMPUTACIÓN" keep every letter); every
+// other byte (control bytes, ^ ` { | } ~, box-drawing characters, any other
+// letter above 127) a blank. The result is as long as the trimmed text.
 std::string F_ALFAMIN(std::string_view text);
 
 // A value of a line: an amount (0 writes nothing) or a text (blank writes nothing).

@@ -16,8 +16,8 @@
 //   "+"                               the route switched between screen and print;
 //   "-"                               back to the member choice (the joint return:
 //                                     the option ends).
-// A page without data gives "¡ PAGINA SIN DATOS !. Pulse una tecla ..."; a page
-// whose writer is not built yet the program's not-available message.
+// A page without data gives "¡ PAGINA SIN DATOS !. Pulse una tecla ..."; a code
+// without a registered page the program's not-available message.
 //
 // Pages: layout tables (page_table.hpp) registered by their code; income_pages()
 // lists every registered page (with the index) for the template checker.
@@ -39,7 +39,7 @@ inline constexpr std::string_view kPrintPageCodes = "1 3 4 5 6 7 8 9 10111213141
 
 // The index of the pages (template "RO", written from row 8; no page code).
 const PageDef& income_index_page();
-// The page of `code` ("1 ", "12", "L1" ...); nullptr when not built yet.
+// The page of `code` ("1 ", "12", "L1" ...); nullptr for a code without a page.
 const PageDef* income_page(std::string_view code);
 // Every registered page, the index first.
 std::vector<const PageDef*> income_pages();

@@ -15,8 +15,8 @@
 // Entering makes an income return not yet activated pending; leaving a person
 // after a saved item makes a finished return pending again.
 //
-// The section screens are registered by name (`DATOSA` ...); a section whose
-// screen is not built yet shows the not-available message.
+// The section screens are registered by name (`DATOSA` ...); a section of the
+// menu without a registered screen shows the not-available message.
 //
 // Texts are code page 850 bytes. Errors: table errors pass through; Alt+C as
 // con::QuitProgram.
@@ -30,7 +30,7 @@
 
 namespace app::income {
 
-// The screen of the stored section `stored`, or nullptr while it is not built.
+// The screen of the stored section `stored`, or nullptr when none is registered.
 const SectionScreenDef* section_screen_def(std::string_view stored);
 
 void ENTRAREN(Session& s);

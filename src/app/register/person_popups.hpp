@@ -5,7 +5,7 @@
 //
 // The person arrays belong to the entry of the cover data, which keeps them for
 // both pages and loads and saves them from the family record; PersonArrays
-// holds them under the names the system uses, 1-based (element 0 a spare):
+// holds them under the program's array names, 1-based (element 0 a spare):
 //   person p: 1 declarant, 2 spouse, 3 to 8 children 1 to 6, 9 to 12 other
 //   relatives 1 to 4;
 //   A_SEXO, A_PAIS, A_CAMB, A_PRIM, A_RECT, A_CERT, A_BORR   index p, 1 to 8

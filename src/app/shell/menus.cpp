@@ -163,7 +163,8 @@ void prepare_returns(Session& s) {
     if (s.MNUMERO == 999) {
       s.MOPCION = answer;
       call_entry(s, "ENTRACAR");
-      // No family was created (999 stays when the cover page is not built).
+      // No family was created: the cover page was left (it sets 0), or the table
+      // has no cover page (999 stays).
       if (s.MNUMERO.is_zero() || s.MNUMERO == 999) {
         s.MMENSAJE.clear();
         continue;

@@ -11,10 +11,11 @@
 // Dispatch. The entry functions of the other subsystems are called by name
 // through the Session's dispatch table (assembled by the program library), with
 // the chosen key in MOPCION (the family menu's display options pass "2", output
-// to the screen). A name whose function is not built yet shows the
-// not-available message on row 23 and waits for a key; the menu then goes on.
-// The family prompt F_RENTA is reached the same way; not built, it shows the
-// message and answers "-".
+// to the screen). A name the table does not hold (a table with only some of the
+// entries, as the screen tests assemble) shows the not-available message on
+// row 23 and waits for a key; the menu then goes on. The family prompt F_RENTA
+// is reached the same way; missing from the table, it shows the message and
+// answers "-".
 //
 // State: only the program-wide variables of the Session (MOPCION, MMENSAJE,
 // MNUMERO, MNOMBRE, MMENUDECLA, MREGISLIS, MREGIS, MPANTAMENU). A family stays
@@ -40,14 +41,14 @@ namespace app {
 using EntryFunction = void (*)(Session&);
 struct EntryPoint {
   std::string_view name;
-  EntryFunction function;  // nullptr while the option's screens are not built
+  EntryFunction function;  // nullptr: the option answers with the not-available message
 };
 
 // The family prompt (F_RENTA): its answer, "-" to go back to the main menu.
 using PromptFunction = std::string (*)(Session&);
 struct PromptPoint {
   std::string_view name;
-  PromptFunction function;  // nullptr while not built
+  PromptFunction function;  // nullptr: the prompt shows the not-available message
 };
 
 // What the menus call, by name: the entry functions of the subsystems and the
@@ -60,8 +61,9 @@ struct Dispatch {
 
 // The entry `name` of `table`; nullptr when the table does not hold it.
 const EntryPoint* find_entry(const Dispatch& table, std::string_view name);
-// Calls the entry function `name` of the Session's table; one not built (or not
-// in the table, or no table at all) shows the not-available message instead.
+// Calls the entry function `name` of the Session's table; a name without a
+// function (or not in the table, or no table at all) shows the not-available
+// message instead.
 void call_entry(Session& s, std::string_view name);
 
 // The bell, "¡ OPCION TODAVIA NO DISPONIBLE !" on row 23 at column 4, a wait
