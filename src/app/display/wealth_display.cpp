@@ -555,14 +555,15 @@ struct Display {
     }
     ended = false;
     s.MCORTAR = "NO";
-    bool written = false;
+    int last = 0;  // the page written last
     for (const std::string& page_code : pages) {
       if (ended) break;
       const int n = page_number(page_code);
       if (!has_data(n)) continue;
       if (print) {
-        if (written) {
-          if (code == "00" && out->on_port() && n == 2) {
+        if (last != 0) {
+          // On the port, page 10 ends its sheet: the lists start a sheet of their own.
+          if (code == "00" && out->on_port() && last == 10) {
             out->page_break();
             s.MLIN = 0;
             MCONTALINEA = 0;
@@ -585,7 +586,7 @@ struct Display {
       } else {
         list_page(n);
       }
-      written = true;
+      last = n;
     }
     if (print) {
       out->close();
