@@ -577,6 +577,9 @@ struct Display {
         out->say(s.MLIN, 1, heading_text);
         s.MLINMAX = static_cast<int>(s.MLONG.to_int()) - 10;
       } else {
+        // Some lines of page 1 write only their fields: nothing of the index or of
+        // the page before may stay beside them.
+        screen(s).clear_area(5, 1, 21, 78);
         s.MLIN = 2;
       }
       if (n == 1 || n == 9) {
