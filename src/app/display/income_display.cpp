@@ -180,7 +180,7 @@ struct Display {
       if (code == "00" && page_code != "1 " && without_data(s, page_code)) continue;
       const PageDef* page = income_page(page_code);
       if (page == nullptr) continue;  // every code of the prompts has its page (a test holds it)
-      if (listed) title = "PAGINA " + xb::alltrim(page_code);
+      if (listed) title = "PAGINA " + page_code;  // "PAGINA 4 ", as when page 4 is run alone
       if (!first && print) out->page_break();
       first = false;
       run_sheets(*out, *page, title);

@@ -555,14 +555,15 @@ struct Display {
     }
     ended = false;
     s.MCORTAR = "NO";
-    bool written = false;
+    int last = 0;  // the page written last
     for (const std::string& page_code : pages) {
       if (ended) break;
       const int n = page_number(page_code);
       if (!has_data(n)) continue;
       if (print) {
-        if (written) {
-          if (code == "00" && out->on_port() && n == 2) {
+        if (last != 0) {
+          // On the port, page 10 ends its sheet: the lists start a sheet of their own.
+          if (code == "00" && out->on_port() && last == 10) {
             out->page_break();
             s.MLIN = 0;
             MCONTALINEA = 0;
@@ -576,6 +577,9 @@ struct Display {
         out->say(s.MLIN, 1, heading_text);
         s.MLINMAX = static_cast<int>(s.MLONG.to_int()) - 10;
       } else {
+        // Some lines of page 1 write only their fields: nothing of the index or of
+        // the page before may stay beside them.
+        screen(s).clear_area(5, 1, 21, 78);
         s.MLIN = 2;
       }
       if (n == 1 || n == 9) {
@@ -585,7 +589,7 @@ struct Display {
       } else {
         list_page(n);
       }
-      written = true;
+      last = n;
     }
     if (print) {
       out->close();

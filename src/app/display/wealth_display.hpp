@@ -20,7 +20,8 @@
 // calculation (WealthDisplayPage), 2 to 8 the item lists of the wealth classes
 // (the frames "a ", "b ", "c ", "c1", "d ", "e ", "h ", "k " on the screen, the
 // class title and column heading on paper). Every template line and value is
-// written with F_VISPA.
+// written with F_VISPA. On the screen each page starts on a cleared page area
+// (rows 5 to 21, inside the frame).
 //
 // Print layout: each page with data starts with its heading ("PATRIMONIO : ",
 // the family, the member, "  PAGINA n") on the current line, its lines below;

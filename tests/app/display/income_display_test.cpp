@@ -1,14 +1,16 @@
 // Family-menu option 5 as a user types it: the index of the pages with its
-// arrows, page 1 on the screen, the codes the prompt refuses, a page without
-// data, page 1 printed to VISRENTA.TXT through the viewer, and the joint return
-// computed as the couple's.
+// arrows and the names of its pages against their headings, page 1 on the
+// screen, the codes the prompt refuses, a page without data, page 1 printed to
+// VISRENTA.TXT through the viewer, and the joint return computed as the couple's.
 #include "app/display/income_display.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,11 @@
 #include "app/calc/calculation.hpp"
 #include "app/shell/menus.hpp"
 #include "support/office_builder.hpp"
+#include "support/screen_text.hpp"
+#include "support/shipped_files.hpp"
 #include "support/temp_dir.hpp"
+#include "xbase/cp850/cp850.hpp"
+#include "xbase/num/strings.hpp"
 
 namespace {
 
@@ -77,6 +83,192 @@ TEST_F(IncomeDisplayTest, TheIndexMarksThePagesWithDataAndPageOneIsShown) {
   EXPECT_EQ(page->at(21, 1, 10), "Represent.");
   // After the page the index is back.
   EXPECT_EQ(all_waiting_at("¿ PAGINA ?").back()->at(11, 1, 2), "->");
+}
+
+// ---- The names of the index against the headings of their pages -------------------
+//
+// A page's headings are its title (the first line of its template) and the titles
+// of its blocks (a line at the margin after an empty line). An index name names a
+// page when its words, in order, are words of one of the page's headings, or when it
+// joins two such names with "y" ("Trabajo y capital mobiliario": the work block and
+// the capital block of page 3). Words compare without case or accents, singular
+// with plural; a word ending in "." abbreviates the word it begins ("est.":
+// estimación), capitals with points stand for the initials of consecutive words
+// ("E.O.": estimación objetiva); articles, prepositions and conjunctions are left
+// out of the comparison.
+
+// Upper case without accents; any other character a blank.
+std::string folded(const std::string& utf8) {
+  static const std::map<std::string, char> accented = {
+      {"á", 'A'}, {"é", 'E'}, {"í", 'I'}, {"ó", 'O'}, {"ú", 'U'}, {"ü", 'U'}, {"ñ", 'N'},
+      {"Á", 'A'}, {"É", 'E'}, {"Í", 'I'}, {"Ó", 'O'}, {"Ú", 'U'}, {"Ü", 'U'}, {"Ñ", 'N'}};
+  std::string out;
+  for (const std::string& ch : test_support::characters(utf8)) {
+    const auto found = accented.find(ch);
+    if (found != accented.end()) {
+      out += found->second;
+    } else if (ch.size() == 1 && (std::isalnum(static_cast<unsigned char>(ch[0])) || ch[0] == '.')) {
+      out += static_cast<char>(std::toupper(static_cast<unsigned char>(ch[0])));
+    } else {
+      out += ' ';
+    }
+  }
+  return out;
+}
+
+bool connective(std::string word) {
+  while (word.ends_with('.')) word.pop_back();
+  static const std::vector<std::string> words = {"A", "AL", "DE", "DEL", "E", "EL", "EN", "LA",
+                                                 "LAS", "LOS", "O", "POR", "U", "Y"};
+  return word.empty() || std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// The words of a text; with `points` a word keeps its points ("EST.", "E.O.").
+std::vector<std::string> words_of(const std::string& utf8, bool points) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char c : folded(utf8) + " ") {
+    if (c != ' ' && (points || c != '.')) {
+      word += c;
+    } else if (!word.empty()) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  return words;
+}
+
+bool same_word(const std::string& name_word, const std::string& heading_word) {
+  if (name_word.ends_with('.')) return heading_word.starts_with(name_word.substr(0, name_word.size() - 1));
+  const auto plural = [](const std::string& one, const std::string& many) {
+    return many == one + "S" || many == one + "ES";
+  };
+  return name_word == heading_word || plural(name_word, heading_word) || plural(heading_word, name_word);
+}
+
+// The initials of "E.O.", or nothing for any other word.
+std::string initials(const std::string& word) {
+  std::string letters;
+  for (std::size_t i = 0; i < word.size(); i += 2) {
+    if (i + 1 >= word.size() || word[i + 1] != '.') return {};
+    letters += word[i];
+  }
+  return letters.size() >= 2 ? letters : std::string();
+}
+
+// The words of `name` found in order among the words of `heading`.
+bool in_heading(const std::vector<std::string>& name, const std::string& heading) {
+  std::vector<std::string> words;
+  for (const std::string& w : words_of(heading, false))
+    if (!connective(w)) words.push_back(w);
+  std::size_t at = 0;
+  for (const std::string& n : name) {
+    if (connective(n)) continue;
+    const std::string letters = initials(n);
+    const std::size_t width = letters.empty() ? 1 : letters.size();
+    const auto fits = [&](std::size_t i) {
+      if (letters.empty()) return same_word(n, words[i]);
+      for (std::size_t k = 0; k < width; ++k)
+        if (!words[i + k].starts_with(letters[k])) return false;
+      return true;
+    };
+    while (at + width <= words.size() && !fits(at)) ++at;
+    if (at + width > words.size()) return false;
+    at += width;
+  }
+  return true;
+}
+
+// The headings of a page: its title and the titles of its blocks (UTF-8).
+std::vector<std::string> headings_of(const std::vector<std::string>& records) {
+  std::vector<std::string> headings;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const std::string line = xb::cp850::to_utf8(records[i]);
+    const bool after_empty = i > 0 && test_support::trimmed(records[i - 1]).empty();
+    if (i == 0 || (after_empty && !line.empty() && line[0] != ' ')) headings.push_back(test_support::trimmed(line));
+  }
+  return headings;
+}
+
+bool names_page(const std::string& name, const std::vector<std::string>& headings) {
+  const auto one = [&headings](const std::vector<std::string>& words) {
+    return std::any_of(headings.begin(), headings.end(),
+                       [&words](const std::string& h) { return in_heading(words, h); });
+  };
+  const std::vector<std::string> words = words_of(name, true);
+  if (one(words)) return true;
+  for (std::size_t i = 1; i + 1 < words.size(); ++i) {
+    if (words[i] != "Y") continue;
+    const std::vector<std::string> before(words.begin(), words.begin() + static_cast<long>(i));
+    const std::vector<std::string> after(words.begin() + static_cast<long>(i) + 1, words.end());
+    if (one(before) && one(after)) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> page_headings(const std::string& key) {
+  static const std::map<std::string, std::vector<std::string>> pages = test_support::screen_text_pages();
+  const auto found = pages.find(key);
+  return found == pages.end() ? std::vector<std::string>{} : headings_of(found->second);
+}
+
+// The index as the clerk sees it: each code on the row of its arrow, and each
+// name the heading of the page it names. Page 1, the identification page, has no
+// title: its template opens with the declaration's own line.
+TEST_F(IncomeDisplayTest, EveryNameOfTheIndexIsAHeadingOfThePageItNames) {
+  Station& st = wage_earner();
+  display(st, "1--");
+  const Shot* index = waiting_at("¿ PAGINA ?");
+  ASSERT_NE(index, nullptr);
+  const std::vector<std::string> left = {"1", "3", "4", "5", "6", "7", "8", "9", "10", "11"};
+  const std::vector<std::string> right = {"12", "13", "14", "15", "16", "18", "19", "20", "21", "L"};
+  for (int row = 11; row <= 20; ++row) {
+    for (const bool right_half : {false, true}) {
+      const std::string entry = test_support::trimmed(right_half ? index->at(row, 40, 39) : index->at(row, 3, 35));
+      const std::size_t code_end = entry.find_first_of(' ', entry.find_first_not_of(' '));
+      ASSERT_NE(code_end, std::string::npos) << "row " << row;
+      const std::string code = entry.substr(entry.find_first_not_of(' '), code_end - entry.find_first_not_of(' '));
+      const std::string name = entry.substr(entry.find_first_not_of(' ', code_end));
+      SCOPED_TRACE(code + " " + name);
+      EXPECT_EQ(code, (right_half ? right : left)[static_cast<std::size_t>(row - 11)]);
+      if (code == "1") continue;
+      const app::display::PageDef* page = app::display::income_page(code == "L" ? "L1" : xb::padr(code, 2));
+      ASSERT_NE(page, nullptr);
+      const std::vector<std::string> headings = page_headings(std::string(page->key));
+      ASSERT_FALSE(headings.empty());
+      std::string all;
+      for (const std::string& h : headings) all += "\n  " + h;
+      EXPECT_TRUE(names_page(name, headings)) << "the headings of page " << code << ":" << all;
+    }
+  }
+}
+
+// The comparison takes the stated abbreviations and refuses a name of what
+// another page holds.
+TEST(IncomeIndexNames, ANameIsTakenOnlyFromItsOwnPagesHeadings) {
+  struct Case {
+    const char* key;
+    const char* name;
+    bool names;
+  };
+  const std::vector<Case> cases = {
+      {"2O", "Trabajo y capital mobiliario", true},     // two blocks joined with "y"
+      {"4O", "Actividades: est. directa", true},        // "est." estimación
+      {"6O", "Actividades agrícolas (E.O.)", true},     // "E.O." estimación objetiva
+      {"8O", "Imputaciones de rentas", true},           // the plural of the heading's word
+      {"10", "Integración y compensación", true},       // a block's title
+      {"6O", "Actividades agrarias (E.O.)", false},     // a word the heading does not have
+      {"15", "Deducciones autonómicas", false},         // page 21's
+      {"16", "Cuota líquida y resultado", false},       // pages 15 and 16's
+      {"17", "Deducciones de ejercicios ant.", false},  // page 20's second line, not a heading
+      {"18", "Rentas en Ceuta y Melilla", false},       // page 19's
+      {"19", "Deducciones familiares", false},          // page 16's
+      {"16", "Donativos y Ceuta", false},               // one half of two
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.name);
+    EXPECT_EQ(names_page(c.name, page_headings(c.key)), c.names);
+  }
 }
 
 TEST_F(IncomeDisplayTest, ThePromptRefusesWhatIsNotAPageOfTheRoute) {

@@ -1,6 +1,7 @@
 // Pages 3 and 4 of the income-tax display as a user asks for them (family-menu
 // option 5): page 3 with the work income of more items than its columns and the
-// two blocks of movable capital, page 4 with more properties than a sheet holds.
+// two blocks of movable capital, page 4 with more properties than a sheet holds
+// and the headings of its sheets, alone and in the run of every page.
 // Most checks read VISRENTA.TXT, where each caption stands on its value's line,
 // so a block that steps over the wrong number of template lines shows at once.
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "../income/income_test_support.hpp"
 #include "app/shell/menus.hpp"
+#include "support/captured_port.hpp"
 #include "support/office_builder.hpp"
 #include "support/temp_dir.hpp"
 #include "xbase/num/strings.hpp"
@@ -335,6 +337,51 @@ TEST_F(IdentificationPagesTest, PageFourSheetBeyondTheFirstList) {
   EXPECT_EQ(at(fourth, 22, 6), "25.00");
   EXPECT_EQ(at(fourth, 41, 20), "ACT4");
   EXPECT_EQ(xb::alltrim(below(sheet[1], "Descripci", 0, 2)), "5");
+}
+
+// The headings of page 4's two sheets name the page by its two-character code,
+// "PAGINA 4 " and "PAGINA 4 /2", whether the page is printed alone or in the run
+// of every page ("00"), on the printer port as in the text file (whose lines
+// lose their trailing blanks).
+TEST_F(IdentificationPagesTest, PageFourSheetHeadingsAloneAndInTheRunOfEveryPage) {
+  Station& st = family([](test_support::OfficeBuilder& b) {
+    for (int n = 1; n <= 4; ++n)
+      b.item(5, 1, "B ")
+          .texto(property_text("LET" + std::to_string(n), "PISO ALQUILADO"))
+          .valor(5, "1")
+          .valor(4, "100.00")
+          .valor(9, "6000.00");
+  });
+  struct Case {
+    std::string code;
+    bool port;
+    std::vector<std::string> headings;
+  };
+  const std::vector<Case> cases = {
+      {"4 ", false, {"PAGINA 4", "PAGINA 4 /2"}},
+      {"00", false, {"PAGINA 4", "PAGINA 4 /2"}},
+      {"4 ", true, {"PAGINA 4 ", "PAGINA 4 /2"}},
+      {"00", true, {"PAGINA 4 ", "PAGINA 4 /2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("\"" + c.code + (c.port ? "\" on the port" : "\" in the text file"));
+    std::string bytes;
+    const auto print = [&] { run(st, "51+" + c.code + "---", [&st] { app::family_menu(st.s); }); };
+    if (c.port) {
+      st.s.MMEMIMPWIN = "-";
+      test_support::CapturedPort port(tools.file("port" + xb::alltrim(c.code) + ".prn"));
+      print();
+      bytes = port.bytes();
+    } else {
+      st.s.MMEMIMPWIN = "+";
+      print();
+      bytes = read("VISRENTA.TXT");
+    }
+    std::vector<std::string> headings;
+    for (std::size_t at = bytes.find("  PAGINA 4"); at != std::string::npos; at = bytes.find("  PAGINA 4", at + 1))
+      headings.push_back(bytes.substr(at + 2, bytes.find("\r\n", at) - at - 2));
+    EXPECT_EQ(headings, c.headings);
+  }
 }
 
 }  // namespace

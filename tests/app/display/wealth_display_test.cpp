@@ -93,6 +93,38 @@ TEST_F(WealthDisplayTest, OnlyTheFilingMembersAreOfferedAndTheCoupleIsRefused) {
   EXPECT_EQ(first.at(7, 62, 9), "PENDIENTE");
 }
 
+// The first screen of page 1, and of the summary (page 9 opens with the same
+// identification lines), drawn over the index: the page area is cleared first, so
+// the lines the page writes field by field keep nothing of the index beside them
+// (the declarant's state "PENDIENTE" on row 7, the index's lines on rows 8 and 10).
+TEST_F(WealthDisplayTest, TheIdentificationLinesKeepNothingOfTheIndex) {
+  Station& st = owner();
+  const auto blanks = [](std::size_t n) { return std::string(n, ' '); };
+  const std::vector<std::string> rows = {
+      "DELEGACION     :" + blanks(23) + "DECLARACION  :          - PENDIENTE",
+      "ADMINISTRACION :" + blanks(23) + "PERIODO DEL  : 01-01-15 AL 31-12-15",
+      "CODIGO         :" + blanks(23) + "REGIM.MATRIM.:",
+      "DECLARANTE: 12345678Z  RUIZ, EVA" + blanks(30) + "0 DISMIN.:",
+      "Domicilio",
+      blanks(64) + "O.REAL :",
+  };
+  struct Case {
+    const char* keys;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {{"11 {End}--", "VISUALIZANDO PAGINA 1 "},
+                                   {"19 {End}--", "VISUALIZANDO PAGINA RESUMEN"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    display(st, c.keys);
+    const Shot* page = waiting_at(c.shown);
+    ASSERT_NE(page, nullptr);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      EXPECT_EQ(xb::rtrim(page->at(5 + static_cast<int>(i), 1, 78)), rows[i]) << "row " << 5 + i;
+    EXPECT_EQ(page->at(4, 1, 3), "═══");  // the frame's line under the title stays
+  }
+}
+
 // Twelve accounts of class E1: the couple's common one first at half, ten per
 // frame, the rest after "Continua esta clave ...".
 TEST_F(WealthDisplayTest, AListRunsOverFramesWithTheCommonItemsFirstAtHalf) {

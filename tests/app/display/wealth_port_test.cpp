@@ -1,7 +1,7 @@
 // The wealth-tax display printed on the printer port (a capture file standing
 // for it): the run opens with the page length, each page under its heading,
-// ends with one sheet break, and a stored text holding ESC and FF reaches the
-// port as blanks.
+// ends with one sheet break, "00" ejects after page 10 whatever page follows it,
+// and a stored text holding ESC and FF reaches the port as blanks.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -43,7 +43,12 @@ class WealthPortTest : public app::test::IncomeFixture {
               "E TELEFONO\x0c SA")
           .valor("395000");
     });
-    st.s.MMEMIMPWIN = "-";  // the printer port
+    return on_port(st);
+  }
+
+  // Print runs go to the printer port, sheets of 66 lines.
+  static Station& on_port(Station& st) {
+    st.s.MMEMIMPWIN = "-";
     st.s.MMEMIMPRE = "+";
     st.s.MLONG = 66;
     return st;
@@ -88,6 +93,40 @@ TEST_F(WealthPortTest, AllPagesOnThePortBreakAfterPageTenAndAtTheEnd) {
   EXPECT_NE(bytes.rfind("PAGINA 10", first), std::string::npos);
   EXPECT_EQ(bytes.find("PAGINA 10", first), std::string::npos);
   EXPECT_NE(bytes.find("PAGINA", first), std::string::npos);
+}
+
+// "00" on the port for a declarant without property (page 2 empty): page 10
+// still ends its sheet, and pages 4 and 5 share the next one, a ruler between
+// them.
+TEST_F(WealthPortTest, AllPagesOnThePortBreakAfterPageTenWhenPageTwoHasNoData) {
+  Station& st = on_port(on_family([](test_support::OfficeBuilder& b) {
+    b.family(5).set("PATIMPRES", "- ");
+    b.item(5, 1, "  ").clave("D ").texto("BANCO AHORRO").valor("60000");
+    b.item(5, 1, "  ").clave("F1").texto("ACCIONES TELEFONO SA").valor("1395000");
+  }));
+  CapturedPort port(tools.file("port.prn"));
+  run(st, "61+00---", [&st] { app::family_menu(st.s); });
+  const std::string bytes = port.bytes();
+  ASSERT_FALSE(bytes.empty());
+  const std::size_t page10 = bytes.find("PAGINA 10");
+  const std::size_t page4 = bytes.find("PAGINA 4");
+  const std::size_t page5 = bytes.find("PAGINA 5");
+  ASSERT_NE(page10, std::string::npos);
+  ASSERT_NE(page4, std::string::npos);
+  ASSERT_NE(page5, std::string::npos);
+  EXPECT_EQ(bytes.find("PAGINA 2"), std::string::npos);
+  // Two form feeds: between page 10 and page 4, and the close's.
+  const std::size_t first = bytes.find('\x0c');
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_LT(page10, first);
+  EXPECT_LT(first, page4);
+  EXPECT_EQ(bytes.find('\x0c', first + 1), bytes.size() - 2);
+  // Page 4 opens its sheet with its heading on the first line; page 5 follows
+  // under a ruler.
+  const std::string sheet = " PATRIMONIO :   5/ 1.- DECLAR. RUIZ, EVA";
+  EXPECT_EQ(bytes.substr(first, 2 + sheet.size()), "\x0c\r" + sheet);
+  EXPECT_EQ(bytes.find("\r\n", first), page4 + std::string("PAGINA 4").size());
+  EXPECT_NE(bytes.substr(page4, page5 - page4).find(std::string(79, '-')), std::string::npos);
 }
 
 }  // namespace
