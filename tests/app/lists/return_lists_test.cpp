@@ -17,6 +17,7 @@
 #include "../register/family_test_support.hpp"
 #include "app/lists/lists.hpp"
 #include "app/shell/menus.hpp"
+#include "support/captured_port.hpp"
 #include "support/golden.hpp"
 #include "support/office_builder.hpp"
 #include "support/temp_dir.hpp"
@@ -37,6 +38,13 @@ const app::Dispatch kDispatch{kEntries, {}};
 std::string list(char option, const std::string& keys) { return std::string("4") + option + keys + "--+"; }
 // Both limits kept, the order, "¿ CORRECTO ?" answered with Enter.
 std::string whole(char order) { return std::string("{Enter}{Enter}") + order + "{Enter}{Enter}"; }
+
+// How often `what` occurs in `text`.
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
 
 class ReturnListsTest : public app::test::RegisterFixture {
  protected:
@@ -155,6 +163,9 @@ TEST_P(ListFileTest, TheListIsWrittenAndShown) {
   const std::string bytes = read(c.file);
   test_support::expect_golden("lists", c.golden, bytes);
   EXPECT_EQ(viewed(), bytes);
+  // No printer codes in the file, and no ruler closing it.
+  EXPECT_EQ(bytes.find_first_of("\x0E\x0F\x12\x14"), std::string::npos);
+  EXPECT_EQ(bytes.find(std::string(79, '-')), std::string::npos);
   if (!c.total.empty()) {
     EXPECT_NE(bytes.find(c.total + "\r\n"), std::string::npos) << bytes;
   }
@@ -279,14 +290,39 @@ TEST_F(ReturnListsTest, PagesOfThePortAndOneHeaderInTheFile) {
   drive(st, list('6', whole('-')));
   ::unsetenv("QUIRMEDA_PRINTER");
   const std::string bytes = test_support::read_bytes(port);
-  // 16 persons listed: 6 pages, 5 ejects between them and 1 at the end.
-  EXPECT_EQ(bytes.substr(0, 3),
+  // 16 persons listed: 6 pages, 5 ejects between them and 1 at the end; the
+  // page length set with CR after it, the title condensed and wide on each page.
+  EXPECT_EQ(bytes.substr(0, 4),
             "\x1B"
-            "C\x11");
+            "C\x11\r");
+  EXPECT_EQ(count(bytes, "\x0F\x0E 4.6.- LISTADO TOTAL DE DECLARANTES \x12\x14"), 6u);
   EXPECT_NE(bytes.find("P\xA0gina :  6"), std::string::npos);
   EXPECT_EQ(bytes.find("P\xA0gina :  7"), std::string::npos);
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\x0C'), 6);
   EXPECT_NE(bytes.find("\xB3   R E N T A    \xB3"), std::string::npos);
+  EXPECT_EQ(viewed(), "");
+}
+
+// On the printer the page length is followed by CR, and the title and the
+// subtitle of the header go condensed and double width (SI SO before, DC2 DC4
+// after); the rest of the header is plain.
+TEST_F(ReturnListsTest, OnThePrinterTheTitlesAreCondensedAndWide) {
+  Station& st = office();
+  st.s.MMEMIMPWIN = "-";
+  const test_support::CapturedPort port(tools.file("port.prn"));
+  drive(st, list('2', whole('-')));
+
+  const std::string margin(13, ' ');
+  const std::string date = "Fecha : 15-03-16";
+  const std::string head = std::string("\x1B" "CH\r") + "\r\n" + std::string(5, ' ') + date +
+                           std::string(60 - 5 - date.size(), ' ') + "P\xA0gina :  1" + "\r\n\r\n" + margin +
+                           "\x0F\x0E 4.2.- LISTADO DE RENTAS PENDIENTES DE IMPRIMIR \x12\x14" + "\r\n\r\n" + margin +
+                           "\x0F\x0E" "DECLARACIONES ORDINARIAS\x12\x14" + "\r\n\r\n" + margin +
+                           "NUMERO  DECLAR.   NOMBRE \r\n" + margin + std::string(53, '-') + "\r\n";
+  const std::string bytes = port.bytes();
+  EXPECT_EQ(bytes.substr(0, head.size()), head);
+  EXPECT_EQ(count(bytes, "\x0F\x0E"), 2u);
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\x0C\r");  // the one eject, at the end
   EXPECT_EQ(viewed(), "");
 }
 
