@@ -174,8 +174,11 @@ void OutputRoute::close() {
                                console.backend().resume();
                                console.present();
                              }};
-  plat::show_in_viewer(s_->MMEMDIRWIN, file_->path(), hooks);  // its result is not reported
+  const plat::RunResult viewer = plat::show_in_viewer(s_->MMEMDIRWIN, file_->path(), hooks);
   file_->release();
+  // A viewer that ran is not judged by its exit status; one that could not be
+  // started is named, and the file stays for another program to show.
+  if (!viewer.started) show_message(*s_, msg::cannot_run(plat::viewer_program(s_->MMEMDIRWIN)));
 }
 
 }  // namespace app::display

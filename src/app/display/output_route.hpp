@@ -27,7 +27,10 @@
 //     (the file emptied first) at close(), the viewer runs (MMEMDIRWIN without its
 //     blanks, the file name as its argument; MCCOMMAND keeps the command line), and
 //     the lock is let go only when the viewer has ended, so two stations printing
-//     the same display each see their own file.
+//     the same display each see their own file. A viewer that cannot be started
+//     (not found, not executable) gives the bell, "¡ NO SE PUEDE EJECUTAR
+//     <program> !" on row 23 and a key; the file stays as written. The viewer's
+//     own exit status is not looked at.
 //
 // Positioned writes on the print routes follow plat::PrintStream: a later row is
 // reached with CR LF, an earlier column on the same row with CR and blanks, an

@@ -16,6 +16,7 @@
 
 #include "../register/family_test_support.hpp"
 #include "app/lists/lists.hpp"
+#include "app/maint/maintenance.hpp"
 #include "app/shell/menus.hpp"
 #include "support/captured_port.hpp"
 #include "support/golden.hpp"
@@ -325,6 +326,86 @@ TEST_F(ReturnListsTest, OnThePrinterTheTitlesAreCondensedAndWide) {
   EXPECT_EQ(bytes.substr(bytes.size() - 2), "\x0C\r");  // the one eject, at the end
   EXPECT_EQ(viewed(), "");
 }
+
+// PATH with `folder` in front of it for the life of the object.
+class PathInFront {
+ public:
+  explicit PathInFront(const std::string& folder) {
+    const char* old = std::getenv("PATH");
+    old_ = old != nullptr ? old : "";
+    ::setenv("PATH", (folder + ":" + old_).c_str(), 1);
+  }
+  ~PathInFront() { ::setenv("PATH", old_.c_str(), 1); }
+  PathInFront(const PathInFront&) = delete;
+  PathInFront& operator=(const PathInFront&) = delete;
+
+ private:
+  std::string old_;
+};
+
+struct ViewerCase {
+  std::string typed;    // typed at the viewer field of 5.4; empty: the office's setting kept
+  std::string stored;   // the setting afterwards, without its blanks
+  bool pager;           // the pager ran (the "less" on PATH)
+  std::string message;  // row 23 after the list; empty: none
+  friend void PrintTo(const ViewerCase& c, std::ostream* os) { *os << (c.typed.empty() ? "kept" : c.typed); }
+};
+
+class ViewerTest : public ReturnListsTest, public ::testing::WithParamInterface<ViewerCase> {};
+
+// The viewer typed at the settings screen (5.4) keeps the case typed, and the
+// next list's file is shown with it: "less" runs the pager (a stub on PATH that
+// notes its environment and ends with status 3, which is not reported), as the
+// office's Windows editor does through the stand-in, both with the pager's
+// commands that reach a shell turned off (LESSSECURE=1); a program that is not
+// there is named on row 23, and the list's file stays.
+TEST_P(ViewerTest, TheViewerOfTheSettingsShowsTheList) {
+  const ViewerCase& c = GetParam();
+  const std::string bin = tools.file("bin");
+  std::filesystem::create_directory(bin);
+  test_support::write_bytes(bin + "/less", "#!/bin/sh\ncp \"$1\" \"" + tools.file("viewed") +
+                                               "\"\nprintf %s \"$LESSSECURE/$LESSCHARSET\" > \"" +
+                                               tools.file("pager-env") + "\"\nexit 3\n");
+  ::chmod((bin + "/less").c_str(), 0755);
+  const PathInFront path_in_front(bin);
+
+  Station& st = office();
+  std::array<app::EntryPoint, 2> entries{{{"ENTRALIS", &app::lists::ENTRALIS}, {"ENTRAMAN", &app::maint::ENTRAMAN}}};
+  const app::Dispatch dispatch{entries, {}};
+  st.s.dispatch = &dispatch;
+  st.s.MMEMDIRWIN = "C:\\WINDOWS\\NOTEPAD" + std::string(21, ' ');
+  const std::string settings = c.typed.empty()
+                                   ? "54{Enter}-"  // Enter at the question: saved as it is
+                                   : "54+{Enter}{Enter}" + c.typed + "{Ctrl+Y}{PgDn}{Enter}-";
+  const auto seen = drive(st, settings + list('2', whole('-') + (c.message.empty() ? "" : "{Enter}")));
+
+  EXPECT_EQ(st.s.MMEMDIRWIN, c.stored + std::string(39 - c.stored.size(), ' '));
+  EXPECT_EQ(*read_settings().text("MMEMDIRWIN"), st.s.MMEMDIRWIN);
+  const std::string file = read("LISPENDI.TXT");
+  EXPECT_NE(file.find("4     DECLARACIONES PENDIENTES"), std::string::npos);
+  if (c.pager) {
+    EXPECT_NE(viewed().find("4     DECLARACIONES PENDIENTES"), std::string::npos);
+    EXPECT_EQ(test_support::read_bytes(tools.file("pager-env")), "1/utf-8");
+  } else {
+    EXPECT_EQ(viewed(), "");
+  }
+  const Shot* message = first(seen, "¡ NO SE PUEDE EJECUTAR");
+  if (c.message.empty()) {
+    EXPECT_EQ(message, nullptr) << message->prompt();
+  } else {
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->prompt(), c.message);
+    // The list's screen is back under the message.
+    EXPECT_NE(message->row(3).find(" 4.2.- LISTADO DE RENTAS PENDIENTES DE IMPRIMIR "), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReturnLists, ViewerTest,
+                         ::testing::Values(ViewerCase{"less", "less", true, ""},
+                                           ViewerCase{"", "C:\\WINDOWS\\NOTEPAD", true, ""},
+                                           ViewerCase{"Less", "Less", false, "¡ NO SE PUEDE EJECUTAR Less !"},
+                                           ViewerCase{"/nohay/visor -R", "/nohay/visor -R", false,
+                                                      "¡ NO SE PUEDE EJECUTAR /nohay/visor !"}));
 
 // While one station waits for its printer the work table is held: a list at a
 // second station is refused and prints nothing. Giving the printer up ("-")
