@@ -101,8 +101,13 @@ ViewerPlan plan_viewer(std::string_view setting) {
     if (base_name(words.front()) != kViewerStandIn) return plan;
   }
   plan.utf8_copy = true;
-  plan.environment = {"LESSCHARSET=utf-8"};
+  plan.environment = {"LESSCHARSET=utf-8", "LESSSECURE=1"};
   return plan;
+}
+
+std::string viewer_program(std::string_view setting) {
+  const std::vector<std::string> words = split_command(plan_viewer(setting).command);
+  return words.empty() ? std::string(kViewerStandIn) : words.front();
 }
 
 RunResult show_in_viewer(std::string_view setting, const std::string& file, const RunHooks& hooks) {

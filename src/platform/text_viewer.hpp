@@ -16,11 +16,13 @@
 // lone F1 that a UTF-8 terminal cannot show. So `less` (standing in, or named by
 // the setting) is shown a UTF-8 copy of the file, made in a private temporary
 // folder and removed when the pager ends, with LESSCHARSET=utf-8 in its
-// environment whatever the locale says. Any other program gets the file itself,
-// untouched, and our environment.
+// environment whatever the locale says, and LESSSECURE=1: the pager's commands
+// that start a shell or an editor ("!", "|", "v") or open and write other files
+// are off, so that nobody leaves the program for a shell through the viewer. Any other
+// program gets the file itself, untouched, and our environment.
 //
-// Failures come back as values (RunResult): the program shows nothing when the
-// viewer cannot be started.
+// Failures come back as values (RunResult); the caller says on its message line
+// that the viewer (viewer_program) could not be started.
 #pragma once
 
 #include <string>
@@ -44,6 +46,8 @@ struct ViewerPlan {
   std::vector<std::string> environment;  // "NAME=value" added to its environment
 };
 ViewerPlan plan_viewer(std::string_view setting);
+// The program a setting runs, as a message names it ("less" for the stand-in).
+std::string viewer_program(std::string_view setting);
 
 // Shows `file` (a real path) with the viewer of `setting` and waits for it.
 RunResult show_in_viewer(std::string_view setting, const std::string& file, const RunHooks& hooks = {});

@@ -37,7 +37,8 @@ TEST(TextViewer, WindowsProgramsRunThePagerInstead) {
     const ViewerPlan plan = plan_viewer(c.setting);
     EXPECT_EQ(plan.command, c.command) << c.setting;
     EXPECT_EQ(plan.utf8_copy, c.utf8_copy) << c.setting;
-    EXPECT_EQ(plan.environment, c.utf8_copy ? Words{"LESSCHARSET=utf-8"} : Words{}) << c.setting;
+    EXPECT_EQ(plan.environment, c.utf8_copy ? (Words{"LESSCHARSET=utf-8", "LESSSECURE=1"}) : Words{}) << c.setting;
+    EXPECT_EQ(viewer_program(c.setting), split_command(c.command).front()) << c.setting;
   }
   EXPECT_TRUE(names_windows_program(kDefaultViewerSetting));
   EXPECT_FALSE(names_windows_program("less"));
@@ -56,7 +57,7 @@ TEST(TextViewer, ThePagerIsShownAUtf8Copy) {
   const std::string bin = dir / "bin";
   std::filesystem::create_directory(bin);
   const std::string report = "echo \"$1\" > " + (dir / "arg") + "\ncat \"$1\" > " + (dir / "seen") +
-                             "\nprintf %s \"${LESSCHARSET-unset}\" > " + (dir / "charset") + "\n";
+                             "\nprintf %s \"${LESSCHARSET-unset}/${LESSSECURE-unset}\" > " + (dir / "charset") + "\n";
   for (const char* name : {"less", "otherview"}) {
     write_bytes(bin + "/" + name, "#!/bin/sh\n" + report);
     ::chmod((bin + "/" + name).c_str(), 0755);
@@ -69,7 +70,7 @@ TEST(TextViewer, ThePagerIsShownAUtf8Copy) {
   ASSERT_TRUE(show_in_viewer(bin + "/less", file, hooks).started);
   EXPECT_EQ(calls, (Words{"before", "after"}));
   EXPECT_EQ(read_bytes(dir / "seen"), "España\r\n");
-  EXPECT_EQ(read_bytes(dir / "charset"), "utf-8");
+  EXPECT_EQ(read_bytes(dir / "charset"), "utf-8/1");  // the pager's shell commands off
   std::string copy = read_bytes(dir / "arg");
   copy.pop_back();  // echo's line end
   EXPECT_NE(copy, file);
@@ -78,10 +79,11 @@ TEST(TextViewer, ThePagerIsShownAUtf8Copy) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(copy).parent_path()));
 
   ::unsetenv("LESSCHARSET");
+  ::unsetenv("LESSSECURE");
   ASSERT_TRUE(show_in_viewer(bin + "/otherview ", file).started);
   EXPECT_EQ(read_bytes(dir / "arg"), file + "\n");
   EXPECT_EQ(read_bytes(dir / "seen"), "Espa\xF1" "a\r\n");
-  EXPECT_EQ(read_bytes(dir / "charset"), "unset");
+  EXPECT_EQ(read_bytes(dir / "charset"), "unset/unset");
 
   EXPECT_FALSE(show_in_viewer(bin + "/less", dir / "MISSING.TXT").started);
 }

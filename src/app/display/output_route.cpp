@@ -69,6 +69,11 @@ OutputRoute OutputRoute::screen(Session& s) { return OutputRoute(s, Route::scree
 
 std::optional<OutputRoute> OutputRoute::open_print(Session& s, std::string_view file_name,
                                                    const plat::PrinterPort& port) {
+  return open_print(s, file_name, kDisplayRun, port);
+}
+
+std::optional<OutputRoute> OutputRoute::open_print(Session& s, std::string_view file_name, const RunStyle& style,
+                                                   const plat::PrinterPort& port) {
   if (s.MMEMIMPWIN == "+") {
     std::optional<plat::LockedOutputFile> file;
     try {
@@ -81,13 +86,16 @@ std::optional<OutputRoute> OutputRoute::open_print(Session& s, std::string_view 
     OutputRoute run(s, Route::text_file, plat::PrintStream::to_memory(plat::SheetBreak::line_break));
     run.file_ = std::move(file);
     run.file_name_ = std::string(file_name);
+    run.style_ = style;
     return run;
   }
   if (!wait_for_printer(s, port)) return std::nullopt;
   OutputRoute run(s, Route::port, plat::PrintStream::to_port(port));
+  run.style_ = style;
   const long long lines = s.MLONG.to_int();
   if (lines >= 1 && lines <= 127) {
     run.stream_.write(plat::printer_codes::page_length(static_cast<int>(lines)));
+    if (style.cr_after_page_length) run.stream_.write("\r");
     run.stream_.setprc(0, 0);
   }
   return run;
@@ -98,13 +106,28 @@ void OutputRoute::say(int row, int col, std::string_view text) {
     s_->console.screen().say(row, col, safe_text(text));
     return;
   }
-  const std::string out = on_file() ? F_ALFAMIN(text) : safe_text(text);
-  if (out.empty()) {
+  print(row, col, on_file() ? F_ALFAMIN(text) : safe_text(text));
+}
+
+void OutputRoute::say_with_codes(int row, int col, std::string_view before, std::string_view text,
+                                 std::string_view after) {
+  if (!on_port()) {
+    say(row, col, text);
+    return;
+  }
+  std::string bytes(before);
+  bytes += safe_text(text);
+  bytes += after;
+  print(row, col, bytes);
+}
+
+void OutputRoute::print(int row, int col, std::string_view bytes) {
+  if (bytes.empty()) {
     move_to_row(row);
     return;
   }
   if (row < stream_.prow()) written_since_break_ = false;  // the write starts a new sheet
-  stream_.say(row, col, out);
+  stream_.say(row, col, bytes);
   written_since_break_ = true;
 }
 
@@ -116,7 +139,7 @@ void OutputRoute::move_to_row(int row) {
 
 void OutputRoute::page_break() {
   if (on_screen() || !written_since_break_) return;
-  if (on_file()) stream_.say(stream_.prow() + 1, 0, std::string(kRulerWidth, '-'));
+  if (on_file() && style_.text_ruler) stream_.say(stream_.prow() + 1, 0, std::string(kRulerWidth, '-'));
   stream_.eject();  // FF CR on the port; the line ended in the file
   written_since_break_ = false;
   s_->MLIN = 0;
@@ -151,8 +174,11 @@ void OutputRoute::close() {
                                console.backend().resume();
                                console.present();
                              }};
-  plat::show_in_viewer(s_->MMEMDIRWIN, file_->path(), hooks);  // its result is not reported
+  const plat::RunResult viewer = plat::show_in_viewer(s_->MMEMDIRWIN, file_->path(), hooks);
   file_->release();
+  // A viewer that ran is not judged by its exit status; one that could not be
+  // started is named, and the file stays for another program to show.
+  if (!viewer.started) show_message(*s_, msg::cannot_run(plat::viewer_program(s_->MMEMDIRWIN)));
 }
 
 }  // namespace app::display

@@ -15,8 +15,8 @@
 //     it is not ready the bell, row 23 "¡ IMPRESORA NO PREPARADA !  (-) No Imprimir"
 //     and a key: "-" gives the run up, any other key tests again. The run opens at
 //     (0,0) with ESC "C" MLONG (the page length; not sent when MLONG is outside
-//     1-127) and the position set back to (0,0). The bytes go to the port whole at
-//     close().
+//     1-127), followed by CR in the runs of the lists and reports (RunStyle), and
+//     the position set back to (0,0). The bytes go to the port whole at close().
 //   - text file (MMEMIMPWIN "+"): the named file of the working folder is opened
 //     without following a symbolic link and without truncating it; a symbolic
 //     link, a non-regular file or a file that cannot be created gives the bell,
@@ -27,7 +27,10 @@
 //     (the file emptied first) at close(), the viewer runs (MMEMDIRWIN without its
 //     blanks, the file name as its argument; MCCOMMAND keeps the command line), and
 //     the lock is let go only when the viewer has ended, so two stations printing
-//     the same display each see their own file.
+//     the same display each see their own file. A viewer that cannot be started
+//     (not found, not executable) gives the bell, "¡ NO SE PUEDE EJECUTAR
+//     <program> !" on row 23 and a key; the file stays as written. The viewer's
+//     own exit status is not looked at.
 //
 // Positioned writes on the print routes follow plat::PrintStream: a later row is
 // reached with CR LF, an earlier column on the same row with CR and blanks, an
@@ -39,12 +42,16 @@
 // becomes a blank (safe_text), so a stored ESC or FF never acts as a printer
 // command; on the text file the text goes through F_ALFAMIN (form_writer.hpp),
 // here and nowhere else, so every text of the file is converted exactly once.
-// The route's own codes (ESC "C", FF CR) are written by the route itself.
+// The route's own codes (ESC "C", FF CR) are written by the route itself; a
+// caller's printer codes (condensed, double width) go with say_with_codes(), raw
+// on the port around a text made safe, as the office print runs send theirs
+// (OfficePrint::say_code, office_common.hpp).
 //
-// Breaks: page_break() ends a sheet: FF CR on the port, a ruler of 79 "-" on the
-// next line of the text file (then a fresh line); MLIN becomes 0. A break with
-// nothing written since the last one writes nothing, and close() ends the last
-// sheet the same way, so a run ends with exactly one break (never a blank sheet).
+// Breaks: page_break() ends a sheet: FF CR on the port; on the text file the line
+// is ended, after a ruler of 79 "-" on the next line in the displays' runs (the
+// lists and reports have none); MLIN becomes 0. A break with nothing written since
+// the last one writes nothing, and close() ends the last sheet the same way, so a
+// run ends with exactly one break (never a blank sheet).
 //
 // Errors: a port that refuses the run at close(), or a file that cannot be
 // written, shows "¡ ERROR AL IMPRIMIR !" and a key; nothing throws from
@@ -75,6 +82,20 @@ bool wait_for_printer(Session& s, const plat::PrinterPort& port);
 // The ruler that ends a page in a text file.
 inline constexpr int kRulerWidth = 79;
 
+// What a caller's print runs add to the route's own bytes.
+struct RunStyle {
+  bool cr_after_page_length = false;  // the port's ESC "C" MLONG is followed by CR
+  bool text_ruler = true;             // a sheet of the text file ends with the ruler
+};
+// The displays of the returns: ESC "C" MLONG alone; every sheet of the text file
+// ends with the ruler.
+inline constexpr RunStyle kDisplayRun{};
+// The informative lists and the comparison report: ESC "C" MLONG CR; the text
+// file has no ruler.
+inline constexpr RunStyle kReportRun{.cr_after_page_length = true, .text_ruler = false};
+// The statistics: ESC "C" MLONG alone; the text file has no ruler.
+inline constexpr RunStyle kStatisticsRun{.cr_after_page_length = false, .text_ruler = false};
+
 class OutputRoute {
  public:
   // The screen.
@@ -83,6 +104,9 @@ class OutputRoute {
   // working folder, "-" the printer `port`). nullopt when it did not start (the
   // user gave it up, or the file was refused; the message has been shown).
   static std::optional<OutputRoute> open_print(Session& s, std::string_view file_name,
+                                               const plat::PrinterPort& port = plat::PrinterPort::from_environment());
+  // The same in the given style (kDisplayRun above).
+  static std::optional<OutputRoute> open_print(Session& s, std::string_view file_name, const RunStyle& style,
                                                const plat::PrinterPort& port = plat::PrinterPort::from_environment());
 
   OutputRoute(OutputRoute&&) noexcept = default;
@@ -101,6 +125,10 @@ class OutputRoute {
   // print routes an empty text (also one that the conversion empties) only moves
   // the head to the row.
   void say(int row, int col, std::string_view text);
+  // A data text between printer codes at (row, col): on the port the codes go
+  // raw around the text made safe; on the screen and the text file, where the
+  // codes mean nothing, the text alone as say() writes it.
+  void say_with_codes(int row, int col, std::string_view before, std::string_view text, std::string_view after);
   // Moves the print head to `row` writing nothing; nothing on the screen.
   void move_to_row(int row);
   // Ends a sheet (see above).
@@ -116,12 +144,16 @@ class OutputRoute {
  private:
   OutputRoute(Session& s, Route route, plat::PrintStream stream);
   void fail(std::string_view what);
+  // The bytes at (row, col) of a print route as they are; an empty text only
+  // moves the head to the row.
+  void print(int row, int col, std::string_view bytes);
 
   Session* s_;
   Route route_;
   plat::PrintStream stream_;
   std::optional<plat::LockedOutputFile> file_;  // the text-file route, locked
   std::string file_name_;
+  RunStyle style_;
   bool written_since_break_ = false;
 };
 

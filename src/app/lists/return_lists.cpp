@@ -16,8 +16,9 @@
 // viewer, output_route.hpp) while RENALFAB is still held; one with none shows its
 // message and writes no file. Lines go out through the form-line writer
 // (form_writer.hpp) with no template: each write moves down and puts a value at
-// a column. On the printer port every page gets a header with its number; a text
-// file has one header at its top.
+// a column. On the printer port the run opens with the page length and CR, and
+// every page gets a header with its number, the title (and subtitle) condensed
+// and double width; a text file has one header at its top and no closing ruler.
 //
 // The lists only read the family table, without locks. Every way out after the
 // work table was taken closes it; a work table that is missing, damaged or of
@@ -122,6 +123,7 @@ constexpr int kNumberCol = 30;
 constexpr int kNoteCol = 35;
 constexpr int kOrderCol = 29;
 constexpr int kConfirmCol = 19;
+constexpr int kHeadingCol = 13;
 
 // ---- The list state ------------------------------------------------------------
 
@@ -469,7 +471,7 @@ class ListWriter {
     if (st_.MPAGINA > 1 && !out_.on_port()) return;
     F_VISU(s_, out_, 0, 1, 5, "Fecha : " + xb::dtoc(s_.MFECHA));
     if (out_.on_port()) F_VISU(s_, out_, 0, 0, 60, std::string(kPage) + xb::str(xb::Decimal(st_.MPAGINA), 2));
-    F_VISU(s_, out_, 0, 2, 13, st_.MTITULO);
+    heading(st_.MTITULO);
     switch (info_.kind) {
       case ListKind::unfinished:
         F_VISU(s_, out_, 0, 2, 13, std::string("NUMERO  NOMBRE"));
@@ -478,7 +480,7 @@ class ListWriter {
         break;
       case ListKind::pending:
       case ListKind::printed:
-        F_VISU(s_, out_, 0, 2, 13, std::string(kOrdinary));
+        heading(kOrdinary);
         F_VISU(s_, out_, 0, 2, 13, std::string("NUMERO  DECLAR.   NOMBRE "));
         F_VISU(s_, out_, 0, 1, 13, std::string(53, '-'));
         break;
@@ -489,6 +491,15 @@ class ListWriter {
         F_VISU(s_, out_, 0, 1, 13, std::string(61, '-'));
         break;
     }
+  }
+
+  // Two lines down, a heading at column 13: condensed and double width on the
+  // printer port, back to normal after it.
+  void heading(std::string_view text) {
+    namespace pc = plat::printer_codes;
+    s_.MLIN += 2;
+    out_.say_with_codes(s_.MLIN, kHeadingCol, std::string(pc::kCondensedOn) + std::string(pc::kWideOn), text,
+                        std::string(pc::kCondensedOff) + std::string(pc::kWideOff));
   }
 
   Session& s_;
@@ -608,7 +619,7 @@ void ENTRALIS(Session& s) {
     return;
   }
 
-  std::optional<OutputRoute> out = OutputRoute::open_print(s, info->file);
+  std::optional<OutputRoute> out = OutputRoute::open_print(s, info->file, display::kReportRun);
   lista(s);
   if (!out) return;
   s.MOPCION = "3";

@@ -95,7 +95,7 @@ void put_fields(Session& s, std::string& MSUENA) {
     return false;
   });
   ed.get(8, kFieldCol, con::var("MMEMIMPWIN", s.MMEMIMPWIN), "#", {}, one_of(s, s.MMEMIMPWIN, "+-"));
-  ed.get(9, kFieldCol, con::var("MMEMDIRWIN", s.MMEMDIRWIN), "@!");
+  ed.get(9, kFieldCol, con::var("MMEMDIRWIN", s.MMEMDIRWIN));  // as typed: program names tell capitals apart
   ed.get(11, kFieldCol, con::var("MMEMIMPRE", s.MMEMIMPRE), "#", {}, one_of(s, s.MMEMIMPRE, "+-"));
   ed.get(12, kFieldCol, con::var("MLONG", s.MLONG), "99", {}, number_check(s, s.MLONG, 72, 66, true));
   ed.get(13, kFieldCol, con::var("MSUENA", MSUENA), "#", {}, one_of(s, MSUENA, "+-"));

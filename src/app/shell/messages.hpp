@@ -59,6 +59,11 @@ inline std::string cannot_create(std::string_view file) {
   text += kNoSePuedeCrearTail;
   return text;
 }
+inline constexpr std::string_view kNoSePuedeEjecutarHead = "¡ NO SE PUEDE EJECUTAR "_cp850;
+// "¡ NO SE PUEDE EJECUTAR <program> !": the viewer of the settings could not be started.
+inline std::string cannot_run(std::string_view program) {
+  return std::string(kNoSePuedeEjecutarHead) + std::string(program) + " !";
+}
 
 // ---- Start-up: the settings file and the tables (the run cannot go on) ----
 std::string missing_file(std::string_view file);         // "¡ FALTA EL FICHERO <file> !"

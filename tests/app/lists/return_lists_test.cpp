@@ -16,7 +16,9 @@
 
 #include "../register/family_test_support.hpp"
 #include "app/lists/lists.hpp"
+#include "app/maint/maintenance.hpp"
 #include "app/shell/menus.hpp"
+#include "support/captured_port.hpp"
 #include "support/golden.hpp"
 #include "support/office_builder.hpp"
 #include "support/temp_dir.hpp"
@@ -37,6 +39,13 @@ const app::Dispatch kDispatch{kEntries, {}};
 std::string list(char option, const std::string& keys) { return std::string("4") + option + keys + "--+"; }
 // Both limits kept, the order, "¿ CORRECTO ?" answered with Enter.
 std::string whole(char order) { return std::string("{Enter}{Enter}") + order + "{Enter}{Enter}"; }
+
+// How often `what` occurs in `text`.
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
 
 class ReturnListsTest : public app::test::RegisterFixture {
  protected:
@@ -155,6 +164,9 @@ TEST_P(ListFileTest, TheListIsWrittenAndShown) {
   const std::string bytes = read(c.file);
   test_support::expect_golden("lists", c.golden, bytes);
   EXPECT_EQ(viewed(), bytes);
+  // No printer codes in the file, and no ruler closing it.
+  EXPECT_EQ(bytes.find_first_of("\x0E\x0F\x12\x14"), std::string::npos);
+  EXPECT_EQ(bytes.find(std::string(79, '-')), std::string::npos);
   if (!c.total.empty()) {
     EXPECT_NE(bytes.find(c.total + "\r\n"), std::string::npos) << bytes;
   }
@@ -279,16 +291,121 @@ TEST_F(ReturnListsTest, PagesOfThePortAndOneHeaderInTheFile) {
   drive(st, list('6', whole('-')));
   ::unsetenv("QUIRMEDA_PRINTER");
   const std::string bytes = test_support::read_bytes(port);
-  // 16 persons listed: 6 pages, 5 ejects between them and 1 at the end.
-  EXPECT_EQ(bytes.substr(0, 3),
+  // 16 persons listed: 6 pages, 5 ejects between them and 1 at the end; the
+  // page length set with CR after it, the title condensed and wide on each page.
+  EXPECT_EQ(bytes.substr(0, 4),
             "\x1B"
-            "C\x11");
+            "C\x11\r");
+  EXPECT_EQ(count(bytes, "\x0F\x0E 4.6.- LISTADO TOTAL DE DECLARANTES \x12\x14"), 6u);
   EXPECT_NE(bytes.find("P\xA0gina :  6"), std::string::npos);
   EXPECT_EQ(bytes.find("P\xA0gina :  7"), std::string::npos);
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\x0C'), 6);
   EXPECT_NE(bytes.find("\xB3   R E N T A    \xB3"), std::string::npos);
   EXPECT_EQ(viewed(), "");
 }
+
+// On the printer the page length is followed by CR, and the title and the
+// subtitle of the header go condensed and double width (SI SO before, DC2 DC4
+// after); the rest of the header is plain.
+TEST_F(ReturnListsTest, OnThePrinterTheTitlesAreCondensedAndWide) {
+  Station& st = office();
+  st.s.MMEMIMPWIN = "-";
+  const test_support::CapturedPort port(tools.file("port.prn"));
+  drive(st, list('2', whole('-')));
+
+  const std::string margin(13, ' ');
+  const std::string date = "Fecha : 15-03-16";
+  const std::string head = std::string("\x1B" "CH\r") + "\r\n" + std::string(5, ' ') + date +
+                           std::string(60 - 5 - date.size(), ' ') + "P\xA0gina :  1" + "\r\n\r\n" + margin +
+                           "\x0F\x0E 4.2.- LISTADO DE RENTAS PENDIENTES DE IMPRIMIR \x12\x14" + "\r\n\r\n" + margin +
+                           "\x0F\x0E" "DECLARACIONES ORDINARIAS\x12\x14" + "\r\n\r\n" + margin +
+                           "NUMERO  DECLAR.   NOMBRE \r\n" + margin + std::string(53, '-') + "\r\n";
+  const std::string bytes = port.bytes();
+  EXPECT_EQ(bytes.substr(0, head.size()), head);
+  EXPECT_EQ(count(bytes, "\x0F\x0E"), 2u);
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\x0C\r");  // the one eject, at the end
+  EXPECT_EQ(viewed(), "");
+}
+
+// PATH with `folder` in front of it for the life of the object.
+class PathInFront {
+ public:
+  explicit PathInFront(const std::string& folder) {
+    const char* old = std::getenv("PATH");
+    old_ = old != nullptr ? old : "";
+    ::setenv("PATH", (folder + ":" + old_).c_str(), 1);
+  }
+  ~PathInFront() { ::setenv("PATH", old_.c_str(), 1); }
+  PathInFront(const PathInFront&) = delete;
+  PathInFront& operator=(const PathInFront&) = delete;
+
+ private:
+  std::string old_;
+};
+
+struct ViewerCase {
+  std::string typed;    // typed at the viewer field of 5.4; empty: the office's setting kept
+  std::string stored;   // the setting afterwards, without its blanks
+  bool pager;           // the pager ran (the "less" on PATH)
+  std::string message;  // row 23 after the list; empty: none
+  friend void PrintTo(const ViewerCase& c, std::ostream* os) { *os << (c.typed.empty() ? "kept" : c.typed); }
+};
+
+class ViewerTest : public ReturnListsTest, public ::testing::WithParamInterface<ViewerCase> {};
+
+// The viewer typed at the settings screen (5.4) keeps the case typed, and the
+// next list's file is shown with it: "less" runs the pager (a stub on PATH that
+// notes its environment and ends with status 3, which is not reported), as the
+// office's Windows editor does through the stand-in, both with the pager's
+// commands that reach a shell turned off (LESSSECURE=1); a program that is not
+// there is named on row 23, and the list's file stays.
+TEST_P(ViewerTest, TheViewerOfTheSettingsShowsTheList) {
+  const ViewerCase& c = GetParam();
+  const std::string bin = tools.file("bin");
+  std::filesystem::create_directory(bin);
+  test_support::write_bytes(bin + "/less", "#!/bin/sh\ncp \"$1\" \"" + tools.file("viewed") +
+                                               "\"\nprintf %s \"$LESSSECURE/$LESSCHARSET\" > \"" +
+                                               tools.file("pager-env") + "\"\nexit 3\n");
+  ::chmod((bin + "/less").c_str(), 0755);
+  const PathInFront path_in_front(bin);
+
+  Station& st = office();
+  std::array<app::EntryPoint, 2> entries{{{"ENTRALIS", &app::lists::ENTRALIS}, {"ENTRAMAN", &app::maint::ENTRAMAN}}};
+  const app::Dispatch dispatch{entries, {}};
+  st.s.dispatch = &dispatch;
+  st.s.MMEMDIRWIN = "C:\\WINDOWS\\NOTEPAD" + std::string(21, ' ');
+  const std::string settings = c.typed.empty()
+                                   ? "54{Enter}-"  // Enter at the question: saved as it is
+                                   : "54+{Enter}{Enter}" + c.typed + "{Ctrl+Y}{PgDn}{Enter}-";
+  const auto seen = drive(st, settings + list('2', whole('-') + (c.message.empty() ? "" : "{Enter}")));
+
+  EXPECT_EQ(st.s.MMEMDIRWIN, c.stored + std::string(39 - c.stored.size(), ' '));
+  EXPECT_EQ(*read_settings().text("MMEMDIRWIN"), st.s.MMEMDIRWIN);
+  const std::string file = read("LISPENDI.TXT");
+  EXPECT_NE(file.find("4     DECLARACIONES PENDIENTES"), std::string::npos);
+  if (c.pager) {
+    EXPECT_NE(viewed().find("4     DECLARACIONES PENDIENTES"), std::string::npos);
+    EXPECT_EQ(test_support::read_bytes(tools.file("pager-env")), "1/utf-8");
+  } else {
+    EXPECT_EQ(viewed(), "");
+  }
+  const Shot* message = first(seen, "¡ NO SE PUEDE EJECUTAR");
+  if (c.message.empty()) {
+    EXPECT_EQ(message, nullptr) << message->prompt();
+  } else {
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->prompt(), c.message);
+    // The list's screen is back under the message.
+    EXPECT_NE(message->row(3).find(" 4.2.- LISTADO DE RENTAS PENDIENTES DE IMPRIMIR "), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReturnLists, ViewerTest,
+                         ::testing::Values(ViewerCase{"less", "less", true, ""},
+                                           ViewerCase{"", "C:\\WINDOWS\\NOTEPAD", true, ""},
+                                           ViewerCase{"Less", "Less", false, "¡ NO SE PUEDE EJECUTAR Less !"},
+                                           ViewerCase{"/nohay/visor -R", "/nohay/visor -R", false,
+                                                      "¡ NO SE PUEDE EJECUTAR /nohay/visor !"}));
 
 // While one station waits for its printer the work table is held: a list at a
 // second station is refused and prints nothing. Giving the printer up ("-")

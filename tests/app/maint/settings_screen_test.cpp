@@ -180,6 +180,22 @@ TEST_F(SettingsScreenTest, WorkDateIsEditedButNeverSaved) {
   EXPECT_EQ(read_settings().find("MFECHA"), nullptr);
 }
 
+// The viewer is a program name of a system that tells capitals apart: it is
+// shown, kept and saved as typed, in its stored width.
+TEST_F(SettingsScreenTest, TheViewerKeepsTheCaseTyped) {
+  Station& st = started(sample_settings());
+  run(st, "4+" + to_field(2) + "less -R{Ctrl+Y}{PgDn}{Enter}-");
+  const std::string viewer = "less -R" + std::string(32, ' ');
+  ASSERT_NE(question(), nullptr);
+  EXPECT_EQ(at(*question(), 9, 32, 39), "C:\\WINDOWS\\NOTEPAD" + std::string(21, ' '));
+  // The question again after the edit pass.
+  const Shot* again = question(static_cast<std::size_t>(question() - shots.data()) + 1);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(at(*again, 9, 32, 39), viewer);
+  EXPECT_EQ(st.s.MMEMDIRWIN, viewer);
+  EXPECT_EQ(*read_settings().text("MMEMDIRWIN"), viewer);
+}
+
 // Values outside a field's choices are refused with the bell; the cursor stays.
 struct RefusedCase {
   int field;
