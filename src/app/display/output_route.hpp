@@ -15,7 +15,7 @@
 //     it is not ready the bell, row 23 "¡ IMPRESORA NO PREPARADA !  (-) No Imprimir"
 //     and a key: "-" gives the run up, any other key tests again. The run opens at
 //     (0,0) with ESC "C" MLONG (the page length; not sent when MLONG is outside
-//     1-127), followed by CR in the runs of the lists and reports (RunStyle), and
+//     1-127), followed by CR in the runs of the informative lists (RunStyle), and
 //     the position set back to (0,0). The bytes go to the port whole at close().
 //   - text file (MMEMIMPWIN "+"): the named file of the working folder is opened
 //     without following a symbolic link and without truncating it; a symbolic
@@ -90,11 +90,8 @@ struct RunStyle {
 // The displays of the returns: ESC "C" MLONG alone; every sheet of the text file
 // ends with the ruler.
 inline constexpr RunStyle kDisplayRun{};
-// The informative lists and the comparison report: ESC "C" MLONG CR; the text
-// file has no ruler.
-inline constexpr RunStyle kReportRun{.cr_after_page_length = true, .text_ruler = false};
-// The statistics: ESC "C" MLONG alone; the text file has no ruler.
-inline constexpr RunStyle kStatisticsRun{.cr_after_page_length = false, .text_ruler = false};
+// The informative lists: ESC "C" MLONG CR; the text file has no ruler.
+inline constexpr RunStyle kListRun{.cr_after_page_length = true, .text_ruler = false};
 
 class OutputRoute {
  public:

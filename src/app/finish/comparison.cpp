@@ -203,7 +203,7 @@ void IMPRCOMP(Session& s) {
     return;
   }
   clear_message_line(s);
-  std::optional<OutputRoute> out = OutputRoute::open_print(s, kFileName, display::kReportRun);
+  std::optional<OutputRoute> out = OutputRoute::open_print(s, kFileName);
   if (!out) {
     family_record(s);
     return;

@@ -619,7 +619,7 @@ void ENTRALIS(Session& s) {
     return;
   }
 
-  std::optional<OutputRoute> out = OutputRoute::open_print(s, info->file, display::kReportRun);
+  std::optional<OutputRoute> out = OutputRoute::open_print(s, info->file, display::kListRun);
   lista(s);
   if (!out) return;
   s.MOPCION = "3";

@@ -344,7 +344,7 @@ void ENTESTAD(Session& s) {
     // The route: a print run that does not start goes back to the screen.
     std::optional<OutputRoute> out;
     if (printing(s)) {
-      out = OutputRoute::open_print(s, kFileName, display::kStatisticsRun);
+      out = OutputRoute::open_print(s, kFileName);
       if (!out) {
         F_OPCESTAD(s);
         continue;

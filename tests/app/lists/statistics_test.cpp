@@ -251,7 +251,6 @@ TEST_F(StatisticsTest, PrintedToTheTextFile) {
   EXPECT_EQ(work.substr(39, 40), "  20,000.00  100     25,000.00  100   25");
   EXPECT_EQ(lines[26].substr(39, 40), work.substr(39, 40));  // the income base
   EXPECT_EQ(lines[29], " IMPUESTO SOBRE EL PATRIMONIO");
-  EXPECT_EQ(file.find(std::string(79, '-')), std::string::npos);  // no ruler closes the file
   // Back at the member prompt in printer mode (the prompt waits again after "+").
   const std::vector<const Shot*> asks = all_waiting_at(kAsk);
   ASSERT_EQ(asks.size(), 3U);
