@@ -24,7 +24,7 @@ constexpr int kNetRow = 11;
 
 constexpr std::string_view kKeys = "123456";
 constexpr std::string_view kDescriptionHint =
-    "En blanco anula. Si Familia Numerosa : Nº Identificación/ Nombre/ Descripción"_cp850;
+    "En blanco anula. Si Familia Numerosa : Nº título/ Nombre/ Descripción"_cp850;
 constexpr std::string_view kKeyHint = "Válido [1]/[2]/[3]/[4]/[5]/[6]"_cp850;
 constexpr std::string_view kDateHint = "Formato dd-mm-aa";
 constexpr std::string_view kDisabledHint = "NIF del Discapacitado";
