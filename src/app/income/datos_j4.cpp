@@ -203,7 +203,7 @@ const SectionScreenDef* datos_j4(std::string_view stored) { return stored == "J4
 std::vector<ScreenLayout> datos_j4_layouts() {
   ScreenLayout disabled = section_layout(def(), "DATOSJ4 key 4");
   disabled.labels = {{6, 48, std::string(kDisabledFrame)}};
-  disabled.fields.push_back({6, 55, 9, "A_TEXTOELE[3]"});
+  disabled.fields.push_back({6, 55, 9, "A_TEXTOELE[3]", hint_texts(hint(1, std::string(kDisabledHint)), "A_TEXTOELE[3]")});
   return {section_layout(def(), "DATOSJ4"), disabled};
 }
 
