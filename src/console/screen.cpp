@@ -109,6 +109,7 @@ std::optional<ColorSet> ColorSet::with(std::string_view text) const {
 }
 
 Screen::Screen() : color_string_(kDefaultColorString) {
+  text_limit_.fill(kCols - 1);
   for (auto& c : cells_) c = Cell{' ', attr(1)};
   // The first present() sends everything.
   for (auto& ch : changes_) ch = RowChange{0, kCols - 1};
@@ -133,11 +134,21 @@ void Screen::say(int row, int col, std::string_view text) { say(row, col, text, 
 
 void Screen::say(int row, int col, std::string_view text, std::uint8_t attr) {
   if (!on_screen(row, col)) return;
-  int n = static_cast<int>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(kCols - col)));
+  const int room = std::max(0, text_limit_[static_cast<std::size_t>(row)] + 1 - col);
+  int n = static_cast<int>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(room)));
   for (int i = 0; i < n; ++i)
     put(row, col + i, Cell{static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]), attr});
   cur_row_ = row;
   cur_col_ = col + n;
+}
+
+void Screen::set_text_limit(int row, int last_col) {
+  if (row < 0 || row >= kRows) return;
+  text_limit_[static_cast<std::size_t>(row)] = std::clamp(last_col, 0, kCols - 1);
+}
+
+int Screen::text_limit(int row) const {
+  return row >= 0 && row < kRows ? text_limit_[static_cast<std::size_t>(row)] : kCols - 1;
 }
 
 void Screen::clear() {

@@ -48,11 +48,16 @@ class Screen {
   const Cell& cell(int row, int col) const;
 
   // Writes `text` (code page 850 bytes) at (row, col) in the standard colour, or
-  // in `attr`. Never wraps or scrolls: what falls past column 79 is cut; writing
-  // the bottom-right cell scrolls nothing. The cursor then stands after the text.
-  // Positions outside the screen write nothing.
+  // in `attr`. Never wraps or scrolls: what falls past column 79 (or past the
+  // row's text limit) is cut; writing the bottom-right cell scrolls nothing. The
+  // cursor then stands after what was written. Positions outside the screen
+  // write nothing.
   void say(int row, int col, std::string_view text);
   void say(int row, int col, std::string_view text, std::uint8_t attr);
+  // Text written on `row` stops at column `last_col`: the cells past it belong
+  // to a frame, which only box() and clear_area() reach. kCols - 1 lifts it.
+  void set_text_limit(int row, int last_col);
+  int text_limit(int row) const;
   // Every cell blank in the standard colour; the cursor to (0, 0).
   void clear();
   // Blanks the rectangle (inclusive corners) in the standard colour.
@@ -103,6 +108,7 @@ class Screen {
 
   std::array<Cell, kRows * kCols> cells_{};
   std::array<RowChange, kRows> changes_{};
+  std::array<int, kRows> text_limit_{};
   ColorSet colors_{};
   std::string color_string_;
   bool monochrome_ = false;

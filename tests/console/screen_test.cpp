@@ -51,6 +51,26 @@ TEST(Screen, SayWritesInTheStandardColourCutsAtTheEdgeAndLeavesTheCursorAfter) {
   EXPECT_EQ(s.col(), 80);
 }
 
+// A row with a text limit keeps the cells past it for its frame: text stops
+// there, the frame drawn by box() and the clearing reach them.
+TEST(Screen, TextStopsAtTheRowsLimitAndLeavesTheFrameCell) {
+  Screen s;
+  s.box(22, 0, 24, 79, "+-+|+-+|");
+  s.set_text_limit(23, 78);
+  EXPECT_EQ(s.text_limit(23), 78);
+  EXPECT_EQ(s.text_limit(22), 79);
+  s.say(23, 4, std::string(77, 'x'));
+  EXPECT_EQ(bytes(s, 23, 76, 4), "xxx|");
+  EXPECT_EQ(s.col(), 79);
+  s.say(23, 79, "y");
+  EXPECT_EQ(s.cell(23, 79).ch, '|');
+  s.say(22, 78, "ab");  // another row: to column 79
+  EXPECT_EQ(bytes(s, 22, 78, 2), "ab");
+  s.set_text_limit(23, kCols - 1);
+  s.say(23, 79, "z");
+  EXPECT_EQ(s.cell(23, 79).ch, 'z');
+}
+
 TEST(Screen, WritingTheBottomRightCellScrollsNothing) {
   Screen s;
   s.say(0, 0, "top");

@@ -321,7 +321,7 @@ void run_batch(Session& s, const BatchForm& form) {
     std::string copia = " ";
     screen(s).say(form.erase_row, 10, kErase);
     s.editor.get(form.erase_row, kFieldCol, con::var("M_COPIA", copia), "#", {},
-                 [&s, &copia] { return F_MENU(s, copia, " +"); });
+                 [&s, &copia] { return one_key_check(s, copia, " +", " "); });
     s.editor.read();
 
     clear_message_line(s);

@@ -294,6 +294,7 @@ std::vector<ScreenLayout> datos_d4_layouts() {
   w.A_ELEMENTO.assign(kAmounts + 1, Decimal());
   w.M_LARGO = kModuleRows;
   add_places(l.fields, layout(Group<ItemWork>{module_fields()}, w));
+  l.prompts.push_back({kPromptCol, std::string(kWrongEpigraph), "wrong epigraph"});
   return {l};
 }
 

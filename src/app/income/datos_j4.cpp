@@ -24,7 +24,7 @@ constexpr int kNetRow = 11;
 
 constexpr std::string_view kKeys = "123456";
 constexpr std::string_view kDescriptionHint =
-    "En blanco anula. Si Familia Numerosa : Nº Identificación/ Nombre/ Descripción"_cp850;
+    "En blanco anula. Si Familia Numerosa : Nº título/ Nombre/ Descripción"_cp850;
 constexpr std::string_view kKeyHint = "Válido [1]/[2]/[3]/[4]/[5]/[6]"_cp850;
 constexpr std::string_view kDateHint = "Formato dd-mm-aa";
 constexpr std::string_view kDisabledHint = "NIF del Discapacitado";
@@ -203,7 +203,7 @@ const SectionScreenDef* datos_j4(std::string_view stored) { return stored == "J4
 std::vector<ScreenLayout> datos_j4_layouts() {
   ScreenLayout disabled = section_layout(def(), "DATOSJ4 key 4");
   disabled.labels = {{6, 48, std::string(kDisabledFrame)}};
-  disabled.fields.push_back({6, 55, 9, "A_TEXTOELE[3]"});
+  disabled.fields.push_back({6, 55, 9, "A_TEXTOELE[3]", hint_texts(hint(1, std::string(kDisabledHint)), "A_TEXTOELE[3]")});
   return {section_layout(def(), "DATOSJ4"), disabled};
 }
 

@@ -164,6 +164,19 @@ bool F_MOSTRARE(Session& s) {
   return true;
 }
 
+ScreenLayout section_menu_layout() {
+  ScreenLayout l = caption_page("ENTRAREN section menu", "0 ", 0);
+  l.fields.push_back({23, 19, 2, "MOPCION"});
+  for (const Marker& m : kMarkers) l.marks.push_back({m.row, m.col, 2, "-> " + std::to_string(m.row) + "," + std::to_string(m.col)});
+  l.prompts.push_back({kPromptCol, std::string(kOpcionPrompt), "option prompt"});
+  l.prompts.push_back(declarant_prompt());
+  // The item prompt over every section page, with its longer message.
+  for (std::string_view prompt : {kElementoPrompt, kElementoImportPrompt})
+    for (std::string_view message : {kNoExiste, kNoTiene})
+      l.prompts.push_back({kPromptCol, std::string(prompt) + std::string(message), "item prompt"});
+  return l;
+}
+
 void ENTRAREN(Session& s) {
   income_return_pending(s, true);
   UNLOCK(s);

@@ -26,6 +26,7 @@
 
 #include "app/income/item_store.hpp"
 #include "app/income/section_screen.hpp"
+#include "app/shell/screen_table.hpp"
 #include "app/shell/session.hpp"
 
 namespace app::income {
@@ -49,5 +50,8 @@ void F_ELEMENTO(Session& s, ItemWork& w, bool import = false);
 // next answer to close; "¡ NO TIENE ! " in `message` when the scope is empty
 // (and no window). False when no window was opened.
 bool LOCAELEM(Session& s, ItemWork& w, std::string& message);
+
+// The section menu for the layout check: its page, its answer, the markers.
+ScreenLayout section_menu_layout();
 
 }  // namespace app::income

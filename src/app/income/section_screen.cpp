@@ -156,6 +156,7 @@ ScreenLayout section_layout(const SectionScreenDef& def, std::string name,
   if (prepare) prepare(w);
   ScreenLayout l = caption_page(std::move(name), def.section, 0);
   for (const Group<ItemWork>& g : def.groups(w)) add_places(l.fields, layout(g, w));
+  if (def.wealth_band) l.prompts = wealth_band_prompts();
   return l;
 }
 

@@ -286,6 +286,14 @@ void finish(Session& s, const ItemWork& w, const con::SavedArea& rows, int area)
 
 }  // namespace
 
+std::vector<PromptText> wealth_band_prompts() {
+  std::vector<PromptText> out{{kPromptCol, hint_line(1, kClassHint), "MCLAVEPATR"},
+                              {kPromptCol, std::string(kValueHint), "MVALORPATR"}};
+  for (std::string_view hint : {kTenureHint, kUseHint, kEstateHint, kRentHint, kRightHint, kBlancoBorra})
+    out.push_back({kPromptCol, hint_line(1, hint), "band piece"});
+  return out;
+}
+
 std::vector<long> free_wealth_items(Session& s, const Decimal& family, std::string_view person) {
   s.areas.select(kAreaRenta);
   xb::WorkArea& a = s.areas.current();

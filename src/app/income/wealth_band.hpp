@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "app/income/item_store.hpp"
+#include "app/shell/screen_table.hpp"
 #include "app/shell/session.hpp"
 
 namespace app::income {
@@ -49,6 +50,10 @@ bool F_ASIGPATR(Session& s, ItemWork& w);
 // The record numbers of the free wealth items of family `family`, person
 // `person`, in index order (area 3, order 1 left selected).
 std::vector<long> free_wealth_items(Session& s, const xb::Decimal& family, std::string_view person);
+
+// The hints the band writes on row 23, for the layout check of the screens
+// that offer it.
+std::vector<PromptText> wealth_band_prompts();
 
 // The answers the class prompt accepts, two characters each.
 inline constexpr std::string_view kWealthBandAnswers = "  . + A B C1C2D E F1F2G1G2G3G4H1H2I J K L M N O P Q DE";

@@ -15,8 +15,10 @@
 #include "app/income/datos_j4.hpp"
 #include "app/income/datos_m.hpp"
 #include "app/income/datos_od.hpp"
+#include "app/income/section_menu.hpp"
 #include "app/register/register_screens.hpp"
 #include "app/wealth/wealth_dc.hpp"
+#include "app/wealth/wealth_entry.hpp"
 #include "app/wealth/wealth_grid.hpp"
 #include "xbase/num/strings.hpp"
 
@@ -24,6 +26,8 @@ namespace app {
 
 std::vector<ScreenLayout> all_screen_layouts() {
   std::vector<ScreenLayout> all = register_screen_layouts();
+  all.push_back(income::section_menu_layout());
+  all.push_back(wealth::wealth_menu_layout());
   for (ScreenLayout& l : income::activity_import_layouts()) all.push_back(std::move(l));
   all.push_back(income::datos_a_layout());
   all.push_back(income::datos_b_layout());

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/register/code_tables.hpp"
 #include "app/register/cover_bindings.hpp"
@@ -44,6 +45,7 @@ bool blank(std::string_view text) { return xb::rtrim(text).empty(); }
 std::string convivencia_hint(const Session& s) {
   return std::string(s.MMENUDECLA.starts_with("0") ? kTextoConvPareja : kTextoConvDeclarante);
 }
+const std::vector<std::string> kConvivenciaHints{std::string(kTextoConvPareja), std::string(kTextoConvDeclarante)};
 std::string convivencia_codes(const Session& s) { return "-" + s.MMENUDECLA; }
 
 // Children n 1 to 6, row n + 6. PgDn and PgUp ring while the code is blank; a
@@ -60,7 +62,7 @@ const Group<C>& child_row() {
             hint(3, xb::cp850::text(". Relación Familiar. Vale (0)/(2)/(3)/(4)/(6)/(7)"_cp850)),
             {relationship_code(kFamiliarHijos)}, relationship_table(kFamiliarHijos)},
           F{7, 59, row_element("A_HIJODIS", &C::A_HIJODIS), "#", hint(1, kHintDis), {one_of(" 123")}},
-          F{7, 63, row_element("A_HIJOCON", &C::A_HIJOCON), "#", hint(1, convivencia_hint),
+          F{7, 63, row_element("A_HIJOCON", &C::A_HIJOCON), "#", hint(1, convivencia_hint, kConvivenciaHints),
             {one_of(convivencia_codes)}},
           F{7, 68, row_element("A_HIJOCEU", &C::A_HIJOCEU), "#", hint(1, kHintCeu), {one_of(" 12")}},
       },
@@ -81,7 +83,7 @@ const Group<C>& relative_row() {
             hint(3, xb::cp850::text(". Relación Familiar. Vale (0)/(1)/(2)/(3)/(4)/(5)/(6)/(7)"_cp850)),
             {relationship_code(kFamiliarOtros)}, relationship_table(kFamiliarOtros)},
           F{15, 59, row_element("A_OTRODIS", &C::A_OTRODIS), "#", hint(1, kHintDis), {one_of(" 123")}},
-          F{15, 63, row_element("A_OTROCON", &C::A_OTROCON), "#", hint(1, convivencia_hint),
+          F{15, 63, row_element("A_OTROCON", &C::A_OTROCON), "#", hint(1, convivencia_hint, kConvivenciaHints),
             {one_of(convivencia_codes)}},
           F{15, 68, row_element("A_OTRORED", &C::A_OTRORED), "9",
             hint(1, xb::cp850::text("Nº de otros contribuyentes con los que ha convivido"_cp850)), {range(0, 9)}},

@@ -22,6 +22,8 @@ namespace {
 
 con::Screen& screen(Session& s) { return s.console.screen(); }
 
+constexpr std::string_view kDeclarantePrompt = "¿DECLARANTE?  [ ]  [.] Buscar /[-] Salir "_cp850;
+
 // "->" at `row` when RENTA15 holds an item of the family, person `digit` and
 // `code` under its current order.
 void mark_items(Session& s, int row, char digit, std::string_view code) {
@@ -32,6 +34,10 @@ void mark_items(Session& s, int row, char digit, std::string_view code) {
 }
 
 }  // namespace
+
+PromptText declarant_prompt() {
+  return {kPromptCol, std::string(kDeclarantePrompt) + "/ [" + F_DECLA("012345678") + "] Declarantes", "person prompt"};
+}
 
 std::string F_DECLA(std::string_view digits) {
   std::string joined;
@@ -99,7 +105,7 @@ bool F_DECLARAN(Session& s, ChooserVars& v, std::string_view code) {
   const std::string allowed = ".-" + v.MMENUVAL;
   bool table_open = false;
   for (;;) {
-    screen(s).say(23, 4, std::string("¿DECLARANTE?  [ ]  [.] Buscar /[-] Salir "_cp850) + s.MMENSAJE);
+    screen(s).say(23, 4, std::string(kDeclarantePrompt) + s.MMENSAJE);
     F_GET(s, 23, 19, con::var("MDECLAR", v.MDECLAR), "#", {},
           [&s, &v, &allowed] { return F_MENU(s, v.MDECLAR, allowed); });
     s.editor.read();

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/shell/screen_table.hpp"
 #include "app/shell/session.hpp"
 #include "console/screen.hpp"
 
@@ -40,6 +41,10 @@ bool F_DECLARAN(Session& s, ChooserVars& v, std::string_view code);
 
 // The digits with "/" between them: "0123" gives "0/1/2/3".
 std::string F_DECLA(std::string_view digits);
+
+// The person prompt with its longest tail (every person of a family offered),
+// for the layout check of the pages it is asked over.
+PromptText declarant_prompt();
 
 // The table of the family's persons (window rows 7-22, columns 35-79), left
 // open for the chooser to close; v.MDECLAR becomes one blank. False.

@@ -1,6 +1,7 @@
 #include "app/register/family_select.hpp"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -145,11 +146,18 @@ std::vector<ScreenLayout> family_prompt_layouts() {
   std::vector<ScreenLayout> all;
   xb::Decimal number = 0;
   FamilyNumber field{&number};
-  for (const auto& [name, prompt] : {std::pair{"F_RENTA", kFamiliaPrompt}, std::pair{"Alta Numero", kAltaPrompt}}) {
+  struct Prompt {
+    const char* name;
+    std::string_view text;
+    std::initializer_list<std::string_view> tails;  // MMENSAJE as the prompt may show it
+  };
+  for (const Prompt& p : {Prompt{"F_RENTA", kFamiliaPrompt, {msg::kAlta, msg::kNoExiste, msg::kReservada}},
+                          Prompt{"Alta Numero", kAltaPrompt, {msg::kYaExiste, msg::kDemasiadoAlto}}}) {
     ScreenLayout l;
-    l.name = name;
-    l.labels.push_back({23, 4, std::string(prompt)});
+    l.name = p.name;
+    l.labels.push_back({23, 4, std::string(p.text)});
     l.fields = layout(family_number_field(), field);
+    for (std::string_view tail : p.tails) l.prompts.push_back({kPromptCol, std::string(p.text) + std::string(tail), "prompt"});
     all.push_back(std::move(l));
   }
   std::string name(35, ' ');

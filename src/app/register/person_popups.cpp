@@ -18,6 +18,8 @@ namespace {
 // The codes of the sex and change-of-address fields.
 constexpr std::string_view kSexos = "12";
 constexpr std::string_view kCambios = " +";
+// The window's hints stand on its own message bar, row 23 from column 39.
+constexpr int kWindowHintCol = 39;
 
 // One code of `codes`, as the window's rule (F_MENU) accepts it.
 bool code_in(std::string_view value, std::string_view codes) {
@@ -71,6 +73,7 @@ bool adoptable(const W& w, int) { return w.p > 2 && w.relation != kParentescoAsc
 Hint window_hint(std::string text) {
   Hint h = hint(0, std::move(text));
   h.show = [](Session& s, std::string_view t) { F_WEADIC(s, t); };
+  h.col = kWindowHintCol;
   return h;
 }
 
@@ -141,8 +144,8 @@ bool cambio_valid(std::string_view cambio) { return code_in(cambio, kCambios); }
 
 bool F_WEADIC(Session& s, std::string_view text) {
   con::Screen& screen = s.console.screen();
-  screen.clear_area(23, 37, 23, 77);
-  screen.say(23, 39, text);
+  screen.clear_area(kPromptRow, 37, kPromptRow, 77);
+  screen.say(kPromptRow, kWindowHintCol, text);
   return true;
 }
 

@@ -47,36 +47,45 @@ bool F_GET(Session& s, int row, int col, con::VarRef var, std::string picture, c
   return true;
 }
 
+std::string hint_line(int mode, std::string_view text) {
+  switch (mode) {
+    case 1:
+      return std::string(text);
+    case 2:
+      return "En blanco no hay. [.] Salto" + std::string(text);
+    case 3:
+      return "Dato obligatorio" + std::string(text);
+    case 4:
+      return "(+) Calculadora" + std::string(text);
+    case 5:
+      return std::string("[ ] Borra Línea /[+] Avanza /[-] Retrocede /[.] Acaba Pantalla"_cp850) + std::string(text);
+    default:
+      return {};
+  }
+}
+
 bool F_WHEN(Session& s, int mode, std::string_view text) {
   con::Screen& screen = s.console.screen();
   clear_message_line(s);
-  screen.set_cursor(23, 1);
+  screen.set_cursor(kPromptRow, 1);
   const bool salto = xb::contains("[.] Salto", text);
-  std::string hint;
   switch (mode) {
     case 1:
+    case 3:
       if (salto) set_key(s, '.', F_SALTO);
-      hint = text;
       break;
     case 2:
       set_key(s, '.', F_SALTO);
-      hint = std::string("En blanco no hay. [.] Salto") + std::string(text);
-      break;
-    case 3:
-      if (salto) set_key(s, '.', F_SALTO);
-      hint = std::string("Dato obligatorio") + std::string(text);
       break;
     case 4:
       set_key(s, '+', F_CALCULA);
-      hint = std::string("(+) Calculadora") + std::string(text);
       break;
     case 5:
-      hint = std::string("[ ] Borra Línea /[+] Avanza /[-] Retrocede /[.] Acaba Pantalla"_cp850) + std::string(text);
       break;
     default:
       return true;
   }
-  screen.say(23, 4, hint);
+  screen.say(kPromptRow, kPromptCol, hint_line(mode, text));
   return true;
 }
 

@@ -46,6 +46,8 @@ bool F_GET(Session& s, int row, int col, con::VarRef var, std::string picture = 
 //   5  "[ ] Borra Línea /[+] Avanza /[-] Retrocede /[.] Acaba Pantalla" + `text` (grid lines)
 // True (another mode only clears the line).
 bool F_WHEN(Session& s, int mode, std::string_view text);
+// The line F_WHEN writes for `mode` and `text` (empty for mode 0 and the others).
+std::string hint_line(int mode, std::string_view text);
 
 // Exit check: unbinds "." when `text` holds "[.]", "+" for "[+]", "-" for "[-]". True.
 bool F_NADA(Session& s, std::string_view text);

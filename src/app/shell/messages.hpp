@@ -5,7 +5,8 @@
 //
 // show_message() is the one way a message that stops the user is shown: the
 // bell, row 23 cleared (columns 1 to 78), the text at column 4, a wait for one
-// key (Alt+C passes through as con::QuitProgram).
+// key (Alt+C passes through as con::QuitProgram). Whatever is written on row 23
+// stops at column 78 (toolkit.hpp, kPromptLastCol).
 #pragma once
 
 #include <string>

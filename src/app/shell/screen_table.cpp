@@ -113,11 +113,26 @@ Hint hint(int mode, std::string text) {
   return h;
 }
 
-Hint hint(int mode, std::function<std::string(const Session&)> text_of) {
+Hint hint(int mode, std::function<std::string(const Session&)> text_of, std::vector<std::string> texts) {
   Hint h;
   h.mode = mode;
   h.text_of = std::move(text_of);
+  h.texts_of = std::move(texts);
   return h;
+}
+
+std::vector<PromptText> hint_texts(const Hint& h, const std::string& field) {
+  std::vector<PromptText> out;
+  if (h.mode < 0 && !h.show) return out;
+  const std::vector<std::string> texts = h.text_of ? h.texts_of : std::vector<std::string>{h.text};
+  for (const std::string& t : texts) {
+    if (h.show) {
+      out.push_back({h.col, t, field});
+    } else if (std::string line = hint_line(h.mode, t); !line.empty()) {
+      out.push_back({kPromptCol, std::move(line), field});
+    }
+  }
+  return out;
 }
 
 Hint no_hint() { return Hint{}; }

@@ -42,6 +42,7 @@
 
 #include "app/shell/input_fields.hpp"
 #include "app/shell/session.hpp"
+#include "app/shell/toolkit.hpp"
 #include "console/field_editor.hpp"
 #include "xbase/num/date.hpp"
 #include "xbase/num/date_format.hpp"
@@ -101,19 +102,23 @@ struct Rule {
 
 // The hint shown on entering a field: F_WHEN(mode, text) on row 23; `text_of`
 // computes the text at entry (a hint that depends on the family); `show`, when
-// given, writes it elsewhere (a pop-up window's own message bar) instead.
+// given, writes it elsewhere (a pop-up window's own message bar, from column
+// `col` of row 23) instead.
 struct Hint {
   int mode = -1;  // -1: no hint
   std::string text;
   std::function<std::string(const Session&)> text_of;
+  std::vector<std::string> texts_of;  // every text `text_of` can give (for the layout check)
   std::function<void(Session&, std::string_view)> show;
+  int col = kPromptCol;  // where `show` writes
   // True when the hint binds the skip key "." (F_WHEN modes 1 and 3 with "[.] Salto", mode 2).
   bool binds_skip() const;
 };
 Hint hint(int mode, std::string text = {});
 // No hint: row 23 stays as the previous field left it.
 Hint no_hint();
-Hint hint(int mode, std::function<std::string(const Session&)> text_of);
+// A hint computed at entry, among `texts`.
+Hint hint(int mode, std::function<std::string(const Session&)> text_of, std::vector<std::string> texts);
 
 // A code table opened beside a field on entering it and closed once its value is
 // accepted.
@@ -241,12 +246,27 @@ PageOutcome run_page(Session& s, const std::function<bool(bool edit)>& pass);
 
 // ---- Layout ------------------------------------------------------------------------------
 
+// A text a screen writes on the prompt line (row 23), from column `col`: a
+// field's hint as it shows it, or a prompt or message of the screen's own.
+struct PromptText {
+  int col = kPromptCol;
+  std::string text;  // code page 850, as written
+  std::string name;  // what it is, for the check's report
+};
+
 struct FieldPlace {
+  FieldPlace() = default;
+  FieldPlace(int row_, int col_, int width_, std::string name_, std::vector<PromptText> hints_ = {})
+      : row(row_), col(col_), width(width_), name(std::move(name_)), hints(std::move(hints_)) {}
   int row = 0;
   int col = 0;
   int width = 0;
   std::string name;
+  std::vector<PromptText> hints;  // the lines entering the field writes on row 23
 };
+
+// The lines a hint writes on row 23 (none without a hint).
+std::vector<PromptText> hint_texts(const Hint& h, const std::string& field);
 
 // Where the fields of instance `index` of a group stand for working copy `w`.
 template <class W>
@@ -257,7 +277,8 @@ std::vector<FieldPlace> layout(const Group<W>& g, W& w, int index = 1,
   for (const FieldSpec<W>& f : g.fields) {
     if (f.present && !f.present(w, index)) continue;
     const con::VarRef ref = f.target.ref(w, index);
-    places.push_back({f.row + shift, f.col, field_width(ref.get(), f.picture, style), ref.name()});
+    places.push_back({f.row + shift, f.col, field_width(ref.get(), f.picture, style), ref.name(),
+                      hint_texts(f.hint, ref.name())});
   }
   return places;
 }
@@ -279,6 +300,12 @@ struct ScreenLayout {
   };
   std::vector<Label> labels;
   std::vector<FieldPlace> fields;
+  // Cells the screen writes over its caption besides its fields: the "->"
+  // markers of a menu page beside the lines of the codes with data.
+  std::vector<FieldPlace> marks;
+  // The prompts and messages the screen writes on row 23 itself, besides its
+  // fields' hints (with the longest tail they can take).
+  std::vector<PromptText> prompts;
   // A pop-up window: its frame (inclusive corners); the fields must stand
   // inside it. 0 for a screen of the main frame.
   int top = 0, left = 0, bottom = 0, right = 0;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/shell/settings.hpp"
+#include "app/shell/toolkit.hpp"
 #include "xbase/num/date_format.hpp"
 
 namespace app {
@@ -14,6 +15,8 @@ Session::Session(con::Console& console_, std::filesystem::path data_dir)
   MFECHA = xb::today();
   MLONG = MMEMPAGINA;
   MCURSOR = MMEMCURSOR;
+  // No prompt, hint or message runs over the frame's right side.
+  console.screen().set_text_limit(kPromptRow, kPromptLastCol);
 }
 
 std::string filing_members(std::string_view menudecla) {

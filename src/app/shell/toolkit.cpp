@@ -22,10 +22,10 @@ bool one_key_prompt(Session& s, std::string_view text, std::string_view allowed)
   ring_bell(s);
   s.MOPCION = " ";
   clear_message_line(s);
-  s.console.screen().say(23, 4, text);
+  s.console.screen().say(kPromptRow, kPromptCol, text);
   const std::string allowed_keys(allowed);
-  s.editor.get(23, 19, con::var("MOPCION", s.MOPCION), "#", {},
-               [&s, allowed_keys] { return F_MENU(s, s.MOPCION, allowed_keys); });
+  s.editor.get(kPromptRow, 19, con::var("MOPCION", s.MOPCION), "#", {},
+               [&s, allowed_keys] { return one_key_check(s, s.MOPCION, allowed_keys, " "); });
   s.editor.read();
   s.editor.set_confirm(s.MMEMCONFIR == "+");
   return s.MOPCION != "-";
@@ -43,7 +43,7 @@ void set_frame_color(Session& s) {
 
 void ring_bell(Session& s) { s.console.bell(s.MMEMAVISO); }
 
-void clear_message_line(Session& s) { s.console.screen().clear_area(23, 1, 23, 78); }
+void clear_message_line(Session& s) { s.console.screen().clear_area(kPromptRow, 1, kPromptRow, kPromptLastCol); }
 
 void draw_main_frame(Session& s) {
   con::Screen& screen = s.console.screen();
@@ -70,12 +70,19 @@ bool F_MENU(Session& s, std::string_view answer, std::string_view allowed) {
 std::string read_one_key(Session& s, int row, int col, std::string answer, std::string_view allowed,
                          std::string_view picture) {
   const std::string keys(allowed);
+  const std::string start = answer;
   s.editor.set_confirm(false);
   s.editor.get(row, col, con::var("MRESPUESTA", answer), std::string(picture), {},
-               [&s, &answer, &keys] { return F_MENU(s, answer, keys); });
+               [&s, &answer, &keys, &start] { return one_key_check(s, answer, keys, start); });
   s.editor.read();
   s.editor.set_confirm(s.MMEMCONFIR == "+");
   return answer;
+}
+
+bool one_key_check(Session& s, std::string& answer, std::string_view allowed, std::string_view start) {
+  if (F_MENU(s, answer, allowed)) return true;
+  answer = start;
+  return false;
 }
 
 bool F_OPCION(Session& s, std::string_view allowed) {

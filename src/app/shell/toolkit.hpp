@@ -37,6 +37,14 @@ inline constexpr std::string_view kColorMarco = "B/W,GR+/B+,,,W/B";
 // The shade character that fills title bars ("░").
 inline constexpr char kSombra = '\xB0';
 
+// The prompt and message line: row 23, inside the frame from column 1 to 78;
+// prompts, hints and messages start at column 4. Whatever writes there stops
+// at column 78 (the Session puts that limit on the screen's row): column 79 is
+// the frame's.
+inline constexpr int kPromptRow = 23;
+inline constexpr int kPromptCol = 4;
+inline constexpr int kPromptLastCol = 78;
+
 // The colour of written text, and that of frames and titles (colour mode only).
 void set_text_color(Session& s);
 void set_frame_color(Session& s);
@@ -54,14 +62,16 @@ void draw_main_frame(Session& s);
 // The one-key option prompt: "¿ OPCION ?    [ ]  [-] Salir" and MMENSAJE at
 // row 23, column 4, the answer read at column 19 (picture "#") without confirm
 // mode and checked by F_MENU against `allowed` (Enter leaves a blank, accepted
-// only when `allowed` holds one). The answer is left in MOPCION; false when it
-// is "-". Confirm mode afterwards follows MMEMCONFIR.
+// only when `allowed` holds one; a refused key rings and the field is blank
+// again). The answer is left in MOPCION; false when it is "-". Confirm mode
+// afterwards follows MMEMCONFIR.
 bool F_OPCION(Session& s, std::string_view allowed);
 
 // A one-character answer at (row, col): the field starts from `answer` and is
 // read without confirm mode with `picture` ("#", or "!" for upper case), checked
-// by F_MENU against `allowed` (a refused key rings and is asked again). Confirm
-// mode afterwards follows MMEMCONFIR. Returns the answer; nothing is shown.
+// by F_MENU against `allowed` (a refused key rings, the field shows `answer`
+// again and another key is awaited). Confirm mode afterwards follows
+// MMEMCONFIR. Returns the answer; nothing is shown.
 std::string read_one_key(Session& s, int row, int col, std::string answer, std::string_view allowed,
                          std::string_view picture = "#");
 
@@ -71,6 +81,10 @@ std::string read_one_key(Session& s, int row, int col, std::string answer, std::
 // leading characters of the answer). No match (also an empty answer) rings
 // the bell and gives false.
 bool F_MENU(Session& s, std::string_view answer, std::string_view allowed);
+// F_MENU as the check of a one-key answer field: a refused answer rings and
+// is taken back to `start`, so that the field does not keep the key it
+// refused on screen.
+bool one_key_check(Session& s, std::string& answer, std::string_view allowed, std::string_view start);
 
 // The confirmation prompt of the entry screens: as F_OPCION with the text
 // "¿ CORRECTO ?  [ ]  [+] Revisar / [-] Desechar Cambios" (without MMENSAJE).

@@ -170,6 +170,18 @@ bool F_MOSTRAPA(Session& s) {
   return true;
 }
 
+ScreenLayout wealth_menu_layout() {
+  ScreenLayout l = caption_page("ENTRAPAT class menu", kMenuPage, 0);
+  l.fields.push_back({23, 19, 2, "MOPCION"});
+  for (int row = 8; row <= 20; ++row) {
+    if (row < 20) l.marks.push_back({row, 1, 2, "-> " + std::to_string(row) + ",1"});
+    l.marks.push_back({row, 38, 2, "-> " + std::to_string(row) + ",38"});
+  }
+  l.prompts.push_back({kPromptCol, std::string(kOpcionPrompt), "option prompt"});
+  l.prompts.push_back(declarant_prompt());
+  return l;
+}
+
 void ENTRAPAT(Session& s) {
   s.areas.select(kAreaRenta);
   s.areas.current().set_order(3);

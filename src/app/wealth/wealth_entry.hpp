@@ -9,6 +9,7 @@
 // con::QuitProgram.
 #pragma once
 
+#include "app/shell/screen_table.hpp"
 #include "app/shell/session.hpp"
 
 namespace app::wealth {
@@ -19,5 +20,8 @@ void ENTRAPAT(Session& s);
 // persons, "->" beside the classes that hold data. True; the menu's answer
 // stays open.
 bool F_MOSTRAPA(Session& s);
+
+// The class menu for the layout check: its page, its answer, the markers.
+ScreenLayout wealth_menu_layout();
 
 }  // namespace app::wealth

@@ -459,11 +459,19 @@ std::vector<ScreenLayout> wealth_grid_layouts() {
     ScreenLayout l = caption_page("PATRIMONIO " + std::string(c.stored), c.page, 0);
     l.caption_from = 2;
     const int row = kGridFirstRow;
+    bool first = true;
     for (const GridColumn& col : g.row->columns) {
       const int width = col.amount ? static_cast<int>(kValuePicture.size()) : piece_of(g, col.piece).width;
-      l.fields.push_back({row, col.col, width, col.amount ? "A_UNITS" : "A_VAR" + std::to_string(col.piece)});
+      const std::string name = col.amount ? "A_UNITS" : "A_VAR" + std::to_string(col.piece);
+      // As F_WHEVAR1 (the first field) and F_WHEVAR write them.
+      const std::string hint = first ? std::string(kBlankDeletes) + std::string(col.hint) + std::string(kLeave)
+                                     : std::string(col.hint);
+      l.fields.push_back({row, col.col, width, name, {{kPromptCol, hint, name}}});
+      first = false;
     }
-    l.fields.push_back({row, kValueCol, static_cast<int>(kValuePicture.size()), "A_VALO"});
+    l.fields.push_back({row, kValueCol, static_cast<int>(kValuePicture.size()), "A_VALO",
+                        {{kPromptCol, std::string(kHintValue), "A_VALO"}}});
+    l.prompts = {{kPromptCol, std::string(kGuardando), "saving"}, {kPromptCol, std::string(kRegistroCambiado), "changed"}};
     all.push_back(std::move(l));
   }
   return all;

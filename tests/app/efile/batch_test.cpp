@@ -267,6 +267,26 @@ TEST_F(BatchTest, StaleBatchMarksAreClearedWhenTheRunLockIsTaken) {
   EXPECT_EQ(files(), 0);
 }
 
+// A digit the erase answer of the print run refuses rings and is not left in
+// its field: the field is blank again, as before the key (the options
+// "Desactivada" of both menus: PrintMenusRefuseTheOptionsMarkedDesactivada).
+TEST_F(BatchTest, ARefusedEraseAnswerIsNotLeftInItsField) {
+  Station& st = office([](test_support::OfficeBuilder& b) { individual(b, 1); });
+  // The limits and the quantity kept, "5" refused, the blank answer; "-" at
+  // "¿ IMPRIMIR ?" and at the marking.
+  const auto seen = drive(st, batch("{Enter}{Enter}{Enter}5{Enter}{Enter}--"));
+  std::vector<const Shot*> erase;
+  for (const Shot& shot : seen)
+    if (shot.at(18, 10, 21) == "Borrar las anteriores" && shot.prompt().starts_with(kCantidad)) erase.push_back(&shot);
+  ASSERT_EQ(erase.size(), 3u);
+  EXPECT_EQ(erase[0]->at(18, 37, 1), " ");
+  EXPECT_EQ(erase[1]->at(18, 37, 1), "5");  // typed, Enter not yet pressed
+  EXPECT_EQ(erase[2]->at(18, 37, 1), " ");  // refused: blank again
+  EXPECT_EQ(erase[2]->bells, erase[1]->bells + 1);
+  EXPECT_NE(first(seen, kImprimir), nullptr);
+  EXPECT_EQ(files(), 0);
+}
+
 // Alt+C during a run ends the program; the run's marks go with it.
 TEST_F(BatchTest, LeavingTheProgramMidRunClearsTheMarks) {
   Station& st = office([](test_support::OfficeBuilder& b) {

@@ -226,6 +226,30 @@ TEST_F(DatosJ4Test, TheDisabledPersonsNifOfKeys4And5) {
   EXPECT_EQ(saved[0].texto.substr(30, 10), "287654321X");
 }
 
+// The description's hint is written whole inside the frame and no field's
+// hint leaves anything on the frame's side; the caption of row 6 keeps a blank
+// before the disabled person's "NIF   [".
+TEST_F(DatosJ4Test, TheHintsStayInsideTheFrameAndTheCaptionClearOfTheNif) {
+  Station& st = on_family();
+  std::string keys = "I41+HIJO MARIO{Enter}4{Enter}87654321{Enter}{Enter}1200{Enter}";
+  for (int i = 0; i < 9; ++i) keys += "{Enter}";
+  keys += " ---";
+  run(st, keys, [&st] { app::income::ENTRAREN(st.s); });
+
+  const Shot* description = waiting_at("En blanco anula.");
+  ASSERT_NE(description, nullptr);
+  EXPECT_EQ(description->prompt(), "En blanco anula. Si Familia Numerosa : Nº título/ Nombre/ Descripción");
+  for (const char* hint : {"En blanco anula.", "Válido [1]", "NIF del Discapacitado", "(+) Calculadora",
+                           "Formato dd-mm-aa", "NIF del cedente 1º"}) {
+    const std::vector<const Shot*> at_hint = all_waiting_at(hint);
+    ASSERT_FALSE(at_hint.empty()) << hint;
+    for (const Shot* shot : at_hint) EXPECT_EQ(shot->at(23, 79, 1), "║") << hint;
+  }
+  const Shot* asked = waiting_at("NIF del Discapacitado");
+  ASSERT_NE(asked, nullptr);
+  EXPECT_EQ(asked->at(6, 16, 39), "Nº título/ Nombre/ Descripción  NIF   [");
+}
+
 // The dates are kept only when a date field is left: untouched, [17] and [18]
 // stay 0; an emptied first date is kept as 0 too.
 TEST_F(DatosJ4Test, DatesAreKeptOnlyWhenLeft) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "../register/family_test_support.hpp"
@@ -25,25 +26,27 @@ class SectionMenuTest : public app::test::RegisterFixture {
   // Family 7 (married couple, income return not activated): work items of
   // the declarant, the couple's interest, a family payment of section J4, and
   // six more work items of the declarant to list.
-  void build_office() {
-    test_support::OfficeBuilder b(dir.path());
+  static void family_seven(test_support::OfficeBuilder& b) {
     b.family(7).declarant("GARCÍA, JUAN", "12345678Z").spouse("LÓPEZ, ANA", "87654321X").set("ELEDECLAR", "0");
     for (int i = 1; i <= 6; ++i)
       b.item(7, 1, "A ").texto("EMPRESA " + std::to_string(i)).valor(4, std::to_string(i * 1000));
     b.item(7, 0, "C1").texto("BANCO").valor(8, "100.00");
     b.item(7, 1, "J4").texto(std::string(30, ' ') + "1").valor(1, "10.00");
-    b.build();
   }
 
-  // A station on the office with family 7 chosen and reserved.
-  Station& on_family_seven() {
-    build_office();
+  // A station on the office `families` builds, with family `number` chosen
+  // and reserved.
+  Station& on_family(long number, const std::function<void(test_support::OfficeBuilder&)>& families) {
+    test_support::OfficeBuilder b(dir.path());
+    families(b);
+    b.build();
     Station& st = started();
     st.s.MOPCION = "1";
-    run(st, "7{Enter}", [&st] { return app::F_RENTA(st.s); });
-    EXPECT_EQ(st.s.MNUMERO, 7);
+    run(st, std::to_string(number) + "{Enter}", [&st] { return app::F_RENTA(st.s); });
+    EXPECT_EQ(st.s.MNUMERO, number);
     return st;
   }
+  Station& on_family_seven() { return on_family(7, family_seven); }
 
   // Whether a key wait showed `text` on its prompt line.
   bool prompted(const std::string& text) const {
@@ -88,18 +91,32 @@ TEST_F(SectionMenuTest, TheDotMarksTheSectionsThatHoldData) {
   for (std::size_t i = 1; i <= 38; ++i) EXPECT_EQ(st.s.A_APARTADO[i], 0) << i;
 }
 
+// The menu tells the four sections of gains and losses apart, and a marker
+// never touches the text of the line it stands beside.
+TEST_F(SectionMenuTest, TheGainSectionsAreToldApartAndTheMarkersStandClear) {
+  Station& st = on_family(9, [](test_support::OfficeBuilder& b) {
+    b.family(9).declarant("PEREZ, LUIS", "12345678Z");
+    b.item(9, 1, "J2").texto("PENSION").valor(1, "100.00");
+  });
+  run(st, ".-", [&st] { app::income::ENTRAREN(st.s); });
+  ASSERT_GE(shots.size(), 2u);
+  const Shot& marked = shots[1];
+  EXPECT_EQ(marked.at(8, 41, 37), "G1 Ganancias: premios, ayudas y otras");
+  EXPECT_EQ(marked.at(9, 41, 38), "G2 Ganancias y pérdidas: transmisiones");
+  EXPECT_EQ(marked.at(10, 41, 36), "G3 Ganancias imputadas y a compensar");
+  EXPECT_EQ(marked.at(11, 41, 36), "G4 Ganancias exentas por reinversión");
+  EXPECT_EQ(marked.at(13, 7, 36), "Estim. directa simplificada    -> I2");
+}
+
 // Plan contributions of section A light the mark of the social-welfare section
 // as well; C2's summary adds its expenses up on row 14, under the row that asks
 // them.
 TEST_F(SectionMenuTest, PlanContributionsMarkTheirSectionAndC2TotalsItsExpensesOnRow14) {
-  test_support::OfficeBuilder b(dir.path());
-  b.family(8).declarant("PEREZ, LUIS", "12345678Z").set("ELEDECLAR", "0");
-  b.item(8, 1, "A ").texto("EMPRESA").valor(6, "300.00");
-  b.item(8, 1, "C2").texto("PRESTAMO").valor(8, "900.00").valor(23, "50.00");
-  b.build();
-  Station& st = started();
-  st.s.MOPCION = "1";
-  run(st, "8{Enter}", [&st] { return app::F_RENTA(st.s); });
+  Station& st = on_family(8, [](test_support::OfficeBuilder& b) {
+    b.family(8).declarant("PEREZ, LUIS", "12345678Z").set("ELEDECLAR", "0");
+    b.item(8, 1, "A ").texto("EMPRESA").valor(6, "300.00");
+    b.item(8, 1, "C2").texto("PRESTAMO").valor(8, "900.00").valor(23, "50.00");
+  });
   run(st, ".B21---", [&st] { app::income::ENTRAREN(st.s); });
   ASSERT_GE(shots.size(), 2u);
   EXPECT_EQ(shots[1].at(8, 1, 2), "->");    // A

@@ -40,7 +40,7 @@ TEST_F(InputFieldsTest, HintsAndKeysByMode) {
   for (const Case& c : cases) {
     unset_key(s, '.');
     unset_key(s, '+');
-    screen().say(23, 0, std::string(80, 'x'));
+    fill_prompt_row('x');
     EXPECT_TRUE(F_WHEN(s, c.mode, cp850(c.text)));
     const int n = static_cast<int>(cp850(c.hint).size());
     EXPECT_EQ(at(23, 0, 4), "x   ") << c.mode << c.text;

@@ -246,8 +246,8 @@ TEST_F(StartupTest, PrintMenusRefuseTheOptionsMarkedDesactivada) {
   EXPECT_EQ(patrimonio->at(8, 17, 53), "[1] Cuadernillos C.H.H. Mod. 714          Desactivada");
   EXPECT_EQ(patrimonio->at(14, 17, 40), "[4] Preparar Declaraciones para Internet");
 
-  // Each refused key rings once; the same menu and prompt wait again, the key
-  // still in the answer field.
+  // Each refused key rings once; the same menu and prompt wait again, the
+  // answer field blank as before the key.
   auto refusals = [&](const Shot* first, const std::string& keys) {
     int refused = 0;
     for (std::size_t k = 0; k < keys.size(); ++k) {
@@ -255,7 +255,7 @@ TEST_F(StartupTest, PrintMenusRefuseTheOptionsMarkedDesactivada) {
       const Shot& after = first[k + 1];
       EXPECT_EQ(after.row(3), first->row(3));
       EXPECT_EQ(after.at(23, 4, 10), "¿ OPCION ?");
-      EXPECT_EQ(after.at(23, 19, 1), keys.substr(k, 1));
+      EXPECT_EQ(after.at(23, 18, 3), "[ ]") << keys.substr(k, 1);
       if (after.bells == before.bells + 1) ++refused;
     }
     return refused;
@@ -276,12 +276,13 @@ TEST_F(StartupTest, MaintenanceMenuOffersTheImportOnlyWithAnImportFile) {
     EXPECT_NE(menu5.row(3).find(" 5.- MANTENIMIENTO DE FICHEROS "), std::string::npos);
     EXPECT_EQ(menu5.at(14, 18, 19), "[4] Configuraciones");
     EXPECT_EQ(menu5.at(16, 18, 21), with_file ? "[5] Importar Ficheros" : std::string(21, ' '));
-    // "5": accepted (the import asks to go on), or refused with the bell.
+    // "5": accepted (the import asks to go on), or refused with the bell and
+    // not left in the answer field.
     if (with_file) {
       EXPECT_TRUE(prompt(shots[3]).starts_with("¿ CONTINUAR ?")) << prompt(shots[3]);
       EXPECT_NE(shots[3].row(3).find(" 5.5.- IMPORTAR FICHEROS "), std::string::npos);
     } else {
-      EXPECT_EQ(shots[3].at(23, 19, 1), "5");
+      EXPECT_EQ(shots[3].at(23, 19, 1), " ");
       EXPECT_EQ(shots[3].bells, shots[2].bells + 1);
       EXPECT_EQ(shots[3].row(3), menu5.row(3));
     }

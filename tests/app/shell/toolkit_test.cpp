@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "app/shell/input_fields.hpp"
+#include "app/shell/messages.hpp"
 #include "app/shell/toolkit_test_support.hpp"
 #include "xbase/cp850/cp850.hpp"
 
@@ -68,11 +70,48 @@ TEST_F(ToolkitTest, OptionPromptTakesOnlyAllowedKeys) {
   }
 }
 
+// A key a one-key prompt refuses rings and is taken back: the field shows
+// what it held before the key while the prompt waits for another.
+TEST_F(ToolkitTest, ARefusedKeyIsTakenBackFromTheAnswerField) {
+  type("9");
+  const int bells = console.bells();
+  EXPECT_THROW(F_OPCION(s, "123-"), con::ScriptEnded);
+  EXPECT_EQ(at(23, 18, 3), "[ ]");
+  EXPECT_EQ(s.MOPCION, " ");
+  EXPECT_EQ(console.bells() - bells, 2);  // the prompt's bell and the refusal's
+
+  screen().say(23, 59, "[ ]");
+  type("7");
+  EXPECT_THROW(read_one_key(s, 23, 60, "+", "+-"), con::ScriptEnded);
+  EXPECT_EQ(at(23, 59, 3), "[+]");
+
+  type("2");
+  EXPECT_EQ(read_one_key(s, 23, 60, "+", "12"), "2");
+  EXPECT_EQ(at(23, 59, 3), "[2]");
+}
+
+// Nothing written on row 23 passes column 78, whoever writes it: a hint, a
+// message, a text written straight on the screen. The frame's side stays.
+TEST_F(ToolkitTest, TheMessageLineEndsAtColumn78) {
+  draw_main_frame(s);
+  EXPECT_EQ(at(23, 79, 1), "║");
+  const std::string text(90, 'y');
+  F_WHEN(s, 1, text);
+  EXPECT_EQ(at(23, 4, 76), std::string(75, 'y') + "║");
+  clear_message_line(s);
+  type("a");
+  show_message(s, text);
+  EXPECT_EQ(at(23, 0, 80), "║   " + std::string(75, 'y') + "║");
+  screen().say(23, 70, text);
+  EXPECT_EQ(at(23, 70, 10), std::string(9, 'y') + "║");
+  EXPECT_EQ(screen().col(), 79);
+}
+
 TEST_F(ToolkitTest, OptionPromptLayoutAndConfirmMode) {
   s.MMEMCONFIR = "+";
   s.editor.set_confirm(true);
   s.MMENSAJE = " ¡ NO EXISTE !"_cp850;
-  screen().say(23, 0, std::string(80, 'x'));
+  fill_prompt_row('x');
   type("4");  // no Enter: the prompt ends when the key fills the field
   EXPECT_TRUE(F_OPCION(s, "1234-"));
   EXPECT_EQ(at(23, 0, 4), "x   ");

@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -46,6 +47,14 @@ class ShellFixture : public con::test::ConsoleFixture {
     } catch (const con::ScriptEnded&) {
       return false;
     }
+  }
+
+  // Row 23 filled with `c` over all 80 columns, put back as a saved area: a
+  // text written there stops at column 78, the frame's side is column 79.
+  void fill_prompt_row(char c) {
+    con::SavedArea row = console.screen().save(23, 0, 23, 79);
+    for (con::Cell& cell : row.cells) cell.ch = static_cast<std::uint8_t>(c);
+    console.screen().restore(row);
   }
 
   // Every cell of the screen, to compare whole screens.

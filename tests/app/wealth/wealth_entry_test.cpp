@@ -176,6 +176,20 @@ TEST_F(WealthEntryTest, TheDotMarksTheClassesHoldingDataAndTheComplementaryDataL
   EXPECT_EQ(menu->at(20, 38, 2), "->");  // the complementary data
 }
 
+// A marker never touches the text of the line it stands beside: the class
+// names of the left column end two columns before it.
+TEST_F(WealthEntryTest, TheMarkersStandClearOfTheClassNames) {
+  Station& st = on_family([](test_support::OfficeBuilder& b) {
+    b.item(5, 1, "  ").clave("F5").texto("PARTICIPACIONES").valor("500");
+    b.item(5, 1, "  ").clave("H ").texto("RENTA VITALICIA").valor("1000");
+  });
+  wealth(st, ".-");
+  const Shot* menu = all_waiting_at("¿ OPCION ?    [  ]").back();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->at(9, 7, 35), "Inmuebles de natur. rústica    ->H2");
+  EXPECT_EQ(menu->at(11, 7, 34), "Inmuebles afectos a actividad  ->J");
+}
+
 TEST_F(WealthEntryTest, OnlyClassQItemsMarkNoComplementaryData) {
   Station& st = on_family(
       [](test_support::OfficeBuilder& b) { b.item(5, 1, "  ").clave("O ").texto("PLAZA DE GARAJE").valor("9000"); });
