@@ -198,9 +198,8 @@ bool EditBuffer::type(unsigned char ch, bool insert) {
     clear_ = false;
     edited();
   }
-  if (insert) {
-    auto [first, end] = segment(pos_);
-    if (buf_[slots_[end - 1]] != ' ') return false;  // no room
+  if (insert) {  // the rest moves one position on; the part's last character drops off
+    const std::size_t end = segment(pos_).second;
     for (std::size_t s = end - 1; s > pos_; --s) buf_[slots_[s]] = buf_[slots_[s - 1]];
   }
   buf_[slots_[pos_]] = static_cast<char>(ch);

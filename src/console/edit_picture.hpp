@@ -32,7 +32,9 @@
 //
 // Editing keeps the literals where they are: typing, Del, Backspace and insert
 // mode shift the editable positions only (of a number, within the integer part
-// or within the decimals).
+// or within the decimals). In insert mode a typed character goes in at the
+// cursor and the last character of the field (of a number's part) drops off:
+// "ABC" with "X" typed at the start gives "XAB".
 //
 // Error style: loading a value that is neither text, number nor date (NIL, a
 // logical) throws FieldError. Keys never fail: a refused key changes nothing.
@@ -79,8 +81,9 @@ class EditBuffer {
   // Something was typed or deleted since loading (or since undo()).
   bool changed() const { return changed_; }
 
-  // A printable key (a code page 850 byte). Returns false when refused (not
-  // allowed at the cursor, typed out, or insert mode with the field full).
+  // A printable key (a code page 850 byte), typed over the cursor's position or,
+  // with `insert`, inserted there. Returns false when refused (not allowed at
+  // the cursor, or typed out).
   bool type(unsigned char ch, bool insert);
   void left();
   void right();

@@ -29,7 +29,9 @@
 //   (delete a word), Ctrl+U (undo the field)
 //   Ins              insert / overwrite (overwrite at start; the mode lasts
 //                    across reads); the cursor shows a block in insert mode
-//                    (a half block when the program's shape is the block)
+//                    (a half block when the program's shape is the block). In
+//                    insert mode a full field still takes a key: the last
+//                    character drops off.
 //   Enter            next field; after the last one the read ends
 //   Up, Down, Tab    previous / next field; at the first / last field the same
 //                    field is left and entered again
