@@ -27,8 +27,9 @@
 // as an exact decimal. No template: ten integer digits and the value's decimals.
 //
 // Date templates come from the date style, not from the picture: "99-99-99" or
-// "99-99-9999". A blank buffer is the empty date; a buffer that is neither blank
-// nor a real date is invalid and is refused by the editor in place.
+// "99-99-9999". A two-digit year is read as the field's rule says (the 1920
+// epoch unless told). A blank buffer is the empty date; a buffer that is
+// neither blank nor a real date is invalid and is refused by the editor in place.
 //
 // Editing keeps the literals where they are: typing, Del, Backspace and insert
 // mode shift the editable positions only (of a number, within the integer part
@@ -65,8 +66,9 @@ std::string field_display(const xb::Value& value, std::string_view picture, xb::
 
 class EditBuffer {
  public:
-  // Loads `value` for editing under `picture`. Throws FieldError (see above).
-  EditBuffer(const xb::Value& value, std::string_view picture, xb::DateStyle style);
+  // Loads `value` for editing under `picture`; a date's two-digit year is read
+  // by `years`. Throws FieldError (see above).
+  EditBuffer(const xb::Value& value, std::string_view picture, xb::DateStyle style, xb::TwoDigitYears years = {});
 
   FieldKind kind() const { return kind_; }
   int width() const { return static_cast<int>(buf_.size()); }
@@ -114,6 +116,7 @@ class EditBuffer {
   xb::Value original_;
   FieldKind kind_ = FieldKind::kText;
   xb::DateStyle style_ = xb::DateStyle::kDdMmYy;
+  xb::TwoDigitYears years_;
   std::string tmpl_;                // one template character per buffer position
   bool upper_all_ = false;          // "@!"
   std::vector<std::size_t> slots_;  // buffer offsets of the editable positions

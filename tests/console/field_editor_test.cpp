@@ -178,6 +178,20 @@ TEST_F(FieldEditorTest, DateEntryFourDigitYears) {
       xb::DateStyle::kDdMmYyyy);
 }
 
+// A date field reads a two-digit year by its own rule: the 1920 epoch, or the
+// year nearest to a reference date (the dates of documents made now).
+TEST_F(FieldEditorTest, EachDateFieldReadsTwoDigitYearsByItsOwnRule) {
+  Value old_style = Date(), near = Date();
+  ed.get(5, 10, var("old_style", old_style));
+  ed.get(Field{6, 10, var("near", near), {}, {}, {}, xb::TwoDigitYears::nearest_to(Date::from_ymd(2026, 12, 16))});
+  type("161226161226");
+  read_all();
+  EXPECT_EQ(old_style, Value(Date::from_ymd(1926, 12, 16)));
+  EXPECT_EQ(near, Value(Date::from_ymd(2026, 12, 16)));
+  EXPECT_EQ(at(6, 10, 8), "16-12-26");
+  EXPECT_TRUE(backend.finished());
+}
+
 TEST_F(FieldEditorTest, GetShowsAtOnceAndTheActiveFieldIsEnhanced) {
   Value a = "abc", b = 7;
   ed.get(3, 5, var("a", a), "XXX");
