@@ -77,8 +77,8 @@ std::string field_display(const xb::Value& value, std::string_view picture, xb::
   return EditBuffer(value, picture, style).text();
 }
 
-EditBuffer::EditBuffer(const xb::Value& value, std::string_view picture, xb::DateStyle style)
-    : original_(value), kind_(kind_of(value)), style_(style) {
+EditBuffer::EditBuffer(const xb::Value& value, std::string_view picture, xb::DateStyle style, xb::TwoDigitYears years)
+    : original_(value), kind_(kind_of(value)), style_(style), years_(years) {
   Picture p = split_picture(picture);
   switch (kind_) {
     case FieldKind::kText: {
@@ -198,9 +198,8 @@ bool EditBuffer::type(unsigned char ch, bool insert) {
     clear_ = false;
     edited();
   }
-  if (insert) {
-    auto [first, end] = segment(pos_);
-    if (buf_[slots_[end - 1]] != ' ') return false;  // no room
+  if (insert) {  // the rest moves one position on; the part's last character drops off
+    const std::size_t end = segment(pos_).second;
     for (std::size_t s = end - 1; s > pos_; --s) buf_[slots_[s]] = buf_[slots_[s - 1]];
   }
   buf_[slots_[pos_]] = static_cast<char>(ch);
@@ -309,7 +308,7 @@ void EditBuffer::undo() { load(); }
 bool EditBuffer::valid() const {
   if (kind_ != FieldKind::kDate) return true;
   bool blank = std::all_of(slots_.begin(), slots_.end(), [&](std::size_t k) { return buf_[k] == ' '; });
-  return blank || !xb::ctod(buf_, style_).empty();
+  return blank || !xb::ctod(buf_, style_, years_).empty();
 }
 
 xb::Value EditBuffer::value() const {
@@ -332,7 +331,7 @@ xb::Value EditBuffer::value() const {
       return d ? *d : xb::val(text);
     }
     case FieldKind::kDate:
-      return valid() ? xb::ctod(buf_, style_) : xb::Date();
+      return valid() ? xb::ctod(buf_, style_, years_) : xb::Date();
   }
   return {};
 }

@@ -27,12 +27,15 @@
 // as an exact decimal. No template: ten integer digits and the value's decimals.
 //
 // Date templates come from the date style, not from the picture: "99-99-99" or
-// "99-99-9999". A blank buffer is the empty date; a buffer that is neither blank
-// nor a real date is invalid and is refused by the editor in place.
+// "99-99-9999". A two-digit year is read as the field's rule says (the 1920
+// epoch unless told). A blank buffer is the empty date; a buffer that is
+// neither blank nor a real date is invalid and is refused by the editor in place.
 //
 // Editing keeps the literals where they are: typing, Del, Backspace and insert
 // mode shift the editable positions only (of a number, within the integer part
-// or within the decimals).
+// or within the decimals). In insert mode a typed character goes in at the
+// cursor and the last character of the field (of a number's part) drops off:
+// "ABC" with "X" typed at the start gives "XAB".
 //
 // Error style: loading a value that is neither text, number nor date (NIL, a
 // logical) throws FieldError. Keys never fail: a refused key changes nothing.
@@ -63,8 +66,9 @@ std::string field_display(const xb::Value& value, std::string_view picture, xb::
 
 class EditBuffer {
  public:
-  // Loads `value` for editing under `picture`. Throws FieldError (see above).
-  EditBuffer(const xb::Value& value, std::string_view picture, xb::DateStyle style);
+  // Loads `value` for editing under `picture`; a date's two-digit year is read
+  // by `years`. Throws FieldError (see above).
+  EditBuffer(const xb::Value& value, std::string_view picture, xb::DateStyle style, xb::TwoDigitYears years = {});
 
   FieldKind kind() const { return kind_; }
   int width() const { return static_cast<int>(buf_.size()); }
@@ -79,8 +83,9 @@ class EditBuffer {
   // Something was typed or deleted since loading (or since undo()).
   bool changed() const { return changed_; }
 
-  // A printable key (a code page 850 byte). Returns false when refused (not
-  // allowed at the cursor, typed out, or insert mode with the field full).
+  // A printable key (a code page 850 byte), typed over the cursor's position or,
+  // with `insert`, inserted there. Returns false when refused (not allowed at
+  // the cursor, or typed out).
   bool type(unsigned char ch, bool insert);
   void left();
   void right();
@@ -111,6 +116,7 @@ class EditBuffer {
   xb::Value original_;
   FieldKind kind_ = FieldKind::kText;
   xb::DateStyle style_ = xb::DateStyle::kDdMmYy;
+  xb::TwoDigitYears years_;
   std::string tmpl_;                // one template character per buffer position
   bool upper_all_ = false;          // "@!"
   std::vector<std::size_t> slots_;  // buffer offsets of the editable positions

@@ -45,7 +45,7 @@ void FieldEditor::get(Field field) {
 }
 
 void FieldEditor::get(int row, int col, VarRef var, std::string picture, Check when, Check valid) {
-  get(Field{row, col, std::move(var), std::move(picture), std::move(when), std::move(valid)});
+  get(Field{row, col, std::move(var), std::move(picture), std::move(when), std::move(valid), {}});
 }
 
 void FieldEditor::clear_screen() {
@@ -94,7 +94,7 @@ bool FieldEditor::read() {
   while (!r.ended && i < n) {
     Field& f = r.fields[i];
     r.active = i;
-    bool enter = !EditBuffer(f.var.get(), f.picture, date_style_).empty();
+    bool enter = !buffer(f).empty();
     if (enter && f.when) enter = f.when();
     if (r.ended) break;
     if (!enter) {  // passed over in the direction of travel
@@ -133,7 +133,7 @@ bool FieldEditor::read() {
 }
 
 FieldEditor::Exit FieldEditor::edit(Read& r, Field& f) {
-  EditBuffer buf(f.var.get(), f.picture, date_style_);
+  EditBuffer buf = buffer(f);
   auto try_leave = [&](Exit how) -> std::optional<Exit> {
     bool left = leave(r, f, buf);
     if (r.ended) return Exit::kEnded;
@@ -151,7 +151,7 @@ FieldEditor::Exit FieldEditor::edit(Read& r, Field& f) {
         show(f, 5);  // the field as its variable now holds it
         return Exit::kEnded;
       }
-      buf = EditBuffer(f.var.get(), f.picture, date_style_);
+      buf = buffer(f);
       continue;
     }
     std::optional<Exit> out;
@@ -200,8 +200,12 @@ bool FieldEditor::leave(Read& r, Field& f, EditBuffer& buf) {
   console_.screen().set_cursor(f.row, f.col + buf.width());
   const bool ok = f.valid();
   if (r.ended) return true;
-  buf = EditBuffer(f.var.get(), f.picture, date_style_);
+  buf = buffer(f);
   return ok;
+}
+
+EditBuffer FieldEditor::buffer(const Field& f) const {
+  return EditBuffer(f.var.get(), f.picture, date_style_, f.years);
 }
 
 void FieldEditor::assign(Read& r, const Field& f, const EditBuffer& buf) {

@@ -29,7 +29,9 @@
 //   (delete a word), Ctrl+U (undo the field)
 //   Ins              insert / overwrite (overwrite at start; the mode lasts
 //                    across reads); the cursor shows a block in insert mode
-//                    (a half block when the program's shape is the block)
+//                    (a half block when the program's shape is the block). In
+//                    insert mode a full field still takes a key: the last
+//                    character drops off.
 //   Enter            next field; after the last one the read ends
 //   Up, Down, Tab    previous / next field; at the first / last field the same
 //                    field is left and entered again
@@ -154,6 +156,9 @@ struct Field {
   std::string picture;  // "" for none
   Check when;           // entry check; empty: always true
   Check valid;          // exit check; empty: always true
+  // How a date field reads a two-digit year: the 1920 epoch unless the screen
+  // says otherwise (the dates of documents made now: the year nearest to today).
+  xb::TwoDigitYears years = {};
 };
 
 class FieldEditor {
@@ -203,6 +208,8 @@ class FieldEditor {
 
   Exit edit(Read& r, Field& f);
   bool leave(Read& r, Field& f, EditBuffer& buf);
+  // The field's variable loaded for editing.
+  EditBuffer buffer(const Field& f) const;
   void show(const Field& f, int slot);
   void show_edit(const Field& f, const EditBuffer& buf);
   void assign(Read& r, const Field& f, const EditBuffer& buf);

@@ -89,9 +89,44 @@ TEST(EditBuffer, NumberEditingKeepsTheIntegerAndDecimalPartsApart) {
   EXPECT_EQ(b.value(), Value(dec("13.45")));
   b.end();
   EXPECT_EQ(b.cursor(), 5);
-  EXPECT_FALSE(b.type('7', true)) << "insert into a full decimal part";
-  EXPECT_TRUE(b.type('7', false));
-  EXPECT_EQ(b.value(), Value(dec("13.47")));
+  b.left();
+  EXPECT_TRUE(b.type('7', true)) << "insert into a full decimal part: its last decimal drops";
+  EXPECT_EQ(b.text(), "13 .74");
+  EXPECT_TRUE(b.type('9', false));
+  EXPECT_EQ(b.value(), Value(dec("13.79")));
+}
+
+// Insert mode: the character goes in at the cursor, what follows moves one
+// position on within the field (of a number, within its part) and the last
+// character drops off; the template's literals stay where they are.
+TEST(EditBuffer, InsertIntoAFullFieldDropsItsLastCharacter) {
+  struct Case {
+    const char* what;
+    Value start;
+    std::string picture;
+    int rights;  // cursor moves before the key
+    char key;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"at the start", "ABC", "XXX", 0, 'X', "XAB"},
+      {"in the middle", "abcde", "XXXXX", 2, 'z', "abzcd"},
+      {"at the last position", "abcde", "XXXXX", 4, 'z', "abcdz"},
+      {"one-character field", "1", "#", 0, '-', "-"},
+      {"a 35-character name", std::string(35, 'N'), std::string(35, '!'), 0, 'a', "A" + std::string(34, 'N')},
+      {"room left: nothing drops", "ab ", "XXX", 0, 'z', "zab"},
+      {"the literal stays", "123.45", "###.##", 0, '9', "912.34"},
+      {"integer part: its last digit drops, not the decimals", dec("1234.5"), "9999,999.99", 4, '9',
+       "   1,923.50"},
+      {"date: the dashes stay", Date::from_ymd(2015, 1, 1), "", 1, '2', "02-10-11"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditBuffer b(c.start, c.picture, DateStyle::kDdMmYy);
+    for (int i = 0; i < c.rights; ++i) b.right();
+    EXPECT_TRUE(b.type(static_cast<unsigned char>(c.key), true));
+    EXPECT_EQ(b.text(), c.shown);
+  }
 }
 
 TEST(EditBuffer, NumberMinusAnywhereAndSeparatorsWhileTyping) {

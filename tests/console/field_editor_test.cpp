@@ -85,7 +85,9 @@ std::vector<EntryCase> text_cases() {
       {"Ctrl+Y clears to the end", "abcdef", "XXXXXX", "{Right}{Ctrl+Y}{Enter}", "a     ", "a     "},
       {"Ctrl+T deletes a word", "one two three", "", "{Ctrl+T}{Enter}", "two three    ", "two three    "},
       {"insert shifts right", "abc  ", "XXXXX", "{Ins}z{Ins}{Enter}", "zabc ", "zabc "},
-      {"insert refused when full", "abcde", "XXXXX", "{Ins}z{Ins}{Enter}", "abcde", "abcde"},
+      {"insert into a full field drops its last character", "abcde", "XXXXX", "{Ins}z{Ins}{Enter}", "zabcd",
+       "zabcd"},
+      {"insert into a full one-character field", "1", "#", "{Ins}-", "-", "-"},
       {"Del and Backspace", "abcde", "XXXXX", "{Right}{Del}{End}{Bs}{Enter}", "acd  ", "acd  "},
       {"Ctrl+U undoes", "abc  ", "XXXXX", "xy{Ctrl+U}{Enter}", "abc  ", "abc  "},
       {"Left and Home", "abc", "XXX", "{End}{Left}y{Home}x{Enter}", "xyc", "xyc"},
@@ -114,6 +116,8 @@ std::vector<EntryCase> number_cases() {
       {"a letter is refused", 0, "999", "a7{Enter}", 7, "  7"},
       {"calculator operand", 0, "999,999,999.99", "999999999.99", dec("999999999.99"), "999,999,999.99"},
       {"no picture: the value's decimals", dec("2.5"), "", "3.7", dec("3.7"), "         3.7"},
+      {"insert in a full integer part", dec("1234.5"), "9999,999.99", "{Ins}{Right*4}9{Ins}{Enter}", dec("1923.5"),
+       "   1,923.50"},
   };
 }
 
@@ -127,6 +131,8 @@ std::vector<EntryCase> date_cases() {
       {"incomplete date refused", Date(), "", "15{Enter}{Ctrl+Y}{Enter}", Date(), "  -  -  "},
       {"letters refused", Date(), "", "1a5x0315", d, "15-03-15"},
       {"untouched", d, "", "{Enter}", d, "15-03-15"},
+      {"insert: the dashes stay", Date::from_ymd(2015, 1, 1), "", "{Ins}{Right}2{Ins}{Enter}",
+       Date::from_ymd(2011, 10, 2), "02-10-11"},
   };
 }
 
@@ -170,6 +176,20 @@ TEST_F(FieldEditorTest, DateEntryFourDigitYears) {
        {"empty", d, "", "{Ctrl+Y}{Enter}", Date(), "  -  -    "},
        {"impossible", Date(), "", "29022015{Ctrl+Y}{Enter}", Date(), "  -  -    "}},
       xb::DateStyle::kDdMmYyyy);
+}
+
+// A date field reads a two-digit year by its own rule: the 1920 epoch, or the
+// year nearest to a reference date (the dates of documents made now).
+TEST_F(FieldEditorTest, EachDateFieldReadsTwoDigitYearsByItsOwnRule) {
+  Value old_style = Date(), near = Date();
+  ed.get(5, 10, var("old_style", old_style));
+  ed.get(Field{6, 10, var("near", near), {}, {}, {}, xb::TwoDigitYears::nearest_to(Date::from_ymd(2026, 12, 16))});
+  type("161226161226");
+  read_all();
+  EXPECT_EQ(old_style, Value(Date::from_ymd(1926, 12, 16)));
+  EXPECT_EQ(near, Value(Date::from_ymd(2026, 12, 16)));
+  EXPECT_EQ(at(6, 10, 8), "16-12-26");
+  EXPECT_TRUE(backend.finished());
 }
 
 TEST_F(FieldEditorTest, GetShowsAtOnceAndTheActiveFieldIsEnhanced) {

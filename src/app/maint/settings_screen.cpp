@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "app/maint/maintenance.hpp"
+#include "app/shell/input_fields.hpp"
 #include "app/shell/messages.hpp"
 #include "app/shell/settings.hpp"
 #include "app/shell/toolkit.hpp"
@@ -89,7 +90,7 @@ void put_fields(Session& s, std::string& MSUENA) {
   con::Screen& screen = s.console.screen();
   for (const Label& label : kLabels) screen.say(label.row, label.col, label.text);
   con::FieldEditor& ed = s.editor;
-  ed.get(6, kFieldCol, con::var("MFECHA", s.MFECHA), {}, {}, [&s] {
+  get_document_date(s, 6, kFieldCol, con::var("MFECHA", s.MFECHA), {}, [&s] {
     if (!s.MFECHA.empty()) return true;
     ring_bell(s);
     return false;

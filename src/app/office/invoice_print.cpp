@@ -24,6 +24,7 @@
 
 #include "app/office/office.hpp"
 #include "app/shell/family_records.hpp"
+#include "app/shell/input_fields.hpp"
 #include "app/shell/messages.hpp"
 #include "app/shell/tables.hpp"
 #include "app/shell/toolkit.hpp"
@@ -97,6 +98,7 @@ struct Selection {
   xb::Decimal MNUMFIN = 0;
   xb::Date MFECINI;
   xb::Date MFECFIN;
+  xb::TwoDigitYears years;  // how the invoices' stored dates are read (document_years)
   xb::Decimal MCLIENINI = 0;
   xb::Decimal MCLIENFIN = 999;
   xb::Decimal MCANTIDAD = 1;   // labels per client (6.7)
@@ -137,9 +139,9 @@ void ask_numbers(Session& s, Selection& sel) {
 void ask_dates(Session& s, Selection& sel) {
   for (;;) {
     screen(s).say(11, kCaptionCol, kFromDate);
-    s.editor.get(11, kFieldCol, con::var("MFECINI", sel.MFECINI));
+    get_document_date(s, 11, kFieldCol, con::var("MFECINI", sel.MFECINI));
     screen(s).say(12, kCaptionCol, kToDate);
-    s.editor.get(12, kFieldCol, con::var("MFECFIN", sel.MFECFIN));
+    get_document_date(s, 12, kFieldCol, con::var("MFECFIN", sel.MFECFIN));
     s.editor.read();
     if (sel.MFECINI > sel.MFECFIN) {
       two_bells(s);
@@ -225,7 +227,7 @@ bool selected(const xb::WorkArea& a, const Selection& sel) {
   const InvoiceText t = parse_invoice_text(a.text("TEXTO"));
   const xb::Decimal number(t.number);
   if (number < sel.MNUMINI || number > sel.MNUMFIN) return false;
-  const xb::Date date = xb::ctod(t.date);
+  const xb::Date date = xb::ctod(t.date, xb::DateStyle::kDdMmYy, sel.years);
   return date >= sel.MFECINI && date <= sel.MFECFIN;
 }
 
@@ -533,6 +535,7 @@ void LIMIFACT(Session& s, const std::string& circular) {
   F_CENTRA(s, 3, 1, 78, title_of(option, circular));
 
   Selection sel;
+  sel.years = document_years(s);
   sel.MFECINI = s.MFECHA;
   sel.MFECFIN = s.MFECHA;
   for (;;) {

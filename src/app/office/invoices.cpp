@@ -334,7 +334,7 @@ void F_LOCAFACT(Session& s, InvoiceWork& w) {
     const InvoiceText first = parse_invoice_text(a.text("TEXTO"));
     if (first.number > 0) {
       w.MNUMFAC = xb::Decimal(first.number);
-      w.MFECFAC = xb::ctod(first.date);
+      w.MFECFAC = document_date(s, first.date);
       w.MALTA = "-";
       w.MESTADO = std::string(kModificacion);
     }
@@ -604,7 +604,7 @@ bool F_DATOSFAC(Session& s, InvoiceWork& w, bool edit) {
   if (!edit) {
     F_GET(s, kNumberRow, kNumberCol, con::var("MNUMFAC", w.MNUMFAC), std::string(kNumberPicture));
     screen(s).say(kNumberRow, kStateCol, xb::padr(w.MESTADO, 12));
-    F_GET(s, kNumberRow, kDateCol, con::var("MFECFAC", w.MFECFAC));
+    get_document_date(s, kNumberRow, kDateCol, con::var("MFECFAC", w.MFECFAC));
     F_GET(s, kPayableRow, kPayableCol, con::var("MBANCO", w.MBANCO), std::string(60, '!'));
     s.editor.clear_gets();
     F_SAYFACTU(s, w, 1, kLines);
@@ -615,7 +615,7 @@ bool F_DATOSFAC(Session& s, InvoiceWork& w, bool edit) {
   F_GET(
       s, kNumberRow, kNumberCol, con::var("MNUMFAC", w.MNUMFAC), std::string(kNumberPicture),
       [&s, &w] { return F_WHENUMFA(s, w); }, [&s, &w] { return F_VALNUMFA(s, w); });
-  F_GET(s, kNumberRow, kDateCol, con::var("MFECFAC", w.MFECFAC), {}, {}, [&s, &w] { return F_VALFECFA(s, w); });
+  get_document_date(s, kNumberRow, kDateCol, con::var("MFECFAC", w.MFECFAC), {}, [&s, &w] { return F_VALFECFA(s, w); });
   s.editor.read();
   unset_key(s, '-');
   if (s.MPASA == "+") return false;

@@ -16,6 +16,7 @@
 
 #include "app/office/office.hpp"
 #include "app/shell/family_records.hpp"
+#include "app/shell/input_fields.hpp"
 #include "app/shell/locks.hpp"
 #include "app/shell/messages.hpp"
 #include "app/shell/settings.hpp"
@@ -94,7 +95,7 @@ void ask_number(Session& s, Run& run) {
 // The date: a real date, not before the last invoice date.
 void ask_date(Session& s, Run& run) {
   for (;;) {
-    s.editor.get(10, kFieldCol, con::var("MFECHAFAC", run.MFECHAFAC));
+    get_document_date(s, 10, kFieldCol, con::var("MFECHAFAC", run.MFECHAFAC));
     s.editor.read();
     if (!run.MFECHAFAC.empty() && run.MFECHAFAC >= s.MMEMFECHA) break;
     warn_twice(s);

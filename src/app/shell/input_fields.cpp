@@ -64,6 +64,16 @@ std::string hint_line(int mode, std::string_view text) {
   }
 }
 
+xb::TwoDigitYears document_years(const Session& s) { return xb::TwoDigitYears::nearest_to(s.today); }
+
+xb::Date document_date(const Session& s, std::string_view text) {
+  return xb::ctod(text, xb::DateStyle::kDdMmYy, document_years(s));
+}
+
+void get_document_date(Session& s, int row, int col, con::VarRef var, con::Check when, con::Check valid) {
+  s.editor.get(con::Field{row, col, std::move(var), {}, std::move(when), std::move(valid), document_years(s)});
+}
+
 bool F_WHEN(Session& s, int mode, std::string_view text) {
   con::Screen& screen = s.console.screen();
   clear_message_line(s);

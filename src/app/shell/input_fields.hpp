@@ -28,6 +28,8 @@
 
 #include "app/shell/session.hpp"
 #include "console/field_editor.hpp"
+#include "xbase/num/date.hpp"
+#include "xbase/num/date_format.hpp"
 #include "xbase/value/value.hpp"
 
 namespace app {
@@ -35,6 +37,16 @@ namespace app {
 // GET: adds a field to the current list and shows it. True.
 bool F_GET(Session& s, int row, int col, con::VarRef var, std::string picture = {}, con::Check when = {},
            con::Check valid = {});
+
+// The dates of documents made now (the work date, the invoices' dates and the
+// invoice selection's range) read a two-digit year as the year nearest to
+// `s.today`: "26" is 2026 in 2026, not 1926. Every other date (those of the
+// returns: births, periods, acquisitions) keeps the 1920 epoch.
+xb::TwoDigitYears document_years(const Session& s);
+// A stored "dd-mm-yy" text of such a date (an invoice's) as a date.
+xb::Date document_date(const Session& s, std::string_view text);
+// F_GET of such a date (the date picture of the editor's style).
+void get_document_date(Session& s, int row, int col, con::VarRef var, con::Check when = {}, con::Check valid = {});
 
 // Entry check that shows the field's hint: row 23 (columns 1-78) cleared, the
 // cursor at row 23, column 1, then by mode, the hint at row 23, column 4:

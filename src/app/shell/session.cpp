@@ -12,7 +12,8 @@ Session::Session(con::Console& console_, std::filesystem::path data_dir)
     : console(console_), editor(console_), A_VENTANA(console_.screen()), dir(std::move(data_dir)) {
   set_setting_defaults(*this);
   apply_forced_settings(*this);
-  MFECHA = xb::today();
+  today = xb::today();
+  MFECHA = today;
   MLONG = MMEMPAGINA;
   MCURSOR = MMEMCURSOR;
   // No prompt, hint or message runs over the frame's right side.

@@ -63,8 +63,8 @@ class Session {
   // A program on `console` whose data directory (the "current directory" of
   // the system: tables, settings file, outputs) is `data_dir`. Every variable
   // below gets its initial value; the settings get their defaults (the restore
-  // from the settings file is restore_settings() in settings.hpp); MFECHA is
-  // today's date.
+  // from the settings file is restore_settings() in settings.hpp); MFECHA and
+  // `today` are today's date.
   Session(con::Console& console, std::filesystem::path data_dir);
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -154,6 +154,10 @@ class Session {
   std::string MMARCO = kMarcoDoble;         // box string
   std::string MBORRAR = std::string(9, ' ');  // clearing box string
   xb::Date MFECHA;               // work date (today at start; never saved)
+  // Today's date from the clock at start: the year nearest to it is what a
+  // two-digit year means in the dates of documents made now (input_fields.hpp).
+  // Tests fix it.
+  xb::Date today;
   xb::Decimal MLONG = 72;        // printer page length (copy of MMEMPAGINA)
   xb::Decimal MCURSOR = 1;       // cursor shape (copy of MMEMCURSOR)
 

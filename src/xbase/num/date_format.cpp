@@ -17,13 +17,6 @@ std::string four(int v) { return two(v / 100) + two(v % 100); }
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
-int century_year(int year, std::size_t digits) {
-  if (digits > 2) return year;
-  int base = kEpochYear / 100 * 100;  // 1900
-  int y = base + year;
-  return y < kEpochYear ? y + 100 : y;
-}
-
 // Reads an unsigned number of up to `max` digits at `i`; -1 when there is none.
 int number(std::string_view t, std::size_t& i, std::size_t max, std::size_t* count = nullptr) {
   std::size_t n = 0;
@@ -39,6 +32,21 @@ int number(std::string_view t, std::size_t& i, std::size_t max, std::size_t* cou
 
 }  // namespace
 
+TwoDigitYears TwoDigitYears::nearest_to(Date reference) {
+  return reference.empty() ? TwoDigitYears() : TwoDigitYears(reference.year());
+}
+
+int TwoDigitYears::year(int yy) const {
+  if (reference_year_ == 0) {
+    const int y = kEpochYear / 100 * 100 + yy;  // 1900 + yy
+    return y < kEpochYear ? y + 100 : y;
+  }
+  int y = reference_year_ - reference_year_ % 100 + yy;  // in the reference's century
+  if (y - reference_year_ > 49) y -= 100;
+  if (reference_year_ - y > 50) y += 100;
+  return y;
+}
+
 std::string dtoc(Date d, DateStyle style) {
   switch (style) {
     case DateStyle::kDdMmYy:
@@ -51,7 +59,7 @@ std::string dtoc(Date d, DateStyle style) {
   return std::string();
 }
 
-Date ctod(std::string_view text, DateStyle style) {
+Date ctod(std::string_view text, DateStyle style, TwoDigitYears years) {
   if (style == DateStyle::kDdMmYyyyPacked) {
     if (text.size() != 8) return Date();
     for (char c : text)
@@ -78,7 +86,7 @@ Date ctod(std::string_view text, DateStyle style) {
   if (d < 0 || m < 0 || y < 0) return Date();
   while (i < text.size() && text[i] == ' ') ++i;
   if (i != text.size()) return Date();  // trailing digits or other text
-  return Date::from_ymd(century_year(y, year_digits), m, d);
+  return Date::from_ymd(year_digits > 2 ? y : years.year(y), m, d);
 }
 
 std::string dtos(Date d) {

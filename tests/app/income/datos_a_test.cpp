@@ -110,6 +110,35 @@ TEST_F(DatosATest, BlankingThePayerDeletesTheItemAfterShowingItEmptied) {
   EXPECT_EQ(amount_at(*emptied, 18, 55), "0.00");
 }
 
+// Insert mode types into full fields: Insert once in the payer of a stored
+// item, whose 30 characters fill the field, and "N" typed at its start goes in
+// while the payer's last letter drops off. The mode lasts: at the person
+// prompt, whose field holds the "1" chosen before, "-" takes the place of the
+// "1" and leaves.
+TEST_F(DatosATest, InsertModeTypesIntoAFullFieldAndTheLastCharacterDropsOff) {
+  Station& st = IncomeFixture::on_family([](test_support::OfficeBuilder& b) {
+    b.item(5, 1, "A ").texto("ANTIGUA COMPANIA DE SEGUROS SA").valor(4, "1000.00");
+  });
+  std::string keys = "A 11{Enter}+{Ins}N{Enter}";  // item 1 revised: Insert, "N" at the payer's start
+  for (int i = 0; i < 19; ++i) keys += "{Enter}";     // the rest of the item as it stands
+  keys += " ---";                                     // accepted; item, person, section menu
+  run(st, keys, [&st] { app::income::ENTRAREN(st.s); });
+
+  const Shot* typed = nullptr;  // the payer with "N" inserted, before Enter
+  for (const Shot& shot : shots)
+    if (!typed && shot.at(8, 3, 1) == "N") typed = &shot;
+  ASSERT_NE(typed, nullptr);
+  EXPECT_EQ(typed->at(8, 3, 30), "NANTIGUA COMPANIA DE SEGUROS S");
+  using Stored = std::vector<std::pair<std::string, xb::Decimal>>;
+  EXPECT_EQ(stored(st, 4), (Stored{{"NANTIGUA COMPANIA DE SEGUROS S", 1000}}));
+
+  const std::vector<const Shot*> persons = all_waiting_at("¿DECLARANTE?");
+  ASSERT_EQ(persons.size(), 2u);
+  EXPECT_EQ(persons[1]->at(23, 19, 1), "1");  // the field full when "-" is typed
+  EXPECT_TRUE(st.backend.finished());
+  EXPECT_TRUE(st.s.editor.insert_mode());
+}
+
 // Section C1 as a user types it: the band answered with no class, the 19.5 %
 // calculator on a withholding, the income and net shown, the summary after.
 TEST_F(DatosATest, AC1ItemWithTheWithholdingCalculator) {

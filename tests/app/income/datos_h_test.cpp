@@ -347,6 +347,26 @@ TEST_F(DatosHTest, ALossIsDeclaredWithoutTheGainsFields) {
   EXPECT_EQ(valor(a, 27), 0);
 }
 
+// The dates of a return keep the 1920 epoch whatever today is: with today in
+// 2070, the acquisition typed "15-06-90" is 1990 and the transfer "20-06-15"
+// 2015 (as the dates of documents made now they would be 2090 and 2115).
+TEST_F(DatosHTest, TheDatesOfAReturnKeepThe1920EpochWhateverToday) {
+  Station& st = on_family();
+  st.s.today = ymd(2070, 6, 30);
+  run(st,
+      "G21+ACCIONES XYZ{Enter}0{Enter}{Enter}{Enter}"  // listed shares
+      "150690{Enter}200615{Enter}{Enter}{Enter}"       // acquired, transferred
+      "100000{Enter}{Enter}150000{Enter}{Enter}"       // [1], [2], [3], [5] as computed
+      " ---",
+      [&st] { app::income::ENTRAREN(st.s); });
+  const Shot* confirm = confirming();
+  ASSERT_NE(confirm, nullptr);
+  EXPECT_EQ(confirm->at(8, 75, 3), " 26");  // years held
+  xb::WorkArea& a = item(st, "F3");
+  EXPECT_EQ(app::amount_to_date(valor(a, 17)), ymd(1990, 6, 15));
+  EXPECT_EQ(app::amount_to_date(valor(a, 18)), ymd(2015, 6, 20));
+}
+
 // What the transfer screen refuses: an asset key outside 0-8 (with the
 // bell), an empty date (with the bell), a part above the gain; and what it
 // takes: a reducible value above the 400,000 of the hint.

@@ -13,6 +13,7 @@
 #include "app/shell/settings.hpp"
 #include "app/shell/toolkit.hpp"
 #include "console/screen.hpp"
+#include "xbase/num/date_format.hpp"
 
 namespace app::test {
 namespace {
@@ -194,6 +195,28 @@ TEST_F(SettingsScreenTest, TheViewerKeepsTheCaseTyped) {
   EXPECT_EQ(at(*again, 9, 32, 39), viewer);
   EXPECT_EQ(st.s.MMEMDIRWIN, viewer);
   EXPECT_EQ(*read_settings().text("MMEMDIRWIN"), viewer);
+}
+
+// The work date goes on the documents made now: its two-digit year is the year
+// nearest to today (in 2026 "26" is 2026 and "77" 1977), never 1926.
+TEST_F(SettingsScreenTest, TheWorkDatesYearIsTheOneNearestToday) {
+  struct Case {
+    const char* typed;
+    xb::Date want;
+  };
+  for (const Case& c : {Case{"161226", xb::Date::from_ymd(2026, 12, 16)},
+                        Case{"010275", xb::Date::from_ymd(2075, 2, 1)},
+                        Case{"010277", xb::Date::from_ymd(1977, 2, 1)}}) {
+    SCOPED_TRACE(c.typed);
+    Station& st = started(sample_settings());
+    st.s.today = xb::Date::from_ymd(2026, 12, 16);
+    run(st, std::string("4+") + c.typed + "{PgDn}{Enter}-");
+    EXPECT_EQ(st.s.MFECHA, c.want);
+    ASSERT_NE(question(), nullptr);
+    const Shot* again = question(static_cast<std::size_t>(question() - shots.data()) + 1);  // after the edit
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(at(*again, 6, 32, 8), xb::dtoc(c.want));
+  }
 }
 
 // Values outside a field's choices are refused with the bell; the cursor stays.

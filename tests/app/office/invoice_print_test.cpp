@@ -85,6 +85,22 @@ class InvoicePrintTest : public app::test::MaintFixture {
     b.family(5).declarant("ZAPATA GIL, EVA", "22222222J");
   }
 
+  // Invoices prepared in 2026 (today, 16-12-26, and the day before) and one of
+  // 1999.
+  static void invoices_of_2026(test_support::OfficeBuilder& b) {
+    two_families(b);
+    line(b, 3, 1, 0, "16-12-26", "HECHA HOY", '+', ' ', "100.00");
+    line(b, 4, 1, 0, "15-12-26", "HECHA AYER", '+', ' ', "10.00");
+    line(b, 5, 1, 0, "15-06-99", "DEL SIGLO PASADO", '+', ' ', "10.00");
+  }
+  // The list printed on 16-12-2026 with `dates` typed into the two date fields.
+  std::string list_of_2026(Station& st, const std::string& dates) {
+    st.s.today = xb::Date::from_ymd(2026, 12, 16);
+    st.s.MFECHA = st.s.today;
+    drive(st, option_keys('4', "{Enter}{Enter}" + dates + "{Enter}{Enter}{Enter}"));
+    return port.bytes();
+  }
+
   test_support::TempDir tools;
   test_support::CapturedPort port{tools.file("port.prn")};
 };
@@ -141,6 +157,28 @@ TEST_F(InvoicePrintTest, TheListContinuesOnANewPage) {
   EXPECT_LT(name, pay);
   EXPECT_NE(pay, std::string::npos);
   EXPECT_EQ(bytes.find("PAGADERA"), second + pay);  // not on page 1
+}
+
+// Invoices prepared in 2026 (today, 16-12-26, and the day before) and one of
+// 1999, listed with `dates` typed into the two date fields; the bytes printed.
+// In 2026 the stored date "16-12-26" is 2026's, the year nearest to today: the
+// list's default range (today) finds the invoices prepared today.
+TEST_F(InvoicePrintTest, TheDefaultRangeFindsTodaysInvoicesAfter2019) {
+  const std::string bytes = list_of_2026(station_on(invoices_of_2026), "{Enter}{Enter}");
+  EXPECT_EQ(shot_starting("¡ NO HAY FACTURAS"), nullptr);
+  EXPECT_NE(bytes.find("Fecha : 16-12-26"), std::string::npos);
+  EXPECT_NE(bytes.find("HECHA HOY"), std::string::npos);
+  EXPECT_EQ(bytes.find("HECHA AYER"), std::string::npos);
+  EXPECT_EQ(bytes.find("DEL SIGLO PASADO"), std::string::npos);
+}
+
+// A range typed from "01-01-99" to "31-12-26" runs from 1999 to 2026: it is not
+// reversed, and it takes the invoices of both centuries.
+TEST_F(InvoicePrintTest, ATypedRangeReadsItsYearsAsTheOnesNearestToday) {
+  const std::string bytes = list_of_2026(station_on(invoices_of_2026), "010199{Enter}311226{Enter}");
+  for (const Shot& shot : shots) EXPECT_EQ(shot.row(10).find("LIMITES NO VALIDOS"), std::string::npos);
+  for (const char* concept_text : {"HECHA HOY", "HECHA AYER", "DEL SIGLO PASADO"})
+    EXPECT_NE(bytes.find(concept_text), std::string::npos) << concept_text;
 }
 
 struct FormCase {

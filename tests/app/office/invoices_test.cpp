@@ -131,6 +131,25 @@ TEST_F(InvoiceEntryTest, ANewInvoiceTakesTheNextNumberAndMovesTheCounter) {
   EXPECT_EQ(st.s.areas.area(app::kAreaRenta).order(), 1);
 }
 
+// An invoice made today, in 2026, typed "16-12-26": the year is 2026, the
+// one nearest to today (not 1926, which would be before the last invoice and
+// refused), and it becomes the counter's date; the stored text stays "16-12-26".
+TEST_F(InvoiceEntryTest, AnInvoiceDatedTodayAfter2019IsAccepted) {
+  Station& st = family();
+  st.s.today = xb::Date::from_ymd(2026, 12, 16);
+  invoices(st, "1{Enter}161226{Enter}{Enter}" + typed_line("HONORARIOS", "+-", "100") + "-{Space}-");
+
+  EXPECT_EQ(waiting_at("¡ ALTA ANTERIOR"), nullptr);
+  const Shot* payable = nullptr;  // the date as the screen shows it once left
+  for (const Shot& shot : shots)
+    if (shot.screen.row() == 8 && !payable) payable = &shot;
+  ASSERT_NE(payable, nullptr);
+  EXPECT_EQ(payable->at(6, 34, 8), "16-12-26");
+  EXPECT_EQ(records(), (std::vector<Stored>{{1, "FA", line_text(11, "16-12-26", "HONORARIOS", '+', '-'), "100.00"}}));
+  EXPECT_EQ(file_counter(st), 11);
+  EXPECT_EQ(app::read_invoice_counter(st.s).date, xb::Date::from_ymd(2026, 12, 16));
+}
+
 // A typed number above the last one is the invoice's and the counter's; 0 only
 // prepares (the date is not asked) and leaves the counter; a number not above
 // the last one is refused at the field with the counter shown.

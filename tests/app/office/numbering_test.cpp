@@ -129,6 +129,21 @@ TEST_F(NumberingTest, PreparedInvoicesTakeConsecutiveNumbersInFamilyAndMemberOrd
   EXPECT_EQ(at_end->date, xb::Date::from_ymd(2016, 5, 12));
 }
 
+// Numbering today, in 2026: the date typed "16-12-26" is 2026, the year nearest
+// to today (not 1926, which would be refused as before the last invoice); the
+// invoices carry "16-12-26" and the counter's date is 2026's.
+TEST_F(NumberingTest, ADateTypedWithTheYearOfTodayAfter2019IsAccepted) {
+  Station& st = start();
+  st.s.today = xb::Date::from_ymd(2026, 12, 16);
+  st.s.MFECHA = st.s.today;
+  const std::vector<Shot> seen = RegisterFixture::drive(st, "62{Enter}161226{Enter}{Enter}{Enter}{Enter}{Enter}--+");
+  for (const Shot& shot : seen) EXPECT_EQ(shot.row(10).find("FECHA NO VALIDA"), std::string::npos);
+  ASSERT_NE(shot_with(seen, kDone), nullptr);
+  EXPECT_EQ(head_of(3, 2), "  4316-12-26");
+  EXPECT_EQ(head_of(8, 0), "  4416-12-26");
+  EXPECT_EQ(file_counter().date, xb::Date::from_ymd(2026, 12, 16));
+}
+
 TEST_F(NumberingTest, StartNumberNotAboveTheLastIsRefused) {
   Station& st = start();
   // 41 refused, 42 accepted, then "-" at the question.

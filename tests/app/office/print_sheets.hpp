@@ -10,14 +10,15 @@
 
 namespace app::test {
 
-// A station that prints on a fixed day (12-05-2016) on sheets of 72 lines, the
-// printer tested before each run, every field waiting for Enter.
+// A station that prints on a fixed day (12-05-2016, also its today) on sheets
+// of 72 lines, the printer tested before each run, every field waiting for Enter.
 inline void ready_to_print(Station& st) {
   st.s.MMEMCONFIR = "+";
   st.s.editor.set_confirm(true);
   st.s.MMEMIMPRE = "+";
   st.s.MLONG = 72;
   st.s.MFECHA = xb::Date::from_ymd(2016, 5, 12);
+  st.s.today = st.s.MFECHA;
 }
 
 // The sheets of a print run (each ends with FF CR), each as its rows (CR LF).

@@ -71,6 +71,40 @@ TEST(Date, DtocAndCtodStyles) {
   }
 }
 
+TEST(Date, TwoDigitYearsUnderTheEpochOrNearestToAReferenceDate) {
+  const xb::TwoDigitYears epoch;
+  struct Case {
+    int reference;  // year of the reference date; 0 for the epoch
+    int yy;
+    int year;
+  };
+  const Case cases[] = {
+      {0, 20, 1920},    {0, 99, 1999},    {0, 0, 2000},     {0, 19, 2019},    {0, 26, 1926},
+      {2026, 26, 2026}, {2026, 75, 2075}, {2026, 77, 1977}, {2026, 0, 2000},  {2026, 99, 1999},
+      {2026, 76, 1976},  // exactly 50 years either side: the earlier year
+      {2026, 16, 2016}, {2026, 40, 2040}, {2015, 15, 2015}, {2015, 64, 2064}, {2015, 65, 1965},
+      {1999, 0, 2000},  {1999, 48, 2048}, {1999, 49, 1949}, {1999, 50, 1950}, {2080, 20, 2120}, {2080, 30, 2030},
+      {2100, 0, 2100},  {2100, 50, 2050}, {2100, 49, 2149},
+  };
+  for (const Case& c : cases) {
+    const xb::TwoDigitYears years =
+        c.reference == 0 ? epoch : xb::TwoDigitYears::nearest_to(Date::from_ymd(c.reference, 6, 30));
+    EXPECT_EQ(years.year(c.yy), c.year) << c.reference << " / " << c.yy;
+  }
+  EXPECT_EQ(xb::TwoDigitYears::nearest_to(Date()), epoch);  // no reference: the epoch
+
+  // CTOD reads the two-digit years so; four digits are taken as written.
+  const auto in_2026 = xb::TwoDigitYears::nearest_to(Date::from_ymd(2026, 12, 16));
+  EXPECT_EQ(xb::ctod("16-12-26"), Date::from_ymd(1926, 12, 16));
+  EXPECT_EQ(xb::ctod("16-12-26", DateStyle::kDdMmYy, in_2026), Date::from_ymd(2026, 12, 16));
+  EXPECT_EQ(xb::ctod("16-12-1926", DateStyle::kDdMmYyyy, in_2026), Date::from_ymd(1926, 12, 16));
+  EXPECT_EQ(xb::ctod("16-12-77", DateStyle::kDdMmYy, in_2026), Date::from_ymd(1977, 12, 16));
+  // 29 February of "00" is real in 2000, not in 2100.
+  EXPECT_EQ(xb::ctod("29-02-00", DateStyle::kDdMmYy, in_2026), Date::from_ymd(2000, 2, 29));
+  EXPECT_TRUE(
+      xb::ctod("29-02-00", DateStyle::kDdMmYy, xb::TwoDigitYears::nearest_to(Date::from_ymd(2080, 1, 1))).empty());
+}
+
 TEST(Date, FieldTextAndDayOffsets) {
   Date d = Date::from_ymd(2015, 12, 31);
   EXPECT_EQ(xb::dtos(d), "20151231");
