@@ -550,6 +550,9 @@ TEST(Tables, AFileThatCannotBeWrittenIsNamedAndTheOpeningStops) {
   const auto refused = [](const char* file, int error) {
     return Fault{.op = FileOp::open_for_write, .nth = 1, .error = error, .from_nth = true, .path_suffix = file};
   };
+  const auto unreadable = [](const char* file) {
+    return Fault{.op = FileOp::read, .nth = 1, .error = EIO, .path_suffix = file};
+  };
   struct Case {
     const char* what;
     Fault fault;
@@ -562,7 +565,7 @@ TEST(Tables, AFileThatCannotBeWrittenIsNamedAndTheOpeningStops) {
        cp850("¡ NO SE PUEDE ESCRIBIR EN RENTEXTO.DBF. NO PUEDE CONTINUAR !")},
       {"IMPRE15.NDX refused", refused("IMPRE15.NDX", EACCES),
        cp850("¡ NO SE PUEDE ESCRIBIR EN IMPRE15.NDX. NO PUEDE CONTINUAR !")},
-      {"IMPRE15.NDX unreadable", {.op = FileOp::read, .nth = 1, .error = EIO, .path_suffix = "IMPRE15.NDX"},
+      {"IMPRE15.NDX unreadable", unreadable("IMPRE15.NDX"),
        cp850("¡ ERROR EN LOS ÍNDICES DE RENTA15. NO PUEDE CONTINUAR !")},
   };
   for (const Case& c : cases) {

@@ -214,18 +214,19 @@ TEST(TableRepair, AStationKilledInsideAnAppendLeavesTheOldTableOrOneMoreWholeRec
     ASSERT_EQ(count.calls(FileOp::write), 2);  // the record with its 1A in one write, then the count
   }
   const std::string body = header(3) + kThree;
+  const auto crash_at_write = [](int nth, bool short_write) {
+    return Fault{.op = FileOp::write, .nth = nth, .crash = true, .short_write = short_write};
+  };
   const struct Kill {
     const char* what;
     Fault fault;
     std::string left;  // bytes 4 on: the count and what follows
     std::uint32_t count;
   } kills[] = {
-      {"before the record", {.op = FileOp::write, .nth = 1, .crash = true}, before.substr(4), 3},
-      {"halfway through the record", {.op = FileOp::write, .nth = 1, .crash = true, .short_write = true},
-       body.substr(4) + (kBlank + kEnd).substr(0, 14), 3},
-      {"before the count", {.op = FileOp::write, .nth = 2, .crash = true}, body.substr(4) + kBlank + kEnd, 4},
-      {"halfway through the date and count", {.op = FileOp::write, .nth = 2, .crash = true, .short_write = true},
-       body.substr(4) + kBlank + kEnd, 4},
+      {"before the record", crash_at_write(1, false), before.substr(4), 3},
+      {"halfway through the record", crash_at_write(1, true), body.substr(4) + (kBlank + kEnd).substr(0, 14), 3},
+      {"before the count", crash_at_write(2, false), body.substr(4) + kBlank + kEnd, 4},
+      {"halfway through the date and count", crash_at_write(2, true), body.substr(4) + kBlank + kEnd, 4},
   };
   for (const Kill& k : kills) {
     for (OpenMode mode : {OpenMode::shared, OpenMode::exclusive}) {
