@@ -12,6 +12,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace xb {
 
@@ -29,17 +30,21 @@ enum class DbfErrc {
 
 // The message of an `io` error names the file and gives the system's words for the
 // fault ("cannot write to /data/RENTA15.DBF: No space left on device"); sys_error()
-// is the system's error number then, 0 for the other kinds.
+// is the system's error number then, 0 for the other kinds. file() is the path of
+// the file at fault whenever one is (a table's errors always give it, whatever
+// their message says), empty otherwise.
 class DbfError : public std::runtime_error {
  public:
-  DbfError(DbfErrc code, const std::string& message, int sys_error = 0)
-      : std::runtime_error(message), code_(code), sys_error_(sys_error) {}
+  DbfError(DbfErrc code, const std::string& message, int sys_error = 0, std::string file = {})
+      : std::runtime_error(message), code_(code), sys_error_(sys_error), file_(std::move(file)) {}
   DbfErrc code() const { return code_; }
   int sys_error() const { return sys_error_; }
+  const std::string& file() const { return file_; }
 
  private:
   DbfErrc code_;
   int sys_error_;
+  std::string file_;
 };
 
 }  // namespace xb

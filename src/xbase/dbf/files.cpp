@@ -36,7 +36,7 @@ bool exists_as_spelled(const std::string& path) {
 
 DbfError sys_error(const std::string& what, const std::string& path) {
   const int err = errno;
-  return DbfError(DbfErrc::io, what + " " + path + ": " + std::strerror(err), err);
+  return DbfError(DbfErrc::io, what + " " + path + ": " + std::strerror(err), err, path);
 }
 
 struct Fd {

@@ -74,7 +74,7 @@ Table Table::create(const std::string& path, const std::vector<FieldDesc>& field
   if (t.fd_ < 0) throw t.io_error("cannot create");
   if (ops.flock(t.fd_, LOCK_EX | LOCK_NB) != 0) {
     bool busy = errno == EWOULDBLOCK;
-    DbfError e = busy ? DbfError(DbfErrc::refused, t.name_ + " cannot be created: it is open at another station")
+    DbfError e = busy ? t.error(DbfErrc::refused, t.name_ + " cannot be created: it is open at another station")
                       : t.io_error("cannot lock");
     t.release();
     throw e;
@@ -112,19 +112,19 @@ Table Table::open_as(const std::string& path, OpenMode mode, bool for_reading) {
     t.fd_ = ops.open(t.path_.c_str(), O_RDONLY | O_CLOEXEC, 0);
     t.read_only_ = t.fd_ >= 0;
     if (t.read_only_)
-      t.warnings_.push_back(t.name_ + ": opened for reading only; it cannot be opened for writing: " +
-                            std::strerror(refused));
+      t.warn(RepairKind::read_only, 0,
+             t.name_ + ": opened for reading only; it cannot be opened for writing: " + std::strerror(refused));
   }
   if (t.fd_ < 0) {
-    if (errno == ENOENT) throw DbfError(DbfErrc::not_found, "the table " + t.path_ + " does not exist");
+    if (errno == ENOENT) throw t.error(DbfErrc::not_found, "the table " + t.path_ + " does not exist");
     throw t.io_error("cannot open");
   }
   struct stat st {};
   if (ops.fstat(t.fd_, &st) != 0) throw t.io_error("cannot examine");
-  if (!S_ISREG(st.st_mode)) throw DbfError(DbfErrc::corrupt, t.path_ + " is not a regular file");
+  if (!S_ISREG(st.st_mode)) throw t.error(DbfErrc::corrupt, t.path_ + " is not a regular file");
   if (ops.flock(t.fd_, (mode == OpenMode::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) throw t.io_error("cannot lock");
-    throw DbfError(DbfErrc::refused, mode == OpenMode::exclusive
+    throw t.error(DbfErrc::refused, mode == OpenMode::exclusive
                                          ? t.name_ + " cannot be opened exclusively: it is open at another station"
                                          : t.name_ + " is opened exclusively at another station");
   }
@@ -140,7 +140,11 @@ Table Table::open_as(const std::string& path, OpenMode mode, bool for_reading) {
     head.resize(want);
     t.read_at(head.data() + kDbfPrefixSize, want - kDbfPrefixSize, kDbfPrefixSize);
   }
-  t.layout_ = parse_header(head, t.name_);
+  try {
+    t.layout_ = parse_header(head, t.name_);
+  } catch (const DbfError& e) {
+    throw t.error(e.code(), e.what());  // the message names the file; the error gives its path
+  }
   for (int i = 0; i < t.field_count(); ++i) t.by_name_.emplace(t.layout_.fields[static_cast<std::size_t>(i)].name, i + 1);
 
   // The count, the length and the last byte, read together (and a table whose
@@ -183,6 +187,7 @@ Table& Table::operator=(Table&& o) noexcept {
   file_locked_ = std::exchange(o.file_locked_, false);
   guard_ = std::exchange(o.guard_, nullptr);
   warnings_ = std::move(o.warnings_);
+  notes_ = std::move(o.notes_);
   return *this;
 }
 
@@ -234,8 +239,10 @@ void Table::release(bool in_background) noexcept {
 
 DbfError Table::io_error(const std::string& what) const {
   const int err = errno;
-  return DbfError(DbfErrc::io, what + " " + path_ + ": " + std::strerror(err), err);
+  return DbfError(DbfErrc::io, what + " " + path_ + ": " + std::strerror(err), err, path_);
 }
+
+DbfError Table::error(DbfErrc code, const std::string& message) const { return DbfError(code, message, 0, path_); }
 
 void Table::write_at(const char* data, std::size_t size, std::uint64_t offset) {
   block_records_ = 0;  // the block read for the deleted marks may be out of date now
@@ -257,7 +264,7 @@ void Table::read_at(char* data, std::size_t size, std::uint64_t offset) const {
     ssize_t n = ops.pread(fd_, data, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw io_error("cannot read");
-    if (n == 0) throw DbfError(DbfErrc::corrupt, name_ + " ended early (at byte " + std::to_string(offset) + ")");
+    if (n == 0) throw error(DbfErrc::corrupt, name_ + " ended early (at byte " + std::to_string(offset) + ")");
     data += n;
     size -= static_cast<std::size_t>(n);
     offset += static_cast<std::uint64_t>(n);
@@ -276,14 +283,14 @@ std::uint64_t Table::file_size() const {
 }
 
 void Table::require_open() const {
-  if (fd_ < 0) throw DbfError(DbfErrc::closed, "the table " + path_ + " is not open");
+  if (fd_ < 0) throw error(DbfErrc::closed, "the table " + path_ + " is not open");
 }
 
 void Table::require_exclusive(const char* what) const {
   require_open();
   if (mode_ != OpenMode::exclusive)
-    throw DbfError(DbfErrc::not_locked, std::string(what) + " needs " + name_ + " opened exclusively");
-  if (read_only_) throw DbfError(DbfErrc::read_only, name_ + " is read-only");
+    throw error(DbfErrc::not_locked, std::string(what) + " needs " + name_ + " opened exclusively");
+  if (read_only_) throw error(DbfErrc::read_only, name_ + " is read-only");
 }
 
 // --- position -----------------------------------------------------------------
@@ -443,7 +450,7 @@ void Table::stand_past_end() {
 
 const FieldDesc& Table::field(int n) const {
   if (n < 1 || n > field_count())
-    throw DbfError(DbfErrc::bad_argument, "field number " + std::to_string(n) + " is outside 1.." +
+    throw error(DbfErrc::bad_argument, "field number " + std::to_string(n) + " is outside 1.." +
                                               std::to_string(field_count()) + " of " + name_);
   return layout_.fields[static_cast<std::size_t>(n - 1)];
 }
@@ -455,14 +462,14 @@ int Table::field_number(std::string_view name) const {
 
 int Table::require_field(std::string_view name) const {
   int n = field_number(name);
-  if (n == 0) throw DbfError(DbfErrc::bad_argument, name_ + " has no field " + std::string(name));
+  if (n == 0) throw error(DbfErrc::bad_argument, name_ + " has no field " + std::string(name));
   return n;
 }
 
 const FieldDesc& Table::checked_field(int n, char type) const {
   const FieldDesc& f = field(n);
   if (f.type != type)
-    throw DbfError(DbfErrc::bad_argument, "field " + f.name + " of " + name_ + " is " + type_name(f.type) +
+    throw error(DbfErrc::bad_argument, "field " + f.name + " of " + name_ + " is " + type_name(f.type) +
                                               ", not " + type_name(type));
   return f;
 }
@@ -498,10 +505,10 @@ bool Table::logical(int n) const {
 
 void Table::check_writable(const char* what) const {
   require_open();
-  if (read_only_) throw DbfError(DbfErrc::read_only, name_ + " is read-only");
-  if (eof_) throw DbfError(DbfErrc::bad_argument, std::string(what) + ": " + name_ + " is past its last record");
+  if (read_only_) throw error(DbfErrc::read_only, name_ + " is read-only");
+  if (eof_) throw error(DbfErrc::bad_argument, std::string(what) + ": " + name_ + " is past its last record");
   if (mode_ != OpenMode::exclusive && !file_locked_ && locked_rec_ != recno_)
-    throw DbfError(DbfErrc::not_locked, std::string(what) + ": record " + std::to_string(recno_) + " of " + name_ +
+    throw error(DbfErrc::not_locked, std::string(what) + ": record " + std::to_string(recno_) + " of " + name_ +
                                             " is not locked");
 }
 
@@ -517,7 +524,7 @@ void Table::set_number(int n, const Decimal& value) {
   check_writable("replace");
   std::optional<std::string> text = format_number(value, f.width, f.decimals);
   if (!text)
-    throw DbfError(DbfErrc::overflow, value.to_string() + " does not fit field " + f.name + " N(" +
+    throw error(DbfErrc::overflow, value.to_string() + " does not fit field " + f.name + " N(" +
                                           std::to_string(f.width) + "," + std::to_string(f.decimals) + ") of " + name_);
   put_padded(slot(n), *text);
   dirty_ = true;
@@ -527,7 +534,7 @@ void Table::set_date(int n, const Date& value) {
   const FieldDesc& f = checked_field(n, 'D');
   check_writable("replace");
   std::optional<std::string> text = format_date(value);
-  if (!text) throw DbfError(DbfErrc::bad_argument, "the date for field " + f.name + " is outside years 1-9999");
+  if (!text) throw error(DbfErrc::bad_argument, "the date for field " + f.name + " is outside years 1-9999");
   put_padded(slot(n), *text);
   dirty_ = true;
 }
@@ -589,7 +596,7 @@ void Table::drop_pending() { dirty_ = false; }
 void Table::put_record(std::string_view bytes) {
   check_writable("replacing a record");
   if (bytes.size() != rec_.size())
-    throw DbfError(DbfErrc::bad_argument, "a record of " + name_ + " has " + std::to_string(rec_.size()) + " bytes, not " +
+    throw error(DbfErrc::bad_argument, "a record of " + name_ + " has " + std::to_string(rec_.size()) + " bytes, not " +
                                        std::to_string(bytes.size()));
   unread_ = false;
   rec_.assign(bytes);
@@ -706,9 +713,9 @@ void Table::judge_end(const EndState& e, bool locked) {
   const std::uint64_t whole = data / len;
   const std::uint64_t declared = e.count;
   if (declared > whole) {
-    warnings_.push_back(name_ + ": the header counts " + std::to_string(declared) +
-                        " records but the file holds only " + std::to_string(whole) +
-                        "; the records present are read, appending is refused");
+    warn(RepairKind::file_short, whole,
+         name_ + ": the header counts " + std::to_string(declared) + " records but the file holds only " +
+             std::to_string(whole) + "; the records present are read, appending is refused");
     return;
   }
   if (!locked) return;
@@ -716,19 +723,22 @@ void Table::judge_end(const EndState& e, bool locked) {
   const bool fragment = tail > 1 || (tail == 1 && e.last != static_cast<unsigned char>(kDbfEndOfFile));
   if (declared == whole && !fragment) return;  // a missing 1A alone is no news
   if (!read_only_) {
-    warnings_.push_back(repair_end(e));
+    repair_end(e);
     return;
   }
   const std::uint64_t extra = data - declared * len;
-  warnings_.push_back(name_ + ": " + std::to_string(extra) + " bytes after the " + std::to_string(declared) +
-                      " records the header counts (an interrupted append?); they are ignored and kept");
+  warn(RepairKind::bytes_ignored, extra,
+       name_ + ": " + std::to_string(extra) + " bytes after the " + std::to_string(declared) +
+           " records the header counts (an interrupted append?); they are ignored and kept");
 }
 
 // Under the append lock (or an exclusive open), with a count no higher than the
 // whole records: the records' end first, as an append writes it (a fragment of a
 // record cut off, the 1A written), then the count of the whole records. Killed
-// between, the next open repairs the rest; no whole record is ever cut.
-std::string Table::repair_end(const EndState& e) {
+// between, the next open repairs the rest; no whole record is ever cut. The line
+// of warnings() says what was found and done; notes() gets a note for each of the
+// count and the cut.
+void Table::repair_end(const EndState& e) {
   const std::uint64_t h = layout_.header_length;
   const std::uint64_t len = layout_.record_length;
   const std::uint64_t data = e.size > h ? e.size - h : 0;
@@ -759,12 +769,19 @@ std::string Table::repair_end(const EndState& e) {
   } else if (!marked) {
     done += ", the end mark 1A is restored";
   }
-  return name_ + ": " + found + " (an interrupted append?); repaired: " + done;
+  warnings_.push_back(name_ + ": " + found + " (an interrupted append?); repaired: " + done);
+  if (e.count < whole) notes_.push_back({path_, RepairKind::count_raised, whole, warnings_.back()});
+  if (fragment) notes_.push_back({path_, RepairKind::fragment_cut, tail, warnings_.back()});
+}
+
+void Table::warn(RepairKind kind, std::uint64_t number, std::string text) {
+  warnings_.push_back(std::move(text));
+  notes_.push_back({path_, kind, number, warnings_.back()});
 }
 
 std::optional<std::uint32_t> Table::append_image(const std::string& image) {
   require_open();
-  if (read_only_) throw DbfError(DbfErrc::read_only, name_ + " is read-only");
+  if (read_only_) throw error(DbfErrc::read_only, name_ + " is read-only");
   flush();
   if (!os_lock(kLockBase, 1)) return std::nullopt;
   const AppendLockHold append_lock{this};
@@ -779,16 +796,16 @@ std::optional<std::uint32_t> Table::append_image(const std::string& image) {
   // append's record and its count): counted before the new number is picked, so
   // that no whole record is written over.
   if (size > layout_.header_length && (size - layout_.header_length) / layout_.record_length > declared) {
-    warnings_.push_back(repair_end(read_end()));
+    repair_end(read_end());
     read_at(head, sizeof head, 1);
     declared = u32_at(head + 3);
     size = file_size();
   }
   const std::uint64_t end = layout_.header_length + static_cast<std::uint64_t>(declared) * layout_.record_length;
   if (size < end)
-    throw DbfError(DbfErrc::corrupt, name_ + ": the header counts " + std::to_string(declared) +
+    throw error(DbfErrc::corrupt, name_ + ": the header counts " + std::to_string(declared) +
                                          " records but the file is shorter; nothing appended");
-  if (declared >= kMaxRecords) throw DbfError(DbfErrc::bad_argument, name_ + " is full");
+  if (declared >= kMaxRecords) throw error(DbfErrc::bad_argument, name_ + " is full");
   const std::uint32_t fresh = declared + 1;
 
   release_record_lock();
@@ -822,10 +839,10 @@ std::optional<std::uint32_t> Table::append_image(const std::string& image) {
 
 std::uint32_t Table::append_records(std::string_view records) {
   require_exclusive("appending records in bulk");
-  if (read_only_) throw DbfError(DbfErrc::read_only, name_ + " is read-only");
+  if (read_only_) throw error(DbfErrc::read_only, name_ + " is read-only");
   const std::size_t len = layout_.record_length;
   if (records.size() % len != 0)
-    throw DbfError(DbfErrc::bad_argument, name_ + ": " + std::to_string(records.size()) +
+    throw error(DbfErrc::bad_argument, name_ + ": " + std::to_string(records.size()) +
                                               " bytes are not whole records of " + std::to_string(len));
   flush();
   const auto n = static_cast<std::uint32_t>(records.size() / len);
@@ -836,16 +853,16 @@ std::uint32_t Table::append_records(std::string_view records) {
   std::uint32_t declared = u32_at(head + 3);
   std::uint64_t size = file_size();
   if (size > layout_.header_length && (size - layout_.header_length) / len > declared) {
-    warnings_.push_back(repair_end(read_end()));
+    repair_end(read_end());
     read_at(head, sizeof head, 1);
     declared = u32_at(head + 3);
     size = file_size();
   }
   const std::uint64_t end = layout_.header_length + static_cast<std::uint64_t>(declared) * len;
   if (size < end)
-    throw DbfError(DbfErrc::corrupt, name_ + ": the header counts " + std::to_string(declared) +
+    throw error(DbfErrc::corrupt, name_ + ": the header counts " + std::to_string(declared) +
                                          " records but the file is shorter; nothing appended");
-  if (static_cast<std::uint64_t>(declared) + n > kMaxRecords) throw DbfError(DbfErrc::bad_argument, name_ + " is full");
+  if (static_cast<std::uint64_t>(declared) + n > kMaxRecords) throw error(DbfErrc::bad_argument, name_ + " is full");
   const std::uint32_t first = declared + 1;
   const std::uint32_t last = declared + n;
 
@@ -892,9 +909,9 @@ void Table::undo_append(const char* head, std::uint64_t size, std::uint64_t end)
 
 bool Table::retract_append(std::uint32_t recno) {
   require_open();
-  if (read_only_) throw DbfError(DbfErrc::read_only, name_ + " is read-only");
+  if (read_only_) throw error(DbfErrc::read_only, name_ + " is read-only");
   if (recno == 0 || (mode_ != OpenMode::exclusive && !file_locked_ && locked_rec_ != recno))
-    throw DbfError(DbfErrc::not_locked, "taking back record " + std::to_string(recno) + " of " + name_ +
+    throw error(DbfErrc::not_locked, "taking back record " + std::to_string(recno) + " of " + name_ +
                                             ": it is not locked");
   if (!os_lock(kLockBase, 1)) return false;
   const AppendLockHold append_lock{this};
@@ -938,7 +955,7 @@ void Table::zap() {
 
 bool Table::os_lock(std::int64_t start, std::int64_t length) {
   if (mode_ == OpenMode::exclusive) return true;
-  if (read_only_) throw DbfError(DbfErrc::read_only, name_ + " is read-only: it cannot be locked");
+  if (read_only_) throw error(DbfErrc::read_only, name_ + " is read-only: it cannot be locked");
   return try_lock(F_WRLCK, start, length);
 }
 

@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "xbase/dbf/dbf_error.hpp"
+#include "xbase/dbf/repair_note.hpp"
 #include "xbase/dbf/table_layout.hpp"
 #include "xbase/field_desc.hpp"
 #include "xbase/num/date.hpp"
@@ -144,6 +145,10 @@ class Table {
   // says; a file that could only be opened for reading (and why). An append that
   // had to repair the count first adds its own line.
   const std::vector<std::string>& warnings() const { return warnings_; }
+  // The same findings as notes, for the program to tell the user: each repair
+  // (the count raised, an unfinished record cut off) and each warning (a file
+  // shorter than its count, bytes ignored, read only), with this file's path.
+  const std::vector<RepairNote>& notes() const { return notes_; }
 
   // --- structure -------------------------------------------------------------
   int field_count() const { return static_cast<int>(layout_.fields.size()); }
@@ -301,7 +306,9 @@ class Table {
   EndState read_end();
   void check_end_on_open();
   void judge_end(const EndState& end, bool locked);
-  std::string repair_end(const EndState& end);
+  void repair_end(const EndState& end);
+  // A line of warnings() and its note.
+  void warn(RepairKind kind, std::uint64_t number, std::string text);
   void os_unlock(std::int64_t start, std::int64_t length);
   std::optional<std::uint32_t> append_image(const std::string& image);
   static Table open_as(const std::string& path, OpenMode mode, bool for_reading);
@@ -312,6 +319,8 @@ class Table {
   std::uint64_t file_size() const;
   std::string blank_record() const { return std::string(layout_.record_length, ' '); }
   DbfError io_error(const std::string& what) const;
+  // An error of this table: file() is its path.
+  DbfError error(DbfErrc code, const std::string& message) const;
   // `in_background`: the descriptor closed by sys::close_in_background().
   void release(bool in_background = false) noexcept;
 
@@ -341,6 +350,7 @@ class Table {
   bool file_locked_ = false;
   RecordWriteGuard* guard_ = nullptr;
   std::vector<std::string> warnings_;
+  std::vector<RepairNote> notes_;
 };
 
 }  // namespace xb

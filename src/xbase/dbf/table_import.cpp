@@ -49,7 +49,7 @@ void put_number_text(std::span<char> slot, const FieldDesc& f, std::string_view 
 AppendReport Table::append_from(Table& source, const std::function<bool(const Table&)>& condition) {
   require_exclusive("appending from another table");
   source.require_open();
-  if (&source == this) throw DbfError(DbfErrc::bad_argument, name_ + " cannot be appended to itself");
+  if (&source == this) throw error(DbfErrc::bad_argument, name_ + " cannot be appended to itself");
   AppendReport report;
   struct Pair {
     int from;
@@ -92,7 +92,7 @@ AppendReport Table::append_from(Table& source, const std::function<bool(const Ta
       }
     }
     std::optional<std::uint32_t> added = append_image(image);
-    if (!added) throw DbfError(DbfErrc::io, name_ + ": an append was refused in an exclusive open");
+    if (!added) throw error(DbfErrc::io, name_ + ": an append was refused in an exclusive open");
     if (report.appended++ == 0) report.first_recno = *added;
   }
   return report;
@@ -105,8 +105,8 @@ AppendReport Table::append_sdf(const std::string& text_path) {
   int fd = ops.open(real.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) {
     const int err = errno;
-    if (err == ENOENT) throw DbfError(DbfErrc::not_found, "the text file " + real + " does not exist");
-    throw DbfError(DbfErrc::io, "cannot open " + real + ": " + std::strerror(err), err);
+    if (err == ENOENT) throw DbfError(DbfErrc::not_found, "the text file " + real + " does not exist", 0, real);
+    throw DbfError(DbfErrc::io, "cannot open " + real + ": " + std::strerror(err), err, real);
   }
   std::string data;
   char buf[1 << 16];
@@ -116,7 +116,7 @@ AppendReport Table::append_sdf(const std::string& text_path) {
     if (n < 0) {
       int err = errno;
       ops.close(fd);
-      throw DbfError(DbfErrc::io, "cannot read " + real + ": " + std::strerror(err), err);
+      throw DbfError(DbfErrc::io, "cannot read " + real + ": " + std::strerror(err), err, real);
     }
     if (n == 0) break;
     data.append(buf, static_cast<std::size_t>(n));
@@ -164,7 +164,7 @@ AppendReport Table::append_sdf(const std::string& text_path) {
       }
     }
     std::optional<std::uint32_t> added = append_image(image);
-    if (!added) throw DbfError(DbfErrc::io, name_ + ": an append was refused in an exclusive open");
+    if (!added) throw error(DbfErrc::io, name_ + ": an append was refused in an exclusive open");
     if (report.appended++ == 0) report.first_recno = *added;
   }
   return report;

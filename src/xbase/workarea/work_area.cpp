@@ -7,7 +7,10 @@
 #include <thread>
 #include <utility>
 
+#include <sys/stat.h>
+
 #include "xbase/dbf/files.hpp"
+#include "xbase/sys/file_ops.hpp"
 #include "xbase/ntx/ntx_numeric_key.hpp"
 #include "xbase/num/format.hpp"
 #include "xbase/sys/side_by_side.hpp"
@@ -109,11 +112,15 @@ void WorkArea::take(Table table, std::string alias, OpenMode mode, const std::ve
   table_ = std::make_unique<Table>(std::move(table));
   alias_ = std::move(alias);
   deleted_hidden_ = deleted_hidden;
+  table_notes_told_ = 0;
+  tell_table_notes();
   try {
     journal_ = std::make_unique<StationJournal>(
         table_->read_only() ? StationJournal() : StationJournal::open(table_->path(), table_->record_length()));
-    if (!table_->read_only() && !journal_->active())
+    if (!table_->read_only() && !journal_->active()) {
       repairs_.push_back("no journal of stations: " + journal_->why());
+      tell({table_->path(), RepairKind::no_journal, 0, repairs_.back()});
+    }
     // A record write a dead station left torn across a page boundary gets its
     // old bytes back first: a new record's first write put back leaves it blank,
     // for the take-back below.
@@ -158,6 +165,7 @@ bool WorkArea::open_order(const OrderSpec& spec, OpenMode mode) {
     return true;
   } catch (const NtxError& e) {
     if (e.kind() != NtxError::Kind::not_found && e.kind() != NtxError::Kind::needs_rebuild) throw;
+    tell_damaged_index(path, e);
   }
   // Missing, of another key, or damaged: to be built from the table, its write
   // lock taken now and kept until it is whole.
@@ -209,12 +217,14 @@ void WorkArea::put_back_torn_record(const StationJournal::RecordImage& image) {
       t.path() + ": record " + std::to_string(image.recno) + ", written halfway by a station that ended, ";
   if (!t.lock_record(image.recno)) {
     repairs_.push_back(what + "left as found: another station holds its lock");
+    tell({t.path(), RepairKind::record_left_torn, image.recno, repairs_.back()});
     return;
   }
   if (torn(t.record_bytes())) {  // read again under the lock
     t.put_record(image.old_bytes);
     t.flush();
     repairs_.push_back(what + "put back as it was");
+    tell({t.path(), RepairKind::record_put_back, image.recno, repairs_.back()});
   }
   t.unlock_all();
 }
@@ -236,10 +246,12 @@ void WorkArea::take_back_dead_append(std::uint32_t recno) {
                              ", appended by a station that ended without writing it, ";
     if (t.retract_append(recno)) {
       repairs_.push_back(what + "taken back");
+      tell({t.path(), RepairKind::record_taken_back, recno, repairs_.back()});
     } else {
       t.delete_record();
       t.flush();
       repairs_.push_back(what + "marked deleted");
+      tell({t.path(), RepairKind::record_deleted, recno, repairs_.back()});
     }
   }
   t.unlock_all();
@@ -254,10 +266,30 @@ void WorkArea::repair_after_crash() {
     if (std::find(rebuilt_.begin(), rebuilt_.end(), orders_[i]->path) == rebuilt_.end()) which.push_back(i);
   }
   build_orders(which);
-  for (const StationJournal::DeadSlot& d : journal_->dead())
+  for (const StationJournal::DeadSlot& d : journal_->dead()) {
     repairs_.push_back(table_->path() + ": process " + std::to_string(d.pid) +
                        " ended without closing it; its indexes were rebuilt");
+    if (!orders_.empty()) tell({table_->path(), RepairKind::orders_rebuilt, 0, repairs_.back()});
+  }
   journal_->release_dead();
+}
+
+void WorkArea::tell(RepairNote note) {
+  if (log_ != nullptr) log_->add(std::move(note));
+}
+
+void WorkArea::tell_table_notes() {
+  const std::vector<RepairNote>& notes = table_->notes();
+  for (; table_notes_told_ < notes.size(); ++table_notes_told_) tell(notes[table_notes_told_]);
+}
+
+// A file of no bytes is one whose building had not begun (another station
+// creates it before it takes its lock): as good as missing, and as silent.
+void WorkArea::tell_damaged_index(const std::string& path, const NtxError& e) {
+  if (e.kind() != NtxError::Kind::needs_rebuild) return;
+  struct stat st {};
+  if (sys::file_ops().stat(path.c_str(), &st) == 0 && st.st_size == 0) return;
+  tell({path, RepairKind::index_rebuilt, 0, e.what()});
 }
 
 void WorkArea::close() {
@@ -276,6 +308,7 @@ void WorkArea::close() {
   alias_.clear();
   rebuilt_.clear();
   repairs_.clear();
+  table_notes_told_ = 0;
   blank_keys_.clear();
   old_record_.clear();
   found_ = bof_ = pending_ = appended_ = synced_ = append_noted_ = false;
@@ -503,12 +536,15 @@ void WorkArea::flush() {
 void WorkArea::reopen_order(std::size_t i, bool rebuild) {
   Order& o = *orders_[i];
   const NtxOpenMode mode = index_mode(table_->exclusive() ? OpenMode::exclusive : OpenMode::shared);
-  if (!rebuild) {
+  if (rebuild) {
+    tell({o.path, RepairKind::index_rebuilt, 0, "index " + o.path + " found damaged in use; rebuilt"});
+  } else {
     try {
       o.index = NtxIndex::open(o.path, mode, key_spec(o.expr));
       return;
     } catch (const NtxError& e) {
       if (e.kind() != NtxError::Kind::not_found && e.kind() != NtxError::Kind::needs_rebuild) throw;
+      tell_damaged_index(o.path, e);
     }
   }
   o.index = build_index(o.path, o.expr);
@@ -899,6 +935,7 @@ std::optional<std::uint32_t> WorkArea::append_blank() {
     append_noted_ = true;
   }
   std::optional<std::uint32_t> r = writable().append_blank();
+  tell_table_notes();  // a count the append had to repair first
   if (r) {
     // A new record: in no order yet (or under its blank key, when another station
     // rebuilt an order since); flush() gives it its entry in every one.
@@ -922,6 +959,7 @@ void WorkArea::zap() {
 AppendReport WorkArea::append_from(Table& source, const std::function<bool(const Table&)>& condition) {
   flush();
   AppendReport report = writable().append_from(source, condition);
+  tell_table_notes();
   reindex();
   go_top();
   return report;
@@ -930,6 +968,7 @@ AppendReport WorkArea::append_from(Table& source, const std::function<bool(const
 AppendReport WorkArea::append_sdf(const std::string& text_path) {
   flush();
   AppendReport report = writable().append_sdf(text_path);
+  tell_table_notes();
   reindex();
   go_top();
   return report;

@@ -44,6 +44,7 @@
 #include "xbase/ntx/ntx_index.hpp"
 #include "xbase/num/date.hpp"
 #include "xbase/num/decimal.hpp"
+#include "xbase/workarea/repair_log.hpp"
 #include "xbase/workarea/station_journal.hpp"
 
 namespace xb {
@@ -87,6 +88,12 @@ class WorkArea {
   // What use() repaired after a station that ended without closing the table, and
   // why the table runs without its journal of stations (when it does), one line each.
   const std::vector<std::string>& repairs() const { return repairs_; }
+  // Where the area tells what it repairs and warns of (nullptr: nowhere): the
+  // table's notes of its open and of its appends, the crash repairs above, the
+  // journal missing, and every index file rebuilt because it was damaged or held
+  // another key, at the open or in use. An index file built because it was missing
+  // is no news. A WorkAreas gives each of its areas its own log.
+  void set_repair_log(RepairLog* log) { log_ = log; }
 
   // The open table, for reading fields and structure; writes go through the area.
   const Table& table() const;
@@ -240,6 +247,11 @@ class WorkArea {
   void put_back_torn_record(const StationJournal::RecordImage& image);
   void take_back_dead_append(std::uint32_t recno);
   void repair_after_crash();
+  void tell(RepairNote note);
+  // The table's notes not told yet.
+  void tell_table_notes();
+  // An index file found damaged (or of another key), to be built anew.
+  void tell_damaged_index(const std::string& path, const NtxError& e);
   void load_entry(Order& o);
   template <class F>
   auto navigating(F&& f);
@@ -251,6 +263,8 @@ class WorkArea {
   const bool* deleted_hidden_ = nullptr;
   std::vector<std::string> rebuilt_;
   std::vector<std::string> repairs_;
+  RepairLog* log_ = nullptr;
+  std::size_t table_notes_told_ = 0;  // the table's notes given to log_
   // Held apart so that its address, the table's write guard, survives a move of
   // the area. Set from use() until the area is moved from.
   std::unique_ptr<StationJournal> journal_;

@@ -6,6 +6,10 @@
 
 namespace xb {
 
+WorkAreas::WorkAreas() {
+  for (WorkArea& a : areas_) a.set_repair_log(&repair_log_);
+}
+
 WorkArea& WorkAreas::area(int n) {
   if (n < 1 || n > kAreas)
     throw WorkAreaError("work area " + std::to_string(n) + " is outside 1.." + std::to_string(kAreas));

@@ -16,6 +16,10 @@ class WorkAreas {
  public:
   static constexpr int kAreas = 32;
 
+  WorkAreas();  // every area tells its repairs to repair_log()
+  WorkAreas(const WorkAreas&) = delete;
+  WorkAreas& operator=(const WorkAreas&) = delete;
+
   // Area n, 1..kAreas (WorkAreaError otherwise).
   WorkArea& area(int n);
   // The area whose table is open under `alias` (any case); nullptr when none.
@@ -36,12 +40,17 @@ class WorkAreas {
   bool deleted_hidden() const { return deleted_hidden_; }
   void set_deleted_hidden(bool hidden) { deleted_hidden_ = hidden; }
 
+  // What the areas repaired or warned of, for the program to tell the user
+  // (repair_log.hpp); the program adds the notes of the tables it opens by itself.
+  RepairLog& repair_log() { return repair_log_; }
+
   void unlock_all();  // every lock of this station in every area
   void discard_pending() noexcept;  // every area's unwritten change forgotten (WorkArea::drop_pending)
   void commit_all();
   void close_all();
 
  private:
+  RepairLog repair_log_;  // before the areas, which point to it
   std::array<WorkArea, kAreas> areas_;
   int selected_ = 1;
   bool deleted_hidden_ = false;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <string>
 
 #include "dbf_test_support.hpp"
 #include "support/fault_injection.hpp"
@@ -265,6 +267,11 @@ TEST(TableFormat, FileLongerThanItsHeaderOpensAndTells) {
     ASSERT_TRUE(t.read_only());
     ASSERT_EQ(t.warnings().size(), 2u);  // the first says why it is read-only
     EXPECT_NE(t.warnings()[1].find("28 bytes after the 3 records"), std::string::npos) << t.warnings()[1];
+    ASSERT_EQ(t.notes().size(), 2u);
+    EXPECT_EQ(t.notes()[0].kind, RepairKind::read_only);
+    EXPECT_EQ(t.notes()[1].kind, RepairKind::bytes_ignored);
+    EXPECT_EQ(t.notes()[1].number, 28u);
+    EXPECT_EQ(t.notes()[1].file, t.path());
     EXPECT_EQ(t.record_count(), 3u);
     EXPECT_FALSE(t.go_to(4));
     t.close();
@@ -287,6 +294,10 @@ TEST(TableFormat, FileLongerThanItsHeaderOpensAndTells) {
               std::string::npos)
         << t.warnings()[0];
     EXPECT_NE(t.warnings()[0].find("repaired: the count is now 4"), std::string::npos) << t.warnings()[0];
+    ASSERT_EQ(t.notes().size(), 1u);
+    EXPECT_EQ(t.notes()[0].kind, RepairKind::count_raised);
+    EXPECT_EQ(t.notes()[0].number, 4u);
+    EXPECT_EQ(t.notes()[0].file, t.path());
     EXPECT_EQ(t.record_count(), 4u);
     ASSERT_TRUE(t.go_to(4));
     EXPECT_EQ(t.text(1), "ORPHAN  ");
@@ -320,6 +331,9 @@ TEST(TableFormat, FileShorterThanItsHeaderReadsTheWholeRecords) {
   Table t = Table::open(dir / "SHORT.DBF", OpenMode::shared);
   ASSERT_EQ(t.warnings().size(), 1u);
   EXPECT_NE(t.warnings()[0].find("holds only 2"), std::string::npos) << t.warnings()[0];
+  ASSERT_EQ(t.notes().size(), 1u);
+  EXPECT_EQ(t.notes()[0].kind, RepairKind::file_short);
+  EXPECT_EQ(t.notes()[0].number, 2u);
   EXPECT_EQ(t.record_count(), 2u);
   EXPECT_TRUE(t.go_to(2));
   EXPECT_FALSE(t.go_to(3));
@@ -328,9 +342,38 @@ TEST(TableFormat, FileShorterThanItsHeaderReadsTheWholeRecords) {
     ADD_FAILURE() << "appended to a cut table";
   } catch (const DbfError& e) {
     EXPECT_EQ(e.code(), DbfErrc::corrupt);
+    EXPECT_EQ(e.file(), t.path()) << "the message names the file bare: " << e.what();
   }
   t.close();
   EXPECT_EQ(read_bytes(dir / "SHORT.DBF"), b);
+}
+
+// Whatever its message says of the file (its path, its bare name or nothing),
+// an error of a table gives the table's path.
+TEST(TableFormat, ATablesErrorsGiveItsPath) {
+  TempDir dir;
+  write_bytes(dir / "SAMPLE.DBF", dbf_test::sample_table());
+  Table t = Table::open(dir / "SAMPLE.DBF", OpenMode::exclusive);
+  const auto file_of = [](const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const DbfError& e) {
+      return e.file();
+    }
+    return std::string("nothing thrown");
+  };
+  EXPECT_EQ(file_of([&] { t.set_number("IMPORTE", Decimal(12345678)); }), t.path());  // too wide
+  EXPECT_EQ(file_of([&] { (void)t.text("NO_SUCH"); }), t.path());
+  EXPECT_EQ(file_of([&] {
+              t.go_to(0);
+              t.delete_record();  // past the last record
+            }),
+            t.path());
+  t.close();
+  EXPECT_EQ(file_of([&] { (void)t.record_count(); }), t.path());  // closed
+  write_bytes(dir / "BAD.DBF", "\x05" + dbf_test::sample_table().substr(1));
+  EXPECT_EQ(file_of([&] { Table::open(dir / "BAD.DBF", OpenMode::shared); }), dir / "BAD.DBF");
+  EXPECT_EQ(file_of([&] { Table::open(dir / "NONE.DBF", OpenMode::shared); }), dir / "NONE.DBF");
 }
 
 TEST(TableFormat, FieldListsAreCheckedOnCreate) {

@@ -87,35 +87,12 @@ TEST(WorkAreaCrash, ANewRecordLeftBlankByADeadStationIsTakenBackAndTheSlotCleare
 TEST(WorkAreaCrash, ADeadStationsBlankRecordFollowedByOthersIsMarkedDeleted) {
   TempDir dir;
   make_items(dir, 10);
-  int to_child[2];
-  int from_child[2];
-  ASSERT_EQ(::pipe(to_child), 0);
-  ASSERT_EQ(::pipe(from_child), 0);
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    WorkArea a;
-    open_items(dir, a);
-    const bool ok = static_cast<bool>(a.append_blank());
-    const char c = ok ? 'A' : 'X';
-    (void)!::write(from_child[1], &c, 1);
-    char wait = 0;
-    (void)!::read(to_child[0], &wait, 1);  // killed while waiting
-    ::_exit(1);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(from_child[0], &c, 1), 1);
-  ASSERT_EQ(c, 'A');
-  {
+  killed_after_an_append(dir, [&dir] {
     WorkArea other;
     open_items(dir, other);
     add(other, 50, "C ", "after the dead one");
     other.close();
-  }
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  });
   WorkArea b;
   open_items(dir, b);
   EXPECT_EQ(b.record_count(), 12U);

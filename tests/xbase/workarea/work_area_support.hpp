@@ -5,10 +5,14 @@
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +47,37 @@ std::vector<xb::OrderSpec> item_orders(const Dir& dir) {
   return {{dir / "RENTA15.NDX", "str(RENTANUM,3)+str(DECLANUM,1)+APARTADO"},
           {dir / "IMPRE15.NDX", "str(RENTANUM,3)+APARTADO+str(DECLANUM,1)"},
           {dir / "PATRI15.NDX", "str(RENTANUM,3)+str(DECLANUM,1)+CLAVE"}};
+}
+
+// A station that opens the item table of `dir` with its three orders, appends a
+// blank record and is killed (SIGKILL) before it writes it; `meanwhile` runs
+// while it is still alive, its record appended.
+template <class Dir>
+void killed_after_an_append(const Dir& dir, const std::function<void()>& meanwhile) {
+  int to_child[2];
+  int from_child[2];
+  ASSERT_EQ(::pipe(to_child), 0);
+  ASSERT_EQ(::pipe(from_child), 0);
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    xb::WorkArea a;
+    a.use(dir / "RENTA15.DBF", "RENTA15", xb::OpenMode::shared, item_orders(dir));
+    const char c = a.append_blank() ? 'A' : 'X';
+    (void)!::write(from_child[1], &c, 1);
+    char wait = 0;
+    (void)!::read(to_child[0], &wait, 1);  // killed while waiting
+    ::_exit(1);
+  }
+  char c = 0;
+  EXPECT_EQ(::read(from_child[0], &c, 1), 1);
+  EXPECT_EQ(c, 'A');
+  if (c == 'A') meanwhile();
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) ::close(fd);
 }
 
 // The entries of order n, walked in the index file itself, equal those of an
