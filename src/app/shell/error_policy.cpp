@@ -1,6 +1,8 @@
 #include "app/shell/error_policy.hpp"
 
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "app/shell/family_records.hpp"
@@ -18,12 +20,53 @@ namespace app {
 
 using namespace xb::cp850::literals;
 
+namespace {
+
+bool name_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+         c == '$' || c == '~';
+}
+
+// A file's name given bare ("LISTA15.DBF: the header counts ..."): the first word
+// made of a name holding a letter, a point and an extension of one to three
+// letters or digits; empty when there is none.
+std::string bare_file_name(const std::string& message) {
+  std::size_t at = 0;
+  while (at < message.size()) {
+    std::size_t end = at;
+    while (end < message.size() && message[end] != ' ') ++end;
+    std::string_view word(message.data() + at, end - at);
+    while (!word.empty() && (word.back() == ':' || word.back() == ',' || word.back() == ')' || word.back() == ';'))
+      word.remove_suffix(1);
+    const std::size_t dot = word.rfind('.');
+    if (dot != std::string_view::npos && dot > 0 && word.size() - dot - 1 >= 1 && word.size() - dot - 1 <= 3) {
+      const std::string_view name = word.substr(0, dot);
+      const std::string_view ext = word.substr(dot + 1);
+      const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+      const auto ext_char = [&](char c) { return letter(c) || (c >= '0' && c <= '9'); };
+      if (std::any_of(name.begin(), name.end(), letter) && std::all_of(name.begin(), name.end(), name_char) &&
+          std::all_of(ext.begin(), ext.end(), ext_char))
+        return std::string(word);
+    }
+    at = end + 1;
+  }
+  return {};
+}
+
+std::string base_name(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
 std::string file_in_message(const std::string& message) {
   // The runtime writes "<what> <path>: <the system's words>"; the system's words
   // may hold a "/" too ("Input/output error"), the path may hold blanks. The
-  // file is what follows the last "/" before the first ": " after the path.
+  // file is what follows the last "/" before the first ": " after the path. A
+  // message without a path may name the file bare.
   const std::size_t first = message.find('/');
-  if (first == std::string::npos) return {};
+  if (first == std::string::npos) return bare_file_name(message);
   std::size_t end = message.find(": ", first);
   if (end == std::string::npos) {
     end = message.find(' ', message.rfind('/'));
@@ -43,6 +86,7 @@ ScreenFault describe_fault(const std::exception& e) {
   int sys = 0;
   if (const auto* d = dynamic_cast<const xb::DbfError*>(&e)) {
     sys = d->sys_error();
+    if (!d->file().empty()) f.file = base_name(d->file());
     switch (d->code()) {
       case xb::DbfErrc::corrupt:
         f.fault = xb::cp850::text("FICHERO DAÑADO"_cp850);

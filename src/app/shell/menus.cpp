@@ -7,6 +7,7 @@
 
 #include "app/shell/error_policy.hpp"
 #include "app/shell/family_records.hpp"
+#include "app/shell/file_repairs.hpp"
 #include "app/shell/locks.hpp"
 #include "app/shell/messages.hpp"
 #include "app/shell/tables.hpp"
@@ -99,6 +100,8 @@ void main_menu(Session& s) {
   }};
   for (;;) {
     draw_menu(s, " MENU DE " + s.MVERSION + "-15 ", kLines);
+    // What the last option's opens and index rebuilds repaired.
+    tell_repairs(s);
     if (!F_OPCION(s, "123456-")) {
       if (exit_question(s)) return;
       continue;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/shell/error_policy.hpp"
+#include "app/shell/file_repairs.hpp"
 #include "app/shell/menus.hpp"
 #include "app/shell/messages.hpp"
 #include "app/shell/settings.hpp"
@@ -88,6 +89,8 @@ bool start_up(Session& s, std::string* detail) {
     note(detail, opened.detail.empty() ? opened.message : runtime_words(opened.detail));
     return false;
   }
+  // What the installation and the opening repaired, or found and left.
+  tell_repairs(s);
 
   s.areas.select(kAreaLista);
   s.MMEMIMPOR = import_files_present(s) ? "+" : "-";

@@ -123,6 +123,7 @@ void upgrade(const fs::path& dir, xb::WorkAreas& areas, InstallResult& r) {
   xb::Table old = on_file("LISTA15.DBF", [&] {
     return xb::Table::open(in(dir, "LISTA15.DBF"), xb::OpenMode::exclusive);
   });
+  for (const xb::RepairNote& n : old.notes()) areas.repair_log().add(n);
 
   // The families are appended into a copy of the template, so that a failure
   // leaves the template, the old table and the marker as they were.

@@ -47,6 +47,22 @@ struct Shot {
   std::string number_prompt() const { return trimmed(at(23, 4, 13) + "   " + at(23, 20, 59)); }
 };
 
+// From the family prompt, a new family as a user makes it: "+", page 1 typed (a
+// declarant alone), numbered with "+" (the next number), page 2 kept, then the
+// family menu and the family prompt left.
+inline const std::string kCreateFamily =
+    "+"                                                    // family prompt: a new family
+    "{Enter}{Enter}12345678Z{Enter}MUÑOZ GARCÍA, ANA{Enter}"  // period, declarant
+    "{Enter}{Enter}08G"                                    // disability, Ceuta, region, regime
+    "201021970{Enter}{Enter}"                              // her window
+    "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"  // address
+    " "                                                    // no spouse
+    " "                                                    // saved
+    "+"                                                    // the next number
+    " "                                                    // page 2 kept
+    "-"                                                    // family menu left
+    "-";                                                   // family prompt left
+
 // One record of LISTA15 as the test writes it: field name and text (numbers as
 // text too, set through set_number).
 struct Person {

@@ -46,18 +46,7 @@ const std::string kChooseAndSave =
     "-";                                         // family prompt left
 
 // A new family: page 1 typed, numbered with "+", page 2 kept.
-const std::string kCreate =
-    "+"                                                    // family prompt: a new family
-    "{Enter}{Enter}12345678Z{Enter}MUÑOZ GARCÍA, ANA{Enter}"  // period, declarant
-    "{Enter}{Enter}08G"                                    // disability, Ceuta, region, regime
-    "201021970{Enter}{Enter}"                              // her window
-    "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"  // address
-    " "                                                    // no spouse
-    " "                                                    // saved
-    "+"                                                    // the next number
-    " "                                                    // page 2 kept
-    "-"                                                    // family menu left
-    "-";                                                   // family prompt left
+const std::string& kCreate = app::test::kCreateFamily;
 
 class FaultPolicyTest : public app::test::RegisterFixture {
  protected:

@@ -1,0 +1,115 @@
+#include "app/shell/file_repairs.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+#include "app/shell/session.hpp"
+#include "app/shell/toolkit.hpp"
+#include "xbase/cp850/cp850.hpp"
+#include "xbase/num/strings.hpp"
+
+namespace app {
+
+using namespace xb::cp850::literals;
+
+namespace {
+
+// The window: over the body of the screen, nine lines a page.
+constexpr int kTop = 5;
+constexpr int kLeft = 1;
+constexpr int kBottom = 21;
+constexpr int kRight = 78;
+constexpr int kFirstRow = kTop + 4;
+constexpr int kRows = 9;
+constexpr int kTextCol = kLeft + 2;
+constexpr int kFileWidth = 12;  // an 8.3 name; what was done follows two blanks after it
+
+constexpr std::string_view kTitle = " FICHEROS REPARADOS Y AVISOS ";
+constexpr std::string_view kAdvice = "Si falta algún dato, recupérelo de una copia de seguridad"_cp850;
+constexpr std::string_view kContinue = "Pulse cualquier tecla para continuar . . .";
+
+std::string records(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " registro" : " registros"); }
+std::string record(std::uint64_t n) { return "Registro " + std::to_string(n); }
+
+// What was found and done, in the office's words; a second line when the user
+// must act.
+std::vector<std::string> what_was_done(const xb::RepairNote& n) {
+  using K = xb::RepairKind;
+  using xb::cp850::text;
+  switch (n.kind) {
+    case K::count_raised:
+      return {"Cuenta de registros corregida: ahora tiene " + records(n.number)};
+    case K::fragment_cut:
+      return {text("Registro a medio añadir al final: quitado ("_cp850) + std::to_string(n.number) + " bytes)"};
+    case K::file_short:
+      return {text("Fichero cortado: "_cp850) + (n.number == 1 ? text("sólo se lee 1 registro entero"_cp850)
+                                                                : text("sólo se leen "_cp850) + records(n.number) +
+                                                                      " enteros"),
+              text("No admite altas: recupérelo de una copia de seguridad"_cp850)};
+    case K::bytes_ignored:
+      return {std::to_string(n.number) + text(" bytes tras el último registro: no se leen"_cp850)};
+    case K::read_only:
+      return {text("Sólo se puede leer: no admite cambios"_cp850)};
+    case K::record_put_back:
+      return {record(n.number) + " a medio grabar: vuelve a como estaba"};
+    case K::record_left_torn:
+      return {record(n.number) + " a medio grabar: lo tiene bloqueado otro usuario"};
+    case K::record_taken_back:
+      return {record(n.number) + text(" añadido sin datos: quitado"_cp850)};
+    case K::record_deleted:
+      return {record(n.number) + text(" añadido sin datos: marcado como borrado"_cp850)};
+    case K::orders_rebuilt:
+      return {text("Un usuario terminó sin cerrarlo: índices reconstruidos"_cp850)};
+    case K::index_rebuilt:
+      return {text("Índice dañado: reconstruido"_cp850)};
+    case K::no_journal:
+      return {text("Sin diario de usuarios: no se reparará tras un corte"_cp850)};
+  }
+  return {};
+}
+
+// The file's name as the system spells it (UTF-8), for the screen (code page 850).
+std::string file_name(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return xb::cp850::from_utf8(slash == std::string::npos ? path : path.substr(slash + 1)).text;
+}
+
+}  // namespace
+
+std::vector<std::string> repair_lines(const std::vector<xb::RepairNote>& notes) {
+  std::vector<std::string> lines;
+  for (const xb::RepairNote& n : notes) {
+    std::string name = file_name(n.file);
+    bool first = true;
+    for (const std::string& text : what_was_done(n)) {
+      std::string line = xb::padr(first ? name : std::string(), kFileWidth) + "  " + text;
+      if (line.size() > static_cast<std::size_t>(kRepairLineWidth)) line.resize(kRepairLineWidth);
+      lines.push_back(std::move(line));
+      first = false;
+    }
+  }
+  return lines;
+}
+
+void tell_repairs(Session& s) {
+  xb::RepairLog& log = s.areas.repair_log();
+  if (log.empty()) return;
+  const std::vector<std::string> lines = repair_lines(log.take());
+  con::Screen& screen = s.console.screen();
+  ring_bell(s);
+  F_ABRECUAD(s, kTop, kLeft, kBottom, kRight, kTitle);
+  screen.say(kBottom - 1, kTextCol, kAdvice);
+  for (std::size_t page = 0; page < lines.size(); page += kRows) {
+    screen.clear_area(kFirstRow, kLeft + 1, kFirstRow + kRows - 1, kRight - 1);
+    const std::size_t end = std::min(lines.size(), page + kRows);
+    for (std::size_t i = page; i < end; ++i)
+      screen.say(kFirstRow + static_cast<int>(i - page), kTextCol, lines[i]);
+    clear_message_line(s);
+    screen.say(23, 4, kContinue);
+    s.console.wait_key();
+  }
+  F_CIERCUAD(s);
+  clear_message_line(s);
+}
+
+}  // namespace app

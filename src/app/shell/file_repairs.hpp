@@ -1,0 +1,32 @@
+// What the runtime repaired in the program's files, or found and could not
+// repair, told to the user: the notes the work areas gather (xb::RepairLog,
+// xbase/workarea/repair_log.hpp) shown in a window over the screen, one line
+// for each file and what was done, in the office's words.
+//
+// The window is shown at the start, once the tables are open (when any open
+// found something), and at the main menu after an option during which an open
+// or a rebuild found something. Each finding is shown once in a run. An index
+// file built because it was missing is no news and never reaches the window.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "xbase/dbf/repair_note.hpp"
+
+namespace app {
+
+class Session;
+
+// Lines of the window's body, at most kRepairLineWidth characters each (code
+// page 850): the file's name, then what was found and what was done; a finding
+// that needs the user's hand has a second line.
+inline constexpr int kRepairLineWidth = 74;
+std::vector<std::string> repair_lines(const std::vector<xb::RepairNote>& notes);
+
+// Shows the notes waiting in the session's repair log in the window, a page at
+// a time with a key wait each, then closes it; the notes are then told. Does
+// nothing when none is waiting.
+void tell_repairs(Session& s);
+
+}  // namespace app
