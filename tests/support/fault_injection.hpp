@@ -111,6 +111,20 @@ class FaultInjector {
   // Calls made to fail so far.
   int failures() const { return failures_.load(); }
 
+  // One call made while the injector was in force: its kind, its file (the
+  // descriptor's path for the calls on a descriptor; a rename's old name) and a
+  // rename's new name.
+  struct Call {
+    FileOp op;
+    std::string path;
+    std::string other;
+  };
+  // Every call so far, in the order made (for the order of a flush and a rename).
+  std::vector<Call> log() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return log_;
+  }
+
   static bool& in_child() {
     static bool child = false;
     return child;
@@ -122,11 +136,6 @@ class FaultInjector {
   struct Armed {
     Fault fault;
     std::atomic<int> seen{0};  // calls of its kind on its files
-  };
-  struct Call {
-    FileOp op;
-    std::string path;
-    std::string other;  // a rename's new name
   };
   enum class Verdict { go_on, fail, write_short, tear };
   struct Decision {

@@ -3,13 +3,19 @@
 // items).
 //
 // Index rebuild. Each index file is built from its table into a work file beside
-// it (name.NTM); only when every work file is whole are they renamed over the
-// index files, one by one (a rename replaces the old file at once). A failure
+// it (name.NTM, work_files.hpp) and flushed to disk; only when every work file
+// is whole are they renamed over the index files, one by one (a rename replaces
+// the old file at once), and the folder flushed after the renames. A failure
 // while building (a full disk) erases the work files, leaves every index as it
-// was and ends the option with the error's message. Other
-// stations may hold the old index files open: before its rename each old file
-// gets the header of an unfinished index, so that a station still reading it is
-// told to take the index afresh instead of reading the old one.
+// was and ends the option with the error's message. Other stations may hold
+// the old index files open: before the renames the option takes the write lock
+// of every old file, with a bounded wait (a station that keeps one locked makes
+// the option give up with the other-user message, every file as it was); then
+// each old file gets the header of an unfinished index before its rename, so
+// that a station still reading it is told to take the index afresh instead of
+// reading the old one. A station killed between the renames leaves some
+// indexes old and some new, each whole and equal to a rebuild (the table has
+// not changed meanwhile), and work files that the next start erases.
 //
 // The tables of areas 2 to 5 stay locked as a whole for the whole option. The
 // areas whose indexes were replaced are opened again (the table closed and
@@ -21,7 +27,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -36,6 +41,7 @@
 #include "app/shell/screen_table.hpp"
 #include "app/shell/tables.hpp"
 #include "app/shell/toolkit.hpp"
+#include "app/shell/work_files.hpp"
 #include "xbase/cp850/cp850.hpp"
 #include "xbase/dbf/files.hpp"
 #include "xbase/expr/key_expr.hpp"
@@ -63,13 +69,30 @@ void explain(Session& s, int first_row, std::initializer_list<std::string_view> 
 
 // ---- Index rebuild ------------------------------------------------------------------
 
-constexpr std::string_view kWorkExtension = ".NTM";
-
 // One index file to replace: where it goes, its work file and its key.
 struct NewIndex {
   std::string path;
   std::string work;
   xb::NtxKeySpec key;
+};
+
+// The work files of a rebuild; those not renamed into place are erased however
+// the rebuild ends.
+struct WorkFiles {
+  std::vector<NewIndex> built;
+  std::size_t placed = 0;  // the first `placed` are in place
+
+  WorkFiles() = default;
+  WorkFiles(const WorkFiles&) = delete;
+  WorkFiles& operator=(const WorkFiles&) = delete;
+  ~WorkFiles() {
+    for (std::size_t i = placed; i < built.size(); ++i) {
+      try {
+        xb::erase_file(built[i].work);
+      } catch (...) {  // NOLINT(bugprone-empty-catch): a stray work file goes at the next start
+      }
+    }
+  }
 };
 
 // The record of the current table as a key expression reads it: the fields one
@@ -87,7 +110,8 @@ xb::FlatRecord record_view(const std::vector<xb::FieldDesc>& fields) {
 }
 
 // Builds the work files of the indexes of the table in `area` from its records,
-// deleted ones included (the table is locked as a whole: nobody changes it).
+// deleted ones included (the table is locked as a whole: nobody changes it),
+// each one on disk before it is closed.
 void build_work_files(Session& s, int area, std::string_view table, std::vector<NewIndex>& built) {
   xb::WorkArea& a = s.areas.area(area);
   const std::vector<xb::FieldDesc>& fields = a.table().fields();
@@ -99,8 +123,7 @@ void build_work_files(Session& s, int area, std::string_view table, std::vector<
   for (const xb::OrderSpec& order : order_list(s.dir, table)) {
     exprs.push_back(xb::KeyExpr::compile(order.expression, fields));
     const xb::KeyExpr& expr = exprs.back();
-    NewIndex n{order.path, std::filesystem::path(order.path).replace_extension(kWorkExtension).string(),
-               xb::NtxKeySpec{expr.text(), expr.width(), expr.decimals()}};
+    NewIndex n{order.path, index_work_file(order.path), xb::NtxKeySpec{expr.text(), expr.width(), expr.decimals()}};
     xb::erase_file(n.work);  // left by a run that ended half way
     built.push_back(n);
     entries.emplace_back(expr.width());
@@ -114,20 +137,51 @@ void build_work_files(Session& s, int area, std::string_view table, std::vector<
   });
   for (std::size_t i = 0; i < exprs.size(); ++i) {
     const NewIndex& n = built[first + i];
-    xb::NtxIndex::create(n.work, xb::NtxOpenMode::exclusive, n.key, entries[i]);
+    xb::NtxIndex::create(n.work, xb::NtxOpenMode::exclusive, n.key, entries[i]).commit();
   }
 }
 
-// Puts a whole work file in the place of its index file.
-void replace_index(const NewIndex& n) {
-  const std::string target = xb::resolve_path(n.path);
-  // A station that still has the old file open finds it unfinished at its next
-  // read and opens the index again; the header stays until the file has no name.
-  std::optional<xb::NtxIndex> old;
-  if (xb::file_exists(target)) old = xb::NtxIndex::begin_rebuild(target, xb::NtxOpenMode::shared, n.key);
-  const std::string work = xb::resolve_path(n.work);
-  if (xb::sys::file_ops().rename(work.c_str(), target.c_str()) != 0)
-    throw std::system_error(errno, std::generic_category(), "cannot rename " + work + " to " + target);
+// The old index files, each under its write lock, so that none of them is
+// changed before all of them can be: tried together, and again after a pause
+// while time is left, as RECLOCK tries a record (another station's seek or walk
+// lets go in a moment; one that keeps an index locked longer makes the option
+// give up). A file that is missing has no claim: its work file is simply renamed.
+bool claim_old_indexes(Session& s, const std::vector<NewIndex>& built,
+                       std::vector<std::optional<xb::NtxIndex>>& claims) {
+  return retry_lock(s, kDefaultLockSeconds, [&] {
+    claims.clear();
+    for (const NewIndex& n : built) {
+      std::optional<xb::NtxIndex>& claim = claims.emplace_back();
+      try {
+        claim = xb::NtxIndex::try_claim(xb::resolve_path(n.path), n.key);
+      } catch (const xb::NtxError& e) {
+        if (e.kind() == xb::NtxError::Kind::not_found) continue;
+        throw;
+      }
+      if (!claim) {
+        claims.clear();
+        return false;
+      }
+    }
+    return true;
+  });
+}
+
+// Puts every whole work file in the place of its index file. A station that
+// still has an old file open finds it unfinished once it can read it again,
+// and opens the index anew; the header stays until the file has no name.
+void replace_indexes(Session& s, WorkFiles& work, std::vector<std::optional<xb::NtxIndex>>& claims) {
+  for (std::size_t i = 0; i < work.built.size(); ++i) {
+    const NewIndex& n = work.built[i];
+    if (claims[i]) claims[i]->mark_unfinished();
+    const std::string from = xb::resolve_path(n.work);
+    const std::string to = xb::resolve_path(n.path);
+    if (xb::sys::file_ops().rename(from.c_str(), to.c_str()) != 0)
+      throw std::system_error(errno, std::generic_category(), "cannot rename " + from + " to " + to);
+    work.placed = i + 1;
+  }
+  claims.clear();  // the old files let go of
+  sync_data_folder(s);
 }
 
 // `table` opened again in its area with its order list; the run cannot go on
@@ -138,8 +192,9 @@ void reopen(Session& s, std::string_view table) {
 }
 
 // Every index file of the office built anew; false when a work file could not
-// be built or the table locks could not be taken again (the message has been
-// shown).
+// be built, another station kept an index locked or the table locks could not
+// be taken again (the message has been shown). Nothing of the office has been
+// touched when it ends before the renames.
 bool rebuild_indexes(Session& s) {
   struct Indexed {
     int area;
@@ -149,23 +204,20 @@ bool rebuild_indexes(Session& s) {
   for (const WorkAreaSpec& w : kWorkAreas)
     if (!w.indexes[0].empty() && s.areas.area(w.area).is_open()) tables.push_back({w.area, w.table});
 
-  std::vector<NewIndex> built;
+  WorkFiles work;
   try {
-    for (const Indexed& t : tables) build_work_files(s, t.area, t.table, built);
+    for (const Indexed& t : tables) build_work_files(s, t.area, t.table, work.built);
   } catch (const std::exception& e) {
-    // Nothing of the office has been touched: the work files go, the indexes
-    // stay as they were, and the program goes on.
-    for (const NewIndex& n : built) {
-      try {
-        xb::erase_file(n.work);
-      } catch (...) {  // NOLINT(bugprone-empty-catch): the build's own error is the one to report
-      }
-    }
     const ScreenFault f = describe_fault(e);
     show_message(s, msg::error_in_file(f.file, f.fault));
     return false;
   }
-  for (const NewIndex& n : built) replace_index(n);
+  std::vector<std::optional<xb::NtxIndex>> claims;
+  if (!claim_old_indexes(s, work.built, claims)) {
+    refuse_maintenance(s);
+    return false;
+  }
+  replace_indexes(s, work, claims);
   for (const Indexed& t : tables) reopen(s, t.table);
   return lock_tables(s);
 }

@@ -5,7 +5,10 @@
 //
 // Options 1, 2, 3 and 5 first lock the whole of the tables of areas 2 to 5 (one
 // try each; a refusal shows "¡ HAY OTRO USUARIO EN RED. NO PUEDE CONTINUAR "
-// and ends the option) and release every lock on every way out.
+// and ends the option) and release every lock on every way out. Option 1 also
+// takes every old index file from the stations that read it before it replaces
+// any, waiting as RECLOCK waits (two seconds); a station that keeps an index
+// locked longer ends the option with the same message, no file changed.
 #pragma once
 
 #include <string_view>

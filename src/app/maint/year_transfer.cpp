@@ -29,6 +29,7 @@
 #include "app/shell/settings.hpp"
 #include "app/shell/tables.hpp"
 #include "app/shell/toolkit.hpp"
+#include "app/shell/work_files.hpp"
 #include "platform/drive.hpp"
 #include "platform/platform_error.hpp"
 #include "xbase/cp850/cp850.hpp"
@@ -568,7 +569,7 @@ class WorkIndexes {
     for (const xb::OrderSpec& order : order_list(s.dir, table)) {
       exprs_.push_back(xb::KeyExpr::compile(order.expression, work.fields()));
       const xb::KeyExpr& e = exprs_.back();
-      files_.push_back({order.path, fs::path(order.path).replace_extension(".NTM").string(),
+      files_.push_back({order.path, index_work_file(order.path),
                         xb::NtxKeySpec{e.text(), e.width(), e.decimals()}});
       builders_.emplace_back(e.width());
     }
@@ -585,11 +586,11 @@ class WorkIndexes {
     view_->set(image.data());
     for (std::size_t i = 0; i < exprs_.size(); ++i) exprs_[i].eval(*view_, builders_[i].add_slot(recno));
   }
-  // The work files written, side by side.
+  // The work files written side by side, each on disk before it is closed.
   void write() {
     xb::sys::run_side_by_side(files_.size(), [this](std::size_t i) {
       xb::erase_file(files_[i].work);
-      xb::NtxIndex::create(files_[i].work, xb::NtxOpenMode::exclusive, files_[i].key, builders_[i]);
+      xb::NtxIndex::create(files_[i].work, xb::NtxOpenMode::exclusive, files_[i].key, builders_[i]).commit();
     });
   }
   // Each work file renamed over its index file.
@@ -812,13 +813,16 @@ void recover_headers(Session& s) {
         item_indexes->write();
       }
     });
-    new_items.close();
     // The indexes of the old tables go first, so that no index outlives its table.
     for (std::string_view index : {"LISTA15.NDX", "RENTA15.NDX", "IMPRE15.NDX", "PATRI15.NDX"})
       xb::erase_file(data_file(s, index));
     xb::rename_file(families_work, data_file(s, "LISTA15.DBF"));
+    // The new item table stays open exclusively until its index files are in
+    // place: a station that starts meanwhile can neither open it without them
+    // nor take their work files for leftovers.
     xb::rename_file(items_work, data_file(s, "RENTA15.DBF"));
     item_indexes->put_in_place();
+    new_items.close();
   } catch (const std::runtime_error&) {
     close_quietly(*families);
     close_quietly(*items);
@@ -826,6 +830,8 @@ void recover_headers(Session& s) {
     show_message(s, kNothingChanged);
     return;
   }
+  // The renames on disk before anything is written into the new files.
+  sync_data_folder(s);
   // The replaced tables are closed by a thread of their own: their files went
   // with the renames, and freeing a season's items is not worth waiting for.
   for (xb::Table* replaced : {&*families, &*items}) {

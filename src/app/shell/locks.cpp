@@ -9,9 +9,17 @@ namespace app {
 
 namespace {
 
-// Tries `attempt` as RECLOCK and ADDREC do: once, then while time is left (or
-// always, with 0 seconds) a pause and another try.
-bool retry(Session& s, double seconds, const std::function<bool()>& attempt) {
+// The warning of a refusal: the bell of the setting and the message on row 23.
+void show_refusal(Session& s, std::string_view message) {
+  s.console.bell(s.MMEMAVISO);
+  s.console.screen().say(23, 4, message);
+}
+
+}  // namespace
+
+void lock_pause(Session& s) { s.console.wait_key_for(kLockPause); }
+
+bool retry_lock(Session& s, double seconds, const std::function<bool()>& attempt) {
   if (attempt()) return true;
   const bool without_limit = seconds == 0;
   double left = seconds;
@@ -23,22 +31,12 @@ bool retry(Session& s, double seconds, const std::function<bool()>& attempt) {
   return false;
 }
 
-// The warning of a refusal: the bell of the setting and the message on row 23.
-void show_refusal(Session& s, std::string_view message) {
-  s.console.bell(s.MMEMAVISO);
-  s.console.screen().say(23, 4, message);
-}
-
-}  // namespace
-
-void lock_pause(Session& s) { s.console.wait_key_for(kLockPause); }
-
 bool RECLOCK(Session& s, double seconds) {
-  return retry(s, seconds, [&s] { return s.areas.current().lock_record(); });
+  return retry_lock(s, seconds, [&s] { return s.areas.current().lock_record(); });
 }
 
 bool ADDREC(Session& s, double seconds) {
-  return retry(s, seconds, [&s] { return s.areas.current().append_blank().has_value(); });
+  return retry_lock(s, seconds, [&s] { return s.areas.current().append_blank().has_value(); });
 }
 
 void UNLOCK(Session& s) { s.areas.current().unlock_record(); }
@@ -95,15 +93,19 @@ bool lock_maintenance_tables(Session& s) {
     if (!area.is_open()) continue;
     s.areas.select(n);
     if (!area.lock_file()) {
-      show_refusal(s, msg::kOtroUsuarioEnRed);
-      UNLOCK_ALL(s);
-      s.areas.select(kAreaLista);
-      s.console.wait_key();
+      refuse_maintenance(s);
       return false;
     }
   }
   s.areas.select(kAreaLista);
   return true;
+}
+
+void refuse_maintenance(Session& s) {
+  show_refusal(s, msg::kOtroUsuarioEnRed);
+  UNLOCK_ALL(s);
+  s.areas.select(kAreaLista);
+  s.console.wait_key();
 }
 
 }  // namespace app

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "app/data/screen_texts.hpp"
@@ -41,6 +42,10 @@ bool RECLOCK(Session& s, double seconds = kDefaultLockSeconds);
 // leaves it current and locked; retries like RECLOCK while another station
 // holds the append lock. True when appended.
 bool ADDREC(Session& s, double seconds = kDefaultLockSeconds);
+// The retries of RECLOCK and ADDREC around any lock: `attempt` once, then while
+// time is left (always, with 0 seconds) a pause and another attempt. True when
+// an attempt succeeded.
+bool retry_lock(Session& s, double seconds, const std::function<bool()>& attempt);
 // UNLOCK: the lock of the current record of the current area.
 void UNLOCK(Session& s);
 // UNLOCK ALL: every lock of this workstation in every area.
@@ -88,5 +93,8 @@ void lock_family_counter(Session& s);
 // a key and returns false: the option is not run. Granted: true, with area 5
 // selected and the four tables locked until the option releases them.
 bool lock_maintenance_tables(Session& s);
+// That refusal alone, for a lock of the maintenance options refused later on
+// (the index rebuild's): the bell, the message, UNLOCK ALL, area 5, a key.
+void refuse_maintenance(Session& s);
 
 }  // namespace app

@@ -11,6 +11,7 @@
 #include "app/shell/tables.hpp"
 #include "app/shell/title.hpp"
 #include "app/shell/toolkit.hpp"
+#include "app/shell/work_files.hpp"
 #include "console/keys.hpp"
 #include "xbase/cp850/cp850.hpp"
 #include "xbase/num/date_format.hpp"
@@ -89,6 +90,7 @@ bool start_up(Session& s, std::string* detail) {
     note(detail, opened.detail.empty() ? opened.message : runtime_words(opened.detail));
     return false;
   }
+  erase_index_work_files(s);  // left by a station killed in an index build
   // What the installation and the opening repaired, or found and left.
   tell_repairs(s);
 

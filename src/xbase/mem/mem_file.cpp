@@ -303,11 +303,7 @@ void write_mem_file(const std::filesystem::path& path, const MemVars& vars) {
   // Make the rename itself durable (best effort: the file is already complete).
   std::filesystem::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
-  int dfd = ops.open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (dfd >= 0) {
-    (void)ops.fsync(dfd);
-    ops.close(dfd);
-  }
+  (void)sys::sync_folder(dir.c_str());
 }
 
 void save_mem_file(const std::filesystem::path& path, const MemVars& vars,

@@ -260,16 +260,45 @@ NtxIndex NtxIndex::begin_rebuild(const std::string& path, NtxOpenMode mode, cons
   ix.spec_ = spec;
   if (mode == NtxOpenMode::shared) ix.lock_byte(F_WRLCK);
   ix.rebuild_held_ = true;  // from here on the destructor releases the lock
-  ntx::Header h = ntx::Header::for_key(spec.expression, spec.key_size, spec.decimals);
-  ix.next_counters(&h.version, &h.wide_version);
+  ix.mark_unfinished();
+  return ix;
+}
+
+std::optional<NtxIndex> NtxIndex::try_claim(const std::string& path, const NtxKeySpec& spec) {
+  check_spec(path, spec);
+  std::optional<NtxIndex> ix;
+  try {
+    ix = open_fd(path, NtxOpenMode::shared, false);
+  } catch (const NtxError& e) {
+    if (e.kind() == NtxError::Kind::locked) return std::nullopt;
+    throw;
+  }
+  ix->spec_ = spec;
+  sys::LingeringLock::let_go_of_kept();
+  if (!ix->try_lock_byte(F_WRLCK)) return std::nullopt;
+  ix->rebuild_held_ = true;  // from here on the destructor releases the lock
+  return ix;
+}
+
+void NtxIndex::mark_unfinished() {
+  if (!rebuild_held_) throw NtxError(NtxError::Kind::usage, "index " + path_ + ": not claimed for a rebuild");
+  ntx::Header h = ntx::Header::for_key(spec_.expression, spec_.key_size, spec_.decimals);
+  next_counters(&h.version, &h.wide_version);
   h.root = 0;
   unsigned char page[kPageSize];
   h.encode(page);
-  ntx::write_all(ix.fd_, page, kPageSize, 0, path);
-  ix.hdr_ = h;
-  std::memcpy(ix.head_.data(), page, kPageSize);
-  ix.base_ = ntx::items_base(h.max_items);
-  return ix;
+  ntx::write_all(fd_, page, kPageSize, 0, path_);
+  hdr_ = h;
+  std::memcpy(head_.data(), page, kPageSize);
+  base_ = ntx::items_base(h.max_items);
+}
+
+void NtxIndex::commit() {
+  while (sys::file_ops().fsync(fd_) != 0) {
+    if (errno == EINTR) continue;
+    const int err = errno;
+    throw NtxError(NtxError::Kind::io, "index " + path_ + ": cannot flush to disk: " + std::strerror(err), err);
+  }
 }
 
 // Lets go of the file: the lock begin_rebuild() took, then the descriptor (which
@@ -342,6 +371,15 @@ bool NtxIndex::lock_byte(short type) {
     throw NtxError(NtxError::Kind::io, "index " + path_ + ": cannot lock: " + std::strerror(e), e);
   }
   return kept;
+}
+
+// One try of the lock: false, with no lock held, while another station holds it.
+bool NtxIndex::try_lock_byte(short type) {
+  bool kept = false;
+  const int e = lock_.try_take(type, &kept);
+  if (e == EWOULDBLOCK) return false;
+  if (e != 0) throw NtxError(NtxError::Kind::io, "index " + path_ + ": cannot lock: " + std::strerror(e), e);
+  return true;
 }
 
 // The operation (or hold) ended: the lock may be kept for the next ones.

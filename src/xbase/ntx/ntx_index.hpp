@@ -48,6 +48,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -133,6 +134,24 @@ class NtxIndex {
   // without rebuild() it releases the lock and leaves the file unfinished. The
   // old content is not read or trusted, beyond its update counters.
   static NtxIndex begin_rebuild(const std::string& path, NtxOpenMode mode, const NtxKeySpec& spec);
+
+  // begin_rebuild() in two steps, for a caller that must hold the write locks of
+  // several index files before it changes any of them, and that must not wait
+  // without end for a station that keeps a lock. try_claim() opens the existing
+  // file `path` shared and tries the write lock once (a lock that this process
+  // only keeps past an operation, xb::sys::LingeringLock, is let go first):
+  // nullopt while another station holds the index lock or has the file open
+  // exclusively. The object holds the write lock and has written nothing; it
+  // refuses every call but mark_unfinished() and rebuild(), and lets go of the
+  // lock when destroyed. Throws NtxError: not_found, io.
+  static std::optional<NtxIndex> try_claim(const std::string& path, const NtxKeySpec& spec);
+  // The second step: writes the header begin_rebuild() writes (root offset 0), so
+  // that a station that reads the file from now on takes the index afresh.
+  void mark_unfinished();
+
+  // The file's bytes on disk (fsync): for an index written whole into a work file
+  // before the file is renamed into place.
+  void commit();
 
   NtxIndex(NtxIndex&&) noexcept;
   NtxIndex& operator=(NtxIndex&&) noexcept;
@@ -233,6 +252,7 @@ class NtxIndex {
   // Locking and freshness.
   Hold begin_hold(bool write);
   bool lock_byte(short type);
+  bool try_lock_byte(short type);
   void unlock_byte();
   void let_go();
   void begin_read();

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <thread>
 
 namespace xb::sys {
@@ -32,6 +33,15 @@ const FileOps& system_file_ops() noexcept { return kSystem; }
 
 namespace detail {
 std::atomic<const FileOps*> g_file_ops{&kSystem};
+}
+
+int sync_folder(const char* folder) noexcept {
+  const FileOps& ops = file_ops();
+  const int fd = ops.open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return errno;
+  const int error = ops.fsync(fd) == 0 ? 0 : errno;
+  ops.close(fd);
+  return error;
 }
 
 namespace {

@@ -62,6 +62,11 @@ extern std::atomic<const FileOps*> g_file_ops;
 // The table in force now.
 inline const FileOps& file_ops() noexcept { return *detail::g_file_ops.load(std::memory_order_acquire); }
 
+// Flushes the folder `folder` to disk (its entries: what a rename or an erase in
+// it changed), through the table in force: an open of the folder, fsync, close.
+// Returns 0, or the errno of the call that failed.
+int sync_folder(const char* folder) noexcept;
+
 // Closes `fd` on a thread of its own, through the table in force then, and
 // returns at once; the close's failure is not reported. For a descriptor whose
 // last close is slow and whose outcome nobody needs: the close of a file renamed

@@ -140,7 +140,14 @@ void LingeringLock::unbind() noexcept {
   state_->fd = -1;
 }
 
-int LingeringLock::take(short type, bool* kept) {
+int LingeringLock::take(short type, bool* kept) { return acquire(type, kept, F_OFD_SETLKW); }
+
+int LingeringLock::try_take(short type, bool* kept) {
+  const int error = acquire(type, kept, F_OFD_SETLK);
+  return error == EACCES ? EWOULDBLOCK : error;
+}
+
+int LingeringLock::acquire(short type, bool* kept, int command) {
   State& s = *state_;
   Keeper& k = keeper();
   bool drop = false;
@@ -164,7 +171,7 @@ int LingeringLock::take(short type, bool* kept) {
   fl.l_start = s.byte;
   fl.l_len = 1;
   int error = 0;
-  while (ops.lock(s.fd, F_OFD_SETLKW, &fl) != 0) {
+  while (ops.lock(s.fd, command, &fl) != 0) {
     if (errno == EINTR) continue;
     error = errno;
     break;
@@ -220,6 +227,19 @@ void LingeringLock::done() noexcept {
     std::unique_lock<std::mutex> hold(k.mutex);
     k.started.wait(hold, [&] { return k.ready; });
   }
+}
+
+void LingeringLock::let_go_of_kept() noexcept {
+  Keeper& k = keeper();
+  std::lock_guard<std::mutex> hold(k.mutex);
+  const auto let_go = [](const Keeper::Kept& e) {
+    LingeringLock::State* s = e.state;
+    if (s->in_use) return false;  // its operation's done() decides
+    if (s->held != F_UNLCK) unlock_with(file_ops().lock, s->fd, s->byte);
+    s->held = F_UNLCK;
+    return true;
+  };
+  k.kept.erase(std::remove_if(k.kept.begin(), k.kept.end(), let_go), k.kept.end());
 }
 
 void LingeringLock::release() noexcept {

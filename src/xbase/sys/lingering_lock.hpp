@@ -49,14 +49,25 @@ class LingeringLock {
   // held without a break since the last operation ended; or the errno of the
   // failed lock call, with no lock held.
   int take(short type, bool* kept);
+  // take() with one try instead of a wait: EWOULDBLOCK, with no lock held, while
+  // another open file description holds a lock that conflicts.
+  int try_take(short type, bool* kept);
   // The operation ended: the lock is kept (see above) or let go.
   void done() noexcept;
   // Lets go of the lock now.
   void release() noexcept;
 
+  // Lets go now of every lock of this process kept past its operation (none that
+  // an operation or a hold is using), as the runtime's thread does at the end of
+  // their time: for a station about to try a lock of a file that it also has
+  // open through another description, which its own kept lock would refuse.
+  static void let_go_of_kept() noexcept;
+
   struct State;  // lingering_lock.cpp
 
  private:
+  int acquire(short type, bool* kept, int command);
+
   std::unique_ptr<State> state_;
 };
 

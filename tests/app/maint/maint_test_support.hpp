@@ -50,6 +50,17 @@ struct StoredRecord {
   long declanum;
 };
 
+// Families 12 (declarant, spouse, items of both taxes) and 13 (declarant, items).
+inline void two_families(test_support::OfficeBuilder& b) {
+  b.family(12).declarant("GARCÍA LÓPEZ, ANA", "12345678Z").spouse("RUIZ SANZ, LUIS", "87654321X");
+  b.family(13).declarant("GARRIDO PEÑA, EVA", "11111111H");
+  b.item(12, 1, "A ").valor(1, "21500.00");
+  b.item(12, 2, "B ").valor(1, "300.00").texto("PISO");
+  b.item(12, 1, "P ").clave("01").valor(1, "90000.00");
+  b.item(13, 1, "A ").valor(1, "18000.00");
+  b.item(13, 1, "C1").valor(1, "50.00");
+}
+
 class MaintFixture : public RegisterFixture {
  protected:
   // The office `families` writes, and a station on it at the main frame.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../register/family_test_support.hpp"
+#include "flush_order.hpp"
 #include "app/income/activity_import.hpp"
 #include "app/maint/maintenance.hpp"
 #include "app/register/family_select.hpp"
@@ -293,6 +294,25 @@ TEST_F(YearTransferTest, AmountsNotInTheirWrittenFormAreWrittenAgain) {
     ++at;
   }
   EXPECT_EQ(at, now.size());
+}
+
+// The new tables and the item table's index files are each on disk before
+// their renames into place, and the folder after the renames.
+TEST_F(YearTransferTest, EachNewFileIsOnDiskBeforeItsRenameAndTheFolderAfterTheRenames) {
+  Station& st = last_year(kItems);
+  std::vector<test_support::FaultInjector::Call> calls;
+  {
+    test_support::FaultInjector count({test_support::FileOp::fsync, 0});
+    run_option(st, "2", "{Enter}+");
+    calls = count.log();
+  }
+  expect_flushed_before_renamed(calls,
+                                {{"LISTA15.TMP", "LISTA15.DBF"},
+                                 {"RENTA15.TMP", "RENTA15.DBF"},
+                                 {"RENTA15.NTM", "RENTA15.NDX"},
+                                 {"IMPRE15.NTM", "IMPRE15.NDX"},
+                                 {"PATRI15.NTM", "PATRI15.NDX"}},
+                                dir.path());
 }
 
 TEST_F(YearTransferTest, FolderIsSavedAndProposedAgainAsLastYearsAtStart) {

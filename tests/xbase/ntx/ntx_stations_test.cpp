@@ -44,20 +44,6 @@ NtxBuilder entries_of(const std::vector<Entry>& entries) {
   return b;
 }
 
-// The type of lock another description would conflict with on the index's lock
-// byte (F_UNLCK: none), asked through a description of its own.
-short lock_held(const std::string& path, short wanted) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  struct flock fl {};
-  fl.l_type = wanted;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = 1000000000;
-  fl.l_len = 1;
-  const int r = ::fcntl(fd, F_OFD_GETLK, &fl);
-  ::close(fd);
-  return r == 0 ? fl.l_type : -1;
-}
-
 // Whether the kernel lists a lock request waiting on the file (/proc/locks: "->").
 bool lock_waiter_on(const std::string& path) {
   const std::string inode = ":" + std::to_string(inode_of(path)) + " ";
@@ -66,16 +52,6 @@ bool lock_waiter_on(const std::string& path) {
     if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) return true;
   }
   return false;
-}
-
-std::string error_of(const std::function<void()>& f, NtxError::Kind* kind) {
-  try {
-    f();
-  } catch (const NtxError& e) {
-    *kind = e.kind();
-    return e.what();
-  }
-  return "no error";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "support/temp_dir.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -74,6 +76,31 @@ inline xb::NtxIndex build(const std::string& path, const xb::NtxKeySpec& spec, c
   xb::NtxBuilder b(spec.key_size);
   for (const auto& [k, r] : entries) b.add(k, r);
   return xb::NtxIndex::create(path, mode, spec, b);
+}
+
+// The type of lock another description would conflict with on the index's lock
+// byte (F_UNLCK: none), asked through a description of its own.
+inline short lock_held(const std::string& path, short wanted) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock fl {};
+  fl.l_type = wanted;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 1000000000;
+  fl.l_len = 1;
+  const int r = ::fcntl(fd, F_OFD_GETLK, &fl);
+  ::close(fd);
+  return r == 0 ? fl.l_type : -1;
+}
+
+// The message of the NtxError that `f` throws, its kind in *kind; "no error".
+inline std::string error_of(const std::function<void()>& f, xb::NtxError::Kind* kind) {
+  try {
+    f();
+  } catch (const xb::NtxError& e) {
+    *kind = e.kind();
+    return e.what();
+  }
+  return "no error";
 }
 
 }  // namespace ntx_test

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <stdexcept>
@@ -178,4 +179,40 @@ TEST(LingeringLock, AChildProcessLetsGoOfItsOwn) {
   });
   EXPECT_TRUE(end.returned());
   EXPECT_TRUE(wait_for([&] { return held_on(l.path) == F_UNLCK; }));
+}
+
+// One try instead of a wait: refused while another description holds the lock
+// (also one kept past its operation), with nothing held afterwards; granted
+// once the holder lets go, or once the process lets go of the locks it keeps.
+TEST(LingeringLock, ATryIsRefusedWhileAnotherDescriptionHoldsTheLock) {
+  Locked l;
+  const int other_fd = ::open(l.path.c_str(), O_RDWR | O_CLOEXEC);
+  LingeringLock other;
+  other.bind(other_fd, kByte);
+  bool kept = false;
+
+  ASSERT_EQ(l.lock.take(F_RDLCK, &kept), 0);
+  EXPECT_EQ(other.try_take(F_WRLCK, &kept), EWOULDBLOCK);
+  EXPECT_EQ(other.try_take(F_RDLCK, &kept), 0);  // readers share
+  other.done();
+  other.release();
+
+  // Kept past the operation: still refused, until the keeps are let go of.
+  const auto before = Clock::now();
+  l.lock.done();
+  const int refused = other.try_take(F_WRLCK, &kept);
+  if (within_keep(before)) {
+    EXPECT_EQ(refused, EWOULDBLOCK);
+  }
+  if (refused == 0) other.release();  // the keep had run out already
+  LingeringLock::let_go_of_kept();
+  EXPECT_EQ(held_on(l.path), F_UNLCK);
+  ASSERT_EQ(other.try_take(F_WRLCK, &kept), 0);
+  EXPECT_FALSE(kept);
+  EXPECT_EQ(l.lock.try_take(F_RDLCK, &kept), EWOULDBLOCK);
+  other.release();
+  EXPECT_EQ(l.lock.try_take(F_RDLCK, &kept), 0);
+  l.lock.release();
+  other.unbind();
+  ::close(other_fd);
 }
