@@ -36,6 +36,7 @@ using test_support::FaultInjector;
 using test_support::FileOp;
 
 const std::string kOtherUser = "¡ HAY OTRO USUARIO EN RED. NO PUEDE CONTINUAR";
+const std::string kRepairsTitle = " FICHEROS REPARADOS Y AVISOS ";
 
 std::string work_of(std::string_view index) { return fs::path(index).replace_extension(".NTM").string(); }
 
@@ -95,12 +96,18 @@ class RestoreIndexesTest : public app::test::MaintFixture {
     return pauses;
   }
 
-  // A start of the program to the main menu and out again.
-  void start_and_leave() {
+  // A start of the program to the main menu and out again; with `repairs_told`
+  // the start shows the window of the files it repaired, which a key takes away.
+  void start_and_leave(bool repairs_told = false) {
     Station& st = station();
     st.s.dispatch = &app::test::maintenance_dispatch();
     using namespace test_support::keys;
-    EXPECT_EQ(run(st, kTitleToMainMenu + kLeaveProgram, [&st] { return app::ZUL(st.s); }), 0);
+    const std::string keys = std::string(repairs_told ? "{Enter}" : "") + kTitleToMainMenu + kLeaveProgram;
+    EXPECT_EQ(run(st, keys, [&st] { return app::ZUL(st.s); }), 0);
+    const bool shown = std::any_of(shots.begin(), shots.end(), [](const Shot& shot) {
+      return shot.at(6, 25, static_cast<int>(kRepairsTitle.size())) == kRepairsTitle;
+    });
+    EXPECT_EQ(shown, repairs_told);
   }
 
   // Every index file walked whole is the index that a build from its table gives.
@@ -172,7 +179,8 @@ TEST_F(RestoreIndexesTest, WaitsABoundedTimeForAStationThatKeepsAnIndexLocked) {
 // A station killed anywhere in the rebuild: while the work files are flushed,
 // at each rename (the ones before it made, the old file of the one it stops at
 // marked unfinished), or while the folder is flushed. Every index file is whole
-// and equal to a rebuild after the next start, which leaves no work file.
+// and equal to a rebuild after the next start, which tells the repair and leaves
+// no work file.
 TEST_F(RestoreIndexesTest, AStationKilledDuringTheRebuildLeavesIndexesEqualToARebuild) {
   build_office();
   const auto office = files();
@@ -195,7 +203,8 @@ TEST_F(RestoreIndexesTest, AStationKilledDuringTheRebuildLeavesIndexesEqualToARe
     ASSERT_TRUE(end.killed());
     EXPECT_EQ(work_files_left().size(), c.work_files_left);
 
-    start_and_leave();
+    // The station died holding its tables: the start rebuilds their orders and says so.
+    start_and_leave(true);
     EXPECT_TRUE(work_files_left().empty());
     expect_indexes_equal_to_a_rebuild();
   }
