@@ -1191,7 +1191,9 @@ bool NtxIndex::go_bottom() {
 // it lands on is not below the one it started from (forward) nor above it (back),
 // both read under the lock the step holds (a key seen before the lock was last
 // taken may have changed since). Equal keys may come in any order of record
-// numbers. A step that goes against the order has met a damaged tree.
+// numbers. A step that goes against the order has met a damaged tree. A step
+// inside one page needs no comparison: the page's keys were checked in order
+// when it was read (load()), and our own updates keep them so.
 void NtxIndex::check_step(const unsigned char* from, bool forward) const {
   const Geo g{base_, hdr_.item_size, hdr_.key_size};
   const Step& at = trail_.back();
@@ -1208,12 +1210,15 @@ bool NtxIndex::next() {
   return reading([&] {
     at_bof_ = false;
     const Find f = ensure_path();
+    // The step starts from the cursor's entry, found again as it is (no step when it is gone).
+    const Page* from = f == Find::exact ? trail_.back().page : nullptr;
     if (f == Find::none || (f == Find::exact && !step_forward(trail_))) {
       set_eof();
       return false;
     }
-    // Stepped from the cursor's entry, found again as it is (no step when it is gone).
-    if (f == Find::exact) check_step(reinterpret_cast<const unsigned char*>(cur_key_.data()), true);
+    if (from != nullptr && trail_.back().page != from) {
+      check_step(reinterpret_cast<const unsigned char*>(cur_key_.data()), true);
+    }
     set_current_from_path();
     return true;
   });
@@ -1239,9 +1244,10 @@ bool NtxIndex::prev() {
     }
     // The entry the step starts from: the cursor's, or the one after it when it is gone.
     const Geo g{base_, hdr_.item_size, hdr_.key_size};
-    const unsigned char* from = item_of(trail_.back().page->raw, g, trail_.back().index) + 8;
+    Page* const page = trail_.back().page;
+    const unsigned char* from = item_of(page->raw, g, trail_.back().index) + 8;
     if (step_back(trail_)) {
-      check_step(from, false);
+      if (trail_.back().page != page) check_step(from, false);
       set_current_from_path();
       at_bof_ = false;
       return true;
