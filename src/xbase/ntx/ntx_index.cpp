@@ -153,7 +153,12 @@ auto NtxIndex::reading(F&& f) {
   ByteUnlock guard{this, &NtxIndex::unlock_byte, lock};
   if (lock && (!kept || hdr_.root == 0)) refresh();
   trim_cache();
-  return f();
+  try {
+    return f();
+  } catch (...) {
+    path_valid_ = false;  // the path may stop half way down: the cursor finds its entry again
+    throw;
+  }
 }
 
 template <class F>
@@ -340,6 +345,8 @@ NtxIndex& NtxIndex::operator=(NtxIndex&& other) noexcept {
   grown_ = std::move(other.grown_);
   shrunk_ = std::move(other.shrunk_);
   took_free_ = other.took_free_;
+  free_checked_ = other.free_checked_;
+  free_seen_ = std::move(other.free_seen_);
   wrote_ = other.wrote_;
   bumped_ = other.bumped_;
   epoch_ = other.epoch_;
@@ -446,6 +453,7 @@ void NtxIndex::load_header() {
   hdr_ = h;
   std::memcpy(head_.data(), page, kPageSize);
   base_ = ntx::items_base(h.max_items);
+  free_checked_ = false;
   try {
     height_ = find_height();
   } catch (...) {
@@ -689,18 +697,55 @@ void NtxIndex::mark_dirty(Page* page, int depth) {
   page->depth = depth;
 }
 
+namespace {
+NtxError free_list_fault(const std::string& path, const std::string& why) {
+  return NtxError(NtxError::Kind::needs_rebuild, "index " + path + ": the free list " + why + "; rebuild it");
+}
+}  // namespace
+
+// The whole free list, before the first page is taken from it since the header
+// was read: no page on it twice (a list that runs in a circle hands out, sooner
+// or later, a page it already handed out, which by then holds keys), none the
+// root, each looking free. A next offset that is not a page of the file ends the
+// list, as it does when a page is taken. Our own updates keep the list whole
+// (they take from its head and put freed pages in front), so it is walked again
+// only once the header has been read again.
+void NtxIndex::check_free_list() {
+  free_seen_.assign(file_size_ / kPageSize + 1, false);
+  for (std::uint32_t offset = hdr_.free_page; offset != 0;) {
+    const auto at = [&] { return "page at " + std::to_string(offset); };
+    if (offset == hdr_.root) throw free_list_fault(path_, "names the root " + at());
+    if (free_seen_[offset / kPageSize]) throw free_list_fault(path_, "runs in a circle (back to the " + at() + ")");
+    free_seen_[offset / kPageSize] = true;
+    unsigned char raw[kPageSize];
+    const unsigned char* src = raw;
+    if (const Page* c = cached(offset)) {
+      src = c->raw;
+    } else if (ntx::read_up_to(fd_, raw, kPageSize, offset, path_) < kPageSize) {
+      std::memset(raw, 0, kPageSize);
+    }
+    if (!looks_free(src, hdr_.max_items)) {
+      throw free_list_fault(path_, "names the " + at() + ", which holds keys (a page in use)");
+    }
+    const std::uint32_t next = next_free_of(src);
+    offset = ntx::page_offset_ok(next, file_size_) ? next : 0;
+  }
+  free_checked_ = true;
+}
+
 // A page for the update running: the head of the free list, or else a page past
 // the end of the file. A page taken from the list must look free and be neither
 // the root nor a page this update took or freed already; otherwise the list
 // names a page in use or runs in a circle, and using it would destroy entries.
+// The first page taken since the header was read has the whole list checked
+// first (check_free_list()).
 NtxIndex::Page* NtxIndex::new_page() {
   const Geo g{base_, hdr_.item_size, hdr_.key_size};
   std::uint32_t offset = 0;
   if (hdr_.free_page != 0) {
+    if (!free_checked_) check_free_list();
     offset = hdr_.free_page;
-    const auto bad = [&](const std::string& why) {
-      return NtxError(NtxError::Kind::needs_rebuild, "index " + path_ + ": the free list " + why + "; rebuild it");
-    };
+    const auto bad = [&](const std::string& why) { return free_list_fault(path_, why); };
     const auto at = [&] { return "page at " + std::to_string(offset); };
     if (offset == hdr_.root) throw bad("names the root " + at());
     unsigned char raw[kPageSize];
@@ -915,10 +960,36 @@ void NtxIndex::push(std::vector<Step>& path, std::uint32_t offset, int index) {
 
 // On the way down, every page's keys must lie between the keys of the parents'
 // items on either side of the way taken (by key bytes; equal keys may stand on
-// either side). A page outside them holds entries a search cannot find where
-// they are, and an update there would make it worse. Walks from the top or the
-// bottom and skips do not check this: a station killed inside an update may
-// leave entries twice, out of order, and they must still be walked to the end.
+// either side): `low` and `high`, the nearest such keys (null: none on that
+// side). A page outside them holds entries a search cannot find where they are,
+// a walk would list them out of order (a leaf named twice by its parent: its
+// entries twice, its sibling's never), and an update there would make it worse.
+void NtxIndex::check_within(const Step& step, const unsigned char* low, const unsigned char* high) const {
+  const Geo g{base_, hdr_.item_size, hdr_.key_size};
+  unsigned char* raw = step.page->raw;
+  const int n = count_of(raw);
+  if (n > 0 && ((low != nullptr && std::memcmp(item_of(raw, g, 0) + 8, low, g.key_size) < 0) ||
+                (high != nullptr && std::memcmp(item_of(raw, g, n - 1) + 8, high, g.key_size) > 0))) {
+    throw NtxError(NtxError::Kind::needs_rebuild, "index " + path_ + ": page at " + std::to_string(step.offset) +
+                                                      " has keys outside those of its parent page; rebuild it");
+  }
+}
+
+// The nearest keys on either side of the way down from the last step of `path`
+// (its index being the child taken), for check_within().
+void NtxIndex::bounds_below(const std::vector<Step>& path, const unsigned char** low,
+                            const unsigned char** high) const {
+  const Geo g{base_, hdr_.item_size, hdr_.key_size};
+  *low = nullptr;
+  *high = nullptr;
+  for (std::size_t i = path.size(); i-- > 0 && (*low == nullptr || *high == nullptr);) {
+    unsigned char* raw = path[i].page->raw;
+    const int c = path[i].index;
+    if (*low == nullptr && c > 0) *low = item_of(raw, g, c - 1) + 8;
+    if (*high == nullptr && c < count_of(raw)) *high = item_of(raw, g, c) + 8;
+  }
+}
+
 void NtxIndex::descend(std::vector<Step>& path, std::string_view key, std::uint32_t recno, Compare how) {
   path.clear();
   const Geo g{base_, hdr_.item_size, hdr_.key_size};
@@ -927,14 +998,10 @@ void NtxIndex::descend(std::vector<Step>& path, std::string_view key, std::uint3
   const unsigned char* high = nullptr;  // and right of it
   for (;;) {
     push(path, offset, 0);
+    check_within(path.back(), low, high);
     Page* p = path.back().page;
     int lo = 0;
     int hi = count_of(p->raw);
-    if (hi > 0 && ((low != nullptr && std::memcmp(item_of(p->raw, g, 0) + 8, low, g.key_size) < 0) ||
-                   (high != nullptr && std::memcmp(item_of(p->raw, g, hi - 1) + 8, high, g.key_size) > 0))) {
-      throw NtxError(NtxError::Kind::needs_rebuild, "index " + path_ + ": page at " + std::to_string(offset) +
-                                                        " has keys outside those of its parent page; rebuild it");
-    }
     while (lo < hi) {
       const int mid = (lo + hi) / 2;
       const unsigned char* it = item_of(p->raw, g, mid);
@@ -959,21 +1026,33 @@ bool NtxIndex::normalize(std::vector<Step>& path) {
   return !path.empty();
 }
 
+// Down the first children from `offset`, the child of the path's last step (or
+// the root, on an empty path), each page checked against its parents' keys.
 void NtxIndex::descend_leftmost(std::vector<Step>& path, std::uint32_t offset) {
   const Geo g{base_, hdr_.item_size, hdr_.key_size};
+  const unsigned char* low = nullptr;
+  const unsigned char* high = nullptr;
+  bounds_below(path, &low, &high);
   for (;;) {
     push(path, offset, 0);
+    check_within(path.back(), low, high);
     Page* p = path.back().page;
     if (leaf_page(p->raw, g)) return;
+    if (count_of(p->raw) > 0) high = item_of(p->raw, g, 0) + 8;
     offset = child_of(p->raw, g, 0);
   }
 }
 
-// Leaves the path on the last entry below `offset` (index -1 only for an empty root).
+// Leaves the path on the last entry below `offset` (index -1 only for an empty
+// root); the pages checked as descend_leftmost() checks them.
 void NtxIndex::descend_rightmost(std::vector<Step>& path, std::uint32_t offset) {
   const Geo g{base_, hdr_.item_size, hdr_.key_size};
+  const unsigned char* low = nullptr;
+  const unsigned char* high = nullptr;
+  bounds_below(path, &low, &high);
   for (;;) {
     push(path, offset, 0);
+    check_within(path.back(), low, high);
     Page* p = path.back().page;
     const int n = count_of(p->raw);
     if (leaf_page(p->raw, g)) {
@@ -981,6 +1060,7 @@ void NtxIndex::descend_rightmost(std::vector<Step>& path, std::uint32_t offset) 
       return;
     }
     path.back().index = n;
+    if (n > 0) low = item_of(p->raw, g, n - 1) + 8;
     offset = child_of(p->raw, g, n);
   }
 }
@@ -1145,14 +1225,37 @@ bool NtxIndex::go_bottom() {
   });
 }
 
+// A step of a walk goes from one entry to the next in the order of keys: the key
+// it lands on is not below the one it started from (forward) nor above it (back),
+// both read under the lock the step holds (a key seen before the lock was last
+// taken may have changed since). Equal keys may come in any order of record
+// numbers. A step that goes against the order has met a damaged tree. A step
+// inside one page needs no comparison: the page's keys were checked in order
+// when it was read (load()), and our own updates keep them so.
+void NtxIndex::check_step(const unsigned char* from, bool forward) const {
+  const Geo g{base_, hdr_.item_size, hdr_.key_size};
+  const Step& at = trail_.back();
+  const int r = std::memcmp(item_of(at.page->raw, g, at.index) + 8, from, g.key_size);
+  if (forward ? r < 0 : r > 0) {
+    throw NtxError(NtxError::Kind::needs_rebuild, "index " + path_ + ": page at " + std::to_string(at.offset) +
+                                                      " holds a key " + (forward ? "below" : "above") +
+                                                      " the one before it in a walk; rebuild it");
+  }
+}
+
 bool NtxIndex::next() {
   if (at_eof_) return false;
   return reading([&] {
     at_bof_ = false;
     const Find f = ensure_path();
+    // The step starts from the cursor's entry, found again as it is (no step when it is gone).
+    const Page* from = f == Find::exact ? trail_.back().page : nullptr;
     if (f == Find::none || (f == Find::exact && !step_forward(trail_))) {
       set_eof();
       return false;
+    }
+    if (from != nullptr && trail_.back().page != from) {
+      check_step(reinterpret_cast<const unsigned char*>(cur_key_.data()), true);
     }
     set_current_from_path();
     return true;
@@ -1177,7 +1280,12 @@ bool NtxIndex::prev() {
       at_bof_ = false;
       return true;
     }
+    // The entry the step starts from: the cursor's, or the one after it when it is gone.
+    const Geo g{base_, hdr_.item_size, hdr_.key_size};
+    Page* const page = trail_.back().page;
+    const unsigned char* from = item_of(page->raw, g, trail_.back().index) + 8;
     if (step_back(trail_)) {
+      if (trail_.back().page != page) check_step(from, false);
       set_current_from_path();
       at_bof_ = false;
       return true;

@@ -172,6 +172,10 @@ class NtxIndex {
   int max_items() const { return hdr_.max_items; }
 
   // ---- Navigation. Each call returns true when the cursor is on an entry.
+  // Walks check the order of keys as they go (docs/formats/ntx.md, "Checks on
+  // open"): a page whose keys lie outside its parents' keys around it, or a step
+  // that lands on a key below the one it left (above, going back), throws
+  // NtxError::needs_rebuild; the cursor then finds its entry again at the next call.
 
   // First entry whose key begins with `prefix` (a prefix of key_size() bytes is
   // an exact seek; longer prefixes are cut to key_size()). Not found: EOF.
@@ -276,6 +280,7 @@ class NtxIndex {
   std::uint32_t evict_one();
   void forget(Page* page);
   Page* load(std::uint32_t offset);
+  void check_free_list();
   Page* new_page();
   void free_page(Page* page);
   void mark_dirty(Page* page, int depth);
@@ -285,6 +290,8 @@ class NtxIndex {
 
   // Paths.
   void push(std::vector<Step>& path, std::uint32_t offset, int index);
+  void check_within(const Step& step, const unsigned char* low, const unsigned char* high) const;
+  void bounds_below(const std::vector<Step>& path, const unsigned char** low, const unsigned char** high) const;
   void descend(std::vector<Step>& path, std::string_view key, std::uint32_t recno, Compare how);
   static bool normalize(std::vector<Step>& path);
   void descend_leftmost(std::vector<Step>& path, std::uint32_t offset);
@@ -292,6 +299,7 @@ class NtxIndex {
   bool step_forward(std::vector<Step>& path);
   bool step_back(std::vector<Step>& path);
   bool find_entry(std::vector<Step>& path, std::string_view key, std::uint32_t recno);
+  void check_step(const unsigned char* from, bool forward) const;
 
   // Cursor.
   Find ensure_path();
@@ -338,6 +346,9 @@ class NtxIndex {
   std::vector<Page*> freed_;
   std::vector<Page*> fresh_, grown_, shrunk_;  // scratch of flush()
   bool took_free_ = false;
+  // The free list was walked whole (check_free_list()) since the header was read.
+  bool free_checked_ = false;
+  std::vector<bool> free_seen_;  // scratch of check_free_list()
   bool wrote_ = false;       // the update running wrote something
   // The header's update counters were written since this station took the write
   // lock it holds (or since the exclusive open): a change of one page in place

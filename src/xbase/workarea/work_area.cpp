@@ -532,12 +532,27 @@ void WorkArea::flush() {
 }
 
 // Order i is opened again from its file; built anew from the table when
-// `rebuild` is set or the file is missing or unusable.
+// `rebuild` is set or the file is missing or unusable. The area's read holds let
+// go of the order first (the object they hold is replaced, and a rebuild's write
+// lock would wait for their read lock for good) and hold it again afterwards.
 void WorkArea::reopen_order(std::size_t i, bool rebuild) {
+  for (ReadHold* h : read_holds_) h->holds_[i].reset();
+  replace_order(i, rebuild);
+  for (ReadHold* h : read_holds_) h->holds_[i].emplace(orders_[i]->index.hold_read());
+}
+
+void WorkArea::replace_order(std::size_t i, bool rebuild) {
   Order& o = *orders_[i];
   const NtxOpenMode mode = index_mode(table_->exclusive() ? OpenMode::exclusive : OpenMode::shared);
   if (rebuild) {
     tell({o.path, RepairKind::index_rebuilt, 0, "index " + o.path + " found damaged in use; rebuilt"});
+    if (mode == NtxOpenMode::exclusive) {
+      // The file this area holds exclusive (its flock refuses a second open, ours
+      // too) is rebuilt in place through the object that holds it.
+      build_orders({i});
+      rebuilt_.push_back(o.path);
+      return;
+    }
   } else {
     try {
       o.index = NtxIndex::open(o.path, mode, key_spec(o.expr));
@@ -976,10 +991,20 @@ AppendReport WorkArea::append_sdf(const std::string& text_path) {
 
 WorkArea::ReadHold WorkArea::hold_read() {
   flush();
-  ReadHold hold;
+  ReadHold hold(this);
   hold.holds_.reserve(orders_.size());
-  for (auto& o : orders_) hold.holds_.push_back(o->index.hold_read());
+  for (auto& o : orders_) hold.holds_.emplace_back(o->index.hold_read());
+  read_holds_.push_back(&hold);
   return hold;
+}
+
+WorkArea::ReadHold::ReadHold(ReadHold&& other) noexcept
+    : area_(std::exchange(other.area_, nullptr)), holds_(std::move(other.holds_)) {
+  if (area_ != nullptr) std::replace(area_->read_holds_.begin(), area_->read_holds_.end(), &other, this);
+}
+
+WorkArea::ReadHold::~ReadHold() {
+  if (area_ != nullptr) std::erase(area_->read_holds_, this);
 }
 
 // --- locks ----------------------------------------------------------------------

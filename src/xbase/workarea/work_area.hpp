@@ -196,15 +196,22 @@ class WorkArea {
   // Holds the read lock of every order of the area while the returned object
   // lives, so that a long walk takes no index lock per step. Other stations'
   // index updates wait meanwhile: hold it across a walk, never across a wait for a
-  // key, and write nothing through the area while it lives.
+  // key, and write nothing through the area while it lives. An order found
+  // damaged under it is let go of, rebuilt and held again. The area is neither
+  // moved nor closed while it lives.
   class ReadHold {
    public:
-    ReadHold(ReadHold&&) noexcept = default;
+    ReadHold(ReadHold&& other) noexcept;
+    ReadHold(const ReadHold&) = delete;
+    ReadHold& operator=(const ReadHold&) = delete;
+    ReadHold& operator=(ReadHold&&) = delete;
+    ~ReadHold();
 
    private:
     friend class WorkArea;
-    ReadHold() = default;
-    std::vector<NtxIndex::Hold> holds_;
+    explicit ReadHold(WorkArea* area) : area_(area) {}
+    WorkArea* area_;
+    std::vector<std::optional<NtxIndex::Hold>> holds_;  // order i's at i
   };
   [[nodiscard]] ReadHold hold_read();
 
@@ -243,6 +250,7 @@ class WorkArea {
   // The same, their write locks already held (by begin_rebuild or the caller).
   void fill_orders(const std::vector<std::size_t>& which);
   void reopen_order(std::size_t i, bool rebuild);
+  void replace_order(std::size_t i, bool rebuild);
   void settle_entry(std::size_t i, const std::string& key, std::uint32_t recno);
   void put_back_torn_record(const StationJournal::RecordImage& image);
   void take_back_dead_append(std::uint32_t recno);
@@ -265,6 +273,7 @@ class WorkArea {
   std::vector<std::string> repairs_;
   RepairLog* log_ = nullptr;
   std::size_t table_notes_told_ = 0;  // the table's notes given to log_
+  std::vector<ReadHold*> read_holds_;  // those alive
   // Held apart so that its address, the table's write guard, survives a move of
   // the area. Set from use() until the area is moved from.
   std::unique_ptr<StationJournal> journal_;

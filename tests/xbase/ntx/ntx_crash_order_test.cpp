@@ -4,7 +4,9 @@
 // every write of the update, a child process runs it and dies at that write,
 // and the parent finds in the index every entry that was there before (but the
 // one removed), the one added at most twice, and a free list that names no page
-// of the tree.
+// of the tree. The entries are read straight from the file's bytes; a walk of
+// the index lists them as they stand when they are in order, and otherwise stops
+// with a needs-rebuild error (the repair after a crash rebuilds such an index).
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,40 @@ void tree_pages(const Bytes& f, std::uint32_t page, std::set<std::uint32_t>& see
   if (page == 0 || page + kPage > f.size() || !seen.insert(page).second) return;
   const unsigned n = u16(f, page);
   for (unsigned i = 0; i <= n && i <= kMax; ++i) tree_pages(f, u32(f, page + u16(f, page + 2 + 2 * i)), seen);
+}
+
+// Every entry of the tree from the header's root, read straight from the bytes
+// in the order a walk meets them (the keys in whatever order they stand).
+void tree_entries(const Bytes& f, std::uint32_t page, int depth, std::vector<Entry>& out) {
+  if (page == 0 || page + kPage > f.size() || depth > 8) return;
+  const unsigned n = u16(f, page);
+  for (unsigned i = 0; i <= n && i <= kMax; ++i) {
+    const std::size_t item = page + u16(f, page + 2 + 2 * i);
+    tree_entries(f, u32(f, item), depth + 1, out);
+    if (i < n) out.emplace_back(std::string(&f[item + 8], &f[item + 8] + 100), u32(f, item + 4));
+  }
+}
+
+// The entries of the index at `path`, from its bytes. A walk from either end
+// lists the same when their keys are in order (equal keys in any order of
+// records), and stops with a needs-rebuild error when they are not.
+std::vector<Entry> entries_of(const std::string& path) {
+  const Bytes f = read_file(path);
+  std::vector<Entry> out;
+  tree_entries(f, u32(f, 4), 0, out);
+  const bool in_order = std::is_sorted(out.begin(), out.end(),
+                                       [](const Entry& a, const Entry& b) { return a.first < b.first; });
+  NtxIndex ix = NtxIndex::open(path, NtxOpenMode::shared, kWide);
+  for (const bool from_top : {true, false}) {
+    try {
+      EXPECT_EQ(from_top ? walk(ix) : walk_back(ix), out) << (from_top ? "from the top" : "from the bottom");
+      EXPECT_TRUE(in_order) << "a walk listed keys out of order";
+    } catch (const xb::NtxError& e) {
+      EXPECT_EQ(e.kind(), xb::NtxError::Kind::needs_rebuild) << e.what();
+      EXPECT_FALSE(in_order) << "a walk refused keys in order: " << e.what();
+    }
+  }
+  return out;
 }
 
 // The free list names no page of the tree and ends.
@@ -218,9 +254,8 @@ TEST(NtxCrashOrder, AStationKilledAtAnyWriteOfAnUpdateLosesNoEntry) {
         apply(ix, c.update);
       });
       ASSERT_TRUE(end.killed());
-      NtxIndex ix = NtxIndex::open(path, NtxOpenMode::shared, kWide);
       std::map<Entry, int> found;
-      for (const Entry& e : walk(ix)) ++found[e];
+      for (const Entry& e : entries_of(path)) ++found[e];
       for (const Entry& e : before) {
         if (c.update.drop && e == *c.update.drop) continue;
         EXPECT_GE(found[e], 1) << "lost: " << e.first.substr(0, 8) << " #" << e.second;

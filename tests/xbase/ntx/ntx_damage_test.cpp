@@ -1,10 +1,12 @@
 // Damage found where it costs nothing extra: a free list that names a page in
-// use or runs in a circle (when a page is taken from it; at open only its head
-// is checked), keys out of order inside a page (when the page is read), a page
-// whose keys lie outside its parent's (on the way down of a search), and a
-// header left by a rebuild that died. Each is a needs-rebuild error that says
-// what is wrong, and the file is left as it was. A sibling whose keys stray is
-// given no keys by a full page (which splits instead).
+// use or runs in a circle (the whole list when a page is first taken from it; at
+// open only its head is checked), keys out of order inside a page (when the page
+// is read), a page whose keys lie outside its parent's (on the way down of a
+// search or of a walk: a leaf its parent names twice), and a header left by a
+// rebuild that died. Each is a needs-rebuild error that says what is wrong, and
+// the file is left as it was. Equal keys out of record order are no damage. A
+// sibling whose keys stray is given no keys by a full page (which splits
+// instead).
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,14 @@ void key_at(Bytes& b, std::size_t page, int item, const std::string& k) {
 
 NtxIndex open_it(const std::string& path) { return NtxIndex::open(path, NtxOpenMode::shared, kWide); }
 
+void child_at(Bytes& b, std::size_t page, int item, std::uint32_t child) {
+  le32(b, page + kItem0 + static_cast<std::size_t>(item) * kItemSize, child);
+}
+
+void recno_at(Bytes& b, std::size_t page, int item, std::uint32_t recno) {
+  le32(b, page + kItem0 + static_cast<std::size_t>(item) * kItemSize + 4, recno);
+}
+
 }  // namespace
 
 TEST(NtxDamage, FoundWhereItCostsNothingAndTheFileIsLeftAsItWas) {
@@ -98,6 +108,20 @@ TEST(NtxDamage, FoundWhereItCostsNothingAndTheFileIsLeftAsItWas) {
          set_free_head(b, 5120);
        },
        split_first_leaf, "the free list runs in a circle"},
+      // The first page taken (5120) is free; the whole list is checked before it is.
+      {"the free list runs in a circle through two pages", three_leaves,
+       [](Bytes& b) {
+         add_free_page(b, 6144);
+         add_free_page(b, 5120);
+         set_free_head(b, 5120);
+       },
+       split_first_leaf, "the free list runs in a circle (back to the page at 5120)"},
+      {"the free list leads on to a leaf in use", three_leaves,
+       [](Bytes& b) {
+         add_free_page(b, 2048);
+         set_free_head(b, 5120);
+       },
+       split_first_leaf, "the free list names the page at 2048, which holds keys"},
       {"keys out of order in a page", three_leaves,
        [](Bytes& b) {
          key_at(b, 2048, 0, key(110));
@@ -106,11 +130,7 @@ TEST(NtxDamage, FoundWhereItCostsNothingAndTheFileIsLeftAsItWas) {
        [](const std::string& path) { open_it(path).seek(key(150)); }, "page at 2048 has keys out of order"},
       // 85 is in order inside the leaf, but below the root's 90 on its left.
       {"keys outside the parent's", three_leaves, [](Bytes& b) { key_at(b, 2048, 0, key(85)); },
-       [](const std::string& path) {
-         NtxIndex ix = open_it(path);
-         EXPECT_EQ(walk(ix).size(), 26u);  // a walk goes through (a killed station leaves such pages)
-         ix.seek(key(150));
-       },
+       [](const std::string& path) { open_it(path).seek(key(150)); },
        "page at 2048 has keys outside those of its parent page"},
       {"a rebuild that died", three_leaves, [](Bytes& b) { le32(b, 4, 0); },
        [](const std::string& path) { open_it(path); }, "being rebuilt and left unfinished"},
@@ -137,6 +157,98 @@ TEST(NtxDamage, FoundWhereItCostsNothingAndTheFileIsLeftAsItWas) {
     }
     EXPECT_EQ(read_file(path), bad);
   }
+}
+
+// A walk from the top or from the bottom checks each page it comes down to
+// against the keys of its parents around the way down: a leaf that the root names
+// twice (its entries would be listed twice and those of the leaf it stands for
+// never) or whose keys stray stops the walk with a needs-rebuild error, before it
+// lists an entry out of order. The entries met before are those of the whole
+// tree, in order. The file is left as it was.
+TEST(NtxDamage, AWalkStopsAtALeafOutsideItsParentsKeys) {
+  TempDir dir;
+  const Bytes three_leaves = fixture(dir, 26);  // 1024: 10-80, root 4096: 90 180, 2048: 100-170, 3072: 190-260
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> damage;
+    std::size_t before_top, before_bottom;  // entries met before the error from the top / from the bottom
+  };
+  const std::vector<Case> cases = {
+      {"the root names its first leaf twice", [](Bytes& b) { child_at(b, 4096, 1, 1024); }, 9, 9},
+      {"the root names its last leaf twice", [](Bytes& b) { child_at(b, 4096, 1, 3072); }, 9, 9},
+      {"the root names its middle leaf first", [](Bytes& b) { child_at(b, 4096, 0, 2048); }, 0, 18},
+      {"the root names its middle leaf last", [](Bytes& b) { child_at(b, 4096, 2, 2048); }, 18, 0},
+      {"a leaf's first key below the root's key before it", [](Bytes& b) { key_at(b, 2048, 0, key(85)); }, 9, 9},
+      {"a leaf's last key above the root's key after it", [](Bytes& b) { key_at(b, 2048, 7, key(185)); }, 9, 9},
+  };
+  std::vector<Entry> all;
+  {
+    NtxIndex ix = open_it(dir / "FIXTURE.NDX");
+    all = walk(ix);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir / "ITEMS.NDX";
+    Bytes bad = three_leaves;
+    c.damage(bad);
+    write_file(path, bad);
+    for (const bool from_top : {true, false}) {
+      SCOPED_TRACE(from_top ? "from the top" : "from the bottom");
+      NtxIndex ix = open_it(path);
+      std::vector<Entry> met;
+      try {
+        if (from_top) {
+          for (bool ok = ix.go_top(); ok; ok = ix.next()) met.emplace_back(std::string(ix.key()), ix.recno());
+        } else {
+          for (bool ok = ix.go_bottom(); ok; ok = ix.prev()) met.emplace_back(std::string(ix.key()), ix.recno());
+        }
+        ADD_FAILURE() << "a walk of " << met.size() << " entries";
+      } catch (const NtxError& e) {
+        EXPECT_EQ(e.kind(), NtxError::Kind::needs_rebuild) << e.what();
+        EXPECT_NE(std::string(e.what()).find("has keys outside those of its parent page; rebuild it"),
+                  std::string::npos)
+            << e.what();
+      }
+      const std::size_t before = from_top ? c.before_top : c.before_bottom;
+      ASSERT_EQ(met.size(), before);
+      const auto n = static_cast<long>(before);
+      const std::vector<Entry> want = from_top ? std::vector<Entry>(all.begin(), all.begin() + n)
+                                               : std::vector<Entry>(all.rbegin(), all.rbegin() + n);
+      EXPECT_EQ(met, want);
+    }
+    EXPECT_EQ(read_file(path), bad);
+  }
+}
+
+// Equal keys out of record-number order are another program's way, not damage:
+// inside a leaf and across a leaf and its parent, walks from either end list them
+// as they stand, every entry is found by its key and record, and nothing is refused.
+TEST(NtxDamage, EqualKeysOutOfRecordOrderAreNoDamage) {
+  TempDir dir;
+  // Keys 10, 10, 20, 20, ... of records 1, 2, 3, ...: the leaves and the root as
+  // in fixture(), the root's first key (50, record 9) equal to the middle leaf's first.
+  std::vector<Entry> entries;
+  for (unsigned i = 1; i <= 26; ++i) entries.emplace_back(key(10 * ((i + 1) / 2)), i);
+  const std::string path = dir / "ITEMS.NDX";
+  build(path, kWide, entries);
+  Bytes b = read_file(path);
+  ASSERT_EQ(b.size(), 5 * kPage);
+  recno_at(b, 1024, 0, 2);  // 10: records 2, 1
+  recno_at(b, 1024, 1, 1);
+  recno_at(b, 4096, 0, 10);  // 50: record 10 in the root, 9 in the leaf after it
+  recno_at(b, 2048, 0, 9);
+  write_file(path, b);
+  std::vector<Entry> want = entries;
+  std::swap(want[0].second, want[1].second);
+  std::swap(want[8].second, want[9].second);
+  NtxIndex ix = open_it(path);
+  EXPECT_EQ(walk(ix), want);
+  EXPECT_EQ(walk_back(ix), want);
+  for (const Entry& e : entries) EXPECT_TRUE(ix.replace(e.first, e.first, e.second)) << e.second;  // found
+  const xb::NtxCheck check = ix.verify();
+  EXPECT_EQ(check.keys, 26u);
+  EXPECT_FALSE(check.recno_order);
+  EXPECT_EQ(read_file(path), b);
 }
 
 // Another program keeps the next free page in a free page's first four bytes and
