@@ -8,6 +8,9 @@
 // input: 200 records of 24 bytes after a 97-byte header (record 167 spans the
 // first page boundary of the table, its first 15 bytes before it; the last
 // three records are blank), each record's RENTANUM n % 97 and TEXTO "item n".
+// The seeds are journals of that table: free, a dead station that appended after
+// 197 records, one that left record 167 torn at the page boundary (its write
+// image in the journal), random bytes, and slots that each break one rule.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -75,6 +78,13 @@ const Files& files() {
         a.unlock_all();
       }
       a.close();
+    }
+    // The index as a rebuild makes it: the blank records (appended and never
+    // written) under their blank keys.
+    std::filesystem::remove(made.index);
+    {
+      xb::WorkArea a;
+      a.use(made.table, "RENTA15", xb::OpenMode::shared, orders(made));
     }
     made.table_bytes = read_all(made.table);
     made.index_bytes = read_all(made.index);

@@ -1,6 +1,7 @@
 // The journal of stations read slot by slot: which bytes are a slot (free, or
 // open with what its station noted) and which are no slot; and two stations
-// clearing a damaged journal at the same time.
+// clearing a damaged journal at the same time, and one that finds every slot
+// it cleared taken by others.
 #include "xbase/workarea/station_journal.hpp"
 
 #include <gtest/gtest.h>
@@ -112,4 +113,42 @@ TEST(StationJournal, TwoStationsClearingADamagedJournalEachKeepASlotAndTouchNoOt
   early.close();
   late.close();
   EXPECT_EQ(test_support::read_bytes(dir / "RENTA15.JNL"), std::string(4096, '\0'));
+}
+
+// A station whose bytes that were no slot have all been cleared and taken by
+// others while it repaired takes any free slot left (one whose live station
+// has closed since), and runs without a journal only when there is none.
+TEST(StationJournal, AStationWhoseClearedSlotsWereAllTakenTakesAnyFreeSlotLeft) {
+  for (const bool one_closes : {true, false}) {
+    SCOPED_TRACE(one_closes ? "a live station closes meanwhile" : "every slot stays taken");
+    TempDir dir;
+    const std::string table = dir / "RENTA15.DBF";
+    StationJournal live = StationJournal::open(table, 45);  // slot 0
+    live.mark_open();
+    std::string damage(4096, '\x5A');
+    damage.replace(0, 16, test_support::read_bytes(dir / "RENTA15.JNL").substr(0, 16));
+    test_support::write_bytes(dir / "RENTA15.JNL", damage);
+
+    StationJournal late = StationJournal::open(table, 45);
+    ASSERT_EQ(late.dead().size(), 255U);
+    StationJournal early = StationJournal::open(table, 45);
+    early.release_dead();  // clears slots 1-255, keeps slot 1
+    std::vector<StationJournal> others;
+    for (int i = 2; i < StationJournal::kSlots; ++i) others.push_back(StationJournal::open(table, 45));
+    if (one_closes) live.close();
+
+    late.release_dead();
+    late.mark_open();
+    const std::string slot0 = test_support::read_bytes(dir / "RENTA15.JNL").substr(0, 16);
+    if (one_closes) {
+      ASSERT_TRUE(late.active()) << late.why();
+      EXPECT_EQ(slot0[0], 1) << "the late station's slot, the one the live station left";
+      late.close();
+      EXPECT_EQ(test_support::read_bytes(dir / "RENTA15.JNL").substr(0, 16), std::string(16, '\0'));
+    } else {
+      EXPECT_FALSE(late.active());
+      EXPECT_NE(late.why().find("every slot is in use"), std::string::npos) << late.why();
+      EXPECT_EQ(slot0, damage.substr(0, 16)) << "the live station's slot, untouched";
+    }
+  }
 }
