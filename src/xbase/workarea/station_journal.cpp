@@ -73,28 +73,40 @@ StationJournal StationJournal::open(const std::string& table_path, std::uint32_t
   StationJournal j;
   j.path_ = journal_path(table_path);
   j.record_length_ = record_length;
-  const auto& ops = sys::file_ops();
-  const int fd = ops.open(j.path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  const int fd = sys::file_ops().open(j.path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
     j.why_ = j.path_ + ": " + std::strerror(errno);
     return j;
   }
   j.fd_ = fd;
   j.pid_ = static_cast<std::uint32_t>(getpid());
-  std::array<unsigned char, static_cast<std::size_t>(kSlots) * kSlotSize> all{};
-  const ssize_t got = ops.pread(fd, all.data(), all.size(), 0);
-  if (got < 0) {
-    j.why_ = j.path_ + ": " + std::strerror(errno);
+  // A slot's lock is held for a moment by a station claiming or clearing it, so
+  // finding every lock held once may be a passing state: looked at again before
+  // giving up.
+  for (int look = 0; look < kLooks && j.fd_ >= 0 && j.slot_ < 0 && j.dead_.empty(); ++look) j.scan();
+  if (j.fd_ >= 0 && j.slot_ < 0 && j.dead_.empty()) {
+    j.why_ = j.path_ + ": every slot is in use";
     j.close();
-    return j;
+  }
+  return j;
+}
+
+// Tries the lock of each slot: claims the first free one, takes the dead ones
+// and notes the bytes that are no slot (see open()).
+void StationJournal::scan() {
+  std::array<unsigned char, static_cast<std::size_t>(kSlots) * kSlotSize> all{};
+  if (sys::file_ops().pread(fd_, all.data(), all.size(), 0) < 0) {
+    why_ = path_ + ": " + std::strerror(errno);
+    close();
+    return;
   }
   for (int i = 0; i < kSlots; ++i) {
     const auto first = all.begin() + static_cast<std::ptrdiff_t>(i) * kSlotSize;
     const bool blank = std::all_of(first, first + kSlotSize, [](unsigned char b) { return b == 0; });
-    if (blank && j.slot_ >= 0) continue;
-    if (!j.try_lock(i)) continue;  // a live station's slot, or one being claimed
+    if (blank && slot_ >= 0) continue;
+    if (!try_lock(i)) continue;  // a live station's slot, or one being claimed or cleared
     // Read the slot again under its lock: its owner may have closed meanwhile.
-    const std::optional<Slot> slot = read_slot(j.read_slot_bytes(i).value_or(std::array<unsigned char, kSlotSize>{}));
+    const std::optional<Slot> slot = read_slot(read_slot_bytes(i).value_or(std::array<unsigned char, kSlotSize>{}));
     if (!slot) {
       // No slot: nothing says whose it was. Its lock goes back at once, so that
       // a station opening meanwhile finds it too and repairs rather than doing
@@ -102,26 +114,21 @@ StationJournal StationJournal::open(const std::string& table_path, std::uint32_t
       DeadSlot d;
       d.slot = i;
       d.not_a_slot = true;
-      j.dead_.push_back(d);
-      j.unlock(i);
+      dead_.push_back(d);
+      unlock(i);
     } else if (slot->open) {
       DeadSlot d;
       d.slot = i;
       d.pid = slot->pid;
       d.appending_after = slot->appending_after;
-      j.read_image(d);
-      j.dead_.push_back(std::move(d));
-    } else if (j.slot_ < 0) {
-      j.slot_ = i;
+      read_image(d);
+      dead_.push_back(std::move(d));
+    } else if (slot_ < 0) {
+      slot_ = i;
     } else {
-      j.unlock(i);
+      unlock(i);
     }
   }
-  if (j.slot_ < 0 && j.dead_.empty()) {
-    j.why_ = j.path_ + ": every slot is in use";
-    j.close();
-  }
-  return j;
 }
 
 StationJournal::StationJournal(StationJournal&& other) noexcept
@@ -278,14 +285,26 @@ bool StationJournal::image_marked(int slot) const {
          m == kImageMagic;
 }
 
-// Zeros the given slots (their locks held), a run of neighbours in one write.
-void StationJournal::clear_slots(const std::vector<int>& slots) {
+// Zeros the given slots (their locks held, in ascending order), a run of
+// neighbours in one write; then keeps the first as this station's own slot when
+// it has none yet, and releases the others' locks. `free` are free slots whose
+// locks are held too: kept or released likewise.
+void StationJournal::clear_and_release(const std::vector<int>& slots, const std::vector<int>& free_slots) {
   static constexpr std::array<unsigned char, static_cast<std::size_t>(kSlots) * kSlotSize> kZeros{};
   for (std::size_t k = 0; k < slots.size();) {
     std::size_t n = 1;
     while (k + n < slots.size() && slots[k + n] == slots[k] + static_cast<int>(n)) ++n;
     write_slot(slots[k], kZeros.data(), n * kSlotSize, 0);
     k += n;
+  }
+  for (const std::vector<int>* list : {&slots, &free_slots}) {
+    for (int i : *list) {
+      if (slot_ < 0) {
+        slot_ = i;  // this station's own slot from now on
+      } else {
+        unlock(i);
+      }
+    }
   }
 }
 
@@ -294,39 +313,40 @@ void StationJournal::release_dead() {
     dead_.clear();
     return;
   }
-  std::vector<int> held;  // the slots whose locks this journal holds, to clear
-  std::vector<int> found_free;  // free slots whose locks it holds
+  // The dead slots, whose locks were held since open().
+  std::vector<int> held;
   for (const DeadSlot& d : dead_) {
-    if (!d.not_a_slot) {
-      if (d.image_marked) clear_image_header(d.slot);
-      held.push_back(d.slot);
-      continue;
-    }
-    // Bytes that were no slot, cleared under their lock when they still are
-    // none: nobody writes there but to clear them, after a rebuild of its own,
-    // so they are the bytes found at open and the rebuild made since covers
-    // whatever they hid. A station holding the lock is alive (or clearing them):
-    // its slot is left as it is.
-    if (!try_lock(d.slot)) continue;
-    const auto bytes = read_slot_bytes(d.slot);
-    const std::optional<Slot> now = bytes ? read_slot(*bytes) : std::nullopt;
-    if (bytes && !now) {
-      if (image_marked(d.slot)) clear_image_header(d.slot);
-      held.push_back(d.slot);
-    } else if (now && !now->open) {
-      found_free.push_back(d.slot);  // cleared by another station meanwhile
-    } else {
-      unlock(d.slot);  // a slot again, of a station that ended since: for the next opener
-    }
+    if (d.not_a_slot) continue;
+    if (d.image_marked) clear_image_header(d.slot);
+    held.push_back(d.slot);
   }
-  std::sort(held.begin(), held.end());
-  clear_slots(held);
-  held.insert(held.end(), found_free.begin(), found_free.end());
-  for (int i : held) {
-    if (slot_ < 0) {
-      slot_ = i;  // this station's own slot from now on
-    } else {
-      unlock(i);
+  clear_and_release(held, {});
+  // Bytes that were no slot, cleared under their lock when they still are none:
+  // nobody writes there but to clear them, after a rebuild of its own, so they
+  // are the bytes found at open and the rebuild made since covers whatever they
+  // hid. A station holding the lock is alive (or clearing them): its slot is
+  // left as it is. A few at a time, so that a station opening meanwhile finds
+  // most locks free.
+  std::vector<int> batch;
+  std::vector<int> found_free;  // cleared by another station meanwhile
+  for (std::size_t k = 0; k < dead_.size(); ++k) {
+    const DeadSlot& d = dead_[k];
+    if (d.not_a_slot && try_lock(d.slot)) {
+      const auto bytes = read_slot_bytes(d.slot);
+      const std::optional<Slot> now = bytes ? read_slot(*bytes) : std::nullopt;
+      if (bytes && !now) {
+        if (image_marked(d.slot)) clear_image_header(d.slot);
+        batch.push_back(d.slot);
+      } else if (now && !now->open) {
+        found_free.push_back(d.slot);
+      } else {
+        unlock(d.slot);  // a slot again, of a station that ended since: for the next opener
+      }
+    }
+    if (batch.size() + found_free.size() >= kClearBatch || k + 1 == dead_.size()) {
+      clear_and_release(batch, found_free);
+      batch.clear();
+      found_free.clear();
     }
   }
   dead_.clear();
@@ -336,14 +356,16 @@ void StationJournal::release_dead() {
 // The station has no slot yet (every one it cleared was taken meanwhile): the
 // first free one whose lock it gets, or no journal.
 void StationJournal::claim_free_slot() {
-  for (int i = 0; i < kSlots && slot_ < 0; ++i) {
-    if (!try_lock(i)) continue;
-    const auto bytes = read_slot_bytes(i);
-    const std::optional<Slot> slot = bytes ? read_slot(*bytes) : std::nullopt;
-    if (slot && !slot->open) {
-      slot_ = i;
-    } else {
-      unlock(i);
+  for (int look = 0; look < kLooks && slot_ < 0; ++look) {
+    for (int i = 0; i < kSlots && slot_ < 0; ++i) {
+      if (!try_lock(i)) continue;
+      const auto bytes = read_slot_bytes(i);
+      const std::optional<Slot> slot = bytes ? read_slot(*bytes) : std::nullopt;
+      if (slot && !slot->open) {
+        slot_ = i;
+      } else {
+        unlock(i);
+      }
     }
   }
   if (slot_ < 0) {

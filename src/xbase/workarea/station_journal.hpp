@@ -142,8 +142,14 @@ class StationJournal final : public RecordWriteGuard {
   bool image_marked(int slot) const;
   void clear_image_header(int slot) noexcept;
   std::optional<std::array<unsigned char, kSlotSize>> read_slot_bytes(int slot) const;
-  void clear_slots(const std::vector<int>& slots);
+  void scan();
+  void clear_and_release(const std::vector<int>& slots, const std::vector<int>& free_slots);
   void claim_free_slot();
+
+  // Looks at the slots before concluding that every one is in use.
+  static constexpr int kLooks = 3;
+  // Bytes that were no slot cleared at a time, their locks held together.
+  static constexpr std::size_t kClearBatch = 16;
 
   int fd_ = -1;
   int slot_ = -1;

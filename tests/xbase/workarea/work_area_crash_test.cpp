@@ -511,3 +511,61 @@ TEST(WorkAreaCrash, AStationKilledWhileRepairingADamagedJournalLeavesTheRepairTo
     EXPECT_TRUE(b.repairs().empty()) << b.repairs().front();
   }
 }
+
+// Stations that open a damaged journal at the same moment each repair or find
+// it repaired, and each keeps a slot: some killed after their append, the
+// others closing, the table has every record once, no blank one, its orders
+// equal to a rebuild and a clear journal.
+TEST(WorkAreaCrash, StationsOpeningADamagedJournalTogetherEachKeepCrashRepair) {
+  constexpr int kStations = 6;
+  for (std::uint32_t round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TempDir dir;
+    make_items(dir, 40);
+    test_support::write_bytes(journal_of(dir), random_bytes(4096, 100 + round));
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> stations;
+    std::fflush(nullptr);
+    for (int k = 0; k < kStations; ++k) {
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        ::close(gate[1]);
+        char c = 0;
+        (void)!::read(gate[0], &c, 1);  // every station waits for the gate to open
+        int code = 0;
+        try {
+          WorkArea a;
+          open_items(dir, a);
+          if (has_line(a.repairs(), "no journal of stations")) code = 4;
+          while (!a.append_blank()) {  // the append lock, held a moment by another station
+          }
+          a.set_number("RENTANUM", 60 + k);
+          a.set_text("TEXTO", "together");
+          a.unlock_all();
+          if (k % 3 == 2) ::_exit(code);  // ends as a kill would: nothing closed
+          a.close();
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "station %d: %s\n", k, e.what());
+          code = 5;
+        }
+        ::_exit(code);
+      }
+      stations.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);  // opens the gate for all at once
+    for (pid_t pid : stations) {
+      const test_support::ChildEnd end = test_support::wait_child(pid);
+      EXPECT_TRUE(end.returned()) << "exit code " << end.code << " (4: no journal)";
+    }
+    WorkArea b;
+    open_items(dir, b);
+    EXPECT_EQ(b.record_count(), 40U + kStations);
+    expect_sound(dir, b);
+    b.close();
+    open_items(dir, b);
+    EXPECT_TRUE(b.repairs().empty()) << b.repairs().front();
+  }
+}
