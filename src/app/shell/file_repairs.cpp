@@ -64,6 +64,8 @@ std::vector<std::string> what_was_done(const xb::RepairNote& n) {
       return {text("Índice dañado: reconstruido"_cp850)};
     case K::no_journal:
       return {text("Sin diario de usuarios: no se reparará tras un corte"_cp850)};
+    case K::journal_cleared:
+      return {text("Diario de usuarios dañado: limpiado e índices reconstruidos"_cp850)};
   }
   return {};
 }

@@ -28,6 +28,8 @@ enum class RepairKind {
   orders_rebuilt,     // the table's index files rebuilt from it (what they held may be half done)
   index_rebuilt,      // the index file (`file`) was damaged or held another key: built anew
   no_journal,         // warning: the table runs without its journal of stations (no crash repair)
+  journal_cleared,    // the journal (`file`) held `number` slots' bytes that were no slot: the
+                      // table's index files rebuilt from it and those bytes cleared
 };
 
 struct RepairNote {

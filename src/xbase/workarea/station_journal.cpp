@@ -17,13 +17,14 @@ namespace xb {
 namespace {
 
 // Slot bytes: 0 state, 1 an append noted (1) or not (0), 2-3 zero, 4-7 pid,
-// 8-11 the record count before the last append noted, 12-15 zero.
-constexpr unsigned char kFree = 0;
+// 8-11 the record count before the last append noted, 12-15 zero. A free slot
+// is all zeros (state 0).
 constexpr unsigned char kOpen = 1;
 constexpr unsigned char kDamaged = 2;
 constexpr std::size_t kOffAppending = 1;
 constexpr std::size_t kOffPid = 4;
 constexpr std::size_t kOffCountBefore = 8;
+constexpr std::size_t kOffReserved = 12;
 
 // Image header bytes: 0-3 the magic, 4-7 the record number, 8-11 the record
 // length, 12-15 zero; the old record bytes follow, then the new ones.
@@ -51,50 +52,83 @@ std::string journal_path(const std::string& table_path) {
   return stem + (lower ? ".jnl" : ".JNL");
 }
 
+std::optional<StationJournal::Slot> StationJournal::read_slot(std::span<const unsigned char, kSlotSize> bytes) {
+  if (std::all_of(bytes.begin(), bytes.end(), [](unsigned char b) { return b == 0; })) return Slot{};
+  const unsigned char state = bytes[0];
+  const unsigned char appending = bytes[kOffAppending];
+  if ((state != kOpen && state != kDamaged) || appending > 1 || bytes[2] != 0 || bytes[3] != 0 ||
+      get_u32(bytes.data() + kOffReserved) != 0) {
+    return std::nullopt;
+  }
+  Slot slot;
+  slot.open = true;
+  slot.pid = get_u32(bytes.data() + kOffPid);
+  const std::uint32_t count = get_u32(bytes.data() + kOffCountBefore);
+  if (slot.pid == 0 || (appending == 0 && count != 0)) return std::nullopt;
+  if (appending != 0) slot.appending_after = count;
+  return slot;
+}
+
 StationJournal StationJournal::open(const std::string& table_path, std::uint32_t record_length) {
   StationJournal j;
   j.path_ = journal_path(table_path);
   j.record_length_ = record_length;
-  const auto& ops = sys::file_ops();
-  const int fd = ops.open(j.path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  const int fd = sys::file_ops().open(j.path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
     j.why_ = j.path_ + ": " + std::strerror(errno);
     return j;
   }
   j.fd_ = fd;
   j.pid_ = static_cast<std::uint32_t>(getpid());
-  std::array<unsigned char, static_cast<std::size_t>(kSlots) * kSlotSize> all{};
-  const ssize_t got = ops.pread(fd, all.data(), all.size(), 0);
-  if (got < 0) {
-    j.why_ = j.path_ + ": " + std::strerror(errno);
-    j.close();
-    return j;
-  }
-  for (int i = 0; i < kSlots; ++i) {
-    const bool used = all[static_cast<std::size_t>(i) * kSlotSize] != kFree;
-    if (!used && j.slot_ >= 0) continue;
-    if (!j.try_lock(i)) continue;  // a live station's slot, or one being claimed
-    // Read the slot again under its lock: its owner may have closed meanwhile.
-    std::array<unsigned char, kSlotSize> s{};
-    if (ops.pread(fd, s.data(), s.size(), static_cast<off_t>(i) * kSlotSize) < 0) s.fill(0);
-    if (s[0] != kFree) {
-      DeadSlot d;
-      d.slot = i;
-      d.pid = get_u32(s.data() + kOffPid);
-      if (s[kOffAppending] != 0) d.appending_after = get_u32(s.data() + kOffCountBefore);
-      j.read_image(d);
-      j.dead_.push_back(std::move(d));
-    } else if (j.slot_ < 0) {
-      j.slot_ = i;
-    } else {
-      j.unlock(i);
-    }
-  }
-  if (j.slot_ < 0) {
+  // A slot's lock is held for a moment by a station claiming or clearing it, so
+  // finding every lock held once may be a passing state: looked at again before
+  // giving up.
+  for (int look = 0; look < kLooks && j.fd_ >= 0 && j.slot_ < 0 && j.dead_.empty(); ++look) j.scan();
+  if (j.fd_ >= 0 && j.slot_ < 0 && j.dead_.empty()) {
     j.why_ = j.path_ + ": every slot is in use";
     j.close();
   }
   return j;
+}
+
+// Tries the lock of each slot: claims the first free one, takes the dead ones
+// and notes the bytes that are no slot (see open()).
+void StationJournal::scan() {
+  std::array<unsigned char, static_cast<std::size_t>(kSlots) * kSlotSize> all{};
+  if (sys::file_ops().pread(fd_, all.data(), all.size(), 0) < 0) {
+    why_ = path_ + ": " + std::strerror(errno);
+    close();
+    return;
+  }
+  for (int i = 0; i < kSlots; ++i) {
+    const auto first = all.begin() + static_cast<std::ptrdiff_t>(i) * kSlotSize;
+    const bool blank = std::all_of(first, first + kSlotSize, [](unsigned char b) { return b == 0; });
+    if (blank && slot_ >= 0) continue;
+    if (!try_lock(i)) continue;  // a live station's slot, or one being claimed or cleared
+    // Read the slot again under its lock: its owner may have closed meanwhile.
+    const std::optional<Slot> slot = read_slot(read_slot_bytes(i).value_or(std::array<unsigned char, kSlotSize>{}));
+    if (!slot) {
+      // No slot: nothing says whose it was. Its lock goes back at once, so that
+      // a station opening meanwhile finds it too and repairs rather than doing
+      // without a slot; it is cleared after the repair (release_dead).
+      DeadSlot d;
+      d.slot = i;
+      d.not_a_slot = true;
+      dead_.push_back(d);
+      unlock(i);
+    } else if (slot->open) {
+      DeadSlot d;
+      d.slot = i;
+      d.pid = slot->pid;
+      d.appending_after = slot->appending_after;
+      read_image(d);
+      dead_.push_back(std::move(d));
+    } else if (slot_ < 0) {
+      slot_ = i;
+    } else {
+      unlock(i);
+    }
+  }
 }
 
 StationJournal::StationJournal(StationJournal&& other) noexcept
@@ -238,14 +272,106 @@ void StationJournal::note_damage() {
   write_slot(slot_, &state, 1, 0);
 }
 
+std::optional<std::array<unsigned char, StationJournal::kSlotSize>> StationJournal::read_slot_bytes(int slot) const {
+  std::array<unsigned char, kSlotSize> s{};  // past the end of the file: zeros
+  if (sys::file_ops().pread(fd_, s.data(), s.size(), static_cast<off_t>(slot) * kSlotSize) < 0) return std::nullopt;
+  return s;
+}
+
+bool StationJournal::image_marked(int slot) const {
+  std::array<unsigned char, kImageMagic.size()> m{};
+  return sys::file_ops().pread(fd_, m.data(), m.size(), static_cast<off_t>(image_offset(slot))) ==
+             static_cast<ssize_t>(m.size()) &&
+         m == kImageMagic;
+}
+
+// Zeros the given slots (their locks held, in ascending order), a run of
+// neighbours in one write; then keeps the first as this station's own slot when
+// it has none yet, and releases the others' locks. `free` are free slots whose
+// locks are held too: kept or released likewise.
+void StationJournal::clear_and_release(const std::vector<int>& slots, const std::vector<int>& free_slots) {
+  static constexpr std::array<unsigned char, static_cast<std::size_t>(kSlots) * kSlotSize> kZeros{};
+  for (std::size_t k = 0; k < slots.size();) {
+    std::size_t n = 1;
+    while (k + n < slots.size() && slots[k + n] == slots[k] + static_cast<int>(n)) ++n;
+    write_slot(slots[k], kZeros.data(), n * kSlotSize, 0);
+    k += n;
+  }
+  for (const std::vector<int>* list : {&slots, &free_slots}) {
+    for (int i : *list) {
+      if (slot_ < 0) {
+        slot_ = i;  // this station's own slot from now on
+      } else {
+        unlock(i);
+      }
+    }
+  }
+}
+
 void StationJournal::release_dead() {
-  const std::array<unsigned char, kSlotSize> zero{};
+  if (fd_ < 0) {
+    dead_.clear();
+    return;
+  }
+  // The dead slots, whose locks were held since open().
+  std::vector<int> held;
   for (const DeadSlot& d : dead_) {
+    if (d.not_a_slot) continue;
     if (d.image_marked) clear_image_header(d.slot);
-    write_slot(d.slot, zero.data(), zero.size(), 0);
-    unlock(d.slot);
+    held.push_back(d.slot);
+  }
+  clear_and_release(held, {});
+  // Bytes that were no slot, cleared under their lock when they still are none:
+  // nobody writes there but to clear them, after a rebuild of its own, so they
+  // are the bytes found at open and the rebuild made since covers whatever they
+  // hid. A station holding the lock is alive (or clearing them): its slot is
+  // left as it is. A few at a time, so that a station opening meanwhile finds
+  // most locks free.
+  std::vector<int> batch;
+  std::vector<int> found_free;  // cleared by another station meanwhile
+  for (std::size_t k = 0; k < dead_.size(); ++k) {
+    const DeadSlot& d = dead_[k];
+    if (d.not_a_slot && try_lock(d.slot)) {
+      const auto bytes = read_slot_bytes(d.slot);
+      const std::optional<Slot> now = bytes ? read_slot(*bytes) : std::nullopt;
+      if (bytes && !now) {
+        if (image_marked(d.slot)) clear_image_header(d.slot);
+        batch.push_back(d.slot);
+      } else if (now && !now->open) {
+        found_free.push_back(d.slot);
+      } else {
+        unlock(d.slot);  // a slot again, of a station that ended since: for the next opener
+      }
+    }
+    if (batch.size() + found_free.size() >= kClearBatch || k + 1 == dead_.size()) {
+      clear_and_release(batch, found_free);
+      batch.clear();
+      found_free.clear();
+    }
   }
   dead_.clear();
+  if (slot_ < 0) claim_free_slot();
+}
+
+// The station has no slot yet (every one it cleared was taken meanwhile): the
+// first free one whose lock it gets, or no journal.
+void StationJournal::claim_free_slot() {
+  for (int look = 0; look < kLooks && slot_ < 0; ++look) {
+    for (int i = 0; i < kSlots && slot_ < 0; ++i) {
+      if (!try_lock(i)) continue;
+      const auto bytes = read_slot_bytes(i);
+      const std::optional<Slot> slot = bytes ? read_slot(*bytes) : std::nullopt;
+      if (slot && !slot->open) {
+        slot_ = i;
+      } else {
+        unlock(i);
+      }
+    }
+  }
+  if (slot_ < 0) {
+    why_ = path_ + ": every slot is in use";
+    close();
+  }
 }
 
 void StationJournal::close() noexcept {

@@ -16,13 +16,21 @@
 // naming the record; the header is cleared once the record is written. A dead
 // slot's image lets the repair tell a torn record and put its old bytes back.
 //
+// A journal damaged by something else than a station (a disk, a copy, another
+// program) holds slots whose bytes break the layout: such bytes are no slot and
+// say nothing of any station, so the station that finds them unlocked treats the
+// files as possibly disagreeing (the orders are rebuilt) and then clears them,
+// each under its lock; a slot whose lock a live station holds is never touched.
+//
 // Errors: a journal that cannot be opened or written (a read-only folder, a full
 // disk) never stops the table from opening: the work area runs without one and
 // says so in its warnings. Only the repair itself can fail loudly.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,10 +56,25 @@ class StationJournal final : public RecordWriteGuard {
     std::string new_bytes;
   };
 
-  // A slot left by a station that ended without closing. Its lock is held by
-  // this journal until release_dead().
+  // What a slot's bytes say, read by read_slot().
+  struct Slot {
+    bool open = false;  // state 1 or 2: a station has (or had) the table open
+    std::uint32_t pid = 0;
+    std::optional<std::uint32_t> appending_after;  // the count noted before its appends
+  };
+  // Reads one slot's bytes as the layout gives them; nullopt when they break it
+  // (bytes that are no slot): a free slot is all zeros; an open one has state 1
+  // or 2, the append flag 0 or 1, a process number, zeros in bytes 2-3 and
+  // 12-15, and no count without the append flag.
+  static std::optional<Slot> read_slot(std::span<const unsigned char, kSlotSize> bytes);
+
+  // A slot left by a station that ended without closing, or (not_a_slot) bytes
+  // where a slot should be that are no slot, whose lock nobody held. A dead
+  // slot's lock is held by this journal until release_dead(); the lock of bytes
+  // that are no slot is taken again there to clear them.
   struct DeadSlot {
     int slot = 0;
+    bool not_a_slot = false;     // nothing below is known of it
     std::uint32_t pid = 0;       // the process that owned it, for messages
     // It was appending after this many records: what it appended, if anything,
     // lies beyond them (nullopt: no append noted).
@@ -65,8 +88,10 @@ class StationJournal final : public RecordWriteGuard {
   // Opens (creating when missing) the journal of the table at `table_path`, whose
   // records are `record_length` bytes, and claims a free slot. The slots of dead
   // stations met on the way are taken (their locks held) and listed in dead(),
-  // with their write images. Never throws: when the journal cannot be used,
-  // active() is false and why() says why.
+  // with their write images, and so are the unlocked bytes that are no slot.
+  // When no slot is free but some are listed, the station's own slot is one of
+  // them, claimed by release_dead(). Never throws: when the journal cannot be
+  // used, active() is false and why() says why.
   static StationJournal open(const std::string& table_path, std::uint32_t record_length);
 
   StationJournal() = default;
@@ -89,8 +114,12 @@ class StationJournal final : public RecordWriteGuard {
   // The files may disagree (an undo that could not be written): the slot stays
   // marked when this station closes, so that the next station to open repairs.
   void note_damage();
-  // Clears the dead slots and their image headers (after their repair) and
-  // releases their locks.
+  // After the repair of the dead slots (and, for bytes that are no slot, a
+  // rebuild of the orders begun after open()): clears them and their image
+  // headers and releases their locks; bytes that are no slot are cleared only
+  // when their lock is free and they still are no slot. When the station has no
+  // slot yet it keeps one of those cleared (or any free one); when there is
+  // none, the journal closes (active() false, why() says so).
   void release_dead();
   // The write image of a record write that spans a page boundary: old and new
   // bytes first, then the header naming the record; after() clears the header.
@@ -110,7 +139,17 @@ class StationJournal final : public RecordWriteGuard {
   bool write_at(const void* bytes, std::size_t size, std::int64_t offset) noexcept;
   std::int64_t image_offset(int slot) const { return kImageBase + slot * image_stride(); }
   void read_image(DeadSlot& d) const;
+  bool image_marked(int slot) const;
   void clear_image_header(int slot) noexcept;
+  std::optional<std::array<unsigned char, kSlotSize>> read_slot_bytes(int slot) const;
+  void scan();
+  void clear_and_release(const std::vector<int>& slots, const std::vector<int>& free_slots);
+  void claim_free_slot();
+
+  // Looks at the slots before concluding that every one is in use.
+  static constexpr int kLooks = 3;
+  // Bytes that were no slot cleared at a time, their locks held together.
+  static constexpr std::size_t kClearBatch = 16;
 
   int fd_ = -1;
   int slot_ = -1;

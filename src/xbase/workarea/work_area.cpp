@@ -117,10 +117,6 @@ void WorkArea::take(Table table, std::string alias, OpenMode mode, const std::ve
   try {
     journal_ = std::make_unique<StationJournal>(
         table_->read_only() ? StationJournal() : StationJournal::open(table_->path(), table_->record_length()));
-    if (!table_->read_only() && !journal_->active()) {
-      repairs_.push_back("no journal of stations: " + journal_->why());
-      tell({table_->path(), RepairKind::no_journal, 0, repairs_.back()});
-    }
     // A record write a dead station left torn across a page boundary gets its
     // old bytes back first: a new record's first write put back leaves it blank,
     // for the take-back below.
@@ -146,6 +142,10 @@ void WorkArea::take(Table table, std::string alias, OpenMode mode, const std::ve
     RecordBytes view(table_->fields(), blank);
     for (const auto& o : orders_) blank_keys_.push_back(o->expr.eval(view));
     if (!journal_->dead().empty()) repair_after_crash();
+    if (!table_->read_only() && !journal_->active()) {
+      repairs_.push_back("no journal of stations: " + journal_->why());
+      tell({table_->path(), RepairKind::no_journal, 0, repairs_.back()});
+    }
     journal_->mark_open();
     if (journal_->active()) table_->set_write_guard(journal_.get());
   } catch (...) {
@@ -257,19 +257,31 @@ void WorkArea::take_back_dead_append(std::uint32_t recno) {
   t.unlock_all();
 }
 
-// One or more stations ended with the table open: whatever they were writing may
-// be half done in the orders, so every order not just built is rebuilt from the
-// table. Then their slots are cleared.
+// One or more stations ended with the table open, or the journal holds bytes
+// that are no slot (damaged by something else: whoever wrote them may have died
+// half way too): whatever they were writing may be half done in the orders, so
+// every order not just built is rebuilt from the table, under the write locks of
+// all of them. Then their slots are cleared.
 void WorkArea::repair_after_crash() {
   std::vector<std::size_t> which;
   for (std::size_t i = 0; i < orders_.size(); ++i) {
     if (std::find(rebuilt_.begin(), rebuilt_.end(), orders_[i]->path) == rebuilt_.end()) which.push_back(i);
   }
   build_orders(which);
+  std::size_t not_slots = 0;
   for (const StationJournal::DeadSlot& d : journal_->dead()) {
+    if (d.not_a_slot) {
+      ++not_slots;
+      continue;
+    }
     repairs_.push_back(table_->path() + ": process " + std::to_string(d.pid) +
                        " ended without closing it; its indexes were rebuilt");
     if (!orders_.empty()) tell({table_->path(), RepairKind::orders_rebuilt, 0, repairs_.back()});
+  }
+  if (not_slots > 0) {
+    repairs_.push_back(journal_->path() + ": damaged, " + std::to_string(not_slots) +
+                       " slots unreadable; the table's indexes were rebuilt and the slots cleared");
+    tell({journal_->path(), RepairKind::journal_cleared, not_slots, repairs_.back()});
   }
   journal_->release_dead();
 }

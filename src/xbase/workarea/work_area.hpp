@@ -85,8 +85,9 @@ class WorkArea {
   const std::string& alias() const { return alias_; }
   // Index files built by use() because they were missing or not usable.
   const std::vector<std::string>& rebuilt() const { return rebuilt_; }
-  // What use() repaired after a station that ended without closing the table, and
-  // why the table runs without its journal of stations (when it does), one line each.
+  // What use() repaired after a station that ended without closing the table or
+  // in a damaged journal of stations (the journal's path, then what was done), and
+  // why the table runs without its journal (when it does), one line each.
   const std::vector<std::string>& repairs() const { return repairs_; }
   // Where the area tells what it repairs and warns of (nullptr: nowhere): the
   // table's notes of its open and of its appends, the crash repairs above, the

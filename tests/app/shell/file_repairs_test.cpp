@@ -215,7 +215,7 @@ TEST(FileRepairLines, EveryKindFitsTheWindowAndNamesItsFile) {
   using K = RepairKind;
   for (K kind : {K::count_raised, K::fragment_cut, K::file_short, K::bytes_ignored, K::read_only,
                  K::record_put_back, K::record_left_torn, K::record_taken_back, K::record_deleted,
-                 K::orders_rebuilt, K::index_rebuilt, K::no_journal}) {
+                 K::orders_rebuilt, K::index_rebuilt, K::no_journal, K::journal_cleared}) {
     SCOPED_TRACE(static_cast<int>(kind));
     const std::vector<std::string> lines =
         app::repair_lines({{"/datos/despacho/RENTEXTO.NDX", kind, 999'999'999, "the runtime's words"}});

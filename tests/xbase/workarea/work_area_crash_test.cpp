@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,238 @@ TEST(WorkAreaCrash, ARecordTornAtAPageBoundaryByAKillIsPutBackAsItWas) {
       EXPECT_EQ(std::string(b.table().record_bytes()), c.torn ? old_bytes : found);
       EXPECT_EQ(b.text("TEXTO"), c.torn ? old_bytes.substr(12, 20) : "written by the dead ");
     }
+    expect_sound(dir, b);
+    b.close();
+    open_items(dir, b);
+    EXPECT_TRUE(b.repairs().empty()) << b.repairs().front();
+  }
+}
+
+// ---- A journal damaged by something else than a station ---------------------------
+
+namespace {
+
+// Bytes from a fixed seed, the same on every machine.
+std::string random_bytes(std::size_t n, std::uint32_t seed) {
+  std::mt19937 gen(seed);
+  std::string out(n, '\0');
+  for (char& c : out) c = static_cast<char>(gen() & 0xFFU);
+  return out;
+}
+
+// 256 slots, the whole first page, each breaking one rule of the layout.
+std::string slots_breaking_one_rule_each() {
+  std::string page;
+  for (int i = 0; i < xb::StationJournal::kSlots; ++i) {
+    //                  state flag  2-3   pid           count         12-15
+    std::string slot = {1, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    switch (i % 7) {
+      case 0: slot[0] = 3; break;                  // a state beyond 2
+      case 1: slot[1] = 2; break;                  // an append flag beyond 1
+      case 2: slot[3] = 1; break;                  // bytes 2-3 not zero
+      case 3: slot[14] = 1; break;                 // bytes 12-15 not zero
+      case 4: slot[0] = 0; break;                  // free, but not all zeros
+      case 5: slot[4] = 0; break;                  // open, with no process
+      default: slot[9] = 1; break;                 // a count without the append flag
+    }
+    page += slot;
+  }
+  return page;
+}
+
+std::string journal_of(const TempDir& dir) { return dir / "RENTA15.JNL"; }
+
+// The area's repairs name the damaged journal, and the area keeps it.
+bool damage_reported(const WorkArea& a) {
+  return has_line(a.repairs(), "RENTA15.JNL: damaged, ") && !has_line(a.repairs(), "no journal of stations");
+}
+
+struct DamagedJournal {
+  const char* what;
+  std::string bytes;
+};
+
+std::vector<DamagedJournal> damaged_journals() {
+  // Seeds whose bytes begin no slot with a zero: every slot looks taken.
+  return {{"random bytes over the slots", random_bytes(4096, 2)},
+          {"random bytes over the slots and the write images", random_bytes(3 * 4096, 4)},
+          {"slots that each break one rule", slots_breaking_one_rule_each()}};
+}
+
+}  // namespace
+
+// A journal overwritten by another program is no reason to run without one: the
+// first station to open rebuilds the orders (whatever station the bytes hid may
+// have died half way) and clears the slots, and crash repair goes on. A station
+// killed after an append then leaves no blank record behind; a second one killed
+// between a new record and its keys is repaired too.
+TEST(WorkAreaCrash, ADamagedJournalIsRepairedAndKillsAfterItAreRepairedToo) {
+  for (const DamagedJournal& c : damaged_journals()) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    make_items(dir, 40);
+    test_support::write_bytes(journal_of(dir), c.bytes);
+    auto end = run_in_child([&] {
+      WorkArea a;
+      open_items(dir, a);
+      const bool reported = damage_reported(a);
+      if (!a.append_blank()) throw std::runtime_error("append refused");
+      ::_exit(reported ? 0 : 1);  // ends as a kill would: nothing closed
+    });
+    EXPECT_TRUE(end.returned()) << "the damage is reported and the journal kept";
+    WorkArea b;
+    open_items(dir, b);
+    EXPECT_TRUE(has_line(b.repairs(), "record 41, appended by a station that ended without writing it, taken back"));
+    EXPECT_EQ(b.record_count(), 40U);
+    expect_sound(dir, b);
+    b.close();
+
+    end = run_in_child([&] {
+      WorkArea a;
+      open_items(dir, a);
+      if (!a.repairs().empty()) throw std::runtime_error("repaired again: " + a.repairs().front());
+      FaultInjector crash({.op = FileOp::write, .nth = 1, .path_suffix = ".NDX", .crash = true});
+      add(a, 3, "A ", "appended");
+    });
+    ASSERT_TRUE(end.killed());
+    open_items(dir, b);
+    EXPECT_TRUE(has_line(b.repairs(), "ended without closing it; its indexes were rebuilt"));
+    ASSERT_TRUE(b.go_to(41));
+    EXPECT_EQ(b.text("TEXTO"), "appended            ");
+    expect_sound(dir, b);
+    b.close();
+    open_items(dir, b);
+    EXPECT_TRUE(b.repairs().empty()) << b.repairs().front();
+  }
+}
+
+// The repair of a damaged journal touches only the slots whose locks it gets: a
+// live station's slot and its write image stay as they are, the file is never
+// cut, and the live station works on and closes its slot as usual.
+TEST(WorkAreaCrash, TheRepairOfADamagedJournalLeavesALiveStationsSlotAlone) {
+  TempDir dir;
+  make_items(dir, 40);
+  WorkArea first;
+  WorkArea live;
+  open_items(dir, first);  // slot 0
+  open_items(dir, live);   // slot 1
+  first.close();
+  // Everything overwritten, the live station's slot (bytes 16-31) and its write
+  // image area (from 4096 + 4096) among them.
+  const std::string damage = random_bytes(3 * 4096, 9);  // no slot begins with a zero
+  test_support::write_bytes(journal_of(dir), damage);
+
+  WorkArea repairer;
+  open_items(dir, repairer);
+  EXPECT_TRUE(has_line(repairer.repairs(), "RENTA15.JNL: damaged, 255 slots unreadable; the table's indexes were "
+                                           "rebuilt and the slots cleared"));
+  const std::string after = test_support::read_bytes(journal_of(dir));
+  ASSERT_EQ(after.size(), damage.size());
+  EXPECT_EQ(after.substr(16, 16), damage.substr(16, 16)) << "the live station's slot";
+  EXPECT_TRUE(after.substr(8192) == damage.substr(8192)) << "the live station's write image";
+  EXPECT_EQ(after[0], 1) << "the repairer's own slot, open";
+  EXPECT_EQ(std::count(after.begin() + 32, after.begin() + 4096, '\0'), 4096 - 32) << "the other slots, cleared";
+
+  add(live, 5, "D ", "by the live one");
+  live.close();
+  EXPECT_EQ(test_support::read_bytes(journal_of(dir)).substr(16, 16), std::string(16, '\0'));
+  repairer.close();
+  WorkArea c;
+  open_items(dir, c);
+  EXPECT_TRUE(c.repairs().empty()) << c.repairs().front();
+  ASSERT_TRUE(c.go_to(41));
+  EXPECT_EQ(c.text("TEXTO"), "by the live one     ");
+  expect_sound(dir, c);
+}
+
+// A station killed at any write of its repair of a damaged journal (the orders'
+// rebuild, the clearing of the slots, its own slot) leaves the repair to the
+// next one: every order equal to a rebuild, and the journal whole after.
+TEST(WorkAreaCrash, AStationKilledWhileRepairingADamagedJournalLeavesTheRepairToTheNext) {
+  const std::string damage = random_bytes(4096, 2);
+  int writes = 0;
+  {
+    TempDir dir;
+    make_items(dir, 40);
+    test_support::write_bytes(journal_of(dir), damage);
+    FaultInjector count({FileOp::write, 0});
+    WorkArea a;
+    open_items(dir, a);
+    writes = count.calls(FileOp::write);
+    ASSERT_GE(count.calls(FileOp::write, ".JNL"), 2) << "the slots cleared, then its own one opened";
+  }
+  for (int n = 1; n <= writes; ++n) {
+    SCOPED_TRACE("killed at write " + std::to_string(n));
+    TempDir dir;
+    make_items(dir, 40);
+    test_support::write_bytes(journal_of(dir), damage);
+    const auto end = run_in_child([&] {
+      FaultInjector crash({.op = FileOp::write, .nth = n, .crash = true});
+      WorkArea a;
+      open_items(dir, a);
+    });
+    ASSERT_TRUE(end.killed());
+    WorkArea b;
+    open_items(dir, b);
+    EXPECT_FALSE(has_line(b.repairs(), "no journal of stations")) << b.repairs().front();
+    expect_sound(dir, b);
+    b.close();
+    open_items(dir, b);
+    EXPECT_TRUE(b.repairs().empty()) << b.repairs().front();
+  }
+}
+
+// Stations that open a damaged journal at the same moment each repair or find
+// it repaired, and each keeps a slot: some killed after their append, the
+// others closing, the table has every record once, no blank one, its orders
+// equal to a rebuild and a clear journal.
+TEST(WorkAreaCrash, StationsOpeningADamagedJournalTogetherEachKeepCrashRepair) {
+  constexpr int kStations = 6;
+  for (std::uint32_t round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TempDir dir;
+    make_items(dir, 40);
+    test_support::write_bytes(journal_of(dir), random_bytes(4096, 100 + round));
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> stations;
+    std::fflush(nullptr);
+    for (int k = 0; k < kStations; ++k) {
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        ::close(gate[1]);
+        char c = 0;
+        (void)!::read(gate[0], &c, 1);  // every station waits for the gate to open
+        int code = 0;
+        try {
+          WorkArea a;
+          open_items(dir, a);
+          if (has_line(a.repairs(), "no journal of stations")) code = 4;
+          while (!a.append_blank()) {  // the append lock, held a moment by another station
+          }
+          a.set_number("RENTANUM", 60 + k);
+          a.set_text("TEXTO", "together");
+          a.unlock_all();
+          if (k % 3 == 2) ::_exit(code);  // ends as a kill would: nothing closed
+          a.close();
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "station %d: %s\n", k, e.what());
+          code = 5;
+        }
+        ::_exit(code);
+      }
+      stations.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);  // opens the gate for all at once
+    for (pid_t pid : stations) {
+      const test_support::ChildEnd end = test_support::wait_child(pid);
+      EXPECT_TRUE(end.returned()) << "exit code " << end.code << " (4: no journal)";
+    }
+    WorkArea b;
+    open_items(dir, b);
+    EXPECT_EQ(b.record_count(), 40U + kStations);
     expect_sound(dir, b);
     b.close();
     open_items(dir, b);

@@ -110,6 +110,9 @@ TEST(WorkAreaRepairLog, EveryRepairAtAnOpenIsToldWithItsFile) {
          });
        },
        {{"RENTA15.DBF", RepairKind::record_deleted, 4}, {"RENTA15.DBF", RepairKind::orders_rebuilt, 0}}},
+      {"a journal of stations whose first two slots are bytes of another program: cleared, the orders rebuilt",
+       [](const TempDir& dir) { write_bytes(dir / "RENTA15.JNL", std::string(32, 'x')); },
+       {{"RENTA15.JNL", RepairKind::journal_cleared, 2}}},
       {"a missing index file: built, no news", [](const TempDir& dir) { fs::remove(dir / "PATRI15.NDX"); }, {}},
       {"an index file of no bytes (its building not begun): built, no news",
        [](const TempDir& dir) { write_bytes(dir / "PATRI15.NDX", ""); }, {}},
