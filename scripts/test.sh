@@ -2,18 +2,38 @@
 # Sets up, builds and runs every test: first the normal build (g++), then the
 # same suite once more under AddressSanitizer + UndefinedBehaviorSanitizer
 # (clang, which also builds the libFuzzer targets and runs them briefly).
+# Each phase's wall time is printed as it ends and all of them at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+
+phases=()
+# phase NAME COMMAND...: runs the command, timing it.
+phase() {
+  local name=$1
+  shift
+  local start=$EPOCHREALTIME
+  "$@"
+  local secs
+  secs=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
+  phases+=("$(printf '%-24s %8s s' "$name" "$secs")")
+  echo "== phase $name: $secs s" >&2
+}
+report() {
+  echo "== phase times ($(nproc) processors)"
+  printf '%s\n' "${phases[@]}"
+}
+trap report EXIT
+
+phase "set-up" bash scripts/setup.sh
 
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ >/dev/null
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+phase "g++ configure" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ >/dev/null
+phase "g++ build" cmake --build build -j "$jobs"
+phase "g++ tests" ctest --test-dir build --output-on-failure -j "$jobs"
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+phase "sanitizers configure" cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
       -DQUIRMEDA_SANITIZE=ON -DQUIRMEDA_FUZZ=ON >/dev/null
-cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+phase "sanitizers build" cmake --build build-asan -j "$jobs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+phase "sanitizers tests" ctest --test-dir build-asan --output-on-failure -j "$jobs"
