@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
+  mold                              # the linker of both builds (many large static test programs)
   clang libclang-rt-14-dev          # sanitizer build and libFuzzer targets
   libncurses-dev                    # curses console backend
   libgtest-dev libgmock-dev         # unit and screen tests

@@ -241,10 +241,24 @@ INSTANTIATE_TEST_SUITE_P(Operations, CrashAtEachWrite, ::testing::Values(0, 1, 2
 
 // ---- A station killed at random moments among three working ones ---------------------
 
+// The 250 kills run in the plain build, on both ways of reading the files; the
+// sanitizers' build, several times slower, runs the first fixture's 50 of them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // Victims are killed one after the other (each new one opening what the dead one
 // left) while three stations work; the files are checked after every five kills.
 TEST(CrashRandomKills, VictimsKilledAmongThreeWorkingStationsLoseNothingCommitted) {
-  constexpr int kFixtures = 5;
+  constexpr int kFixtures = kSanitized ? 1 : 5;
   constexpr int kRoundsPerFixture = 10;
   crash::KillRoundConfig config;
   config.victims = 5;
