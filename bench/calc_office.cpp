@@ -33,7 +33,7 @@ constexpr int kPersons = 9;  // 0 (the couple's common items) to 8
 constexpr std::string_view kSizeTagFile = "CALCOFFICE.SIZE";
 // Raised whenever the generator writes other records, so that an office kept
 // from an earlier generator is made again.
-constexpr int kGeneratorVersion = 1;
+constexpr int kGeneratorVersion = 2;
 
 // ---- What the items are made of --------------------------------------------------------
 
@@ -76,6 +76,47 @@ constexpr std::array<WealthClass, 12> kWealthClasses = {{
     {"E1", 20, 6'000'000},  {"F1", 10, 6'000'000}, {"F2", 14, 6'000'000}, {"G ", 8, 6'000'000},
     {"H ", 6, 6'000'000},   {"I ", 4, 6'000'000},  {"J ", 2, 6'000'000},  {"DE", 10, 15'000'000},
 }};
+
+// ---- What the form can carry ------------------------------------------------------------
+
+// A real office has no return with more items on a list of a form-100 page than
+// the page can carry: such a page holds a few items a sheet and tells its further
+// sheets in a field of one digit, so a return that needs more sheets than that
+// gets its file written with 9s in that field and the warning "¡ DATO DEMASIADO
+// LARGO EN PAGINA n !", which waits for a key. The generator gives no family more
+// items of such a list than one return can carry, so that neither the family's
+// joint return nor the separate return of any of its persons needs more sheets
+// than the field can tell.
+constexpr int kMostFurtherSheets = 9;  // the further-sheets field of pages 4 and 7: one digit
+constexpr int kMostSheets = 1 + kMostFurtherSheets;
+constexpr int kActivitiesPerSheet = 3;   // page 4
+constexpr int kImputationsPerSheet = 2;  // page 7
+
+struct SheetList {
+  std::string_view sections;  // the two-character codes of the items it lists
+  int per_sheet;
+  constexpr int most() const { return kMostSheets * per_sheet; }
+  constexpr bool lists(std::string_view section) const {
+    for (std::size_t i = 0; i + 2 <= sections.size(); i += 2)
+      if (sections.substr(i, 2) == section) return true;
+    return false;
+  }
+};
+constexpr std::array<SheetList, 2> kSheetLists = {{
+    // Page 4 walks the sections of letter D for the activities of both methods,
+    // "D1" and "D2"; "DC" has box selectors, and a filter that names none of them
+    // keeps all its items, so the complementary data fill the page's sheets too.
+    {"D1D2DC", kActivitiesPerSheet},
+    // Page 7: the special imputation regime.
+    {"E2", kImputationsPerSheet},
+}};
+
+// The list of kSheetLists that items of kind `k` go on; kSheetLists.size() when none.
+constexpr std::size_t sheet_list_of(std::size_t k) {
+  std::size_t l = 0;
+  while (l < kSheetLists.size() && !kSheetLists[l].lists(kKinds[k].apartado)) ++l;
+  return l;
+}
 
 // Names in UTF-8, stored in code page 850 (cp850() below).
 constexpr std::array<const char*, 16> kSurnames = {
@@ -294,9 +335,17 @@ std::vector<ItemRef> plan_items(const std::vector<FamilyPlan>& families, Rng& rn
     int total = 0;
     for (int w : weights) total += w;
     std::array<std::array<int, kKinds.size()>, kPersons> next{};
+    std::array<int, kSheetLists.size() + 1> on_list{};  // the last one counts the unlisted kinds
+    const auto full = [&](std::size_t k) {
+      const std::size_t l = sheet_list_of(k);
+      return l < kSheetLists.size() && on_list[l] >= kSheetLists[l].most();
+    };
     for (std::uint32_t i = 0; i < f.items; ++i) {
       const std::size_t p = rng.weighted(weights, total);
-      const std::size_t k = rng.weighted(kind_weights, kind_total);
+      // A kind whose list already holds as many items as a return can carry is drawn again.
+      std::size_t k = rng.weighted(kind_weights, kind_total);
+      while (full(k)) k = rng.weighted(kind_weights, kind_total);
+      ++on_list[sheet_list_of(k)];
       int& n = next[p][k];
       n = n % 999 + 1;
       items.push_back({static_cast<std::uint16_t>(f.number), static_cast<std::uint8_t>(p),

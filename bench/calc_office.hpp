@@ -18,10 +18,12 @@
 // sections "A ", "B ", "C1", "D1", "F2", "J1", "OD" and "DC", with a few
 // amounts each, a quarter of them with a wealth class and value as well; and
 // wealth-only items (APARTADO "  ") of the classes "A ", "B ", "E1", "F2",
-// "DE" ... The items of all families lie in the table in random order (as in
-// the runtime benchmarks' office, bench/office.cpp), so that no walk of one
-// family's items reads neighbouring records. The generator is seeded: every
-// office of one size holds the same records.
+// "DE" ... No family has more items on a list that a form-100 page carries a
+// few to a sheet (page 4's "D1" and "DC", page 7's "E2") than one return's
+// sheets can carry. The items of all families lie in the table in random order
+// (as in the runtime benchmarks' office, bench/office.cpp), so that no walk of
+// one family's items reads neighbouring records. The generator is seeded:
+// every office of one size holds the same records.
 #pragma once
 
 #include <cstdint>

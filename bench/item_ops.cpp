@@ -84,11 +84,15 @@ TableCopy::~TableCopy() {
   std::filesystem::remove_all(dir_, ignored);
 }
 
-std::uint32_t walk_order(xb::WorkArea& area, bool held) {
+std::uint32_t walk_order(xb::WorkArea& area, bool held, StepReads reads) {
   std::uint32_t seen = 0;
+  const int amount = area.field_number("VALOR1");
   std::optional<xb::WorkArea::ReadHold> hold;
   if (held) hold.emplace(area.hold_read());
-  for (area.go_top(); !area.eof(); area.skip()) ++seen;
+  for (area.go_top(); !area.eof(); area.skip()) {
+    if (reads == StepReads::field) benchmark::DoNotOptimize(area.number(amount));
+    ++seen;
+  }
   return seen;
 }
 

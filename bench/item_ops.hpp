@@ -65,11 +65,18 @@ class TableCopy {
   std::string dir_;
 };
 
+// What a walk reads of each record it steps on.
+enum class StepReads {
+  field,     // the first amount, VALOR1, as a number: as every walk of the program
+             // reads a field of each record it steps on
+  keys_only  // nothing but the key (and the deleted mark where deleted records are hidden)
+};
+
 // Walks every key of the area's controlling order from the top, as the program
-// walks (deleted records hidden when the area hides them), reading each record:
-// in a shared open each step takes the index lock, or, when `held`, the whole walk
-// runs under one read hold of the orders (an exclusive open takes no index locks).
-// Returns the number of keys seen.
-std::uint32_t walk_order(xb::WorkArea& area, bool held);
+// walks (deleted records hidden when the area hides them), reading at each step
+// what `reads` says: in a shared open each step takes the index lock, or, when
+// `held`, the whole walk runs under one read hold of the orders (an exclusive
+// open takes no index locks). Returns the number of keys seen.
+std::uint32_t walk_order(xb::WorkArea& area, bool held, StepReads reads = StepReads::field);
 
 }  // namespace bench

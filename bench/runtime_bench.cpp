@@ -61,7 +61,8 @@ void BM_SharedAppends(benchmark::State& state) {
 BENCHMARK(BM_SharedAppends)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A skip through every key of order 1, deleted records hidden, as the program
-// walks: each step taking the index lock, or (held) under one read hold.
+// walks: each step reading VALOR1 of its record and taking the index lock, or
+// (held) under one read hold.
 void skip_whole_index(benchmark::State& state, bool held) {
   const std::string dir = bench::bench_dir();
   const std::uint32_t records = bench::ensure_office(dir);

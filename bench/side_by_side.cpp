@@ -1,4 +1,4 @@
-// The side-by-side mode: six operations on the synthetic office's item table
+// The side-by-side mode: seven operations on the synthetic office's item table
 // (1,000,000 items of 716 bytes, three orders), each run in a process of its own
 // so that its peak memory is its own, printed one row per operation with the
 // median time of N repetitions, the system calls per operation and the peak resident
@@ -8,7 +8,8 @@
 // The system calls are counted through the runtime's table of file operations
 // (counted_file_ops.hpp), in force for the timed part only. The work is the
 // Google Benchmark runs' own (item_ops.hpp): the same keys, the same record reads,
-// the same appends.
+// the same appends, the same walks (each step reading a field of its record but in
+// the walk named keys only).
 //
 // Usage: quirmeda_side_by_side [--reps N] [--csv] [--items N] [--maps auto|always|never]
 //        quirmeda_side_by_side --op NAME [--reps N] [--items N] [--maps ...]   (one
@@ -125,14 +126,14 @@ Measured shared_appends(const std::string& dir, int reps) {
   return m;
 }
 
-Measured walk(const std::string& dir, int reps, xb::OpenMode mode, bool held) {
+Measured walk(const std::string& dir, int reps, xb::OpenMode mode, bool held, bench::StepReads reads) {
   xb::WorkAreas areas;
   areas.set_deleted_hidden(true);
   areas.use(bench::item_table(dir), bench::kItemAlias, mode, bench::item_orders(dir));
   Measured m;
   std::uint32_t seen = 0;
   for (int r = 0; r < reps; ++r)
-    m.ms.push_back(timed(m.calls, [&] { seen = bench::walk_order(areas.current(), held); }));
+    m.ms.push_back(timed(m.calls, [&] { seen = bench::walk_order(areas.current(), held, reads); }));
   m.count = seen;
   m.result = grouped(seen) + " keys";
   return m;
@@ -144,16 +145,25 @@ struct Operation {
   Measured (*run)(const std::string& dir, int reps);
 };
 
-const std::array<Operation, 6> kOperations = {{
+// One walk of the table: its open, one read hold or not, what each step reads.
+template <xb::OpenMode Mode, bool Held, bench::StepReads Reads>
+Measured walk_of(const std::string& dir, int reps) {
+  return walk(dir, reps, Mode, Held, Reads);
+}
+
+// The walks read VALOR1 at each step, but walk-exclusive-keys, which reads the keys only.
+const std::array<Operation, 7> kOperations = {{
     {"build", "build the three indexes (one pass)", build_indexes},
     {"seeks", "100,000 random seeks + field read, shared", random_seeks},
     {"appends", "100,000 appends, shared, three orders", shared_appends},
-    {"walk-shared", "walk order 1, shared, index lock per step",
-     [](const std::string& dir, int reps) { return walk(dir, reps, xb::OpenMode::shared, false); }},
-    {"walk-exclusive", "walk order 1, exclusive",
-     [](const std::string& dir, int reps) { return walk(dir, reps, xb::OpenMode::exclusive, false); }},
-    {"walk-held", "walk order 1, shared, one read hold",
-     [](const std::string& dir, int reps) { return walk(dir, reps, xb::OpenMode::shared, true); }},
+    {"walk-shared", "walk order 1 + field read, shared",
+     walk_of<xb::OpenMode::shared, false, bench::StepReads::field>},
+    {"walk-exclusive", "walk order 1 + field read, exclusive",
+     walk_of<xb::OpenMode::exclusive, false, bench::StepReads::field>},
+    {"walk-held", "walk order 1 + field read, one read hold",
+     walk_of<xb::OpenMode::shared, true, bench::StepReads::field>},
+    {"walk-exclusive-keys", "walk order 1, keys only, exclusive",
+     walk_of<xb::OpenMode::exclusive, false, bench::StepReads::keys_only>},
 }};
 
 struct Options {
@@ -180,6 +190,7 @@ constexpr const char* kUsage =
     "operation, peak resident memory. The office is in $QUIRMEDA_BENCH_DIR (else\n"
     "/tmp/quirmeda-bench), generated when missing or of another size (--items, default\n"
     "1000000). Operations: build seeks appends walk-shared walk-exclusive walk-held\n"
+    "walk-exclusive-keys (the walks read VALOR1 at each step, the last one the keys only)\n"
     "--maps: tables and indexes read through mappings on a local file system (auto),\n"
     "always, or with read calls only (never), as the program's setting MMEMMAPEO.\n"
     "       quirmeda_side_by_side --write-inputs FOLDER\n"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (Release) and runs the side-by-side mode: six operations
+# Builds the benchmarks (Release) and runs the side-by-side mode: seven operations
 # on the synthetic office of 1,000,000 items, each in its own process, one row
 # per operation (median time, system calls per operation, peak memory). See
 # docs/benchmarks.md. The office is kept in $QUIRMEDA_BENCH_DIR (default
