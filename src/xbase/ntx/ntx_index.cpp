@@ -346,7 +346,6 @@ NtxIndex& NtxIndex::operator=(NtxIndex&& other) noexcept {
   shrunk_ = std::move(other.shrunk_);
   took_free_ = other.took_free_;
   free_checked_ = other.free_checked_;
-  free_seen_ = std::move(other.free_seen_);
   wrote_ = other.wrote_;
   bumped_ = other.bumped_;
   epoch_ = other.epoch_;
@@ -703,6 +702,14 @@ NtxError free_list_fault(const std::string& path, const std::string& why) {
 }
 }  // namespace
 
+// The bytes of the page at `offset` as a page of the free list: the cached copy,
+// else the file's, read into `raw` (zeros past the end of the file).
+const unsigned char* NtxIndex::free_page_bytes(std::uint32_t offset, unsigned char* raw) const {
+  if (const Page* c = cached(offset)) return c->raw;
+  if (ntx::read_up_to(fd_, raw, kPageSize, offset, path_) < kPageSize) std::memset(raw, 0, kPageSize);
+  return raw;
+}
+
 // The whole free list, before the first page is taken from it since the header
 // was read: no page on it twice (a list that runs in a circle hands out, sooner
 // or later, a page it already handed out, which by then holds keys), none the
@@ -711,19 +718,14 @@ NtxError free_list_fault(const std::string& path, const std::string& why) {
 // (they take from its head and put freed pages in front), so it is walked again
 // only once the header has been read again.
 void NtxIndex::check_free_list() {
-  free_seen_.assign(file_size_ / kPageSize + 1, false);
+  std::vector<bool> seen(file_size_ / kPageSize + 1, false);
   for (std::uint32_t offset = hdr_.free_page; offset != 0;) {
     const auto at = [&] { return "page at " + std::to_string(offset); };
     if (offset == hdr_.root) throw free_list_fault(path_, "names the root " + at());
-    if (free_seen_[offset / kPageSize]) throw free_list_fault(path_, "runs in a circle (back to the " + at() + ")");
-    free_seen_[offset / kPageSize] = true;
+    if (seen[offset / kPageSize]) throw free_list_fault(path_, "runs in a circle (back to the " + at() + ")");
+    seen[offset / kPageSize] = true;
     unsigned char raw[kPageSize];
-    const unsigned char* src = raw;
-    if (const Page* c = cached(offset)) {
-      src = c->raw;
-    } else if (ntx::read_up_to(fd_, raw, kPageSize, offset, path_) < kPageSize) {
-      std::memset(raw, 0, kPageSize);
-    }
+    const unsigned char* src = free_page_bytes(offset, raw);
     if (!looks_free(src, hdr_.max_items)) {
       throw free_list_fault(path_, "names the " + at() + ", which holds keys (a page in use)");
     }
@@ -748,15 +750,12 @@ NtxIndex::Page* NtxIndex::new_page() {
     const auto bad = [&](const std::string& why) { return free_list_fault(path_, why); };
     const auto at = [&] { return "page at " + std::to_string(offset); };
     if (offset == hdr_.root) throw bad("names the root " + at());
-    unsigned char raw[kPageSize];
-    const unsigned char* src = raw;
     if (const Page* c = cached(offset)) {
       if (c->fresh) throw bad("runs in a circle (back to the " + at() + ")");
       if (c->freed) throw bad("names the " + at() + ", which is in use");
-      src = c->raw;
-    } else if (ntx::read_up_to(fd_, raw, kPageSize, offset, path_) < kPageSize) {
-      std::memset(raw, 0, kPageSize);
     }
+    unsigned char raw[kPageSize];
+    const unsigned char* src = free_page_bytes(offset, raw);
     if (!looks_free(src, hdr_.max_items)) throw bad("names the " + at() + ", which holds keys (a page in use)");
     std::uint32_t next = next_free_of(src);
     if (next == offset) throw bad("runs in a circle (the " + at() + " names itself)");

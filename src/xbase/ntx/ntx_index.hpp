@@ -280,6 +280,7 @@ class NtxIndex {
   std::uint32_t evict_one();
   void forget(Page* page);
   Page* load(std::uint32_t offset);
+  const unsigned char* free_page_bytes(std::uint32_t offset, unsigned char* raw) const;
   void check_free_list();
   Page* new_page();
   void free_page(Page* page);
@@ -348,7 +349,6 @@ class NtxIndex {
   bool took_free_ = false;
   // The free list was walked whole (check_free_list()) since the header was read.
   bool free_checked_ = false;
-  std::vector<bool> free_seen_;  // scratch of check_free_list()
   bool wrote_ = false;       // the update running wrote something
   // The header's update counters were written since this station took the write
   // lock it holds (or since the exclusive open): a change of one page in place

@@ -25,7 +25,6 @@ using xb::NtxOpenMode;
 
 namespace {
 
-const std::vector<Entry> kItems = {{"  71A ", 1}, {"  72B ", 3}, {" 121A ", 2}};  // in key order
 
 // The kind of the NtxError that `f` throws; nullopt when it throws none.
 std::optional<NtxError::Kind> kind_of(const std::function<void()>& f) {
@@ -39,7 +38,7 @@ std::optional<NtxError::Kind> kind_of(const std::function<void()>& f) {
 TEST(NtxClaim, OneTryRefusedWhileAStationHoldsTheFileAndNothingWrittenUntilMarked) {
   TempDir dir;
   const std::string path = dir / "RENTA15.NDX";
-  build(path, kRenta, kItems);
+  build(path, kRenta, kThreeItems);
   const Bytes old = read_file(path);
 
   NtxIndex reader = NtxIndex::open(path, NtxOpenMode::shared, kRenta);
@@ -50,7 +49,7 @@ TEST(NtxClaim, OneTryRefusedWhileAStationHoldsTheFileAndNothingWrittenUntilMarke
   }
   {
     // A lock this process keeps past a station's operation does not refuse it.
-    EXPECT_EQ(walk(reader), kItems);
+    EXPECT_EQ(walk(reader), kThreeItems);
     std::optional<NtxIndex> claim = NtxIndex::try_claim(path, kRenta);
     ASSERT_TRUE(claim.has_value());
     EXPECT_EQ(lock_held(path, F_RDLCK), F_WRLCK);
@@ -60,7 +59,7 @@ TEST(NtxClaim, OneTryRefusedWhileAStationHoldsTheFileAndNothingWrittenUntilMarke
   // Let go of without a mark: the file as it was, the lock free.
   EXPECT_EQ(lock_held(path, F_WRLCK), F_UNLCK);
   EXPECT_EQ(read_file(path), old);
-  EXPECT_EQ(walk(reader), kItems);
+  EXPECT_EQ(walk(reader), kThreeItems);
 
   {
     std::optional<NtxIndex> claim = NtxIndex::try_claim(path, kRenta);
@@ -77,7 +76,7 @@ TEST(NtxClaim, OneTryRefusedWhileAStationHoldsTheFileAndNothingWrittenUntilMarke
   // Refused while a station has the file open exclusively; a missing file is not found.
   {
     const std::string other = dir / "IMPRE15.NDX";
-    build(other, kRenta, kItems);
+    build(other, kRenta, kThreeItems);
     NtxIndex alone = NtxIndex::open(other, NtxOpenMode::exclusive, kRenta);
     EXPECT_FALSE(NtxIndex::try_claim(other, kRenta).has_value());
   }
@@ -91,7 +90,7 @@ TEST(NtxClaim, CommitFlushesTheFileToDiskAndSaysWhenItCannot) {
   TempDir dir;
   const std::string path = dir / "RENTA15.NTM";
   NtxBuilder entries(6);
-  for (const auto& [k, r] : kItems) entries.add(k, r);
+  for (const auto& [k, r] : kThreeItems) entries.add(k, r);
   {
     FaultInjector count({FileOp::fsync, 0});
     NtxIndex::create(path, NtxOpenMode::exclusive, kRenta, entries).commit();

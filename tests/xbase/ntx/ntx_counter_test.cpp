@@ -60,7 +60,6 @@ Bytes header_of(const std::string& path) {
   return Bytes(b.begin(), b.begin() + 1024);
 }
 
-const std::vector<Entry> kItems = {{"  71A ", 1}, {"  72B ", 3}, {" 121A ", 2}};  // in key order
 
 }  // namespace
 
@@ -88,10 +87,10 @@ TEST(NtxCounter, AStationSeesWhatTheSixteenBitCounterHides) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     const std::string f = dir / "RENTA15.NDX";
-    build(f, kRenta, kItems);
+    build(f, kRenta, kThreeItems);
     if (c.foreign) set_counters(f, {40000, 0});
     NtxIndex a = NtxIndex::open(f, NtxOpenMode::shared, kRenta);
-    ASSERT_EQ(walk(a), kItems);
+    ASSERT_EQ(walk(a), kThreeItems);
     const Counters seen_by_a = counters(f);
     const Bytes head = header_of(f);
 
@@ -116,7 +115,7 @@ TEST(NtxCounter, OurWritesMoveBothCounters) {
   TempDir dir;
   {
     const std::string f = dir / "FRESH.NDX";
-    build(f, kRenta, kItems);
+    build(f, kRenta, kThreeItems);
     EXPECT_EQ(counters(f), (Counters{1, 0}));
   }
   struct Case {
@@ -138,7 +137,7 @@ TEST(NtxCounter, OurWritesMoveBothCounters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string f = dir / "RENTA15.NDX";
-    build(f, kRenta, kItems);
+    build(f, kRenta, kThreeItems);
     {
       Bytes b = read_file(f);
       text(b, 538, "RENTA15");  // a tag name, as another program may write it
@@ -158,7 +157,7 @@ TEST(NtxCounter, OurWritesMoveBothCounters) {
     if (!c.rebuild) {
       EXPECT_EQ(with_counters(header_of(f), c.before), head);  // only the counters moved
     }
-    std::vector<Entry> want = c.rebuild ? std::vector<Entry>{{" 99Z  ", 1}} : kItems;
+    std::vector<Entry> want = c.rebuild ? std::vector<Entry>{{" 99Z  ", 1}} : kThreeItems;
     if (!c.rebuild) want.insert(want.begin() + 1, {"  72A ", 4});
     NtxIndex other = NtxIndex::open(f, NtxOpenMode::shared, kRenta);
     EXPECT_EQ(walk(other), want);
@@ -173,10 +172,10 @@ TEST(NtxCounter, OurWritesMoveBothCounters) {
 TEST(NtxCounter, UpdatesUnderOneLockMoveTheCountersOnceAndAreAllSeen) {
   TempDir dir;
   const std::string f = dir / "RENTA15.NDX";
-  build(f, kRenta, kItems);
+  build(f, kRenta, kThreeItems);
   NtxIndex a = NtxIndex::open(f, NtxOpenMode::shared, kRenta);
   NtxIndex b = NtxIndex::open(f, NtxOpenMode::shared, kRenta);
-  ASSERT_EQ(walk(b), kItems);  // b's pages cached
+  ASSERT_EQ(walk(b), kThreeItems);  // b's pages cached
   const Counters before = counters(f);
   {
     FaultInjector count({FileOp::write, 0});
@@ -187,14 +186,14 @@ TEST(NtxCounter, UpdatesUnderOneLockMoveTheCountersOnceAndAreAllSeen) {
     EXPECT_EQ(count.calls(FileOp::write, "RENTA15.NDX"), 4);  // the header once, the leaf three times
   }
   EXPECT_EQ(counters(f), (Counters{before.version + 1, before.wide + 1}));
-  EXPECT_EQ(walk(b).size(), kItems.size() + 3);
+  EXPECT_EQ(walk(b).size(), kThreeItems.size() + 3);
   // A new lock, a new first update: the counters move again.
   {
     NtxIndex::Hold hold = a.hold_write();
     EXPECT_TRUE(a.remove("  80A ", 4));
   }
   EXPECT_EQ(counters(f), (Counters{before.version + 2, before.wide + 2}));
-  EXPECT_EQ(walk(b).size(), kItems.size() + 2);
+  EXPECT_EQ(walk(b).size(), kThreeItems.size() + 2);
   // Splits under one lock (new pages at the end of the file, root and free list
   // as they were, or a new root): the counters still move once more only, unless
   // the root or the free list changes, which the header must say.
@@ -210,6 +209,6 @@ TEST(NtxCounter, UpdatesUnderOneLockMoveTheCountersOnceAndAreAllSeen) {
   EXPECT_GE(after.version, before.version + 3);
   EXPECT_LT(after.version, before.version + 10);  // the first update and the new roots, not every split
   EXPECT_EQ(after.wide, after.version - 1);
-  EXPECT_EQ(walk(b).size(), kItems.size() + 2 + 400);
-  EXPECT_EQ(b.verify().keys, kItems.size() + 2 + 400);
+  EXPECT_EQ(walk(b).size(), kThreeItems.size() + 2 + 400);
+  EXPECT_EQ(b.verify().keys, kThreeItems.size() + 2 + 400);
 }

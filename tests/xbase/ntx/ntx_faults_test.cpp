@@ -23,7 +23,6 @@ using xb::NtxOpenMode;
 
 namespace {
 
-const std::vector<Entry> kItems = {{"  71A ", 1}, {"  72B ", 3}, {" 121A ", 2}};  // in key order
 
 void expect_io_error(const std::function<void()>& f, const std::string& path, int err) {
   try {
@@ -51,7 +50,7 @@ TEST(NtxFaults, AFailedFileOperationNamesTheFileAndTheFault) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     const std::string path = dir / "RENTA15.NDX";
-    build(path, kRenta, kItems);
+    build(path, kRenta, kThreeItems);
     FaultInjector fail(c.fault);
     expect_io_error([&] { NtxIndex::open(path, NtxOpenMode::shared, kRenta); }, path, c.fault.error);
   }
@@ -72,21 +71,21 @@ TEST(NtxFaults, AOnePageUpdateWhoseWriteFailsLeavesTheIndexAsItWas) {
       SCOPED_TRACE(std::string(c.what) + ", write " + std::to_string(n));
       TempDir dir;
       const std::string path = dir / "RENTA15.NDX";
-      build(path, kRenta, kItems).verify();
+      build(path, kRenta, kThreeItems).verify();
       NtxIndex ix = NtxIndex::open(path, NtxOpenMode::shared, kRenta);
       NtxIndex other = NtxIndex::open(path, NtxOpenMode::shared, kRenta);
-      EXPECT_EQ(walk(other), kItems);  // its pages cached
+      EXPECT_EQ(walk(other), kThreeItems);  // its pages cached
       {
         FaultInjector fail({FileOp::write, n, ENOSPC});
         expect_io_error([&] { c.update(ix); }, path, ENOSPC);
         EXPECT_EQ(fail.calls(FileOp::write), n);
       }
-      EXPECT_EQ(walk(ix), kItems);
-      EXPECT_EQ(walk(other), kItems);
+      EXPECT_EQ(walk(ix), kThreeItems);
+      EXPECT_EQ(walk(other), kThreeItems);
       NtxIndex fresh = NtxIndex::open(path, NtxOpenMode::shared, kRenta);
-      EXPECT_EQ(walk(fresh), kItems);
+      EXPECT_EQ(walk(fresh), kThreeItems);
       c.update(ix);
-      EXPECT_NE(walk(other), kItems);  // the change is seen
+      EXPECT_NE(walk(other), kThreeItems);  // the change is seen
       EXPECT_EQ(walk(other), walk(ix));
       ix.verify();
     }

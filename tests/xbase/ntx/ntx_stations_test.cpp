@@ -35,7 +35,6 @@ using xb::NtxOpenMode;
 
 namespace {
 
-const std::vector<Entry> kItems = {{"  71A ", 1}, {"  72B ", 3}, {" 121A ", 2}};  // in key order
 const std::vector<Entry> kRebuilt = {{"  51A ", 4}, {"  71A ", 1}, {" 121A ", 2}};
 
 NtxBuilder entries_of(const std::vector<Entry>& entries) {
@@ -69,7 +68,7 @@ TEST(NtxRebuild, AnOpenDuringARebuildWaitsAndSeesTheWholeIndex) {
     SCOPED_TRACE(way.what);
     TempDir dir;
     const std::string path = dir / "RENTA15.NDX";
-    build(path, kRenta, kItems);
+    build(path, kRenta, kThreeItems);
     std::optional<NtxIndex> a;
     std::optional<NtxIndex::Hold> hold;
     if (way.begin_rebuild) {
@@ -116,7 +115,7 @@ TEST(NtxRebuild, AnOpenDuringARebuildWaitsAndSeesTheWholeIndex) {
 TEST(NtxRebuild, ARebuildThatDiesLeavesAFileToRebuild) {
   TempDir dir;
   const std::string path = dir / "RENTA15.NDX";
-  build(path, kRenta, kItems);
+  build(path, kRenta, kThreeItems);
   const Bytes old = read_file(path);
   const auto inode = inode_of(path);
   const auto expect_unfinished = [&] {
@@ -209,12 +208,12 @@ TEST(NtxGone, AnUpdateOfADeletedIndexSaysSoAndLetsGoOfTheLock) {
       SCOPED_TRACE(std::string(c.what) + (held ? ", inside a write hold" : ""));
       TempDir dir;
       const std::string path = dir / "RENTA15.NDX";
-      build(path, kRenta, kItems);
+      build(path, kRenta, kThreeItems);
       NtxIndex ix = NtxIndex::open(path, NtxOpenMode::shared, kRenta);
       {
         FaultInjector count({FileOp::stat, 0});
         EXPECT_TRUE(ix.seek("  72B"));
-        EXPECT_EQ(walk(ix), kItems);
+        EXPECT_EQ(walk(ix), kThreeItems);
         EXPECT_EQ(count.calls(FileOp::stat), 0);
         ix.insert("  99  ", 9);
         EXPECT_EQ(count.calls(FileOp::stat), 1);
@@ -222,7 +221,7 @@ TEST(NtxGone, AnUpdateOfADeletedIndexSaysSoAndLetsGoOfTheLock) {
       }
       const int watcher = ::open(path.c_str(), O_RDWR | O_CLOEXEC);  // the lock byte, after the name is gone
       ASSERT_EQ(::unlink(path.c_str()), 0);
-      EXPECT_EQ(walk(ix), kItems);
+      EXPECT_EQ(walk(ix), kThreeItems);
       std::optional<NtxIndex::Hold> hold;
       if (held) hold.emplace(ix.hold_write());
       NtxError::Kind kind = NtxError::Kind::usage;

@@ -70,6 +70,8 @@ inline std::vector<Entry> walk_back(xb::NtxIndex& ix) {
 
 // The key of the item index by family, person and section (6 characters).
 inline const xb::NtxKeySpec kRenta{"str(RENTANUM,3)+str(DECLANUM,1)+APARTADO", 6, 0};
+// Three items of two families under that key, in key order.
+inline const std::vector<Entry> kThreeItems = {{"  71A ", 1}, {"  72B ", 3}, {" 121A ", 2}};
 
 inline xb::NtxIndex build(const std::string& path, const xb::NtxKeySpec& spec, const std::vector<Entry>& entries,
                           xb::NtxOpenMode mode = xb::NtxOpenMode::shared) {
