@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/values.hpp"
 #include "xbase/cp850/cp850.hpp"
 
 namespace con {
@@ -17,7 +18,7 @@ using xb::DateStyle;
 using xb::Decimal;
 using xb::Value;
 
-Decimal dec(const char* text) { return *Decimal::parse(text); }
+using test_support::dec;
 
 TEST(FieldDisplay, ShowsEachKindUnderItsPicture) {
   const Date d = Date::from_ymd(2015, 3, 15);

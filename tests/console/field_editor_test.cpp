@@ -9,6 +9,7 @@
 
 #include "console/scripted_backend.hpp"
 #include "console_test_support.hpp"
+#include "support/values.hpp"
 #include "xbase/cp850/cp850.hpp"
 
 namespace xb {
@@ -32,7 +33,7 @@ using xb::Date;
 using xb::Decimal;
 using xb::Value;
 
-Decimal dec(const char* text) { return *Decimal::parse(text); }
+using test_support::dec;
 
 // One field, keys in, value and screen out.
 struct EntryCase {

@@ -8,6 +8,7 @@
 
 #include "dbf_test_support.hpp"
 #include "support/fault_injection.hpp"
+#include "support/values.hpp"
 #include "xbase/dbf/table.hpp"
 
 namespace xb {
@@ -17,7 +18,7 @@ using dbf_test::TempDir;
 using dbf_test::read_bytes;
 using dbf_test::write_bytes;
 
-Decimal dec(const char* text) { return *Decimal::parse(text); }
+using test_support::dec;
 
 TEST(TableFormat, ReadsHandMadeTable) {
   TempDir dir;

@@ -10,6 +10,7 @@
 
 #include "dbf_test_support.hpp"
 #include "support/fault_injection.hpp"
+#include "support/values.hpp"
 #include "xbase/dbf/table.hpp"
 
 namespace xb {
@@ -19,7 +20,7 @@ using dbf_test::TempDir;
 using dbf_test::read_bytes;
 using dbf_test::write_bytes;
 
-Decimal dec(const char* text) { return *Decimal::parse(text); }
+using test_support::dec;
 
 DbfErrc error_of(const std::function<void()>& f) {
   try {

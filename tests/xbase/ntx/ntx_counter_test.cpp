@@ -22,7 +22,7 @@ using xb::NtxOpenMode;
 
 namespace {
 
-constexpr std::size_t kWide = 1016;  // wide counter, u64
+constexpr std::size_t kWideCounter = 1016;  // wide counter, u64
 
 struct Counters {
   unsigned version;
@@ -42,13 +42,13 @@ std::uint64_t le64(const Bytes& b, std::size_t at) {
 
 Counters counters(const std::string& path) {
   const Bytes b = read_file(path);
-  return {static_cast<unsigned>(b[2] | (b[3] << 8)), le64(b, kWide)};
+  return {static_cast<unsigned>(b[2] | (b[3] << 8)), le64(b, kWideCounter)};
 }
 
 Bytes with_counters(Bytes b, Counters c) {
   le16(b, 2, c.version & 0xFFFF);
-  le32(b, kWide, static_cast<std::uint32_t>(c.wide));
-  le32(b, kWide + 4, static_cast<std::uint32_t>(c.wide >> 32));
+  le32(b, kWideCounter, static_cast<std::uint32_t>(c.wide));
+  le32(b, kWideCounter + 4, static_cast<std::uint32_t>(c.wide >> 32));
   return b;
 }
 

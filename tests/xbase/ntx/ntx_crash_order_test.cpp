@@ -34,18 +34,9 @@ using xb::NtxOpenMode;
 
 namespace {
 
-// Keys of 100 bytes: 8 keys a page, 4 at least, so that a few entries make a
-// tree of several levels.
-const NtxKeySpec kWide{"K", 100, 0};
-constexpr std::size_t kMax = 8;
+constexpr std::size_t kMax = 8;                    // keys a page of kWide holds
 constexpr std::size_t kBase = 2 + 2 * (kMax + 1);  // first item of a page
-constexpr std::size_t kPage = 1024;
 
-std::string key(unsigned v) {
-  char k[101];
-  std::snprintf(k, sizeof k, "%08u%92s", v, "");
-  return std::string(k, 100);
-}
 // Entry i of the fixtures (keys 10, 20, 30, ...); the entries added fall between them.
 Entry E(unsigned i) { return {key(10 * i), i}; }
 
@@ -124,7 +115,7 @@ void expect_free_list_apart(const std::string& path) {
   }
 }
 
-struct Case {
+struct KillCase {
   const char* what;
   unsigned built;                       // entries 1..built of the build
   std::function<void(NtxIndex&)> shape;  // then these updates
@@ -137,8 +128,8 @@ void remove_each(NtxIndex& ix, std::initializer_list<unsigned> which) {
   for (unsigned i : which) ASSERT_TRUE(ix.remove(E(i).first, E(i).second)) << i;
 }
 
-const std::vector<Case>& cases() {
-  static const std::vector<Case> all = {
+const std::vector<KillCase>& cases() {
+  static const std::vector<KillCase> all = {
       // 17 entries: leaves 1-8 and 10-17 under a root holding 9.
       {"a leaf splits", 17, nullptr, {Entry{key(35), 100}, {}}, 4, 0, 1, 0},
       {"the root, a leaf, splits", 8, nullptr, {Entry{key(35), 100}, {}}, 4, 1, 2, 0},
@@ -203,7 +194,7 @@ const std::vector<Case>& cases() {
   return all;
 }
 
-void make_fixture(const Case& c, const std::string& path, std::vector<Entry>* before, NtxCheck* check) {
+void make_fixture(const KillCase& c, const std::string& path, std::vector<Entry>* before, NtxCheck* check) {
   std::vector<Entry> fixture;
   for (unsigned i = 1; i <= c.built; ++i) fixture.push_back(E(i));
   NtxIndex ix = build(path, kWide, fixture);
@@ -213,7 +204,7 @@ void make_fixture(const Case& c, const std::string& path, std::vector<Entry>* be
 }
 
 TEST(NtxCrashOrder, AStationKilledAtAnyWriteOfAnUpdateLosesNoEntry) {
-  for (const Case& c : cases()) {
+  for (const KillCase& c : cases()) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     const std::string path = dir / "ITEMS.NDX";

@@ -25,16 +25,8 @@ using xb::NtxOpenMode;
 
 namespace {
 
-const NtxKeySpec kWide{"K", 100, 0};  // 8 keys a page
-constexpr std::size_t kPage = 1024;
 constexpr std::size_t kItem0 = 2 + 2 * 9;  // first item of a page
 constexpr std::size_t kItemSize = 108;
-
-std::string key(unsigned v) {
-  char k[101];
-  std::snprintf(k, sizeof k, "%08u%92s", v, "");
-  return std::string(k, 100);
-}
 
 // Keys 10, 20, ... of records 1, 2, ... 26 entries: leaves at 1024 (10-80), 2048
 // (100-170) and 3072 (190-260), all full, under the root at 4096 (90, 180). 8

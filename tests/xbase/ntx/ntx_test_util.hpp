@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +72,18 @@ inline std::vector<Entry> walk_back(xb::NtxIndex& ix) {
 // The key of the item index by family, person and section (6 characters).
 inline const xb::NtxKeySpec kRenta{"str(RENTANUM,3)+str(DECLANUM,1)+APARTADO", 6, 0};
 // Three items of two families under that key, in key order.
+// Keys of 100 bytes: 8 keys a page, 4 at least, so that a few entries make a
+// tree of several levels.
+inline const xb::NtxKeySpec kWide{"K", 100, 0};
+inline constexpr std::size_t kPage = 1024;  // a page of the file
+
+// The 100-byte key of `v`: eight digits, then blanks.
+inline std::string key(unsigned v) {
+  char k[101];
+  std::snprintf(k, sizeof k, "%08u%92s", v, "");
+  return std::string(k, 100);
+}
+
 inline const std::vector<Entry> kThreeItems = {{"  71A ", 1}, {"  72B ", 3}, {" 121A ", 2}};
 
 inline xb::NtxIndex build(const std::string& path, const xb::NtxKeySpec& spec, const std::vector<Entry>& entries,

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/values.hpp"
+
 namespace {
 
 using xb::Decimal;
 
-Decimal D(const char* text) { return Decimal::parse(text).value_or(Decimal()); }
+using test_support::dec;
 
 TEST(Str, RightAlignedRoundedOrAsterisks) {
   struct Case {
@@ -24,14 +26,14 @@ TEST(Str, RightAlignedRoundedOrAsterisks) {
       {"0.07", 5, 1, "  0.1"},      {"3", 0, 0, ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(xb::str(D(c.value), c.width, c.decimals), c.want)
+    EXPECT_EQ(xb::str(dec(c.value), c.width, c.decimals), c.want)
         << c.value << " " << c.width << "," << c.decimals;
 }
 
 TEST(Str, StrzeroPadsWithZeros) {
   EXPECT_EQ(xb::strzero(7, 3), "007");
   EXPECT_EQ(xb::strzero(-7, 3), "-07");
-  EXPECT_EQ(xb::strzero(D("1.5"), 6, 2), "001.50");
+  EXPECT_EQ(xb::strzero(dec("1.5"), 6, 2), "001.50");
   EXPECT_EQ(xb::strzero(1234, 3), "***");
 }
 
@@ -92,7 +94,7 @@ TEST(Transform, NumericDisplayPictures) {
       {"1", "9.9999999999999999999", "1.0000000000000000000"},  // beyond 18 decimals
   };
   for (const auto& c : cases)
-    EXPECT_EQ(xb::transform(D(c.value), c.picture), c.want) << c.value << " in " << c.picture;
+    EXPECT_EQ(xb::transform(dec(c.value), c.picture), c.want) << c.value << " in " << c.picture;
 }
 
 TEST(Transform, TextPictures) {

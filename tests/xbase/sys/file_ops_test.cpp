@@ -95,6 +95,13 @@ int write_three(const std::string& path) {
   return failed;
 }
 
+// GCC 12 at -O3, with more code around it in one translation unit (the unity
+// build of the tests), reports the table's strings as maybe uninitialized on
+// the path that would destroy a half-built table: a false report.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 TEST(FaultInjector, FailsTheChosenCallsOfTheChosenFilesAndCountsThem) {
   struct Case {
     const char* what;
@@ -123,6 +130,9 @@ TEST(FaultInjector, FailsTheChosenCallsOfTheChosenFilesAndCountsThem) {
     EXPECT_EQ(read_bytes(dir / "B.DBF"), c.b);
   }
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST(FaultInjector, ACrashFaultEndsTheChildAtTheCallAndNotBefore) {
   TempDir dir;

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/values.hpp"
+
 namespace xb {
 namespace {
 
-Decimal dec(const char* text) { return *Decimal::parse(text); }
+using test_support::dec;
 
 TEST(Value, TypeAndEmptiness) {
   struct Case {

@@ -25,10 +25,6 @@ using xb::WorkArea;
 
 namespace {
 
-void open_items(const TempDir& dir, WorkArea& a) {
-  a.use(dir / "RENTA15.DBF", "RENTA15", OpenMode::shared, item_orders(dir));
-}
-
 void add(WorkArea& a, int family, const char* section, const char* text) {
   ASSERT_TRUE(a.append_blank());
   a.set_number("RENTANUM", family);

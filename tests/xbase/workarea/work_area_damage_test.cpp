@@ -40,14 +40,10 @@ std::uint32_t u32(const Bytes& b, std::size_t at) {
 unsigned u16(const Bytes& b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
 std::size_t item_at(std::size_t page, unsigned item) { return page + kItem0 + item * kItemSize; }
 
-void open_items(const TempDir& dir, WorkArea& a, OpenMode mode = OpenMode::shared) {
-  a.use(dir / "RENTA15.DBF", "RENTA15", mode, item_orders(dir));
-}
-
 // `families` items, one a family, appended in the order given, then every order
 // built anew (whole pages, in the layout a build gives). Returns the record
 // numbers in the order of order 1.
-std::vector<std::uint32_t> make_items(const TempDir& dir, const std::vector<int>& families) {
+std::vector<std::uint32_t> make_family_items(const TempDir& dir, const std::vector<int>& families) {
   create_item_table(dir / "RENTA15.DBF");
   WorkArea a;
   open_items(dir, a);
@@ -99,7 +95,7 @@ void expect_sound_after(const TempDir& dir) {
 // to the leaf named twice, the order is rebuilt and the walk goes on.
 TEST(WorkAreaDamage, AWalkThatMeetsALeafNamedTwiceRebuildsTheOrderAndListsEachRecordOnce) {
   TempDir fixture;
-  const std::vector<std::uint32_t> in_order = make_items(fixture, mixed_families(150));
+  const std::vector<std::uint32_t> in_order = make_family_items(fixture, mixed_families(150));
   Bytes index = read_file(fixture / "RENTA15.NDX");
   const std::uint32_t root = u32(index, 4);
   ASSERT_EQ(u16(index, root), 2U);
@@ -140,7 +136,7 @@ TEST(WorkAreaDamage, AWalkThatMeetsALeafNamedTwiceRebuildsTheOrderAndListsEachRe
 // index holds them, from either end, and rebuild nothing.
 TEST(WorkAreaDamage, EqualKeysOutOfRecordOrderAreWalkedAsTheyStandAndRebuildNothing) {
   TempDir dir;
-  make_items(dir, {7, 7, 7, 5, 9});  // order 1: 4, 1, 2, 3, 5 in one leaf
+  make_family_items(dir, {7, 7, 7, 5, 9});  // order 1: 4, 1, 2, 3, 5 in one leaf
   Bytes index = read_file(dir / "RENTA15.NDX");
   const std::uint32_t root = u32(index, 4);
   ASSERT_EQ(u16(index, root), 5U);
@@ -175,7 +171,7 @@ TEST(WorkAreaDamage, AnAppendThatWouldTakeAPageFromAFreeListInACircleRebuildsThe
   TempDir dir;
   std::vector<int> families;
   for (int f = 1; f <= 125; ++f) families.push_back(2 * f);  // room between the keys
-  make_items(dir, families);
+  make_family_items(dir, families);
   Bytes index = read_file(dir / "RENTA15.NDX");
   const std::uint32_t root = u32(index, 4);
   ASSERT_EQ(u16(index, root), 1U);

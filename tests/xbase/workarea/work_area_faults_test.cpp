@@ -80,7 +80,7 @@ void add(WorkArea& a, int family, int person, const char* section, const char* w
 }
 
 // Three items, the third deleted, in `dir` with the given number of orders.
-void make_items(const TempDir& dir, int orders) {
+void make_three_items(const TempDir& dir, int orders) {
   create_item_table(dir / "RENTA15.DBF");
   WorkArea a;
   a.use(dir / "RENTA15.DBF", "RENTA15", OpenMode::shared, orders_of(dir, orders));
@@ -159,7 +159,7 @@ const std::vector<Operation>& operations() {
 TEST(WorkAreaFaults, EveryFailedWriteOfAnOperationIsUndoneAndTheOperationCanBeDoneAgain) {
   for (int orders : {1, 3}) {
     TempDir proto;
-    make_items(proto, orders);
+    make_three_items(proto, orders);
     const Files before = read_files(proto, orders);
     for (const Operation& op : operations()) {
       SCOPED_TRACE(std::string(op.what) + ", orders: " + std::to_string(orders));
@@ -214,7 +214,7 @@ TEST(WorkAreaFaults, EveryFailedWriteOfAnOperationIsUndoneAndTheOperationCanBeDo
 // order; the values set stay pending and reach the files at the next flush.
 TEST(WorkAreaFaults, AnAppendFollowedByAnotherStationsStaysBlankWithItsKeys) {
   TempDir dir;
-  make_items(dir, 3);
+  make_three_items(dir, 3);
   WorkArea a, b;
   a.use(dir / "RENTA15.DBF", "A", OpenMode::shared, item_orders(dir));
   b.use(dir / "RENTA15.DBF", "B", OpenMode::shared, item_orders(dir));
@@ -240,7 +240,7 @@ TEST(WorkAreaFaults, AnAppendFollowedByAnotherStationsStaysBlankWithItsKeys) {
 // then writes nothing of it (its keys were taken back), and reports the failure.
 TEST(WorkAreaFaults, ClosingAfterAFailedFlushWritesNothingOfTheChange) {
   TempDir dir;
-  make_items(dir, 3);
+  make_three_items(dir, 3);
   const Files before = read_files(dir, 3);
   WorkArea a;
   a.use(dir / "RENTA15.DBF", "RENTA15", OpenMode::shared, item_orders(dir));

@@ -24,7 +24,7 @@ namespace {
 
 // Three items of families 1, 2 and 3, with their three index files: the item
 // table's records are 45 bytes after a header of 257, its file 257 + 135 + 1.
-void make_items(const TempDir& dir) {
+void make_three_families(const TempDir& dir) {
   create_item_table(dir / "RENTA15.DBF");
   WorkArea a;
   a.use(dir / "RENTA15.DBF", "RENTA15", OpenMode::shared, item_orders(dir));
@@ -40,10 +40,6 @@ void make_items(const TempDir& dir) {
 
 constexpr std::size_t kHeader = 257;
 constexpr std::size_t kRecord = 45;
-
-void open_items(const TempDir& dir, WorkArea& a) {
-  a.use(dir / "RENTA15.DBF", "RENTA15", OpenMode::shared, item_orders(dir));
-}
 
 struct Told {
   std::string file;
@@ -121,7 +117,7 @@ TEST(WorkAreaRepairLog, EveryRepairAtAnOpenIsToldWithItsFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    make_items(dir);
+    make_three_families(dir);
     c.damage(dir);
     WorkAreas areas;
     areas.select(3);
@@ -136,7 +132,7 @@ TEST(WorkAreaRepairLog, EveryRepairAtAnOpenIsToldWithItsFile) {
 // again), a finding is not told twice; the log of one station is not another's.
 TEST(WorkAreaRepairLog, AFindingIsToldOnceInARun) {
   TempDir dir;
-  make_items(dir);
+  make_three_families(dir);
   const std::string bytes = read_bytes(dir / "RENTA15.DBF");
   write_bytes(dir / "RENTA15.DBF", bytes.substr(0, kHeader + 2 * kRecord + 20));
   WorkAreas areas;
@@ -158,7 +154,7 @@ TEST(WorkAreaRepairLog, AFindingIsToldOnceInARun) {
 // rebuilt and the move made again: told as at an open.
 TEST(WorkAreaRepairLog, AnIndexRebuiltInUseIsTold) {
   TempDir dir;
-  make_items(dir);
+  make_three_families(dir);
   {
     xb::NtxBuilder entries(6);
     entries.add("  11A ", 1);

@@ -49,6 +49,12 @@ std::vector<xb::OrderSpec> item_orders(const Dir& dir) {
           {dir / "PATRI15.NDX", "str(RENTANUM,3)+str(DECLANUM,1)+CLAVE"}};
 }
 
+// Opens the item table of `dir` in `a` with its three orders.
+template <class Dir>
+void open_items(const Dir& dir, xb::WorkArea& a, xb::OpenMode mode = xb::OpenMode::shared) {
+  a.use(dir / "RENTA15.DBF", "RENTA15", mode, item_orders(dir));
+}
+
 // A station that opens the item table of `dir` with its three orders, appends a
 // blank record and is killed (SIGKILL) before it writes it; `meanwhile` runs
 // while it is still alive, its record appended.

@@ -371,8 +371,6 @@ TEST_F(WorkAreaTest, AReindexOfATableReadInRunsHoldsEveryRecordOnceInKeyOrder) {
   EXPECT_TRUE(once);
 }
 
-}  // namespace
-
 // A seek that finds nothing reads nothing of the table: the phantom's number is
 // read from the header only when asked for, and then counts what other stations
 // appended meanwhile.
@@ -395,3 +393,5 @@ TEST_F(WorkAreaTest, AFailedSeekReadsNothingOfTheTableAndThePhantomCountsLaterAp
   other.close();
   EXPECT_EQ(a.recno(), 4U);
 }
+
+}  // namespace
