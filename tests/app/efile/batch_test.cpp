@@ -18,23 +18,23 @@
 #include "app/register/family_select.hpp"
 #include "app/shell/menus.hpp"
 #include "console/console.hpp"
+#include "record_test_support.hpp"
 #include "support/office_builder.hpp"
 
 namespace {
 
 using app::test::Shot;
 using app::test::Station;
-
-constexpr const char* kImprimir = "¿ IMPRIMIR ?  [ ]  [+] Revisar / [-] Salir  PREPARE : FICHEROS INTERNET";
-constexpr const char* kMarcar = "¿ MARCAR COMO IMPRESAS LAS DECLARACIONES PROCESADAS ?";
-constexpr const char* kOpcion = "¿ OPCION ?    [ ]  [-] Salir";
-constexpr const char* kCantidad = "Cantidad para imprimir entre límites : ";
+using app::efile::test::BatchEnding;
+using app::efile::test::kCantidad;
+using app::efile::test::kDefaults;
+using app::efile::test::kImprimir;
+using app::efile::test::kMarcar;
+using app::efile::test::kOpcion;
 
 // Main menu "2", option "6"; after the run "-" leaves the print menu, "-" the
 // main menu and "+" the program.
-std::string batch(const std::string& keys) { return "26" + keys + "--+"; }
-// Both limits kept, quantity and erase answer kept.
-constexpr const char* kDefaults = "{Enter}{Enter}{Enter}{Enter}";
+std::string income_batch_keys(const std::string& keys) { return "26" + keys + "--+"; }
 
 class BatchTest : public app::test::RegisterFixture {
  protected:
@@ -103,7 +103,7 @@ TEST_F(BatchTest, TheRangeSelectsEveryFinishedUnreservedDeclaration) {
         .set_person(1, "TIPDECLAR", "O").set_person(2, "TIPDECLAR", "O");
   });
   std::map<long, std::string> during;
-  const auto seen = drive(st, batch(std::string(kDefaults) + " +"), [&](const Shot& shot) {
+  const auto seen = drive(st, income_batch_keys(std::string(kDefaults) + " +"), [&](const Shot& shot) {
     if (shot.prompt().starts_with(kImprimir)) during = marks();
   });
 
@@ -125,24 +125,16 @@ TEST_F(BatchTest, TheRangeSelectsEveryFinishedUnreservedDeclaration) {
   EXPECT_EQ(marks(), (std::map<long, std::string>{{1, "  "}, {2, "  "}, {3, "R "}, {4, "  "}, {6, "  "}, {7, "  "}, {8, "  "}}));
 }
 
-struct Ending {
-  std::string keys;       // after the limits: quantity, erase, "¿ IMPRIMIR ?", marking
-  std::string haci;       // MMEMHACI
-  std::string prepared;   // families with a file, in order
-  std::string state;      // RENIMPRES of the prepared ones
-  friend void PrintTo(const Ending& e, std::ostream* os) { *os << e.keys << " haci " << e.haci; }
-};
-
-class EndingTest : public BatchTest, public ::testing::WithParamInterface<Ending> {};
+class EndingTest : public BatchTest, public ::testing::WithParamInterface<BatchEnding> {};
 
 // Five families of one declaration each (RENIMPRES blank before the run).
 TEST_P(EndingTest, TheFilesAndPrintedMarksFollowTheAnswers) {
-  const Ending& c = GetParam();
+  const BatchEnding& c = GetParam();
   Station& st = office([](test_support::OfficeBuilder& b) {
     for (long n = 1; n <= 5; ++n) individual(b, n);
   });
   st.s.MMEMHACI = c.haci;
-  const auto seen = drive(st, batch("{Enter}{Enter}" + c.keys));
+  const auto seen = drive(st, income_batch_keys("{Enter}{Enter}" + c.keys));
 
   std::string prepared;
   for (long n = 1; n <= 5; ++n) {
@@ -158,11 +150,11 @@ TEST_P(EndingTest, TheFilesAndPrintedMarksFollowTheAnswers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, EndingTest,
-    ::testing::Values(Ending{"3{Enter}{Enter} +", " ", "123", "+ "},   // quantity 3 of 5
-                      Ending{"{Enter}{Enter} +", "+", "12345", "+O"},  // the class kept in the mark
-                      Ending{"{Enter}{Enter} -", " ", "12345", "- "},  // files stay, marked not printed
-                      Ending{"{Enter}{Enter}-+", " ", "", ""},         // "-" at ¿ IMPRIMIR ?
-                      Ending{"0{Enter}{Enter} ", " ", "", ""}));       // quantity 0: back to the menu
+    ::testing::Values(BatchEnding{"3{Enter}{Enter} +", " ", "123", "+ "},   // quantity 3 of 5
+                      BatchEnding{"{Enter}{Enter} +", "+", "12345", "+O"},  // the class kept in the mark
+                      BatchEnding{"{Enter}{Enter} -", " ", "12345", "- "},  // files stay, marked not printed
+                      BatchEnding{"{Enter}{Enter}-+", " ", "", ""},         // "-" at ¿ IMPRIMIR ?
+                      BatchEnding{"0{Enter}{Enter} ", " ", "", ""}));       // quantity 0: back to the menu
 
 // Revisar to a narrower range clears the marks of the earlier count: the
 // families outside the new range are free at once and are not prepared.
@@ -171,11 +163,12 @@ TEST_F(BatchTest, RevisingToANarrowerRangeFreesTheFamiliesOutsideIt) {
     for (long n = 1; n <= 5; ++n) individual(b, n);
   });
   std::vector<std::map<long, std::string>> at_question;
-  const auto seen = drive(st, batch(std::string(kDefaults) + "+" + "5{Enter}2{Enter}" + "2{Enter}3{Enter}" +
-                                    "{Enter}{Enter} +"),
-                          [&](const Shot& shot) {
-                            if (shot.prompt().starts_with(kImprimir)) at_question.push_back(marks());
-                          });
+  const auto seen = drive(
+      st,
+      income_batch_keys(std::string(kDefaults) + "+" + "5{Enter}2{Enter}" + "2{Enter}3{Enter}" + "{Enter}{Enter} +"),
+      [&](const Shot& shot) {
+        if (shot.prompt().starts_with(kImprimir)) at_question.push_back(marks());
+      });
 
   ASSERT_EQ(at_question.size(), 2u);
   EXPECT_EQ(at_question[0].at(1), "I ");
@@ -207,7 +200,7 @@ TEST_F(BatchTest, AFamilyReservedAndLockedElsewhereIsSkipped) {
   run(other, "2{Enter}", [&other] { return app::F_RENTA(other.s); });  // reserves 2, keeps its lock
   ASSERT_EQ(stored(2, 0, "CARACTER"), "R ");
 
-  const auto seen = drive(st, batch(std::string(kDefaults) + " +"));
+  const auto seen = drive(st, income_batch_keys(std::string(kDefaults) + " +"));
   ASSERT_NE(first(seen, std::string(kCantidad) + "  2"), nullptr);
   EXPECT_TRUE(file(1, '1') && !file(2, '1') && file(3, '1'));
   EXPECT_EQ(stored(2, 0, "CARACTER"), "R ");
@@ -223,13 +216,13 @@ TEST_F(BatchTest, ASecondStationSeesTheRunAtOnce) {
   Station& other = started();
   std::vector<Shot> prompt_seen, menu_seen;
   bool done = false;
-  drive(st, batch(std::string(kDefaults) + "-+"), [&](const Shot& shot) {
+  drive(st, income_batch_keys(std::string(kDefaults) + "-+"), [&](const Shot& shot) {
     if (done || !shot.prompt().starts_with(kImprimir)) return;
     done = true;
     other.s.MOPCION = "1";
     run(other, "1{Enter}-", [&other] { return app::F_RENTA(other.s); });
     prompt_seen = shots;
-    menu_seen = drive(other, batch("{Enter}"));
+    menu_seen = drive(other, income_batch_keys("{Enter}"));
   });
 
   ASSERT_TRUE(done);
@@ -240,7 +233,7 @@ TEST_F(BatchTest, ASecondStationSeesTheRunAtOnce) {
   EXPECT_EQ(stored(1, 0, "CARACTER"), "  ");
 
   // The run is over: the other station runs the batch and takes the family.
-  const auto again = drive(other, batch(std::string(kDefaults) + " +"));
+  const auto again = drive(other, income_batch_keys(std::string(kDefaults) + " +"));
   EXPECT_NE(first(again, std::string(kCantidad) + "  2"), nullptr);
   EXPECT_EQ(stored(1, 1, "RENIMPRES"), "+ ");
   other.s.MOPCION = "1";
@@ -259,7 +252,7 @@ TEST_F(BatchTest, StaleBatchMarksAreClearedWhenTheRunLockIsTaken) {
     individual(b, 5);
   });
   std::map<long, std::string> at_count;
-  drive(st, batch("5{Enter}5{Enter}{Enter}{Enter}-+"), [&](const Shot& shot) {
+  drive(st, income_batch_keys("5{Enter}5{Enter}{Enter}{Enter}-+"), [&](const Shot& shot) {
     if (shot.prompt().starts_with(kCantidad)) at_count = marks();
   });
   EXPECT_EQ(at_count, (std::map<long, std::string>{{1, "  "}, {2, " P"}, {3, "R "}, {5, "I "}}));
@@ -274,7 +267,7 @@ TEST_F(BatchTest, ARefusedEraseAnswerIsNotLeftInItsField) {
   Station& st = office([](test_support::OfficeBuilder& b) { individual(b, 1); });
   // The limits and the quantity kept, "5" refused, the blank answer; "-" at
   // "¿ IMPRIMIR ?" and at the marking.
-  const auto seen = drive(st, batch("{Enter}{Enter}{Enter}5{Enter}{Enter}--"));
+  const auto seen = drive(st, income_batch_keys("{Enter}{Enter}{Enter}5{Enter}{Enter}--"));
   std::vector<const Shot*> erase;
   for (const Shot& shot : seen)
     if (shot.at(18, 10, 21) == "Borrar las anteriores" && shot.prompt().starts_with(kCantidad)) erase.push_back(&shot);

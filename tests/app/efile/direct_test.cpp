@@ -15,6 +15,7 @@
 #include "app/shell/family_records.hpp"
 #include "app/shell/menus.hpp"
 #include "console/scripted_backend.hpp"
+#include "record_test_support.hpp"
 #include "support/office_builder.hpp"
 
 namespace {
@@ -22,9 +23,11 @@ namespace {
 using app::test::Shot;
 using app::test::Station;
 
-constexpr const char* kChoice = "DECLARACION   [ ]  [-] Salir / [1] Renta";
-constexpr const char* kPrepare = "¿ PREPARAR ?  [ ]  [+] Sí Fichero Internet / [-] Salir";
-constexpr const char* kMark = "¿ MARCAR COMO IMPRESA LA DECLARACION PROCESADA ?";
+using app::efile::test::kMark;
+using app::efile::test::kPrepare;
+
+// The choice of the return, as far as its income option.
+constexpr const char* kIncomeChoice = "DECLARACION   [ ]  [-] Salir / [1] Renta";
 
 class DirectTest : public app::test::IncomeFixture {
  protected:
@@ -71,7 +74,7 @@ class DirectTest : public app::test::IncomeFixture {
 // Family 5: declarant RUIZ, EVA and spouse SANZ, LUIS filing.
 void couple(test_support::FamilyBuilder& f) { f.spouse("SANZ, LUIS", "87654321X"); }
 
-struct Case {
+struct PreparationCase {
   std::string name;
   std::string eledeclar;                // family state
   std::string clases;                   // TIPDECLAR of family, declarant, spouse
@@ -80,13 +83,13 @@ struct Case {
   std::string keys;                     // after "1": the preparation, the marking
   std::vector<std::string> files;       // in the income folder afterwards
   std::vector<std::string> marks;       // RENIMPRES of family, declarant, spouse afterwards
-  friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const PreparationCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class PreparationTest : public DirectTest, public ::testing::WithParamInterface<Case> {};
+class PreparationTest : public DirectTest, public ::testing::WithParamInterface<PreparationCase> {};
 
 TEST_P(PreparationTest, WritesTheReturnsAndMarksOnlyThoseWritten) {
-  const Case& c = GetParam();
+  const PreparationCase& c = GetParam();
   Station& st = family([&c](test_support::OfficeBuilder& b) {
     auto& f = b.family(5);
     couple(f);
@@ -104,7 +107,7 @@ TEST_P(PreparationTest, WritesTheReturnsAndMarksOnlyThoseWritten) {
   st.s.MMEMHACI = c.memhaci;
   direct(st, "1" + c.keys + "-");
 
-  EXPECT_EQ(all_waiting_at(kChoice).size(), 2u);  // asked again after the preparation
+  EXPECT_EQ(all_waiting_at(kIncomeChoice).size(), 2u);  // asked again after the preparation
   ASSERT_NE(waiting_at(kMark), nullptr);
   EXPECT_EQ(waiting_at(kMark)->at(23, 53, 19), "[ ] [+] Sí / [-] No");
   EXPECT_EQ(files(), c.files);
@@ -117,35 +120,38 @@ TEST_P(PreparationTest, WritesTheReturnsAndMarksOnlyThoseWritten) {
 INSTANTIATE_TEST_SUITE_P(
     Returns, PreparationTest,
     ::testing::Values(
-        Case{"JointMarksTheFamilyRecord", "C", "OOO", "- - - ", " ", "++", {"100005_0.REN"}, {"+ ", "- ", "- "}},
-        Case{"JointKeepsItsClassLetter", "C", "SOO", "- - - ", "+", "++", {"100005_0.REN"}, {"+S", "- ", "- "}},
-        Case{"SeparateAlsoWhenOnePrinted",
-             "S",
-             " OS",
-             "- + - ",
-             " ",
-             "++",
-             {"100005_1.REN", "100005_2.REN"},
-             {"- ", "+ ", "+ "}},
-        Case{"SeparateClassLettersBlankIsOrdinary",
-             "S",
-             " S ",
-             "- - - ",
-             "+",
-             "++",
-             {"100005_1.REN", "100005_2.REN"},
-             {"- ", "+S", "+O"}},
-        Case{"NoAtTheMarkingUnmarksWhatWasWritten",
-             "S",
-             " OO",
-             "- + + ",
-             " ",
-             "+-",
-             {"100005_1.REN", "100005_2.REN"},
-             {"- ", "  ", "  "}},
-        Case{"NoAtThePreparationWritesAndChangesNothing", "S", " OO", "+ + - ", " ", "-+", {}, {"+ ", "+ ", "- "}},
-        Case{"NoAtBothChangesNothing", "C", "OOO", "+ - - ", " ", "--", {}, {"+ ", "- ", "- "}}),
-    [](const ::testing::TestParamInfo<Case>& p) { return p.param.name; });
+        PreparationCase{
+            "JointMarksTheFamilyRecord", "C", "OOO", "- - - ", " ", "++", {"100005_0.REN"}, {"+ ", "- ", "- "}},
+        PreparationCase{
+            "JointKeepsItsClassLetter", "C", "SOO", "- - - ", "+", "++", {"100005_0.REN"}, {"+S", "- ", "- "}},
+        PreparationCase{"SeparateAlsoWhenOnePrinted",
+                        "S",
+                        " OS",
+                        "- + - ",
+                        " ",
+                        "++",
+                        {"100005_1.REN", "100005_2.REN"},
+                        {"- ", "+ ", "+ "}},
+        PreparationCase{"SeparateClassLettersBlankIsOrdinary",
+                        "S",
+                        " S ",
+                        "- - - ",
+                        "+",
+                        "++",
+                        {"100005_1.REN", "100005_2.REN"},
+                        {"- ", "+S", "+O"}},
+        PreparationCase{"NoAtTheMarkingUnmarksWhatWasWritten",
+                        "S",
+                        " OO",
+                        "- + + ",
+                        " ",
+                        "+-",
+                        {"100005_1.REN", "100005_2.REN"},
+                        {"- ", "  ", "  "}},
+        PreparationCase{
+            "NoAtThePreparationWritesAndChangesNothing", "S", " OO", "+ + - ", " ", "-+", {}, {"+ ", "+ ", "- "}},
+        PreparationCase{"NoAtBothChangesNothing", "C", "OOO", "+ - - ", " ", "--", {}, {"+ ", "- ", "- "}}),
+    [](const ::testing::TestParamInfo<PreparationCase>& p) { return p.param.name; });
 
 TEST_F(DirectTest, TheScreensShowTheReturnsTheirClassAndState) {
   Station& st = family([](test_support::OfficeBuilder& b) {
@@ -154,7 +160,7 @@ TEST_F(DirectTest, TheScreensShowTheReturnsTheirClassAndState) {
   });
   direct(st, "1--" "-");
 
-  const Shot* choice = waiting_at(kChoice);
+  const Shot* choice = waiting_at(kIncomeChoice);
   ASSERT_NE(choice, nullptr);
   EXPECT_NE(choice->row(3).find(" 1.8.- IMPRESION/PREPARACION DIRECTA"), std::string::npos);
   EXPECT_EQ(choice->at(1, 4, 20), "Familia    :   5 RUI");
@@ -187,7 +193,7 @@ TEST_F(DirectTest, APendingReturnIsRefusedAndTheChoiceEnds) {
 
   const Shot* refused = waiting_at("¡ RENTA SIN ACABAR !. Pulse una tecla ...");
   ASSERT_NE(refused, nullptr);
-  EXPECT_EQ(all_waiting_at(kChoice).size(), 1u);
+  EXPECT_EQ(all_waiting_at(kIncomeChoice).size(), 1u);
   EXPECT_EQ(waiting_at(kPrepare), nullptr);
   EXPECT_TRUE(files().empty());
 }

@@ -28,6 +28,7 @@
 
 #include "../income/income_test_support.hpp"
 #include "file_shape.hpp"
+#include "record_test_support.hpp"
 #include "app/efile/direct.hpp"
 #include "app/efile/income_file.hpp"
 #include "app/finish/finishing.hpp"
@@ -44,7 +45,7 @@ namespace {
 namespace fs = std::filesystem;
 using app::test::Station;
 
-constexpr const char* kMark = "¿ MARCAR COMO IMPRESA LA DECLARACION PROCESADA ?";
+using app::efile::test::kMark;
 
 void expect_golden(const std::string& name, const std::string& produced) {
   test_support::expect_golden("efile", name, produced);

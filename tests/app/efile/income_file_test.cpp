@@ -110,7 +110,7 @@ void blank_page1(Declaration&, RecordOut& out) {
 void blank_page2(Declaration&, RecordOut& out) { out.bytes.append(629 - 18, ' '); }
 
 // Page 3 on three sheets, each marked with the sheet the envelope asked for.
-void three_sheets(Declaration& d, RecordOut& out) {
+void page3_on_three_sheets(Declaration& d, RecordOut& out) {
   if (d.MPAGACTU == 1) d.MPAGCOMP = 3;
   out.bytes += std::to_string(d.MPAGACTU);
   out.bytes.append(850 - 18 - 1, ' ');
@@ -130,7 +130,8 @@ void too_wide(Declaration&, RecordOut& out) {
 }
 
 // The production table with the writers of `replaced` pages swapped.
-std::vector<PageSpec> pages_with(std::initializer_list<std::pair<std::string_view, app::efile::PageWriter>> replaced) {
+std::vector<PageSpec> income_pages_with(
+    std::initializer_list<std::pair<std::string_view, app::efile::PageWriter>> replaced) {
   std::vector<PageSpec> pages(app::efile::income_pages().begin(), app::efile::income_pages().end());
   for (PageSpec& p : pages) {
     if (p.code == "1 ") p.writer = blank_page1;
@@ -232,7 +233,7 @@ TEST_F(IncomeFileTest, WritesTheFlaggedPagesUnderTheirRecordsAndLengths) {
     app::test::Station& st = prepared({}, c.community);
     for (int p : c.pages) st.s.A_PAGINA[static_cast<std::size_t>(p)] = 1;
     st.s.MMEMNIFSOF = "B1234567X";
-    ASSERT_EQ(write(st, pages_with({})), Written::kYes);
+    ASSERT_EQ(write(st, income_pages_with({})), Written::kYes);
     EXPECT_EQ(disco, "\\AEAT\\100\\100005_1.REN");
     const FileShape f = read_shape(file_bytes(income_folder(dir.path()) / "100005_1.REN"));
     EXPECT_EQ(f.faults, std::vector<std::string>{});
@@ -248,7 +249,7 @@ TEST_F(IncomeFileTest, WritesTheFlaggedPagesUnderTheirRecordsAndLengths) {
 TEST_F(IncomeFileTest, NamesTheFileByFamilyAndDeclarant) {
   for (const std::string digit : {"0", "3"}) {
     app::test::Station& st = prepared({});
-    ASSERT_EQ(write(st, pages_with({}), "", {}, digit), Written::kYes);
+    ASSERT_EQ(write(st, income_pages_with({}), "", {}, digit), Written::kYes);
     const std::string name = "100005_" + digit + ".REN";
     EXPECT_EQ(disco, "\\AEAT\\100\\" + name);
     EXPECT_TRUE(fs::exists(income_folder(dir.path()) / name)) << name;
@@ -258,7 +259,7 @@ TEST_F(IncomeFileTest, NamesTheFileByFamilyAndDeclarant) {
 
 TEST_F(IncomeFileTest, RepeatsAPageOverItsSheetsAndKeepsPage19Plain) {
   app::test::Station& st = prepared({3, 19});
-  ASSERT_EQ(write(st, pages_with({{"3 ", three_sheets}, {"19", two_sheets}})), Written::kYes);
+  ASSERT_EQ(write(st, income_pages_with({{"3 ", page3_on_three_sheets}, {"19", two_sheets}})), Written::kYes);
   const FileShape f = read_shape(file_bytes(income_folder(dir.path()) / "100005_1.REN"));
   EXPECT_EQ(f.faults, std::vector<std::string>{});
   EXPECT_EQ(summary(f), (std::vector<std::string>{"01 :1806", "02 :1257", "04 :850", "04C:850", "04C:850",
@@ -269,14 +270,14 @@ TEST_F(IncomeFileTest, RepeatsAPageOverItsSheetsAndKeepsPage19Plain) {
 
 TEST_F(IncomeFileTest, AWriterOfTheWrongLengthIsAFaultAndLeavesNoFile) {
   app::test::Station& st = prepared({3});
-  EXPECT_THROW(write(st, pages_with({{"3 ", short_page}})), std::logic_error);
+  EXPECT_THROW(write(st, income_pages_with({{"3 ", short_page}})), std::logic_error);
   EXPECT_FALSE(fs::exists(income_folder(dir.path()) / "100005_1.REN"));
   EXPECT_EQ(listed(), std::vector<std::string>{});
 }
 
 TEST_F(IncomeFileTest, ATooWideNumberIsReportedAfterTheFileIsWritten) {
   app::test::Station& st = prepared({5});
-  ASSERT_EQ(write(st, pages_with({{"5 ", too_wide}}), "{Enter}"), Written::kYes);
+  ASSERT_EQ(write(st, income_pages_with({{"5 ", too_wide}}), "{Enter}"), Written::kYes);
   EXPECT_NE(shot_with_prompt("¡ DATO DEMASIADO LARGO EN PAGINA 5 !"), nullptr);
   EXPECT_TRUE(fs::exists(income_folder(dir.path()) / "100005_1.REN"));
   EXPECT_EQ(listed(), std::vector<std::string>{"\\AEAT\\100\\100005_1.REN"});
@@ -289,7 +290,7 @@ TEST_F(IncomeFileTest, AMissingFolderIsReportedAndNothingIsListedOrCreated) {
   fs::create_directories(root);
   app::test::Station& st = prepared({});
   st.s.unidad = root;
-  EXPECT_EQ(write(st, pages_with({}), "{Enter}"), Written::kFailed);
+  EXPECT_EQ(write(st, income_pages_with({}), "{Enter}"), Written::kFailed);
   EXPECT_NE(shot_with_prompt("¡ NO SE PUEDE CREAR \\AEAT\\100\\100005_1.REN !"), nullptr);
   EXPECT_EQ(listed(), std::vector<std::string>{});
   EXPECT_FALSE(fs::exists(root / "AEAT"));
@@ -332,7 +333,7 @@ TEST_F(IncomeFileTest, EraseOfEarlierFilesTouchesOnlyTheFilesOfTheFolder) {
 
     app::test::Station& st = prepared({});
     st.s.unidad = root;
-    ASSERT_EQ(write(st, pages_with({}), "", {.MCANTIDAD = 2, .MCANTIDEC = c.done, .M_COPIA = c.copia}),
+    ASSERT_EQ(write(st, income_pages_with({}), "", {.MCANTIDAD = 2, .MCANTIDEC = c.done, .M_COPIA = c.copia}),
               Written::kYes);
     EXPECT_EQ(fs::exists(earlier), !c.erased);
     EXPECT_TRUE(fs::exists(outside[0]));
@@ -348,7 +349,7 @@ TEST_F(IncomeFileTest, EraseOfEarlierFilesTouchesOnlyTheFilesOfTheFolder) {
 TEST_F(IncomeFileTest, AListHeldByAnotherStationWaitsAndMinusAbandons) {
   app::test::Station& st = prepared({});
   xb::Table other = xb::Table::open(path("INTERREN.DBF"), xb::OpenMode::exclusive);
-  EXPECT_EQ(write(st, pages_with({}), "{Wait}x{Wait}-"), Written::kAbandoned);
+  EXPECT_EQ(write(st, income_pages_with({}), "{Wait}x{Wait}-"), Written::kAbandoned);
   other.close();
   EXPECT_NE(showing(23, "¡ LISTA DE FICHEROS EN USO !  (-) Abandonar"), nullptr);
   EXPECT_FALSE(fs::exists(income_folder(dir.path()) / "100005_1.REN"));
@@ -358,7 +359,7 @@ TEST_F(IncomeFileTest, AListHeldByAnotherStationWaitsAndMinusAbandons) {
 TEST_F(IncomeFileTest, AMissingListIsCreatedWithItsOneRow) {
   fs::remove(path("INTERREN.DBF"));
   app::test::Station& st = prepared({});
-  ASSERT_EQ(write(st, pages_with({})), Written::kYes);
+  ASSERT_EQ(write(st, income_pages_with({})), Written::kYes);
   xb::Table t = xb::Table::open(path("INTERREN.DBF"), xb::OpenMode::shared);
   ASSERT_EQ(t.field_count(), 1);
   EXPECT_EQ(t.field(1).name, "TEXTO");

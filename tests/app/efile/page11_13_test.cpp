@@ -12,6 +12,7 @@
 #include "record_test_support.hpp"
 #include "app/efile/pages.hpp"
 #include "support/golden.hpp"
+#include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 
 namespace app::efile {
@@ -20,19 +21,18 @@ namespace {
 using calc::test::CalcOffice;
 using xb::Decimal;
 using app::efile::test::cents;
-using app::efile::test::D;
-
-constexpr int kFirst = 10;  // first position of the field part
+using app::efile::test::field_at;
+using test_support::dec;
 
 // An item text with the tax number `nif` in characters 46 to 55.
-std::string texto(const std::string& name, const std::string& nif) {
+std::string text_with_nif(const std::string& name, const std::string& nif) {
   return name + std::string(45 - name.size(), ' ') + nif;
 }
 
 // Per-member amounts (element 0 unused).
 std::vector<Decimal> members(std::initializer_list<const char*> v) {
   std::vector<Decimal> out{Decimal(0)};
-  for (const char* a : v) out.push_back(D(a));
+  for (const char* a : v) out.push_back(dec(a));
   return out;
 }
 
@@ -49,7 +49,7 @@ struct PlanPagesTest : ::testing::Test {
         .child(1, "GARCIA LOPEZ, LUIS", true);
   }
 
-  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = D(v); }
+  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = dec(v); }
 
   // Every slot n holds n euros and n % 100 cents (slot 30 holds 30.30).
   void numbered_slots() {
@@ -71,11 +71,6 @@ struct PlanPagesTest : ::testing::Test {
   }
 };
 
-// The `width` bytes at record position `pos`.
-std::string at(const RecordOut& out, int pos, int width = 13) {
-  return out.bytes.substr(static_cast<std::size_t>(pos - kFirst), static_cast<std::size_t>(width));
-}
-
 // The plans of the golden records: general plans of the declarant and the
 // spouse (the child's, a third contributor, left out), the child's disabled
 // persons' plan, protected assets of both spouses, the spouse's sportsman's
@@ -95,11 +90,11 @@ void fill_plans(PlanPagesTest& t) {
   s.A_PLAN8 = members({"100.00", "0"});
   t.slot(165, "700.00");                 // assets: 388.89 and 311.11 applied, the declarant's 100.00 left
   s.A_PLAN6 = members({"0", "900.00"});  // sportsman: 149.49 applied, 750.51 left
-  t.o.b.item(7, 1, "J1").texto(texto("CUOTA PLAN DISCAPACIDAD", "")).valor(6, "100.00");
-  t.o.b.item(7, 3, "J1").texto(texto("APORTACION HIJO", " 1234567A ")).valor(6, "250.00");
-  t.o.b.item(7, 0, "J2").texto(texto("ASOCIACION BENEFICA", "G12345678")).valor(1, "300.00").valor(2, "20.00");
-  t.o.b.item(7, 2, "J2").texto(texto("PENSION COMPENSATORIA EX CONYUGE", "")).valor(1, "1200.00");
-  t.o.b.item(7, 2, "J2").texto(texto("TERCERA", "B11111111")).valor(1, "5.00");  // not written
+  t.o.b.item(7, 1, "J1").texto(text_with_nif("CUOTA PLAN DISCAPACIDAD", "")).valor(6, "100.00");
+  t.o.b.item(7, 3, "J1").texto(text_with_nif("APORTACION HIJO", " 1234567A ")).valor(6, "250.00");
+  t.o.b.item(7, 0, "J2").texto(text_with_nif("ASOCIACION BENEFICA", "G12345678")).valor(1, "300.00").valor(2, "20.00");
+  t.o.b.item(7, 2, "J2").texto(text_with_nif("PENSION COMPENSATORIA EX CONYUGE", "")).valor(1, "1200.00");
+  t.o.b.item(7, 2, "J2").texto(text_with_nif("TERCERA", "B11111111")).valor(1, "5.00");  // not written
 }
 
 // ---- Page 11 ----------------------------------------------------------------------
@@ -120,14 +115,14 @@ TEST_F(Page11Test, OnlyTheSpouseContributesBlockOneIsTheSpouseAndBlockTwoIsEmpty
   o.s.A_DEDU = members({"8000.00", "8000.00"});
   slot(30, "1700.00");
   const RecordOut out = write11("012");
-  EXPECT_EQ(at(out, 309, 1), "3");
-  EXPECT_EQ(at(out, 310), cents(20000));
-  EXPECT_EQ(at(out, 323), cents(0));
-  EXPECT_EQ(at(out, 336), cents(150000));
-  EXPECT_EQ(at(out, 349), cents(0));
-  EXPECT_EQ(at(out, 362), cents(170000));
-  EXPECT_EQ(at(out, 375, 66), "0" + std::string(65, '0'));
-  EXPECT_EQ(at(out, 441), cents(170000));
+  EXPECT_EQ(field_at(out, 309, 1), "3");
+  EXPECT_EQ(field_at(out, 310), cents(20000));
+  EXPECT_EQ(field_at(out, 323), cents(0));
+  EXPECT_EQ(field_at(out, 336), cents(150000));
+  EXPECT_EQ(field_at(out, 349), cents(0));
+  EXPECT_EQ(field_at(out, 362), cents(170000));
+  EXPECT_EQ(field_at(out, 375, 66), "0" + std::string(65, '0'));
+  EXPECT_EQ(field_at(out, 441), cents(170000));
 }
 
 TEST_F(Page11Test, SavingsIncomeGoesToThePositiveOrTheNegativeBoxesAndTheRestToCompensate) {
@@ -145,10 +140,10 @@ TEST_F(Page11Test, SavingsIncomeGoesToThePositiveOrTheNegativeBoxesAndTheRestToC
     slot(183, "0");
     slot(184, c.compensated);
     const RecordOut out = write11();
-    EXPECT_EQ(at(out, 10), cents(c.positive)) << c.c1;
-    EXPECT_EQ(at(out, 23), cents(c.negative)) << c.c1;
-    EXPECT_EQ(at(out, 179), cents(c.positive)) << c.c1;
-    EXPECT_EQ(at(out, 283), cents(c.carried)) << c.c1;
+    EXPECT_EQ(field_at(out, 10), cents(c.positive)) << c.c1;
+    EXPECT_EQ(field_at(out, 23), cents(c.negative)) << c.c1;
+    EXPECT_EQ(field_at(out, 179), cents(c.positive)) << c.c1;
+    EXPECT_EQ(field_at(out, 283), cents(c.carried)) << c.c1;
   }
 }
 
@@ -164,12 +159,12 @@ TEST_F(Page11Test, BalancesLeftToCompensateAreWrittenOnlyWhenPositive) {
   slot(27, "-80.00");
   slot(35, "-90.00");
   const RecordOut out = write11();
-  EXPECT_EQ(at(out, 257), cents(50000));
-  EXPECT_EQ(at(out, 270), cents(0));
-  EXPECT_EQ(at(out, 36), cents(0));
-  EXPECT_EQ(at(out, 114), cents(0));
-  EXPECT_EQ(at(out, 75), cents(15000));
-  EXPECT_EQ(at(out, 192), cents(25000));
+  EXPECT_EQ(field_at(out, 257), cents(50000));
+  EXPECT_EQ(field_at(out, 270), cents(0));
+  EXPECT_EQ(field_at(out, 36), cents(0));
+  EXPECT_EQ(field_at(out, 114), cents(0));
+  EXPECT_EQ(field_at(out, 75), cents(15000));
+  EXPECT_EQ(field_at(out, 192), cents(25000));
 }
 
 // ---- Page 12 ----------------------------------------------------------------------
@@ -185,42 +180,42 @@ TEST_F(Page12Test, GoldenRecord) {
 }
 
 TEST_F(Page12Test, TheNifOfJ1ItemKIsPaddedToNineInBlockKWhicheverMemberItIsFor) {
-  o.b.item(7, 1, "J1").texto(texto("DECLARANTE", " 1234567A "));
-  o.b.item(7, 2, "J1").texto(texto("CONYUGE", ""));
+  o.b.item(7, 1, "J1").texto(text_with_nif("DECLARANTE", " 1234567A "));
+  o.b.item(7, 2, "J1").texto(text_with_nif("CONYUGE", ""));
   o.s.A_PLAN9 = members({"0", "0", "400.00"});  // only the child: block 1
   o.s.A_PLAN0 = members({"0", "0", "300.00"});
   slot(31, "400.00");
   slot(165, "300.00");
   const RecordOut out = write12();
-  EXPECT_EQ(at(out, 12, 10), "401234567A");
-  EXPECT_EQ(at(out, 22), cents(40000));
-  EXPECT_EQ(at(out, 61, 10), "0         ");
-  EXPECT_EQ(at(out, 71, 39), std::string(39, '0'));
-  EXPECT_EQ(at(out, 123, 10), "401234567A");
-  EXPECT_EQ(at(out, 133), cents(30000));
-  EXPECT_EQ(at(out, 159, 10), "0         ");
+  EXPECT_EQ(field_at(out, 12, 10), "401234567A");
+  EXPECT_EQ(field_at(out, 22), cents(40000));
+  EXPECT_EQ(field_at(out, 61, 10), "0         ");
+  EXPECT_EQ(field_at(out, 71, 39), std::string(39, '0'));
+  EXPECT_EQ(field_at(out, 123, 10), "401234567A");
+  EXPECT_EQ(field_at(out, 133), cents(30000));
+  EXPECT_EQ(field_at(out, 159, 10), "0         ");
 }
 
 TEST_F(Page12Test, J2ColumnsNameThePayeeByNifOrByNameAndJ1ColumnsTheirSixthValue) {
-  o.b.item(7, 0, "J2").texto(texto("ASOCIACION", "G1234567")).valor(1, "300.00").valor(2, "20.00");
-  o.b.item(7, 2, "J2").texto(texto("PENSION COMPENSATORIA EX CONYUGE", "")).valor(1, "1200.00");
+  o.b.item(7, 0, "J2").texto(text_with_nif("ASOCIACION", "G1234567")).valor(1, "300.00").valor(2, "20.00");
+  o.b.item(7, 2, "J2").texto(text_with_nif("PENSION COMPENSATORIA EX CONYUGE", "")).valor(1, "1200.00");
   o.b.item(7, 3, "J2").valor(1, "9.00");  // the third item is not written
   o.b.item(7, 2, "J1").valor(6, "250.00");
   const RecordOut out = write12();
-  EXPECT_EQ(at(out, 208, 30), "1" + std::string("0G1234567") + std::string(20, ' '));
-  EXPECT_EQ(at(out, 238), cents(32000));
-  EXPECT_EQ(at(out, 251, 30), "3" + std::string(9, ' ') + "PENSION COMPENSATORI");
-  EXPECT_EQ(at(out, 281), cents(120000));
-  EXPECT_EQ(at(out, 307, 27), "3" + cents(0) + cents(25000));
-  EXPECT_EQ(at(out, 334, 27), "0" + cents(0) + cents(0));
+  EXPECT_EQ(field_at(out, 208, 30), "1" + std::string("0G1234567") + std::string(20, ' '));
+  EXPECT_EQ(field_at(out, 238), cents(32000));
+  EXPECT_EQ(field_at(out, 251, 30), "3" + std::string(9, ' ') + "PENSION COMPENSATORI");
+  EXPECT_EQ(field_at(out, 281), cents(120000));
+  EXPECT_EQ(field_at(out, 307, 27), "3" + cents(0) + cents(25000));
+  EXPECT_EQ(field_at(out, 334, 27), "0" + cents(0) + cents(0));
 }
 
 TEST_F(Page12Test, BasesAfterTheReductionsComeFromTheirSlots) {
   slot(33, "5000.00");
   slot(150, "7000.00");
   const RecordOut out = write12();
-  EXPECT_EQ(at(out, 10, 2), "00");
-  EXPECT_EQ(at(out, 504), "N000000200000");
+  EXPECT_EQ(field_at(out, 10, 2), "00");
+  EXPECT_EQ(field_at(out, 504), "N000000200000");
 }
 
 // ---- Page 13 ----------------------------------------------------------------------
@@ -248,8 +243,8 @@ TEST_F(Page13Test, AMemberWhoseContributionsWereAllAppliedWritesZeroAndZeros) {
     o.s.A_DEDU = members({c.limit});
     slot(30, "1000.00");
     const RecordOut out = write13("012");
-    EXPECT_EQ(at(out, 10, 27), c.block) << c.limit;
-    EXPECT_EQ(at(out, 37, 27), "0" + cents(0) + cents(0)) << c.limit;
+    EXPECT_EQ(field_at(out, 10, 27), c.block) << c.limit;
+    EXPECT_EQ(field_at(out, 37, 27), "0" + cents(0) + cents(0)) << c.limit;
   }
 }
 
@@ -261,10 +256,10 @@ TEST_F(Page13Test, EachSplitWritesWhatItLeftUnappliedAtItsOwnBlocks) {
   o.s.A_PLAN6 = members({"0", "0", "70.00"});  // sportsman: the child, 20.00 over
   slot(149, "50.00");
   const RecordOut out = write13();
-  EXPECT_EQ(at(out, 64, 28), "3" + cents(10000) + "0" + cents(0));
-  EXPECT_EQ(at(out, 92, 56), "0" + cents(0) + "0" + cents(0) + "0" + cents(0) + "0" + cents(0));
-  EXPECT_EQ(at(out, 148, 28), "2" + cents(5000) + "0" + cents(0));
-  EXPECT_EQ(at(out, 176, 28), "4" + cents(2000) + "0" + cents(0));
+  EXPECT_EQ(field_at(out, 64, 28), "3" + cents(10000) + "0" + cents(0));
+  EXPECT_EQ(field_at(out, 92, 56), "0" + cents(0) + "0" + cents(0) + "0" + cents(0) + "0" + cents(0));
+  EXPECT_EQ(field_at(out, 148, 28), "2" + cents(5000) + "0" + cents(0));
+  EXPECT_EQ(field_at(out, 176, 28), "4" + cents(2000) + "0" + cents(0));
 }
 
 TEST_F(Page13Test, MinimumTotalsAddTheirFourSlots) {
@@ -278,9 +273,9 @@ TEST_F(Page13Test, MinimumTotalsAddTheirFourSlots) {
                                                                      {202, "0.02"}})
     slot(n, v);
   const RecordOut out = write13();
-  EXPECT_EQ(at(out, 308), cents(910001));
-  EXPECT_EQ(at(out, 321), cents(930002));
-  EXPECT_EQ(at(out, 386), cents(0));
+  EXPECT_EQ(field_at(out, 308), cents(910001));
+  EXPECT_EQ(field_at(out, 321), cents(930002));
+  EXPECT_EQ(field_at(out, 386), cents(0));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "record_test_support.hpp"
 #include "app/efile/pages.hpp"
 #include "support/golden.hpp"
+#include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 
 namespace app::efile {
@@ -19,10 +20,10 @@ namespace {
 using calc::test::CalcOffice;
 using xb::Decimal;
 using app::efile::test::cents;
-using app::efile::test::D;
+using app::efile::test::field_at;
+using test_support::dec;
 
-constexpr int kFirst = 10;  // first position of the field part
-constexpr std::size_t kLength = 692;
+constexpr std::size_t kPage14Length = 692;
 
 // Family 7, declarant and spouse, joint return in file mode.
 struct Page14Test : ::testing::Test {
@@ -31,7 +32,7 @@ struct Page14Test : ::testing::Test {
 
   Page14Test() { o.b.family(7).declarant("GARCIA PEREZ, JUAN", "12345678Z").spouse("LOPEZ RUIZ, ANA", "87654321X"); }
 
-  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = D(v); }
+  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = dec(v); }
 
   RecordOut write() {
     o.open(7, "012");
@@ -41,15 +42,10 @@ struct Page14Test : ::testing::Test {
     RecordOut out;
     IMPRRO14(d, out);
     EXPECT_EQ(d.MPAGCOMP, 1);
-    EXPECT_EQ(out.bytes.size(), kLength);
+    EXPECT_EQ(out.bytes.size(), kPage14Length);
     return out;
   }
 };
-
-// The `width` bytes at record position `pos`.
-std::string at(const RecordOut& out, int pos, int width = 13) {
-  return out.bytes.substr(static_cast<std::size_t>(pos - kFirst), static_cast<std::size_t>(width));
-}
 
 TEST_F(Page14Test, GoldenRecord) {
   // Every slot n holds n euros and n % 100 cents (slot 62 holds 62.62), one
@@ -60,8 +56,8 @@ TEST_F(Page14Test, GoldenRecord) {
   slot(39, "1000.00");
   slot(179, "10.00");
   slot(180, "20.00");
-  o.s.MTIPMEDA = D("18.5");
-  o.s.MTIPMEDB = D("9.25");
+  o.s.MTIPMEDA = dec("18.5");
+  o.s.MTIPMEDB = dec("9.25");
   const RecordOut out = write();
   EXPECT_TRUE(out.overflows.empty());
   test_support::expect_golden("efile", "T10015.rec", out.bytes);
@@ -75,16 +71,16 @@ TEST_F(Page14Test, SplitsGiveTheOddCentToTheStateAndAlwaysAddUpToTheWhole) {
   for (const auto& c : cases) {
     slot(62, c.value);
     const RecordOut out = write();
-    EXPECT_EQ(at(out, 247), cents(c.state)) << c.value;
-    EXPECT_EQ(at(out, 260), cents(c.regional)) << c.value;
+    EXPECT_EQ(field_at(out, 247), cents(c.state)) << c.value;
+    EXPECT_EQ(field_at(out, 260), cents(c.regional)) << c.value;
   }
 }
 
 TEST_F(Page14Test, AGroupOfSlotsIsSummedBeforeItIsSplit) {
   for (const int n : {122, 124, 59, 135}) slot(n, "0.01");  // 0.04: 0.02 and 0.02, not 4 × (0.01 and 0.00)
   const RecordOut out = write();
-  EXPECT_EQ(at(out, 208), cents(2));
-  EXPECT_EQ(at(out, 221), cents(2));
+  EXPECT_EQ(field_at(out, 208), cents(2));
+  EXPECT_EQ(field_at(out, 221), cents(2));
 }
 
 TEST_F(Page14Test, LiquidQuotaTotalsAddUpToTheWholeQuota) {
@@ -98,22 +94,22 @@ TEST_F(Page14Test, LiquidQuotaTotalsAddUpToTheWholeQuota) {
                                                                      {139, "40.00"}})
     slot(n, v);
   const RecordOut out = write();
-  EXPECT_EQ(at(out, 520, 52), cents(2) + cents(-1) + cents(1) + cents(0));
-  EXPECT_EQ(at(out, 598), cents(103001));  // 1000 + 10 + 20 + 0.02 - 0.01
-  EXPECT_EQ(at(out, 611), cents(97001));   // 900 + 0.01 + 0 + 30 + 40
-  EXPECT_EQ(at(out, 624), cents(200002));
+  EXPECT_EQ(field_at(out, 520, 52), cents(2) + cents(-1) + cents(1) + cents(0));
+  EXPECT_EQ(field_at(out, 598), cents(103001));  // 1000 + 10 + 20 + 0.02 - 0.01
+  EXPECT_EQ(field_at(out, 611), cents(97001));   // 900 + 0.01 + 0 + 30 + 40
+  EXPECT_EQ(field_at(out, 624), cents(200002));
 }
 
 TEST_F(Page14Test, AverageRatesAreWrittenInHundredthsOfAPercent) {
-  o.s.MTIPMEDA = D("18.5");
-  o.s.MTIPMEDB = D("7.07");
+  o.s.MTIPMEDA = dec("18.5");
+  o.s.MTIPMEDB = dec("7.07");
   slot(55, "1100.00");
   slot(179, "100.00");
   slot(56, "100.00");
   slot(39, "300.00");  // 1000 / 300 = 333.33 %: too wide; 100 / 300 = 33.33 %
   const RecordOut out = write();
-  EXPECT_EQ(at(out, 88, 8), "18500707");
-  EXPECT_EQ(at(out, 174, 8), "99993333");
+  EXPECT_EQ(field_at(out, 88, 8), "18500707");
+  EXPECT_EQ(field_at(out, 174, 8), "99993333");
   ASSERT_EQ(out.overflows.size(), 1u);
   EXPECT_EQ(out.overflows[0].position, 174);
 }
@@ -124,7 +120,7 @@ TEST_F(Page14Test, WithoutASavingsBaseTheSavingsRatesAreZero) {
   for (const char* base : {"0", "-10.00"}) {
     slot(39, base);
     const RecordOut out = write();
-    EXPECT_EQ(at(out, 174, 8), "00000000") << base;
+    EXPECT_EQ(field_at(out, 174, 8), "00000000") << base;
   }
 }
 

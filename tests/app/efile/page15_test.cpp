@@ -11,6 +11,7 @@
 #include "record_test_support.hpp"
 #include "app/efile/pages.hpp"
 #include "support/golden.hpp"
+#include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 
 namespace app::efile {
@@ -18,18 +19,13 @@ namespace {
 
 using calc::test::CalcOffice;
 using xb::Decimal;
+using app::efile::test::blanks;
 using app::efile::test::cents;
-using app::efile::test::D;
+using app::efile::test::record_at;
+using app::efile::test::zeros;
+using test_support::dec;
 
-constexpr std::size_t kLength = 586;
-
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-std::string zeros(int n) { return std::string(static_cast<std::size_t>(n), '0'); }
-
-// Bytes `width` at record position `pos` (the tag and indicator included).
-std::string at(const std::string& rec, int pos, int width) {
-  return rec.substr(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(width));
-}
+constexpr std::size_t kPage15Length = 586;
 
 // A "J4" text: description 1-30, key 31, the disabled person's NIF 32-40, the
 // NIFs of the persons who assign their right 41-49 and 50-58, the
@@ -55,7 +51,7 @@ struct Page15Test : ::testing::Test {
 
   Page15Test() { o.b.family(7).declarant("GARCIA PEREZ, JUAN", "12345678Z").spouse("LOPEZ RUIZ, ANA", "87654321X"); }
 
-  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = D(v); }
+  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = dec(v); }
 
   // Every sheet's record of family `family`, as the envelope calls the writer: tag and sheet
   // indicator first, so that positions count from 1 as in the record design.
@@ -70,7 +66,7 @@ struct Page15Test : ::testing::Test {
     for (d.MPAGACTU = 1; d.MPAGACTU <= std::max(d.MPAGCOMP, 1); ++d.MPAGACTU) {
       RecordOut out;
       IMPRRO15(d, out);
-      EXPECT_EQ(out.bytes.size(), kLength);
+      EXPECT_EQ(out.bytes.size(), kPage15Length);
       EXPECT_TRUE(out.overflows.empty());
       records.push_back(std::string("<T10016>") + (d.MPAGACTU > 1 ? "C" : " ") + out.bytes);
     }
@@ -138,12 +134,13 @@ TEST_F(Page15Test, ADisabledDescendantAloneFillsBlockAOnly) {
   ASSERT_EQ(recs.size(), 1u);
   EXPECT_EQ(sheets, 1);
   const std::string& r = recs[0];
-  EXPECT_EQ(at(r, 205, 88),
+  EXPECT_EQ(record_at(r, 205, 88),
             "11111111HHIJO           0101201531122015002" + blanks(9) + "2" + blanks(9) + cents(100000) + cents(50000));
   // Block B: NIF, description, dates, count, codes and NIFs, filler, amounts.
-  EXPECT_EQ(at(r, 293, 106), blanks(24) + zeros(16) + "00" + "0" + blanks(27) + "0" + blanks(9) + zeros(26));
-  EXPECT_EQ(at(r, 399, 140), blanks(30) + "00" + zeros(16) + "00" + "0" + blanks(27) + "0" + blanks(9) + zeros(52));
-  EXPECT_EQ(at(r, 539, 44), zeros(13) + blanks(9) + zeros(13) + blanks(9));
+  EXPECT_EQ(record_at(r, 293, 106), blanks(24) + zeros(16) + "00" + "0" + blanks(27) + "0" + blanks(9) + zeros(26));
+  EXPECT_EQ(record_at(r, 399, 140),
+            blanks(30) + "00" + zeros(16) + "00" + "0" + blanks(27) + "0" + blanks(9) + zeros(52));
+  EXPECT_EQ(record_at(r, 539, 44), zeros(13) + blanks(9) + zeros(13) + blanks(9));
 }
 
 TEST_F(Page15Test, ASecondSheetRepeatsItsKindsTotalsAndLeavesSheetOneTotalsOut) {
@@ -154,17 +151,17 @@ TEST_F(Page15Test, ASecondSheetRepeatsItsKindsTotalsAndLeavesSheetOneTotalsOut) 
   const std::vector<std::string> recs = write();
   ASSERT_EQ(recs.size(), 2u);
   const std::string& r = recs[1];
-  EXPECT_EQ(at(r, 9, 1), "C");
-  EXPECT_EQ(at(r, 10, 195), zeros(195));
-  EXPECT_EQ(at(r, 293, 40), "66666666QPADRE          1001201501012015");  // 9: 10 January; 0: 1 January
-  EXPECT_EQ(at(r, 373, 26), cents(10000) + cents(10000));
-  EXPECT_EQ(at(r, 399, 30), blanks(30));
-  EXPECT_EQ(at(r, 487, 52), zeros(52));
-  EXPECT_EQ(at(r, 583, 13), zeros(13));
+  EXPECT_EQ(record_at(r, 9, 1), "C");
+  EXPECT_EQ(record_at(r, 10, 195), zeros(195));
+  EXPECT_EQ(record_at(r, 293, 40), "66666666QPADRE          1001201501012015");  // 9: 10 January; 0: 1 January
+  EXPECT_EQ(record_at(r, 373, 26), cents(10000) + cents(10000));
+  EXPECT_EQ(record_at(r, 399, 30), blanks(30));
+  EXPECT_EQ(record_at(r, 487, 52), zeros(52));
+  EXPECT_EQ(record_at(r, 583, 13), zeros(13));
   // Sheet 1 carries the same kind's totals and the sheet-1 totals.
-  EXPECT_EQ(at(recs[0], 373, 26), cents(10000) + cents(10000));
-  EXPECT_EQ(at(recs[0], 487, 52), cents(10000) + cents(10000) + cents(10000) + cents(10000));
-  EXPECT_EQ(at(recs[0], 583, 13), cents(10000));
+  EXPECT_EQ(record_at(recs[0], 373, 26), cents(10000) + cents(10000));
+  EXPECT_EQ(record_at(recs[0], 487, 52), cents(10000) + cents(10000) + cents(10000) + cents(10000));
+  EXPECT_EQ(record_at(recs[0], 583, 13), cents(10000));
 }
 
 TEST_F(Page15Test, ADescendantWithBothKindsOfAmountStandsInBlocksAAndD) {
@@ -173,9 +170,9 @@ TEST_F(Page15Test, ADescendantWithBothKindsOfAmountStandsInBlocksAAndD) {
   slot(218, "250.00");
   const std::vector<std::string> recs = write();
   ASSERT_EQ(recs.size(), 1u);
-  EXPECT_EQ(at(recs[0], 205, 24), "11111111HHIJO           ");
-  EXPECT_EQ(at(recs[0], 267, 13), cents(50000));
-  EXPECT_EQ(at(recs[0], 539, 22), cents(25000) + "11111111H");
+  EXPECT_EQ(record_at(recs[0], 205, 24), "11111111HHIJO           ");
+  EXPECT_EQ(record_at(recs[0], 267, 13), cents(50000));
+  EXPECT_EQ(record_at(recs[0], 539, 22), cents(25000) + "11111111H");
 }
 
 TEST_F(Page15Test, TheLargeFamilyCodesFollowItsKeyAndTheGivenNifs) {
@@ -200,9 +197,9 @@ TEST_F(Page15Test, TheLargeFamilyCodesFollowItsKeyAndTheGivenNifs) {
     const std::vector<std::string> recs = write(c.family);
     ASSERT_EQ(recs.size(), 1u);
     const std::string& r = recs[0];
-    EXPECT_EQ(at(r, 429, 2) + at(r, 449, 1) + at(r, 477, 1), c.codes) << c.family;
-    EXPECT_EQ(at(r, 450, 9), (std::string(c.assigner) + blanks(9)).substr(0, 9)) << c.family;
-    EXPECT_EQ(at(r, 478, 9), (std::string(c.beneficiary) + blanks(9)).substr(0, 9)) << c.family;
+    EXPECT_EQ(record_at(r, 429, 2) + record_at(r, 449, 1) + record_at(r, 477, 1), c.codes) << c.family;
+    EXPECT_EQ(record_at(r, 450, 9), (std::string(c.assigner) + blanks(9)).substr(0, 9)) << c.family;
+    EXPECT_EQ(record_at(r, 478, 9), (std::string(c.beneficiary) + blanks(9)).substr(0, 9)) << c.family;
   }
 }
 
@@ -214,9 +211,9 @@ TEST_F(Page15Test, KeySixAmountsAreWrittenOnSheetOneWithoutALargeFamily) {
   const std::vector<std::string> recs = write();
   ASSERT_EQ(recs.size(), 1u);
   EXPECT_EQ(sheets, 0);  // no list holds the item
-  EXPECT_EQ(at(recs[0], 399, 88), blanks(30) + "00" + zeros(16) + "00" + "0" + blanks(27) + "0" + blanks(9));
-  EXPECT_EQ(at(recs[0], 487, 52), zeros(26) + cents(120000) + cents(60000));
-  EXPECT_EQ(at(recs[0], 583, 13), cents(180000));
+  EXPECT_EQ(record_at(recs[0], 399, 88), blanks(30) + "00" + zeros(16) + "00" + "0" + blanks(27) + "0" + blanks(9));
+  EXPECT_EQ(record_at(recs[0], 487, 52), zeros(26) + cents(120000) + cents(60000));
+  EXPECT_EQ(record_at(recs[0], 583, 13), cents(180000));
 }
 
 TEST_F(Page15Test, AnItemWithoutDescriptionCountsAsBlank) {
@@ -225,7 +222,7 @@ TEST_F(Page15Test, AnItemWithoutDescriptionCountsAsBlank) {
   const std::vector<std::string> recs = write();
   ASSERT_EQ(recs.size(), 1u);
   EXPECT_EQ(sheets, 1);
-  EXPECT_EQ(at(recs[0], 205, 88),
+  EXPECT_EQ(record_at(recs[0], 205, 88),
             "11111111H" + blanks(15) + zeros(16) + "00" + "0" + "22222222J" + "0" + blanks(9) + zeros(26));
 }
 

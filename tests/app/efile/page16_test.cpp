@@ -9,6 +9,7 @@
 #include "record_test_support.hpp"
 #include "app/efile/pages.hpp"
 #include "support/golden.hpp"
+#include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 
 namespace app::efile {
@@ -16,20 +17,15 @@ namespace {
 
 using calc::test::CalcOffice;
 using xb::Decimal;
+using app::efile::test::blanks;
 using app::efile::test::cents;
-using app::efile::test::D;
+using app::efile::test::payment;
+using app::efile::test::record_at;
+using test_support::dec;
 
-constexpr std::size_t kLength = 164;
+constexpr std::size_t kPage16Length = 164;
 constexpr const char* kAccount1 = "9121000418450200051332";
 constexpr const char* kAccount2 = "7700490001512345678901";
-
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-
-std::string at(const std::string& rec, int pos, int width) {
-  return rec.substr(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(width));
-}
-
-std::string payment(const char* account) { return std::string("ES") + account + blanks(10); }
 
 // Families of a declarant and a spouse who file, each written as a return of
 // the couple or of one member, in file mode.
@@ -41,7 +37,7 @@ struct Page16Test : ::testing::Test {
     return o.b.family(family).declarant("GARCIA PEREZ, JUAN", "12345678Z").spouse("LOPEZ RUIZ, ANA", "87654321X");
   }
 
-  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = D(v); }
+  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = dec(v); }
 
   // The record of return `declar` ("0" the joint one) of `family`, its tag and
   // indicator first so that positions count from 1 as in the record design.
@@ -55,7 +51,7 @@ struct Page16Test : ::testing::Test {
     RecordOut out;
     IMPRRO16(d, out);
     EXPECT_EQ(d.MPAGCOMP, 1);
-    EXPECT_EQ(out.bytes.size(), kLength);
+    EXPECT_EQ(out.bytes.size(), kPage16Length);
     EXPECT_TRUE(out.overflows.empty());
     return "<T10017> " + out.bytes;
   }
@@ -78,8 +74,8 @@ TEST_F(Page16Test, ARefundCompensatedByTheOtherSpouseMatchesTheGoldenRecord) {
   slot(220, "-300.00");
   o.s.MCOMUNIDAD = 12;
   const std::string rec = write(5, "2");
-  EXPECT_EQ(at(rec, 10, 39), cents(206499) + cents(2501) + cents(203998));
-  EXPECT_EQ(at(rec, 88, 86), cents(0) + cents(0) + cents(20000) + cents(-10000) + payment(kAccount2));
+  EXPECT_EQ(record_at(rec, 10, 39), cents(206499) + cents(2501) + cents(203998));
+  EXPECT_EQ(record_at(rec, 88, 86), cents(0) + cents(0) + cents(20000) + cents(-10000) + payment(kAccount2));
   test_support::expect_golden("efile", "T10017.rec", rec + "</T10017>\r\n");
 }
 
@@ -113,8 +109,8 @@ TEST_F(Page16Test, TheSpousesCompensateOnlyFromAMembersReturnMarkedForIt) {
   }
   for (const auto& c : cases) {
     const std::string rec = write(c.family, c.declar);
-    EXPECT_EQ(at(rec, 88, 52), cents(c.a1) + cents(c.a2) + cents(c.a3) + cents(c.a4)) << c.family;
-    EXPECT_EQ(at(rec, 140, 34), c.account == nullptr ? blanks(34) : payment(c.account)) << c.family;
+    EXPECT_EQ(record_at(rec, 88, 52), cents(c.a1) + cents(c.a2) + cents(c.a3) + cents(c.a4)) << c.family;
+    EXPECT_EQ(record_at(rec, 140, 34), c.account == nullptr ? blanks(34) : payment(c.account)) << c.family;
   }
 }
 
@@ -137,7 +133,7 @@ TEST_F(Page16Test, TheRegionalCheckIsLeftOutForCeutaMelillaAndTheSpecialRegimes)
     o.s.MCOMUNIDAD = c.community;
     const std::string rec = write(c.family, c.declar);
     const std::string expected = c.applies ? cents(100000) + cents(150000) + cents(0) : cents(0) + cents(0) + cents(0);
-    EXPECT_EQ(at(rec, 10, 39), expected) << c.family << c.declar << " " << c.community;
+    EXPECT_EQ(record_at(rec, 10, 39), expected) << c.family << c.declar << " " << c.community;
   }
 }
 
@@ -155,7 +151,7 @@ TEST_F(Page16Test, TheRegionalComplementIsSplitBySign) {
   for (const auto& c : cases) {
     slot(143, c.complement);
     const std::string rec = write(31, "0");
-    EXPECT_EQ(at(rec, 49, 39), cents(c.positive) + cents(c.negative) + cents(c.net)) << c.complement;
+    EXPECT_EQ(record_at(rec, 49, 39), cents(c.positive) + cents(c.negative) + cents(c.net)) << c.complement;
   }
 }
 

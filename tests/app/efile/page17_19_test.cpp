@@ -11,6 +11,7 @@
 #include "record_test_support.hpp"
 #include "app/efile/pages.hpp"
 #include "support/golden.hpp"
+#include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 
 namespace app::efile {
@@ -19,9 +20,9 @@ namespace {
 using calc::test::CalcOffice;
 using xb::Decimal;
 using app::efile::test::cents;
-using app::efile::test::D;
-
-std::string padded(const std::string& s, std::size_t width) { return s + std::string(width - s.size(), ' '); }
+using app::efile::test::field_at;
+using app::efile::test::padded;
+using test_support::dec;
 
 // An "OD" text: name (1-12), date (13-20), NIF (21-30), reference (31-50).
 std::string od_text(const std::string& name, const std::string& date, const std::string& nif,
@@ -32,13 +33,15 @@ std::string od_text(const std::string& name, const std::string& date, const std:
 using Writer = void (*)(Declaration&, RecordOut&);
 
 // Family 7, declarant and spouse, the joint return (persons "012") in file mode.
-struct PageTest : ::testing::Test {
+struct DeductionPageTest : ::testing::Test {
   CalcOffice o;
   display::ColumnArrays cols;
 
-  PageTest() { o.b.family(7).declarant("GARCIA PEREZ, JUAN", "12345678Z").spouse("LOPEZ RUIZ, ANA", "87654321X"); }
+  DeductionPageTest() {
+    o.b.family(7).declarant("GARCIA PEREZ, JUAN", "12345678Z").spouse("LOPEZ RUIZ, ANA", "87654321X");
+  }
 
-  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = D(v); }
+  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = dec(v); }
   test_support::ItemBuilder& od(int person = 1) { return o.b.item(7, person, "OD"); }
 
   // The field part of `writer`'s record, `length` bytes.
@@ -56,11 +59,6 @@ struct PageTest : ::testing::Test {
   }
 };
 
-// The `width` bytes at record position `pos` (the field part starts at 10).
-std::string at(const RecordOut& out, int pos, int width = 13) {
-  return out.bytes.substr(static_cast<std::size_t>(pos - 10), static_cast<std::size_t>(width));
-}
-
 // The record as the file holds it, so that positions count from its first byte.
 std::string framed(const std::string& record, const RecordOut& out) {
   return "<" + record + "> " + out.bytes + "</" + record + ">";
@@ -70,7 +68,7 @@ constexpr std::size_t kLength17 = 547, kLength18 = 520, kLength19 = 1837;
 
 // ---- Page 17 -----------------------------------------------------------------------
 
-using Page17Test = PageTest;
+using Page17Test = DeductionPageTest;
 
 TEST_F(Page17Test, WithoutOdItemsEveryFieldIsZeroOrBlank) {
   const RecordOut out = write(IMPRRO17, kLength17);
@@ -80,8 +78,8 @@ TEST_F(Page17Test, WithoutOdItemsEveryFieldIsZeroOrBlank) {
     expected.replace(static_cast<std::size_t>(pos - 10), static_cast<std::size_t>(width),
                      static_cast<std::size_t>(width), ' ');
   EXPECT_EQ(out.bytes, expected);
-  EXPECT_EQ(at(out, 214, 8), "00000000");
-  EXPECT_EQ(at(out, 242, 5), "00000");
+  EXPECT_EQ(field_at(out, 214, 8), "00000000");
+  EXPECT_EQ(field_at(out, 242, 5), "00000");
 }
 
 TEST_F(Page17Test, BasesComeBackFromTheDeductionsAndTheSlotsAreSplitInHalves) {
@@ -96,13 +94,13 @@ TEST_F(Page17Test, BasesComeBackFromTheDeductionsAndTheSlotsAreSplitInHalves) {
                                                         {88, 20},     {101, 2},    {114, 1},     // 0.03: base 0.20
                                                         {127, 10005}, {140, 1001}, {153, 1000},  // 20.01: base 100.05
                                                         {166, 16052}, {179, 16052}};             // 321.04
-  for (const auto& [pos, c] : expected) EXPECT_EQ(at(out, pos), cents(c)) << "position " << pos;
+  for (const auto& [pos, c] : expected) EXPECT_EQ(field_at(out, pos), cents(c)) << "position " << pos;
 }
 
 // Five columns: a purchase without NIF, a loan with a NIF that is also a company
 // and a landlord, a landlord known by name only, another company, and a
 // landlord past the second one.
-struct Page17EntriesTest : PageTest {
+struct Page17EntriesTest : DeductionPageTest {
   Page17EntriesTest() {
     od().texto(od_text("PISO", "15-03-13", "", "REF-001")).valor(2, "1000.00").valor(29, "15.00").valor(30, "10.00");
     od().texto(od_text("BANCO", "", "1234567Z"))
@@ -126,18 +124,18 @@ struct Page17EntriesTest : PageTest {
 
 TEST_F(Page17EntriesTest, TheFirstColumnsThatQualifyGiveTheEntries) {
   const RecordOut out = write(IMPRRO17, kLength17);
-  EXPECT_EQ(at(out, 192), cents(2000));  // A: the loan's amount paid
-  EXPECT_EQ(at(out, 205, 9), "01234567Z");
-  EXPECT_EQ(at(out, 214, 8), "15032013");  // B: the purchase
-  EXPECT_EQ(at(out, 222, 20), padded("REF-001", 20));
-  EXPECT_EQ(at(out, 242, 5), "01500");
-  EXPECT_EQ(at(out, 247), cents(50000));  // C: companies
-  EXPECT_EQ(at(out, 260, 9), "01234567Z");
-  EXPECT_EQ(at(out, 269, 9), "B12345678");
-  EXPECT_EQ(at(out, 304, 29), "01234567Z" + std::string(20, ' '));  // D: landlords
-  EXPECT_EQ(at(out, 333, 29), std::string(9, ' ') + padded("PEREZ JUAN", 20));
-  EXPECT_EQ(at(out, 362), cents(6000));  // paid in columns 1 to 3
-  EXPECT_EQ(at(out, 375), cents(22000));
+  EXPECT_EQ(field_at(out, 192), cents(2000));  // A: the loan's amount paid
+  EXPECT_EQ(field_at(out, 205, 9), "01234567Z");
+  EXPECT_EQ(field_at(out, 214, 8), "15032013");  // B: the purchase
+  EXPECT_EQ(field_at(out, 222, 20), padded("REF-001", 20));
+  EXPECT_EQ(field_at(out, 242, 5), "01500");
+  EXPECT_EQ(field_at(out, 247), cents(50000));  // C: companies
+  EXPECT_EQ(field_at(out, 260, 9), "01234567Z");
+  EXPECT_EQ(field_at(out, 269, 9), "B12345678");
+  EXPECT_EQ(field_at(out, 304, 29), "01234567Z" + std::string(20, ' '));  // D: landlords
+  EXPECT_EQ(field_at(out, 333, 29), std::string(9, ' ') + padded("PEREZ JUAN", 20));
+  EXPECT_EQ(field_at(out, 362), cents(6000));  // paid in columns 1 to 3
+  EXPECT_EQ(field_at(out, 375), cents(22000));
   test_support::expect_golden("efile", "T10018.rec", framed("T10018", out));
 }
 
@@ -146,9 +144,9 @@ TEST_F(Page17Test, WithOneLandlordThePaidAmountCoversAllSixColumns) {
   od().texto(od_text("LOPEZ", "", "")).valor(6, "50.00").valor(30, "2.00");
   for (int i = 0; i < 5; ++i) od().valor(30, "4.00");  // items 6 and 7 share the sixth column
   const RecordOut out = write(IMPRRO17, kLength17);
-  EXPECT_EQ(at(out, 304, 29), std::string(9, ' ') + padded("LOPEZ", 20));
-  EXPECT_EQ(at(out, 333, 29), std::string(29, ' '));
-  EXPECT_EQ(at(out, 362), cents(2300));
+  EXPECT_EQ(field_at(out, 304, 29), std::string(9, ' ') + padded("LOPEZ", 20));
+  EXPECT_EQ(field_at(out, 333, 29), std::string(29, ' '));
+  EXPECT_EQ(field_at(out, 362), cents(2300));
 }
 
 TEST_F(Page17Test, ThePurchaseDateIsZeroWhenBlankOrNotADate) {
@@ -164,13 +162,13 @@ TEST_F(Page17Test, ThePurchaseDateIsZeroWhenBlankOrNotADate) {
     Declaration d(office.s, c, "1", "1");
     RecordOut out;
     IMPRRO17(d, out);
-    EXPECT_EQ(at(out, 214, 8), written) << '"' << typed << '"';
+    EXPECT_EQ(field_at(out, 214, 8), written) << '"' << typed << '"';
   }
 }
 
 // ---- Page 18 -----------------------------------------------------------------------
 
-using Page18Test = PageTest;
+using Page18Test = DeductionPageTest;
 
 TEST_F(Page18Test, OnlyTheLaterOfTwoRecentWorksCounts) {
   od().texto(od_text("OBRA 1", "10-05-13", "")).valor(8, "1000.00").valor(30, "1100.00");
@@ -179,7 +177,7 @@ TEST_F(Page18Test, OnlyTheLaterOfTwoRecentWorksCounts) {
   const RecordOut out = write(IMPRRO18, kLength18);
   const std::vector<std::pair<int, long long>> expected{{101, 0},      {114, 0},     {127, 0},    {140, 210000},
                                                         {153, 200000}, {166, 40000}, {179, 40000}};
-  for (const auto& [pos, c] : expected) EXPECT_EQ(at(out, pos), cents(c)) << "position " << pos;
+  for (const auto& [pos, c] : expected) EXPECT_EQ(field_at(out, pos), cents(c)) << "position " << pos;
 }
 
 TEST_F(Page18Test, OlderAndRecentWorksShareTheBaseTheDeductionAllows) {
@@ -193,13 +191,13 @@ TEST_F(Page18Test, OlderAndRecentWorksShareTheBaseTheDeductionAllows) {
   const std::vector<std::pair<int, long long>> expected{
       {101, 120000}, {114, 75000}, {127, 15000}, {140, 60000}, {153, 25000}, {166, 5000},
       {179, 25000},  {192, 33000}, {205, 30000}, {218, 6000},  {231, 6000}};  // the last works of the other period
-  for (const auto& [pos, c] : expected) EXPECT_EQ(at(out, pos), cents(c)) << "position " << pos;
+  for (const auto& [pos, c] : expected) EXPECT_EQ(field_at(out, pos), cents(c)) << "position " << pos;
 }
 
 TEST_F(Page18Test, WorksAreIgnoredWhileTheirDeductionIsZero) {
   od().texto(od_text("OBRA 1", "01-01-13", "")).valor(8, "1000.00").valor(7, "100.00").valor(30, "1200.00");
   const RecordOut out = write(IMPRRO18, kLength18);
-  for (int pos = 101; pos <= 231; pos += 13) EXPECT_EQ(at(out, pos), cents(0)) << "position " << pos;
+  for (int pos = 101; pos <= 231; pos += 13) EXPECT_EQ(field_at(out, pos), cents(0)) << "position " << pos;
 }
 
 // The whole record: donations, works of both periods (checked above) and the
@@ -229,22 +227,22 @@ TEST_F(Page18Test, DonationsAndTheCanaryIslandsSums) {
     }
   for (const auto& e : std::vector<std::pair<int, long long>>{{491, 7700}, {504, m(29)}, {517, 0}})
     expected.push_back(e);
-  for (const auto& [p, c] : expected) EXPECT_EQ(at(out, p), cents(c)) << "position " << p;
-  EXPECT_EQ(at(out, 322), "N000000010000");  // M20 - M25 is -100.00
+  for (const auto& [p, c] : expected) EXPECT_EQ(field_at(out, p), cents(c)) << "position " << p;
+  EXPECT_EQ(field_at(out, 322), "N000000010000");  // M20 - M25 is -100.00
   test_support::expect_golden("efile", "T10019.rec", framed("T10019", out));
 }
 
 // ---- Page 19 -----------------------------------------------------------------------
 
-using Page19Test = PageTest;
+using Page19Test = DeductionPageTest;
 
 TEST_F(Page19Test, BalancesFollowTheFormsOrder) {
   for (std::size_t k = 1; k <= 60; ++k) {
     o.s.A_DED_SDO[k] = Decimal(static_cast<long long>(k));
-    o.s.A_DED_APL[k] = Decimal(static_cast<long long>(k)) * D("0.25");
+    o.s.A_DED_APL[k] = Decimal(static_cast<long long>(k)) * dec("0.25");
   }
   o.s.A_DED_SDO[58] = Decimal(2013);
-  o.s.A_DED_APL[7] = D("1241.56");  // more than the balance of 7.00
+  o.s.A_DED_APL[7] = dec("1241.56");  // more than the balance of 7.00
   slot(63, "100.00");
   slot(64, "200.00");
   slot(158, "0.03");
@@ -254,13 +252,13 @@ TEST_F(Page19Test, BalancesFollowTheFormsOrder) {
   const std::vector<std::pair<int, int>> places{{1, 10},    {2, 49},    {4, 88},    {3, 127},   {5, 166},
                                                 {38, 1453}, {46, 1535}, {47, 1574}, {49, 1613}, {48, 1652},
                                                 {50, 1691}, {51, 1730}, {52, 1769}};
-  for (const auto& [k, pos] : places) EXPECT_EQ(at(out, pos, 39), balance(k)) << "deduction " << k;
-  EXPECT_EQ(at(out, 244, 39), cents(700) + cents(124156) + "N000000123456");  // deduction 7
-  EXPECT_EQ(at(out, 1492), cents(6000));
-  EXPECT_EQ(at(out, 1505, 4), "2013");
-  EXPECT_EQ(at(out, 1509), cents(5900));
-  EXPECT_EQ(at(out, 1522), cents(3));
-  EXPECT_EQ(at(out, 1808, 39), cents(30003) + cents(15002) + cents(15001));
+  for (const auto& [k, pos] : places) EXPECT_EQ(field_at(out, pos, 39), balance(k)) << "deduction " << k;
+  EXPECT_EQ(field_at(out, 244, 39), cents(700) + cents(124156) + "N000000123456");  // deduction 7
+  EXPECT_EQ(field_at(out, 1492), cents(6000));
+  EXPECT_EQ(field_at(out, 1505, 4), "2013");
+  EXPECT_EQ(field_at(out, 1509), cents(5900));
+  EXPECT_EQ(field_at(out, 1522), cents(3));
+  EXPECT_EQ(field_at(out, 1808, 39), cents(30003) + cents(15002) + cents(15001));
   test_support::expect_golden("efile", "T10020.rec", framed("T10020", out));
 }
 

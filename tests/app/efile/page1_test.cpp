@@ -14,14 +14,19 @@
 
 #include "../income/income_test_support.hpp"
 #include "app/efile/page1_detail.hpp"
+#include "record_test_support.hpp"
 #include "support/office_builder.hpp"
 #include "xbase/num/date.hpp"
 #include "xbase/num/decimal.hpp"
 
+namespace app::efile {
 namespace {
 
-using namespace app::efile;
 using namespace xb::literals;
+using app::efile::test::blanks;
+using app::efile::test::kAccount;
+using app::efile::test::record_at;
+using app::efile::test::zeros;
 using app::test::Station;
 
 // ---- The pure pieces ------------------------------------------------------------------
@@ -137,8 +142,6 @@ TEST(Page1Pieces, DwellingSharesFollowTheItemsOwner) {
 
 // ---- Whole records ------------------------------------------------------------------
 
-constexpr const char* kAccount = "9121000418450200051332";
-
 // A dwelling text: cadastral reference at 3-22, other identification at 23-42,
 // the landlord's NIF at 61-70.
 std::string dwelling_text(const std::string& reference, const std::string& other, const std::string& nif) {
@@ -181,12 +184,6 @@ class Page1RecordTest : public app::test::IncomeFixture, public ::testing::WithP
   }
 };
 
-std::string at(const std::string& rec, int pos, int width) {
-  return rec.substr(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(width));
-}
-
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-std::string zeros(int n) { return std::string(static_cast<std::size_t>(n), '0'); }
 std::string empty_slot(char first) { return std::string(1, first) + zeros(11) + blanks(20); }
 
 TEST_P(Page1RecordTest, FieldsStandAtTheirPositions) {
@@ -194,10 +191,10 @@ TEST_P(Page1RecordTest, FieldsStandAtTheirPositions) {
   Station& st = on_family(c.family);
   const std::string rec = record(st, c);
   ASSERT_GE(rec.size(), 1806u + 2u + 9u);
-  EXPECT_EQ(at(rec, 1798, 11), "</T10001>\r\n");
-  EXPECT_EQ(at(rec, 1809, 9), "<T10002> ");
+  EXPECT_EQ(record_at(rec, 1798, 11), "</T10001>\r\n");
+  EXPECT_EQ(record_at(rec, 1809, 9), "<T10002> ");
   for (const auto& [pos, bytes] : c.fields)
-    EXPECT_EQ(at(rec, pos, static_cast<int>(bytes.size())), bytes) << "position " << pos;
+    EXPECT_EQ(record_at(rec, pos, bytes.size()), bytes) << "position " << pos;
 }
 
 void domestic_couple(test_support::OfficeBuilder& b) {
@@ -220,7 +217,7 @@ void domestic_couple(test_support::OfficeBuilder& b) {
       .set_person(2, "DECLASEX", "1");
 }
 
-const std::vector<RecordCase> kRecords{
+const std::vector<RecordCase> kPage1Records{
     {"JointReturn",
      [](test_support::OfficeBuilder& b) {
        domestic_couple(b);
@@ -352,7 +349,8 @@ const std::vector<RecordCase> kRecords{
      {{1680, "ES  21000418450200051332" + blanks(10)}, {1748, "N000000025075" "00" "1" "0"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Returns, Page1RecordTest, ::testing::ValuesIn(kRecords),
+INSTANTIATE_TEST_SUITE_P(Returns, Page1RecordTest, ::testing::ValuesIn(kPage1Records),
                          [](const ::testing::TestParamInfo<RecordCase>& i) { return i.param.name; });
 
 }  // namespace
+}  // namespace app::efile

@@ -13,25 +13,25 @@
 #include "../income/income_test_support.hpp"
 #include "app/display/item_loaders.hpp"
 #include "app/efile/page1.hpp"
+#include "record_test_support.hpp"
 #include "support/office_builder.hpp"
 #include "xbase/num/date.hpp"
 
 namespace {
 
+using app::efile::test::record_at;
 using app::test::Station;
 
-constexpr std::size_t kLength = 9 + 1239;  // tag and indicator, then the fields
+constexpr std::size_t kPage1bLength = 9 + 1239;  // tag and indicator, then the fields
 
 const std::string kEmptyDescendant = std::string(49, ' ') + std::string(17, '0') + "  ";
 const std::string kEmptyAscendant = std::string(49, ' ') + std::string(9, '0') + "  ";
 
 xb::Date day(int d, int m, int y) { return xb::Date::from_ymd(y, m, d); }
 
-// Bytes `width` from position `pos` (1 = the record's first byte).
-std::string at(const std::string& record, std::size_t pos, std::size_t width) { return record.substr(pos - 1, width); }
 // Descendant row n (1-12), ascendant row n (1-4).
-std::string descendant(const std::string& record, std::size_t n) { return at(record, 10 + 68 * (n - 1), 68); }
-std::string ascendant(const std::string& record, std::size_t n) { return at(record, 956 + 60 * (n - 1), 60); }
+std::string descendant(const std::string& record, std::size_t n) { return record_at(record, 10 + 68 * (n - 1), 68); }
+std::string ascendant(const std::string& record, std::size_t n) { return record_at(record, 956 + 60 * (n - 1), 60); }
 
 // A child or relative: slot fields of the family record.
 void slot(test_support::FamilyBuilder& f, const std::string& prefix, const std::string& name, const std::string& fam,
@@ -48,10 +48,10 @@ class Page1bTest : public app::test::IncomeFixture {
     app::efile::Declaration d(st.s, cols, mdeclar, mdeclar == "0" ? "012" : mdeclar);
     app::efile::RecordOut out;
     app::efile::IMPR1B(d, out);
-    EXPECT_EQ(out.bytes.size(), kLength) << mdeclar;
+    EXPECT_EQ(out.bytes.size(), kPage1bLength) << mdeclar;
     EXPECT_TRUE(out.overflows.empty()) << mdeclar;
     EXPECT_EQ(std::count(out.bytes.begin(), out.bytes.end(), '<'), 1) << "only the tag opens";
-    EXPECT_EQ(at(out.bytes, 1, 9), "<T10002> ");
+    EXPECT_EQ(record_at(out.bytes, 1, 9), "<T10002> ");
     return out.bytes;
   }
 };
@@ -75,15 +75,16 @@ TEST_F(Page1bTest, ThreeChildrenOneInSharedCustodyWithoutSpouse) {
   EXPECT_EQ(descendant(r, 1), "01234567LRUIZ PE\xD1" "A  LUIS" + std::string(25, ' ') + "03042005" + "00000000" + "21 ");
   EXPECT_EQ(descendant(r, 2), std::string(9, ' ') + "RUIZ PE\xD1" "A  ANA" + std::string(26, ' ') + std::string(16, '0') +
                                   "01 ");
-  EXPECT_EQ(at(descendant(r, 3), 50, 19), "00000000" "01022010" "03 ");
+  EXPECT_EQ(record_at(descendant(r, 3), 50, 19), "00000000" "01022010" "03 ");
   for (std::size_t n = 4; n <= 12; ++n) EXPECT_EQ(descendant(r, n), kEmptyDescendant) << n;
-  EXPECT_EQ(at(r, 826, 20), "02" "09102015" "00" "00000000");
-  EXPECT_EQ(at(r, 846, 36), std::string(36, ' '));
-  EXPECT_EQ(at(r, 882, 50), "08765432XGIL SOTO  PEPE" + std::string(26, ' ') + "0");
-  EXPECT_EQ(at(r, 932, 24), std::string(24, ' '));
+  EXPECT_EQ(record_at(r, 826, 20), "02" "09102015" "00" "00000000");
+  EXPECT_EQ(record_at(r, 846, 36), std::string(36, ' '));
+  EXPECT_EQ(record_at(r, 882, 50), "08765432XGIL SOTO  PEPE" + std::string(26, ' ') + "0");
+  EXPECT_EQ(record_at(r, 932, 24), std::string(24, ' '));
   for (std::size_t n = 1; n <= 4; ++n) EXPECT_EQ(ascendant(r, n), kEmptyAscendant) << n;
-  EXPECT_EQ(at(r, 1196, 34), std::string(9, ' ') + std::string(8, '0') + std::string(9, ' ') + std::string(8, '0'));
-  EXPECT_EQ(at(r, 1230, 19), "00000000" "1" "12" "  " "000000");  // period 31-12-2015
+  EXPECT_EQ(record_at(r, 1196, 34),
+            std::string(9, ' ') + std::string(8, '0') + std::string(9, ' ') + std::string(8, '0'));
+  EXPECT_EQ(record_at(r, 1230, 19), "00000000" "1" "12" "  " "000000");  // period 31-12-2015
 }
 
 // Cohabitation "0" (with the couple), "1", "2" and "-" for each of the
@@ -129,8 +130,8 @@ TEST_F(Page1bTest, CohabitationCodesFollowTheReturn) {
       EXPECT_EQ(row.substr(66, 1), c.codes.substr(n - 1, 1)) << n;
       EXPECT_EQ(row.substr(67, 1), c.families.substr(n - 1, 1)) << n;
     }
-    EXPECT_EQ(at(descendant(r, 4), 10, 12), "SANZ RUIZ  E");
-    EXPECT_EQ(at(descendant(r, 5), 10, 13), "SANZ  SOBRINO");
+    EXPECT_EQ(record_at(descendant(r, 4), 10, 12), "SANZ RUIZ  E");
+    EXPECT_EQ(record_at(descendant(r, 5), 10, 13), "SANZ  SOBRINO");
     EXPECT_EQ(descendant(r, 6), kEmptyDescendant);
     for (std::size_t n = 1; n <= 4; ++n) {
       const std::string row = ascendant(r, n);
@@ -141,8 +142,8 @@ TEST_F(Page1bTest, CohabitationCodesFollowTheReturn) {
       EXPECT_EQ(row.substr(9, 1), c.ascendants.substr(n - 1, 1)) << n;
       EXPECT_EQ(row.substr(58, 1), c.asc_codes.substr(n - 1, 1)) << n;
     }
-    EXPECT_EQ(at(r, 1230, 8), "30062015");
-    EXPECT_EQ(at(r, 1239, 4), c.region + " X");
+    EXPECT_EQ(record_at(r, 1230, 8), "30062015");
+    EXPECT_EQ(record_at(r, 1239, 4), c.region + " X");
   }
   // The ascendant rows of the joint return in full: NIF, disability and the
   // number of others he lives with + 1; the deceased ascendant by NIF.
@@ -150,8 +151,8 @@ TEST_F(Page1bTest, CohabitationCodesFollowTheReturn) {
   EXPECT_EQ(ascendant(joint, 1).substr(0, 9), "01111111H");
   EXPECT_EQ(ascendant(joint, 2), "000000000RUIZ  ABUELO" + std::string(28, ' ') + "02011940" "3" "1" "2");
   EXPECT_EQ(ascendant(joint, 3).substr(57, 3), "02 ");
-  EXPECT_EQ(at(joint, 1196, 34), "22222222J" "15082015" + std::string(9, ' ') + "00000000");
-  EXPECT_EQ(at(record(st, "1"), 1196, 9), std::string(9, ' '));  // the spouse's side's ascendant is not listed
+  EXPECT_EQ(record_at(joint, 1196, 34), "22222222J" "15082015" + std::string(9, ' ') + "00000000");
+  EXPECT_EQ(record_at(record(st, "1"), 1196, 9), std::string(9, ' '));  // the spouse's side's ascendant is not listed
 }
 
 // A joint return lists the NIFs of the first four children who file their own
@@ -169,16 +170,16 @@ TEST_F(Page1bTest, FilingChildrenOfTheJointReturn) {
     f.set("ELEDECLAR", "C");
   });
   const std::string joint = record(st, "0");
-  EXPECT_EQ(at(joint, 846, 36), "11111111H" "000000000" "03333333P" "44444444A");
-  EXPECT_EQ(at(joint, 1238, 1), "2");
-  EXPECT_EQ(at(descendant(joint, 5), 10, 12), "SANZ RUIZ  E");
-  EXPECT_EQ(at(record(st, "1"), 846, 36), std::string(36, ' '));
+  EXPECT_EQ(record_at(joint, 846, 36), "11111111H" "000000000" "03333333P" "44444444A");
+  EXPECT_EQ(record_at(joint, 1238, 1), "2");
+  EXPECT_EQ(record_at(descendant(joint, 5), 10, 12), "SANZ RUIZ  E");
+  EXPECT_EQ(record_at(record(st, "1"), 846, 36), std::string(36, ' '));
 
   const std::string own = record(st, "4");  // child 2's own return
   for (std::size_t n = 1; n <= 12; ++n) EXPECT_EQ(descendant(own, n), kEmptyDescendant) << n;
   for (std::size_t n = 1; n <= 4; ++n) EXPECT_EQ(ascendant(own, n), kEmptyAscendant) << n;
-  EXPECT_EQ(at(own, 826, 20), std::string(20, '0'));
-  EXPECT_EQ(at(own, 846, 36), std::string(36, ' '));
+  EXPECT_EQ(record_at(own, 826, 20), std::string(20, '0'));
+  EXPECT_EQ(record_at(own, 846, 36), std::string(36, ' '));
 }
 
 // Three filing children: their NIFs in the first three places, the fourth blank.
@@ -190,7 +191,7 @@ TEST_F(Page1bTest, ThreeFilingChildrenLeaveTheFourthPlaceBlank) {
     f.child(3, "SANZ RUIZ, C", true, "33333333P");
     f.child(4, "SANZ RUIZ, D", true, "44444444A");
   });
-  EXPECT_EQ(at(record(st, "0"), 846, 36), "11111111H" "33333333P" "44444444A" + std::string(9, ' '));
+  EXPECT_EQ(record_at(record(st, "0"), 846, 36), "11111111H" "33333333P" "44444444A" + std::string(9, ' '));
 }
 
 // Six children and four other descendants fill ten rows; rows 11 and 12 stay
@@ -203,7 +204,7 @@ TEST_F(Page1bTest, TenSlotsFillTenRows) {
   });
   const std::string r = record(st, "1");
   for (std::size_t n = 1; n <= 10; ++n) {
-    EXPECT_EQ(at(descendant(r, n), 10, 7), n <= 6 ? "HIJO " + std::string(1, char('A' + n - 1)) + " "
+    EXPECT_EQ(record_at(descendant(r, n), 10, 7), n <= 6 ? "HIJO " + std::string(1, char('A' + n - 1)) + " "
                                                   : "NIETO " + std::string(1, char('A' + n - 7)))
         << n;
     EXPECT_EQ(descendant(r, n).substr(65, 3), n <= 6 ? "01 " : "011") << n;  // family code "1": grandchildren
@@ -231,7 +232,7 @@ TEST_F(Page1bTest, ComplementaryKindFlags) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"1", "001010"}, {"2", "100000"}, {"3", "000001"}, {"4", "001000"}, {"0", "100000"},
   };
-  for (const auto& [mdeclar, flags] : cases) EXPECT_EQ(at(record(st, mdeclar), 1243, 6), flags) << mdeclar;
+  for (const auto& [mdeclar, flags] : cases) EXPECT_EQ(record_at(record(st, mdeclar), 1243, 6), flags) << mdeclar;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "record_test_support.hpp"
 #include "app/efile/pages.hpp"
 #include "support/golden.hpp"
+#include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 
 namespace app::efile {
@@ -19,29 +20,29 @@ namespace {
 
 using calc::test::CalcOffice;
 using xb::Decimal;
+using app::efile::test::blanks;
 using app::efile::test::cents;
-using app::efile::test::D;
-
-std::string zeros(std::size_t n) { return std::string(n, '0'); }
-std::string blanks(std::size_t n) { return std::string(n, ' '); }
+using app::efile::test::field_at;
+using app::efile::test::padded;
+using app::efile::test::zeros;
+using test_support::dec;
 
 // A "DA" item text: the description (1-20), the tax number (21-30), the second
 // number (31-40) and the code or dates (41-60).
-std::string texto(const std::string& name, const std::string& nif1, const std::string& nif2 = "",
-                  const std::string& nif3 = "") {
-  auto pad = [](const std::string& t, std::size_t w) { return t + std::string(w - t.size(), ' '); };
-  return pad(name, 20) + pad(nif1, 10) + pad(nif2, 10) + pad(nif3, 20);
+std::string da_text(const std::string& name, const std::string& nif1, const std::string& nif2 = "",
+                    const std::string& nif3 = "") {
+  return padded(name, 20) + padded(nif1, 10) + padded(nif2, 10) + padded(nif3, 20);
 }
 
 // Family 7, a declarant alone, in file mode; the regional deductions in all
 // (A_LIQUI[90]) 800.00. Items are given before the first write.
-struct Office {
+struct RegionalOffice {
   CalcOffice o;
   display::ColumnArrays cols;
 
-  Office() {
+  RegionalOffice() {
     o.b.family(7).declarant("GARCIA PEREZ, JUAN", "12345678Z");
-    o.s.A_LIQUI[90] = D("800.00");
+    o.s.A_LIQUI[90] = dec("800.00");
   }
 
   test_support::ItemBuilder& item(const std::string& text) { return o.b.item(7, 1, "DA").texto(text); }
@@ -72,12 +73,9 @@ struct Office {
   }
 };
 
-// Bytes `width` from record position `pos` (the field part begins at 10).
-std::string at(const std::string& fields, std::size_t pos, std::size_t width) { return fields.substr(pos - 10, width); }
-
 TEST(Page20, EachCommunityGetsTheLayoutOfItsGroup) {
-  Office f;
-  f.numbered_items(texto("ENTIDAD", "B1234567"), texto("", ""));
+  RegionalOffice f;
+  f.numbered_items(da_text("ENTIDAD", "B1234567"), da_text("", ""));
   const std::map<int, std::size_t> lengths{{0, 772},  {1, 772},  {3, 772},   {4, 621},   {6, 621},   {7, 682},
                                            {8, 682},  {9, 799},  {12, 799},  {13, 617},  {14, 1214}, {15, 1214},
                                            {16, 617}, {17, 617}, {18, 1214}, {19, 1214}, {20, 1214}};
@@ -96,55 +94,55 @@ TEST(Page20, EachGroupsRecordMatchesItsGoldenFile) {
   };
   const std::vector<Case> cases{
       // The name (no tax number); the code cut to 11 at two places.
-      {1, "T10021.rec", texto("FUNDACION ANDALUZA", ""), texto("", "", "", "ABCDEFGHIJKLMNOPQRST")},
+      {1, "T10021.rec", da_text("FUNDACION ANDALUZA", ""), da_text("", "", "", "ABCDEFGHIJKLMNOPQRST")},
       // The name, the code and its flag.
-      {5, "T10022.rec", texto("CABILDO INSULAR", ""), texto("", "", "", "CODIGO 77")},
+      {5, "T10022.rec", da_text("CABILDO INSULAR", ""), da_text("", "", "", "CODIGO 77")},
       // Both numbers padded, the date, the applied and unapplied parts.
-      {8, "T10023.rec", texto("ARRENDADOR", "12345678Z", "X1234567"), texto("", "", "", "15-03-1520-06-15")},
-      {11, "T10024.rec", texto("COFRADIA DE PESCA", ""), texto("", "", "", "REF 2015/77")},
+      {8, "T10023.rec", da_text("ARRENDADOR", "12345678Z", "X1234567"), da_text("", "", "", "15-03-1520-06-15")},
+      {11, "T10024.rec", da_text("COFRADIA DE PESCA", ""), da_text("", "", "", "REF 2015/77")},
       // The first name shown, the second hidden by the second number.
-      {17, "T10025.rec", texto("ONG VALENCIANA", ""), texto("", "", "G4612345", "ABCDEFGHIJKL")},
-      {18, "T10025_own.rec", texto("ENTIDAD", "B1234567"), texto("", "")},
+      {17, "T10025.rec", da_text("ONG VALENCIANA", ""), da_text("", "", "G4612345", "ABCDEFGHIJKL")},
+      {18, "T10025_own.rec", da_text("ENTIDAD", "B1234567"), da_text("", "")},
   };
   for (const Case& c : cases) {
-    Office f;
+    RegionalOffice f;
     f.numbered_items(c.first, c.second);
     test_support::expect_golden("efile", c.file, f.write(c.community));
   }
 }
 
 TEST(Page20, TheOtherBlocksOfTheGroupAreZerosAndBlanks) {
-  Office f;
-  f.numbered_items(texto("CABILDO INSULAR", ""), texto("", "", "1234", "CODIGO 77"));
+  RegionalOffice f;
+  f.numbered_items(da_text("CABILDO INSULAR", ""), da_text("", "", "1234", "CODIGO 77"));
   const std::string canarias = f.write(5);
-  EXPECT_EQ(at(canarias, 10, 156), zeros(156));  // Illes Balears: amounts only
-  EXPECT_EQ(at(canarias, 450, 181), blanks(9) + zeros(13) + blanks(20) + zeros(26) + blanks(9) + zeros(104));
-  EXPECT_EQ(at(canarias, 166, 13), cents(1001));
-  EXPECT_EQ(at(canarias, 437, 13), cents(80000));
+  EXPECT_EQ(field_at(canarias, 10, 156), zeros(156));  // Illes Balears: amounts only
+  EXPECT_EQ(field_at(canarias, 450, 181), blanks(9) + zeros(13) + blanks(20) + zeros(26) + blanks(9) + zeros(104));
+  EXPECT_EQ(field_at(canarias, 166, 13), cents(1001));
+  EXPECT_EQ(field_at(canarias, 437, 13), cents(80000));
 
   // La Rioja: its own layout, the blocks of Murcia and Valencia empty; the
   // second number as a number, "0000" outside the own block.
   const std::string rioja = f.write(16);
-  EXPECT_EQ(at(rioja, 10, 117), zeros(117));
-  EXPECT_EQ(at(rioja, 127, 26), cents(1001) + cents(2002));
-  EXPECT_EQ(at(rioja, 153, 4), "1234");
-  EXPECT_EQ(at(rioja, 196, 13), cents(80000));
-  EXPECT_EQ(at(rioja, 209, 418), zeros(156) + blanks(9) + zeros(13) + blanks(20) + blanks(9) + zeros(13) + blanks(20) +
-                                     zeros(117) + blanks(9) + zeros(52));
-  EXPECT_EQ(at(f.write(13), 153, 4), "0000");
+  EXPECT_EQ(field_at(rioja, 10, 117), zeros(117));
+  EXPECT_EQ(field_at(rioja, 127, 26), cents(1001) + cents(2002));
+  EXPECT_EQ(field_at(rioja, 153, 4), "1234");
+  EXPECT_EQ(field_at(rioja, 196, 13), cents(80000));
+  EXPECT_EQ(field_at(rioja, 209, 418), zeros(156) + blanks(9) + zeros(13) + blanks(20) + blanks(9) + zeros(13) +
+                                           blanks(20) + zeros(117) + blanks(9) + zeros(52));
+  EXPECT_EQ(field_at(f.write(13), 153, 4), "0000");
 }
 
 TEST(Page20, LaRiojasNumberLosesItsLeadingZeros) {
-  Office f;
-  f.item(texto("", "", "123")).valor(1, "10.00");
-  EXPECT_EQ(at(f.write(16), 153, 4), "123 ");
+  RegionalOffice f;
+  f.item(da_text("", "", "123")).valor(1, "10.00");
+  EXPECT_EQ(field_at(f.write(16), 153, 4), "123 ");
 }
 
 // Castilla-Leon: deductions 10 to 19 take, in order, what the regional quota
 // leaves after deductions 1 to 9.
 TEST(Page20, CastillaLeonAppliesDeductionsTenToNineteenInOrder) {
-  Office f;
-  f.item(texto("", "")).valor(1, "300.00").valor(10, "150.00").valor(11, "100.00").valor(12, "40.00");
+  RegionalOffice f;
+  f.item(da_text("", "")).valor(1, "300.00").valor(10, "150.00").valor(11, "100.00").valor(12, "40.00");
   struct Case {
     const char* quota;
     long long a10, a11, applied12_19, r10, r11, u;
@@ -156,21 +154,21 @@ TEST(Page20, CastillaLeonAppliesDeductionsTenToNineteenInOrder) {
       {"200.00", 0, 0, 0, 15000, 10000, 4000},     // no room
   };
   for (const Case& c : cases) {
-    f.o.s.A_LIQUI[90] = D(c.quota);
+    f.o.s.A_LIQUI[90] = dec(c.quota);
     const std::string r = f.write(8);
-    EXPECT_EQ(at(r, 401, 13), cents(15000)) << c.quota;
-    EXPECT_EQ(at(r, 414, 13), cents(c.a10)) << c.quota;
-    EXPECT_EQ(at(r, 453, 13), cents(10000)) << c.quota;
-    EXPECT_EQ(at(r, 466, 13), cents(c.a11)) << c.quota;
-    EXPECT_EQ(at(r, 601, 13), cents(c.applied12_19)) << c.quota;
-    EXPECT_EQ(at(r, 627, 13), cents(D(c.quota).to_int() * 100)) << c.quota;
-    EXPECT_EQ(at(r, 640, 13), cents(c.r10)) << c.quota;
-    EXPECT_EQ(at(r, 666, 13), cents(c.r11)) << c.quota;
-    EXPECT_EQ(at(r, 679, 13), cents(c.u)) << c.quota;
+    EXPECT_EQ(field_at(r, 401, 13), cents(15000)) << c.quota;
+    EXPECT_EQ(field_at(r, 414, 13), cents(c.a10)) << c.quota;
+    EXPECT_EQ(field_at(r, 453, 13), cents(10000)) << c.quota;
+    EXPECT_EQ(field_at(r, 466, 13), cents(c.a11)) << c.quota;
+    EXPECT_EQ(field_at(r, 601, 13), cents(c.applied12_19)) << c.quota;
+    EXPECT_EQ(field_at(r, 627, 13), cents(dec(c.quota).to_int() * 100)) << c.quota;
+    EXPECT_EQ(field_at(r, 640, 13), cents(c.r10)) << c.quota;
+    EXPECT_EQ(field_at(r, 666, 13), cents(c.r11)) << c.quota;
+    EXPECT_EQ(field_at(r, 679, 13), cents(c.u)) << c.quota;
   }
   // Outside Castilla-Leon its block is empty, the parts included.
-  EXPECT_EQ(at(f.write(7), 234, 458), zeros(65) + blanks(9) + zeros(13) + blanks(20) + zeros(13) + zeros(8) +
-                                          zeros(13 * 13) + blanks(9) + zeros(39) + blanks(9) + zeros(13 * 8));
+  EXPECT_EQ(field_at(f.write(7), 234, 458), zeros(65) + blanks(9) + zeros(13) + blanks(20) + zeros(13) + zeros(8) +
+                                                zeros(13 * 13) + blanks(9) + zeros(39) + blanks(9) + zeros(13 * 8));
 }
 
 TEST(Page20, CastillaLeonsDateIsReadFromTheCode) {
@@ -184,9 +182,9 @@ TEST(Page20, CastillaLeonsDateIsReadFromTheCode) {
       {"31-02-15", "50.00", "00000000"}, {"SIN FECHA", "50.00", "00000000"},
   };
   for (const Case& c : cases) {
-    Office f;
-    f.item(texto("", "", "", c.code)).valor(8, c.value8);
-    EXPECT_EQ(at(f.write(8), 354, 8), c.date) << c.code << " " << c.value8;
+    RegionalOffice f;
+    f.item(da_text("", "", "", c.code)).valor(8, c.value8);
+    EXPECT_EQ(field_at(f.write(8), 354, 8), c.date) << c.code << " " << c.value8;
   }
 }
 
@@ -204,22 +202,22 @@ TEST(Page20, TheFirstTaxNumberFoundHidesTheName) {
       {"", "0.00", blanks(9), blanks(20)},
   };
   for (const Case& c : cases) {
-    Office f;
-    f.item(texto("SIN NIF", "")).valor(5, c.value5);
-    f.item(texto("CON NIF", c.second_nif)).valor(1, "1.00");
+    RegionalOffice f;
+    f.item(da_text("SIN NIF", "")).valor(5, c.value5);
+    f.item(da_text("CON NIF", c.second_nif)).valor(1, "1.00");
     const std::string madrid = f.write(12);
-    EXPECT_EQ(at(madrid, 676, 9), c.nif) << c.second_nif << " " << c.value5;
-    EXPECT_EQ(at(madrid, 698, 20), c.name) << c.second_nif << " " << c.value5;
+    EXPECT_EQ(field_at(madrid, 676, 9), c.nif) << c.second_nif << " " << c.value5;
+    EXPECT_EQ(field_at(madrid, 698, 20), c.name) << c.second_nif << " " << c.value5;
   }
 }
 
 TEST(Page20, AndaluciaWritesTheCodesFirstElevenCharactersForItsAmount) {
-  Office f;
-  f.item(texto("", "", "", "ABCDEFGHIJKLMNOPQRST")).valor(10, "5.00");
+  RegionalOffice f;
+  f.item(da_text("", "", "", "ABCDEFGHIJKLMNOPQRST")).valor(10, "5.00");
   const std::string andalucia = f.write(1);
-  EXPECT_EQ(at(andalucia, 156, 11), "ABCDEFGHIJK");
-  EXPECT_EQ(at(andalucia, 167, 13), cents(500));
-  EXPECT_EQ(at(andalucia, 180, 11), blanks(11));  // value 11 is 0
+  EXPECT_EQ(field_at(andalucia, 156, 11), "ABCDEFGHIJK");
+  EXPECT_EQ(field_at(andalucia, 167, 13), cents(500));
+  EXPECT_EQ(field_at(andalucia, 180, 11), blanks(11));  // value 11 is 0
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "../calc/calc_test_support.hpp"
 #include "record_test_support.hpp"
+#include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 
 namespace app::efile {
@@ -18,15 +19,10 @@ namespace {
 using calc::test::CalcOffice;
 using xb::Decimal;
 using app::efile::test::cents;
-using app::efile::test::D;
+using app::efile::test::field_at;
+using test_support::dec;
 
-constexpr int kFirst = 10;      // first position of the field part
-constexpr std::size_t kLength = 611;
-
-// The 13 bytes of the field at record position `pos`.
-std::string field(const RecordOut& out, int pos) {
-  return out.bytes.substr(static_cast<std::size_t>(pos - kFirst), 13);
-}
+constexpr std::size_t kPage2Length = 611;
 
 // Family 7, declarant and spouse (persons "012"), in file mode.
 struct Page2Test : ::testing::Test {
@@ -35,7 +31,7 @@ struct Page2Test : ::testing::Test {
 
   Page2Test() { o.b.family(7).declarant("GARCIA PEREZ, JUAN", "12345678Z").spouse("LOPEZ RUIZ, ANA", "87654321X"); }
 
-  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = D(v); }
+  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = dec(v); }
 
   // The field part for the return of `declar` ("0" the joint one) over `persons`.
   RecordOut write(const std::string& declar = "0", const std::string& persons = "012") {
@@ -48,7 +44,7 @@ struct Page2Test : ::testing::Test {
     RecordOut out;
     IMPR2(d, out);
     EXPECT_EQ(d.MPAGCOMP, 1);
-    EXPECT_EQ(out.bytes.size(), kLength);
+    EXPECT_EQ(out.bytes.size(), kPage2Length);
     EXPECT_TRUE(out.overflows.empty());
     return out;
   }
@@ -96,15 +92,15 @@ TEST_F(Page2Test, WorkFieldsComeFromTheSlotsAndTheSumsOfEveryItem) {
       {179, 30000},  // legal defence capped at 300.00
       {192, 2750000}, {205, 1100}, {218, 1200}, {231, 1300}, {244, 21000}, {257, 7000},
       {270, 8000},   {283, 6000}};
-  for (const auto& [pos, c] : expected) EXPECT_EQ(field(out, pos), cents(c)) << "position " << pos;
-  for (int pos = 296; pos <= 608; pos += 13) EXPECT_EQ(field(out, pos), cents(0)) << "position " << pos;
+  for (const auto& [pos, c] : expected) EXPECT_EQ(field_at(out, pos), cents(c)) << "position " << pos;
+  for (int pos = 296; pos <= 608; pos += 13) EXPECT_EQ(field_at(out, pos), cents(0)) << "position " << pos;
 }
 
 TEST_F(Page2Test, WorkDeductionsUnderTheirCapsAreWrittenWhole) {
   o.b.item(7, 1, "A ").valor(12, "499.99").valor(13, "299.99");
   const RecordOut out = write();
-  EXPECT_EQ(field(out, 166), cents(49999));
-  EXPECT_EQ(field(out, 179), cents(29999));
+  EXPECT_EQ(field_at(out, 166), cents(49999));
+  EXPECT_EQ(field_at(out, 179), cents(29999));
 }
 
 TEST_F(Page2Test, CapitalFieldsSumTheirSectionsAndANegativeNetIncomeIsSigned) {
@@ -129,8 +125,8 @@ TEST_F(Page2Test, CapitalFieldsSumTheirSectionsAndANegativeNetIncomeIsSigned) {
       {452, -15000},  // 100.00 - 250.00
       {465, c1(15)}, {478, -15000}, {491, 800},    {504, 900},    {517, 1000},   {530, 1100},
       {543, 1200},   {556, 70000},  {569, 4000},   {582, 66000},  {595, 1500},   {608, 66000}};
-  for (const auto& [pos, c] : expected) EXPECT_EQ(field(out, pos), cents(c)) << "position " << pos;
-  EXPECT_EQ(field(out, 452), "N000000015000");
+  for (const auto& [pos, c] : expected) EXPECT_EQ(field_at(out, pos), cents(c)) << "position " << pos;
+  EXPECT_EQ(field_at(out, 452), "N000000015000");
 }
 
 // A common item counts whole in the joint return, half in each spouse's own.
@@ -144,8 +140,8 @@ TEST_F(Page2Test, ACommonItemCountsWholeInTheJointReturnAndHalfInASpouses) {
   } cases[] = {{"0", "012", 20000, 300000}, {"1", "1", 10000, 150000}, {"2", "2", 10000, 150000}};
   for (const auto& c : cases) {
     const RecordOut out = write(c.declar, c.persons);
-    EXPECT_EQ(field(out, 296), cents(c.c1)) << c.persons;
-    EXPECT_EQ(field(out, 23), cents(c.work)) << c.persons;
+    EXPECT_EQ(field_at(out, 296), cents(c.c1)) << c.persons;
+    EXPECT_EQ(field_at(out, 23), cents(c.work)) << c.persons;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "record_test_support.hpp"
 #include "app/efile/pages.hpp"
 #include "support/golden.hpp"
+#include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 
 namespace app::efile {
@@ -18,27 +19,17 @@ namespace {
 
 using calc::test::CalcOffice;
 using xb::Decimal;
-using app::efile::test::D;
+using app::efile::test::field_at;
+using app::efile::test::kFieldsStart;
+using app::efile::test::text_at;
+using test_support::dec;
 
-constexpr int kFirst = 10;  // first position of the field part
-constexpr std::size_t kLength = 832;
+constexpr std::size_t kPage3Length = 832;
 
 // Block starts and column widths.
 constexpr int kIncome = 12, kIncomeWidth = 185;
 constexpr int kEntity = 596, kEntityWidth = 49;
 constexpr int kActivity = 743, kActivityWidth = 33;
-
-// A TEXTO of 70 characters with `parts` placed at their 1-based positions.
-std::string texto(const std::vector<std::pair<int, std::string>>& parts) {
-  std::string t(70, ' ');
-  for (const auto& [pos, s] : parts) t.replace(static_cast<std::size_t>(pos - 1), s.size(), s);
-  return t;
-}
-
-// `width` bytes of a field part at record position `pos`.
-std::string at(const std::string& rec, int pos, int width) {
-  return rec.substr(static_cast<std::size_t>(pos - kFirst), static_cast<std::size_t>(width));
-}
 
 // Position `pos` of column 1 of a block moved to column `k`.
 int in_column(int width, int k, int pos) { return pos + (k - 1) * width; }
@@ -71,7 +62,7 @@ struct Page3Test : ::testing::Test {
     for (d.MPAGACTU = 1; d.MPAGACTU == 1 || d.MPAGACTU <= d.MPAGCOMP; ++d.MPAGACTU) {
       RecordOut out;
       IMPRRO3(d, out);
-      EXPECT_EQ(out.bytes.size(), kLength) << "sheet " << d.MPAGACTU;
+      EXPECT_EQ(out.bytes.size(), kPage3Length) << "sheet " << d.MPAGACTU;
       EXPECT_TRUE(out.overflows.empty()) << "sheet " << d.MPAGACTU;
       sheets.push_back(out.bytes);
     }
@@ -88,7 +79,7 @@ TEST_F(Page3Test, SheetOneOfAReturnWithItemsInEveryBlockMatchesItsGoldenRecord) 
       .valor(7, "1")
       .valor(1, "150000.00")
       .valor(11, "300.00")
-      .texto(texto({{3, "9872023VH5797S0001WX"}, {23, "LOCAL C/ MAYOR 3"}}));
+      .texto(text_at({{3, "9872023VH5797S0001WX"}, {23, "LOCAL C/ MAYOR 3"}}));
   estate(1, 1)  // the declarant's flat, let
       .valor(4, "50.00")
       .valor(23, "25.50")
@@ -105,14 +96,14 @@ TEST_F(Page3Test, SheetOneOfAReturnWithItemsInEveryBlockMatchesItsGoldenRecord) 
       .valor(19, "3699.45")
       .valor(20, "50.00")  // not written: a let dwelling has no days at disposal
       .valor(3, "200")
-      .texto(texto({{3, "1234567AB1234C0001XY"}}));
+      .texto(text_at({{3, "1234567AB1234C0001XY"}}));
   estate(1, 0).valor(4, "100.00").valor(1, "99999.00");  // habitual dwelling: no block
   estate(1, 7)                                           // let to an entity with its NIF
       .valor(4, "100.00")
       .valor(21, "1")
       .valor(7, "1")
-      .texto(texto({{3, "5555555XY5555N0001AB"}, {23, "COMUNIDAD BIENES"}, {61, " B1234567"}}));
-  estate(1, 6).valor(4, "75.00").valor(23, "10.00").valor(21, "2").valor(7, "3").texto(texto({{3, "RUSTICA 12"}}));
+      .texto(text_at({{3, "5555555XY5555N0001AB"}, {23, "COMUNIDAD BIENES"}, {61, " B1234567"}}));
+  estate(1, 6).valor(4, "75.00").valor(23, "10.00").valor(21, "2").valor(7, "3").texto(text_at({{3, "RUSTICA 12"}}));
   estate(2, 2)  // the spouse's, at disposal part of the year, no reference
       .valor(4, "100.00")
       .valor(21, "2")
@@ -121,11 +112,11 @@ TEST_F(Page3Test, SheetOneOfAReturnWithItemsInEveryBlockMatchesItsGoldenRecord) 
       .valor(3, "120")
       .valor(11, "250.12")
       .valor(12, "50.00")
-      .texto(texto({{3, "NO CONSTA"}}));
-  estate(2, 7).valor(4, "40.00").valor(21, "1").valor(7, "2").texto(texto({{23, "ARRENDADOR SL"}}));
+      .texto(text_at({{3, "NO CONSTA"}}));
+  estate(2, 7).valor(4, "40.00").valor(21, "1").valor(7, "2").texto(text_at({{23, "ARRENDADOR SL"}}));
   estate(2, 8).valor(4, "100.00").valor(1, "60000.00");  // block 1 item 4: sheet 2
-  o.s.A_LIQUI[101] = D("1234.56");
-  o.s.A_LIQUI[103] = D("-12.34");
+  o.s.A_LIQUI[101] = dec("1234.56");
+  o.s.A_LIQUI[103] = dec("-12.34");
   const std::vector<std::string> sheets = write();
   ASSERT_EQ(sheets.size(), 2U);
   test_support::expect_golden("efile", "T10004.rec", sheets[0]);
@@ -136,14 +127,14 @@ TEST_F(Page3Test, AReturnWithOneLetDwellingFillsOnlyTheFirstColumnOfBlockOne) {
   const std::vector<std::string> sheets = write();
   ASSERT_EQ(sheets.size(), 1U);
   const std::string& r = sheets[0];
-  EXPECT_EQ(at(r, 10, 2), "00");
-  EXPECT_EQ(at(r, 12, 14), "21000000000111");  // owner, 100.00 %, no usufruct, urban, code 1, key 1
-  EXPECT_EQ(at(r, 54, 26), "00000090000000000000600000");
-  EXPECT_EQ(at(r, 197, kIncomeWidth), kEmptyIncome);
-  EXPECT_EQ(at(r, 382, kIncomeWidth), kEmptyIncome);
+  EXPECT_EQ(field_at(r, 10, 2), "00");
+  EXPECT_EQ(field_at(r, 12, 14), "21000000000111");  // owner, 100.00 %, no usufruct, urban, code 1, key 1
+  EXPECT_EQ(field_at(r, 54, 26), "00000090000000000000600000");
+  EXPECT_EQ(field_at(r, 197, kIncomeWidth), kEmptyIncome);
+  EXPECT_EQ(field_at(r, 382, kIncomeWidth), kEmptyIncome);
   for (int k = 1; k <= 3; ++k) {
-    EXPECT_EQ(at(r, in_column(kEntityWidth, k, kEntity), kEntityWidth), kEmptyEntity) << k;
-    EXPECT_EQ(at(r, in_column(kActivityWidth, k, kActivity), kActivityWidth), kEmptyActivity) << k;
+    EXPECT_EQ(field_at(r, in_column(kEntityWidth, k, kEntity), kEntityWidth), kEmptyEntity) << k;
+    EXPECT_EQ(field_at(r, in_column(kActivityWidth, k, kActivity), kActivityWidth), kEmptyActivity) << k;
   }
 }
 
@@ -164,15 +155,15 @@ TEST_F(Page3Test, TheUseCodeFollowsTheKeyAndWhetherTheItemEarnedRent) {
   ASSERT_EQ(sheets.size(), 3U);
   for (int n = 0; n < 9; ++n) {
     const std::string& r = sheets[static_cast<std::size_t>(n / 3)];
-    EXPECT_EQ(r[static_cast<std::size_t>(in_column(kIncomeWidth, n % 3 + 1, 24) - kFirst)], cases[n].code)
+    EXPECT_EQ(r[static_cast<std::size_t>(in_column(kIncomeWidth, n % 3 + 1, 24)) - kFieldsStart], cases[n].code)
         << "key " << cases[n].key << " rent " << cases[n].rent;
   }
-  EXPECT_EQ(at(sheets[0], 10, 2), "02");
-  EXPECT_EQ(at(sheets[1], 10, 2), "00");
-  EXPECT_EQ(at(sheets[2], 10, 2), "00");
+  EXPECT_EQ(field_at(sheets[0], 10, 2), "02");
+  EXPECT_EQ(field_at(sheets[1], 10, 2), "00");
+  EXPECT_EQ(field_at(sheets[2], 10, 2), "00");
   // Keys 4 and 5 stand in block 3 too, with the key 6 premises: 4, 4, 5 on sheet 1, 6 on sheet 2.
-  EXPECT_EQ(at(sheets[1], kActivity, 1), "2");
-  EXPECT_EQ(at(sheets[2], kActivity, kActivityWidth), kEmptyActivity);
+  EXPECT_EQ(field_at(sheets[1], kActivity, 1), "2");
+  EXPECT_EQ(field_at(sheets[2], kActivity, kActivityWidth), kEmptyActivity);
 }
 
 TEST_F(Page3Test, FourEntityItemsTakeTwoSheetsWithTheTotalsOnTheFirstOnly) {
@@ -185,40 +176,42 @@ TEST_F(Page3Test, FourEntityItemsTakeTwoSheetsWithTheTotalsOnTheFirstOnly) {
       {"", '0'},               // neither
       {"X9999999A", '0'},      // a NIF alone
   };
-  estate(1, 7).texto(texto({{23, "COMUNIDAD BIENES"}, {61, "  B1234567"}, {3, "NO 123"}}));
-  estate(1, 7).texto(texto({{23, "ARRENDADOR SL"}, {3, "1234567AB1234C0001XY"}}));
+  estate(1, 7).texto(text_at({{23, "COMUNIDAD BIENES"}, {61, "  B1234567"}, {3, "NO 123"}}));
+  estate(1, 7).texto(text_at({{23, "ARRENDADOR SL"}, {3, "1234567AB1234C0001XY"}}));
   estate(1, 7);
-  estate(1, 7).texto(texto({{61, "X9999999A"}}));
-  o.s.A_LIQUI[101] = D("10.00");
-  o.s.A_LIQUI[103] = D("20.00");
+  estate(1, 7).texto(text_at({{61, "X9999999A"}}));
+  o.s.A_LIQUI[101] = dec("10.00");
+  o.s.A_LIQUI[103] = dec("20.00");
   const std::vector<std::string> sheets = write();
   ASSERT_EQ(sheets.size(), 2U);
   for (int n = 0; n < 4; ++n) {
     const std::string& r = sheets[static_cast<std::size_t>(n / 3)];
     const int k = n % 3 + 1;
-    EXPECT_EQ(at(r, in_column(kEntityWidth, k, 597), 20), cases[n].name + std::string(20 - cases[n].name.size(), ' '))
+    EXPECT_EQ(field_at(r, in_column(kEntityWidth, k, 597), 20),
+              cases[n].name + std::string(20 - cases[n].name.size(), ' '))
         << n;
-    EXPECT_EQ(at(r, in_column(kEntityWidth, k, 644), 1), std::string(1, cases[n].flag)) << n;
+    EXPECT_EQ(field_at(r, in_column(kEntityWidth, k, 644), 1), std::string(1, cases[n].flag)) << n;
   }
   // A reference typed as "NO ..." is blank.
-  EXPECT_EQ(at(sheets[0], 624, 20), std::string(20, ' '));
-  EXPECT_EQ(at(sheets[0], 624 + kEntityWidth, 20), "1234567AB1234C0001XY");
-  EXPECT_EQ(at(sheets[1], kEntity + kEntityWidth, 2 * kEntityWidth), kEmptyEntity + kEmptyEntity);
-  EXPECT_EQ(at(sheets[0], 10, 2), "01");
-  EXPECT_EQ(at(sheets[1], 10, 2), "00");
-  EXPECT_EQ(at(sheets[0], 567, 29),
+  EXPECT_EQ(field_at(sheets[0], 624, 20), std::string(20, ' '));
+  EXPECT_EQ(field_at(sheets[0], 624 + kEntityWidth, 20), "1234567AB1234C0001XY");
+  EXPECT_EQ(field_at(sheets[1], kEntity + kEntityWidth, 2 * kEntityWidth), kEmptyEntity + kEmptyEntity);
+  EXPECT_EQ(field_at(sheets[0], 10, 2), "01");
+  EXPECT_EQ(field_at(sheets[1], 10, 2), "00");
+  EXPECT_EQ(field_at(sheets[0], 567, 29),
             "0000000001000"
             "0000000002000"
             "000");
-  EXPECT_EQ(at(sheets[1], 567, 29), std::string(29, '0'));
+  EXPECT_EQ(field_at(sheets[1], 567, 29), std::string(29, '0'));
   for (const std::string& r : sheets)
-    for (int k = 1; k <= 3; ++k) EXPECT_EQ(at(r, in_column(kIncomeWidth, k, kIncome), kIncomeWidth), kEmptyIncome);
+    for (int k = 1; k <= 3; ++k)
+      EXPECT_EQ(field_at(r, in_column(kIncomeWidth, k, kIncome), kIncomeWidth), kEmptyIncome);
 }
 
 // A return with no real estate but the habitual dwelling still has its one record.
 TEST_F(Page3Test, AReturnWithoutListedItemsWritesOneEmptyRecord) {
   estate(1, 0).valor(4, "100.00");
-  o.s.A_LIQUI[101] = D("5.00");
+  o.s.A_LIQUI[101] = dec("5.00");
   const std::vector<std::string> sheets = write();
   ASSERT_EQ(sheets.size(), 1U);
   std::string expected =
@@ -243,11 +236,11 @@ TEST_F(Page3Test, ACommonItemInOneSpousesReturnHalvesPercentagesAndAmountsOnly) 
   const std::vector<std::string> sheets = write("1", "1");
   ASSERT_EQ(sheets.size(), 1U);
   const std::string& r = sheets[0];
-  EXPECT_EQ(at(r, 12, 14), "20500002500121");  // owner 2, 50.00 %, 25.00 %, urban, code 2, key 1
-  EXPECT_EQ(at(r, 46, 8), "04000146");
-  EXPECT_EQ(at(r, 54, 13), "0000005000000");
-  EXPECT_EQ(at(r, 106, 13), "0000000022056");  // 220.555 rounded half up
-  EXPECT_EQ(at(r, kActivity, 13), "2050000250011");
+  EXPECT_EQ(field_at(r, 12, 14), "20500002500121");  // owner 2, 50.00 %, 25.00 %, urban, code 2, key 1
+  EXPECT_EQ(field_at(r, 46, 8), "04000146");
+  EXPECT_EQ(field_at(r, 54, 13), "0000005000000");
+  EXPECT_EQ(field_at(r, 106, 13), "0000000022056");  // 220.555 rounded half up
+  EXPECT_EQ(field_at(r, kActivity, 13), "2050000250011");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "record_test_support.hpp"
 #include "app/efile/pages.hpp"
 #include "support/golden.hpp"
+#include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 
 namespace app::efile {
@@ -18,22 +19,16 @@ namespace {
 using calc::test::CalcOffice;
 using xb::Decimal;
 using app::efile::test::cents;
-using app::efile::test::D;
+using app::efile::test::field_at;
+using app::efile::test::text_at;
+using test_support::dec;
 
-constexpr int kFirst = 10;  // first position of the field part
-constexpr std::size_t kLength = 1224;
-constexpr int kWidth = 386;  // one activity column, from position 11
-
-// A TEXTO of 70 characters with `parts` placed at their 1-based positions.
-std::string texto(const std::vector<std::pair<int, std::string>>& parts) {
-  std::string t(70, ' ');
-  for (const auto& [pos, s] : parts) t.replace(static_cast<std::size_t>(pos - 1), s.size(), s);
-  return t;
-}
+constexpr std::size_t kPage4Length = 1224;
+constexpr int kDirectColumn = 386;  // one activity column, from position 11
 
 // `width` bytes at position `pos` of column 1 moved to column `k`.
-std::string at(const std::string& rec, int pos, int width, int k = 1) {
-  return rec.substr(static_cast<std::size_t>(pos + (k - 1) * kWidth - kFirst), static_cast<std::size_t>(width));
+std::string column_at(const std::string& rec, int pos, int width, int k) {
+  return field_at(rec, pos + (k - 1) * kDirectColumn, width);
 }
 
 const std::string kEmptyColumn = "0 0     0" + std::string(29 * 13, '0');
@@ -48,7 +43,7 @@ struct Page4Test : ::testing::Test {
   // An activity of person `person`, section `section`, key `key` and cash-basis mark.
   test_support::ItemBuilder& activity(int person, const char* section, const char* key, const char* mark = " ",
                                       const char* epigraph = "721.20") {
-    return o.b.item(7, person, section).texto(texto({{28, epigraph}, {59, mark}, {60, key}}));
+    return o.b.item(7, person, section).texto(text_at({{28, epigraph}, {59, mark}, {60, key}}));
   }
 
   // Every sheet of the page as the envelope calls the writer.
@@ -63,7 +58,7 @@ struct Page4Test : ::testing::Test {
     for (d.MPAGACTU = 1; d.MPAGACTU == 1 || d.MPAGACTU <= d.MPAGCOMP; ++d.MPAGACTU) {
       RecordOut out;
       IMPRRO4(d, out);
-      EXPECT_EQ(out.bytes.size(), kLength) << "sheet " << d.MPAGACTU;
+      EXPECT_EQ(out.bytes.size(), kPage4Length) << "sheet " << d.MPAGACTU;
       EXPECT_TRUE(out.overflows.empty()) << "sheet " << d.MPAGACTU;
       sheets.push_back(out.bytes);
     }
@@ -95,7 +90,7 @@ TEST_F(Page4Test, SheetOneOfAReturnWithBothMethodsMatchesItsGoldenRecord) {
   activity(2, "D2", "2", "+", "123.45").valor(1, "100.50").valor(5, "200.75").valor(24, "5.00");
   activity(2, "D2", "3").valor(1, "1000.00").valor(23, "1.00").valor(24, "2.00").valor(29, "3.00");
   activity(1, "D4", "1").valor(24, "1000.00").valor(23, "1000.00");
-  o.s.A_LIQUI[15] = D("1234.00");
+  o.s.A_LIQUI[15] = dec("1234.00");
   const std::vector<std::string> sheets = write();
   ASSERT_EQ(sheets.size(), 2U);
   test_support::expect_golden("efile", "T10005.rec", sheets[0]);
@@ -114,11 +109,11 @@ TEST_F(Page4Test, EachMethodAddsItsOwnExpensesAfterTheSubtotal) {
   };
   for (int k = 1; k <= 3; ++k)
     for (std::size_t i = 0; i < positions.size(); ++i)
-      EXPECT_EQ(at(sheets[0], positions[i], 13, k), cents(expected[static_cast<std::size_t>(k - 1)][i]))
+      EXPECT_EQ(column_at(sheets[0], positions[i], 13, k), cents(expected[static_cast<std::size_t>(k - 1)][i]))
           << "column " << k << " position " << positions[i];
-  EXPECT_EQ(at(sheets[0], 13, 1, 1), "1");
-  EXPECT_EQ(at(sheets[0], 13, 1, 2), "2");
-  EXPECT_EQ(at(sheets[0], 11, kWidth, 3), kEmptyColumn);
+  EXPECT_EQ(column_at(sheets[0], 13, 1, 1), "1");
+  EXPECT_EQ(column_at(sheets[0], 13, 1, 2), "2");
+  EXPECT_EQ(column_at(sheets[0], 11, kDirectColumn, 3), kEmptyColumn);
 }
 
 // The epigraph for keys 1, 4 and 5; the cash-basis code for keys 2 to 5.
@@ -138,7 +133,7 @@ TEST_F(Page4Test, TheEpigraphAndTheCashBasisCodeFollowTheActivityKey) {
   ASSERT_EQ(sheets.size(), 2U);
   for (int n = 0; n < 5; ++n) {
     const std::string& r = sheets[static_cast<std::size_t>(n / 3)];
-    EXPECT_EQ(at(r, 12, 8, n % 3 + 1), std::string(cases[n].key) + "1" + cases[n].epigraph + cases[n].cash)
+    EXPECT_EQ(column_at(r, 12, 8, n % 3 + 1), std::string(cases[n].key) + "1" + cases[n].epigraph + cases[n].cash)
         << "key " << cases[n].key << " mark '" << cases[n].mark << "'";
   }
 }
@@ -146,19 +141,19 @@ TEST_F(Page4Test, TheEpigraphAndTheCashBasisCodeFollowTheActivityKey) {
 TEST_F(Page4Test, FourActivitiesTakeTwoSheetsWithTheTotalsOnTheFirstOnly) {
   for (int i = 1; i <= 4; ++i) activity(1, "D1", "1").valor(1, Decimal(100 * i)).valor(24, Decimal(i));
   activity(1, "D4", "1").valor(24, "50.00");  // a module activity: no column, no sheet, no total
-  o.s.A_LIQUI[15] = D("20.00");
+  o.s.A_LIQUI[15] = dec("20.00");
   const std::vector<std::string> sheets = write();
   ASSERT_EQ(sheets.size(), 2U);
-  EXPECT_EQ(at(sheets[0], 10, 1), "1");
-  EXPECT_EQ(at(sheets[1], 10, 1), "0");
-  EXPECT_EQ(at(sheets[1], 20, 13), cents(40000));
-  EXPECT_EQ(at(sheets[1], 11, 2 * kWidth, 2), kEmptyColumn + kEmptyColumn);
-  EXPECT_EQ(at(sheets[0], 1169, 65), cents(3000) + cents(1000) + cents(0) + cents(0) + cents(2000));
-  EXPECT_EQ(at(sheets[1], 1169, 65), std::string(65, '0'));
+  EXPECT_EQ(field_at(sheets[0], 10, 1), "1");
+  EXPECT_EQ(field_at(sheets[1], 10, 1), "0");
+  EXPECT_EQ(field_at(sheets[1], 20, 13), cents(40000));
+  EXPECT_EQ(column_at(sheets[1], 11, 2 * kDirectColumn, 2), kEmptyColumn + kEmptyColumn);
+  EXPECT_EQ(field_at(sheets[0], 1169, 65), cents(3000) + cents(1000) + cents(0) + cents(0) + cents(2000));
+  EXPECT_EQ(field_at(sheets[1], 1169, 65), std::string(65, '0'));
 }
 
 TEST_F(Page4Test, AReturnWithoutActivitiesWritesOneEmptyRecord) {
-  o.s.A_LIQUI[15] = D("-10.00");
+  o.s.A_LIQUI[15] = dec("-10.00");
   const std::vector<std::string> sheets = write();
   ASSERT_EQ(sheets.size(), 1U);
   EXPECT_EQ(sheets[0],

@@ -13,8 +13,10 @@
 
 #include "../calc/calc_test_support.hpp"
 #include "app/efile/pages.hpp"
+#include "record_test_support.hpp"
 #include "support/golden.hpp"
 #include "support/office_builder.hpp"
+#include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 #include "xbase/num/strings.hpp"
 
@@ -22,28 +24,16 @@ namespace app::efile {
 namespace {
 
 using calc::test::CalcOffice;
+using app::efile::test::field_at;
+using app::efile::test::text_at;
+using test_support::dec;
 using xb::Decimal;
 using xb::literals::operator""_dec;
 
-constexpr int kFirst = 10;  // first position of the field part
 constexpr std::size_t kLength5 = 1022;
 constexpr std::size_t kLength6 = 1276;
 constexpr int kModuleColumn = 491;  // width of a page-5 column
 constexpr int kFarmColumn = 618;    // width of a page-6 column
-
-// An item text: pieces placed at their positions (from 1), blanks between.
-std::string text_at(std::initializer_list<std::pair<int, std::string>> pieces) {
-  std::string t(70, ' ');
-  for (const auto& [pos, s] : pieces) t.replace(static_cast<std::size_t>(pos - 1), s.size(), s);
-  return t;
-}
-
-// `width` bytes of a record at position `pos` of column `column` (1 or 2), the
-// column being `column_width` wide.
-std::string at(const RecordOut& out, int pos, int width, int column = 1, int column_width = 0) {
-  return out.bytes.substr(static_cast<std::size_t>(pos - kFirst + (column - 1) * column_width),
-                          static_cast<std::size_t>(width));
-}
 
 // Family 7, declarant and spouse, with the rate table below.
 struct PageFiveSix : ::testing::Test {
@@ -69,7 +59,7 @@ struct PageFiveSix : ::testing::Test {
         });
   }
 
-  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = Decimal::parse(v).value(); }
+  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = dec(v); }
 
   // Every sheet of a page as the envelope asks for them: sheet 1, then the
   // further sheets while MPAGACTU is not above MPAGCOMP.
@@ -96,8 +86,9 @@ struct Page5Test : PageFiveSix {
   std::vector<RecordOut> write5(const std::string& declar = "0", const std::string& persons = "012") {
     return write(IMPRRO5, kLength5, declar, persons);
   }
+  // `width` bytes at position `pos` of column 1 moved to column `column` (1 or 2).
   static std::string col(const RecordOut& out, int column, int pos, int width) {
-    return at(out, pos, width, column, kModuleColumn);
+    return field_at(out, pos + (column - 1) * kModuleColumn, width);
   }
 };
 
@@ -106,7 +97,7 @@ struct Page6Test : PageFiveSix {
     return write(IMPRRO6, kLength6, declar, persons);
   }
   static std::string col(const RecordOut& out, int column, int pos, int width) {
-    return at(out, pos, width, column, kFarmColumn);
+    return field_at(out, pos + (column - 1) * kFarmColumn, width);
   }
 };
 
@@ -191,9 +182,9 @@ TEST_F(Page5Test, ModuleLinesTakeThePresentModulesInFieldOrder) {
   const char* names[] = {"PERSONAL ASAL.", "POTENCIA FISCA", "KILOMETROS X10", "", "", "", ""};
   for (int m = 1; m <= 7; ++m) {
     const int line = 18 + 44 * (m - 1);
-    EXPECT_EQ(at(out, line, 24), xb::padr(names[m - 1], 24)) << "line " << m;
-    EXPECT_EQ(at(out, line + 24, 9), xb::padl(std::to_string(m * 100), 9, '0')) << "line " << m;
-    EXPECT_EQ(at(out, line + 33, 11), xb::padl(std::to_string((1000 + m) * 100), 11, '0')) << "line " << m;
+    EXPECT_EQ(field_at(out, line, 24), xb::padr(names[m - 1], 24)) << "line " << m;
+    EXPECT_EQ(field_at(out, line + 24, 9), xb::padl(std::to_string(m * 100), 9, '0')) << "line " << m;
+    EXPECT_EQ(field_at(out, line + 33, 11), xb::padl(std::to_string((1000 + m) * 100), 11, '0')) << "line " << m;
   }
 }
 
@@ -224,13 +215,13 @@ TEST_F(Page5Test, ExcessIndexAndSheetsOfThreeActivities) {
   for (std::size_t i = 0; i < std::size(cases); ++i)
     EXPECT_EQ(col(records[i / 2], static_cast<int>(i % 2) + 1, 390, 4), cases[i].index) << "activity " << i + 1;
 
-  EXPECT_EQ(at(records[0], 10, 1), "1");
-  EXPECT_EQ(at(records[0], 993, 39),
+  EXPECT_EQ(field_at(records[0], 10, 1), "1");
+  EXPECT_EQ(field_at(records[0], 993, 39),
             "0000000053000"
             "0000000003000"
             "0000000050000");
-  EXPECT_EQ(at(records[1], 10, 1), "0");
-  EXPECT_EQ(at(records[1], 993, 39), std::string(39, '0'));
+  EXPECT_EQ(field_at(records[1], 10, 1), "0");
+  EXPECT_EQ(field_at(records[1], 993, 39), std::string(39, '0'));
   // The empty column: blank group and names, owner and cash basis "0", zeros.
   const std::string empty = col(records[1], 2, 11, kModuleColumn);
   std::string expected = std::string(5, ' ') + "00";
@@ -245,9 +236,9 @@ TEST_F(Page5Test, NoActivityWritesOneEmptyRecord) {
   const std::vector<RecordOut> records = write5();
   ASSERT_EQ(records.size(), 1U);
   EXPECT_EQ(sheets, 0);
-  EXPECT_EQ(at(records[0], 10, 1), "0");
+  EXPECT_EQ(field_at(records[0], 10, 1), "0");
   EXPECT_EQ(col(records[0], 1, 11, 7), "     00");
-  EXPECT_EQ(at(records[0], 993, 39), std::string(39, '0'));
+  EXPECT_EQ(field_at(records[0], 993, 39), std::string(39, '0'));
 }
 
 // ---- Page 6 ---------------------------------------------------------------------
@@ -315,13 +306,13 @@ TEST_F(Page6Test, OrganicIndexAndSheetsOfThreeFarms) {
     EXPECT_EQ(col(out, column, 509, 8), std::string(cases[i].first) + cases[i].second) << cases[i].index;
     EXPECT_EQ(col(out, column, 11, 1), "2");
   }
-  EXPECT_EQ(at(records[0], 10, 1), "1");
-  EXPECT_EQ(at(records[0], 1247, 39),
+  EXPECT_EQ(field_at(records[0], 10, 1), "1");
+  EXPECT_EQ(field_at(records[0], 1247, 39),
             "0000000001000"
             "0000000000300"
             "0000000000700");
-  EXPECT_EQ(at(records[1], 10, 1), "0");
-  EXPECT_EQ(at(records[1], 1247, 39), std::string(39, '0'));
+  EXPECT_EQ(field_at(records[1], 10, 1), "0");
+  EXPECT_EQ(field_at(records[1], 1247, 39), std::string(39, '0'));
   std::string expected = "000";
   for (int m = 1; m <= 15; ++m) expected += std::string(11, '0') + std::string(6, ' ') + std::string(11, '0');
   expected += std::string(5 * 11 + 9 * 4 + 8 * 13, '0');

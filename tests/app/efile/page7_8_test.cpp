@@ -12,6 +12,7 @@
 #include "record_test_support.hpp"
 #include "app/efile/pages.hpp"
 #include "support/golden.hpp"
+#include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 
 namespace app::efile {
@@ -20,22 +21,12 @@ namespace {
 using calc::test::CalcOffice;
 using xb::Decimal;
 using app::efile::test::cents;
+using app::efile::test::field_at;
+using app::efile::test::text_at;
+using test_support::dec;
 
-constexpr int kFirst = 10;  // first position of the field part
 constexpr std::size_t kLength7 = 1089;
 constexpr std::size_t kLength8 = 953;
-
-// The `width` bytes of the field at record position `pos`.
-std::string field(const RecordOut& out, int pos, int width = 13) {
-  return out.bytes.substr(static_cast<std::size_t>(pos - kFirst), static_cast<std::size_t>(width));
-}
-
-// An item text of 70 characters with `parts` placed at their positions (from 1).
-std::string text_at(std::vector<std::pair<int, std::string>> parts) {
-  std::string t(70, ' ');
-  for (const auto& [pos, s] : parts) t.replace(static_cast<std::size_t>(pos - 1), s.size(), s);
-  return t;
-}
 
 // Family 7, declarant and spouse (persons "012"), in file mode.
 struct PageRecordTest : ::testing::Test {
@@ -46,7 +37,7 @@ struct PageRecordTest : ::testing::Test {
     o.b.family(7).declarant("GARCIA PEREZ, JUAN", "12345678Z").spouse("LOPEZ RUIZ, ANA", "87654321X");
   }
 
-  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = Decimal::parse(v).value(); }
+  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = dec(v); }
 
   // Every sheet of the page as the envelope writes it: sheet 1, then the
   // further sheets while MPAGACTU is not above MPAGCOMP. `sheets` gets the
@@ -167,21 +158,21 @@ TEST_F(Page7Test, SheetsFollowTheLongerListAndTotalsAreOnSheetOneOnly) {
     for (std::size_t p = 0; p < r.size(); ++p) {
       SCOPED_TRACE("sheet " + std::to_string(p + 1));
       const bool first = p == 0;
-      EXPECT_EQ(field(r[p], 10, 1), std::to_string(first ? std::max(c.sheets - 1, 0) : 0));
+      EXPECT_EQ(field_at(r[p], 10, 1), std::to_string(first ? std::max(c.sheets - 1, 0) : 0));
       for (int k = 1; k <= 2; ++k) {
         const int item = 2 * static_cast<int>(p) + k;
         const int entity = 11 + 377 * (k - 1), e2 = 895 + 89 * (k - 1);
-        EXPECT_EQ(field(r[p], entity, 1), item <= c.entities ? "2" : "0") << "entity column " << k;
-        EXPECT_EQ(field(r[p], entity + 1, 20),
+        EXPECT_EQ(field_at(r[p], entity, 1), item <= c.entities ? "2" : "0") << "entity column " << k;
+        EXPECT_EQ(field_at(r[p], entity + 1, 20),
                   item <= c.entities ? text_at({{1, "J" + std::to_string(item)}}).substr(0, 20) : std::string(20, ' '));
-        EXPECT_EQ(field(r[p], entity + 208), cents(item <= c.entities ? 100LL * item : 0));  // VALOR16
-        EXPECT_EQ(field(r[p], e2, 1), item <= c.e2 ? "3" : "0") << "E2 column " << k;
-        EXPECT_EQ(field(r[p], e2 + 11), cents(item <= c.e2 ? 100LL * item : 0));  // VALOR1
+        EXPECT_EQ(field_at(r[p], entity + 208), cents(item <= c.entities ? 100LL * item : 0));  // VALOR16
+        EXPECT_EQ(field_at(r[p], e2, 1), item <= c.e2 ? "3" : "0") << "E2 column " << k;
+        EXPECT_EQ(field_at(r[p], e2 + 11), cents(item <= c.e2 ? 100LL * item : 0));  // VALOR1
       }
       const long long entities16 = 100LL * c.entities * (c.entities + 1) / 2;
-      EXPECT_EQ(field(r[p], 765), cents(first ? 1600 : 0));
-      EXPECT_EQ(field(r[p], 830), cents(first ? entities16 : 0));
-      EXPECT_EQ(field(r[p], 1086), cents(first ? 8500 : 0));
+      EXPECT_EQ(field_at(r[p], 765), cents(first ? 1600 : 0));
+      EXPECT_EQ(field_at(r[p], 830), cents(first ? entities16 : 0));
+      EXPECT_EQ(field_at(r[p], 1086), cents(first ? 8500 : 0));
     }
   }
 }
@@ -208,10 +199,10 @@ TEST_F(Page7Test, EntityIsKnownByItsNifElseByItsName) {
     const int at = 11 + 377 * (c.column - 1);
     SCOPED_TRACE("sheet " + std::to_string(c.sheet + 1) + " column " + std::to_string(c.column));
     const RecordOut& out = r[c.sheet];
-    EXPECT_EQ(field(out, at, 1), c.owner);
-    EXPECT_EQ(field(out, at + 1, 20), text_at({{1, c.id}}).substr(0, 20));
-    EXPECT_EQ(field(out, at + 21, 1), c.flag);
-    EXPECT_EQ(field(out, at + 22, 4), c.share);
+    EXPECT_EQ(field_at(out, at, 1), c.owner);
+    EXPECT_EQ(field_at(out, at + 1, 20), text_at({{1, c.id}}).substr(0, 20));
+    EXPECT_EQ(field_at(out, at + 21, 1), c.flag);
+    EXPECT_EQ(field_at(out, at + 22, 4), c.share);
   }
 }
 
@@ -229,16 +220,16 @@ TEST_F(Page7Test, KeysAndSharesAreNeverHalved) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.persons);
     const RecordOut out = write(IMPRRO7, kLength7, nullptr, 7, c.declar, c.persons)[0];
-    EXPECT_EQ(field(out, 895, 11), std::string(c.owner) + "N1234567A2");
-    EXPECT_EQ(field(out, 906), cents(c.e2));
-    EXPECT_EQ(field(out, 11, 1), c.owner);
-    EXPECT_EQ(field(out, 33, 4), "5000");
-    EXPECT_EQ(field(out, 37), cents(c.d6));
+    EXPECT_EQ(field_at(out, 895, 11), std::string(c.owner) + "N1234567A2");
+    EXPECT_EQ(field_at(out, 906), cents(c.e2));
+    EXPECT_EQ(field_at(out, 11, 1), c.owner);
+    EXPECT_EQ(field_at(out, 33, 4), "5000");
+    EXPECT_EQ(field_at(out, 37), cents(c.d6));
   }
   // The spouse's own item in the joint return: no key.
   const RecordOut out = page7()[0];
-  EXPECT_EQ(field(out, 984, 11), "3X99       ");
-  EXPECT_EQ(field(out, 995), cents(4000));
+  EXPECT_EQ(field_at(out, 984, 11), "3X99       ");
+  EXPECT_EQ(field_at(out, 995), cents(4000));
 }
 
 // ---- Page 8 ---------------------------------------------------------------------
@@ -305,18 +296,18 @@ TEST_F(Page8Test, FundGainsSetTheSheetsAndOnlyTheFirstE4ItemIsWritten) {
   for (const auto& c : cases) {
     SCOPED_TRACE("sheet " + std::to_string(c.sheet + 1));
     const RecordOut& out = r[c.sheet];
-    EXPECT_EQ(field(out, 10, 2), c.further);
-    EXPECT_EQ(field(out, 101, 26), padded(c.e4, 26));
-    EXPECT_EQ(field(out, 12, 13), padded(c.e3, 13));
-    EXPECT_EQ(field(out, 475, 10), padded(c.g1, 10));
-    EXPECT_EQ(field(out, 628, 10), padded(c.g2, 10));
-    EXPECT_EQ(field(out, 781, 10), padded(c.g3, 10));
-    EXPECT_EQ(field(out, 88), cents(c.l120));
-    EXPECT_EQ(field(out, 254), cents(c.f2));
-    EXPECT_EQ(field(out, 934), cents(c.v15));
-    EXPECT_EQ(field(out, 947), cents(c.v5));
+    EXPECT_EQ(field_at(out, 10, 2), c.further);
+    EXPECT_EQ(field_at(out, 101, 26), padded(c.e4, 26));
+    EXPECT_EQ(field_at(out, 12, 13), padded(c.e3, 13));
+    EXPECT_EQ(field_at(out, 475, 10), padded(c.g1, 10));
+    EXPECT_EQ(field_at(out, 628, 10), padded(c.g2, 10));
+    EXPECT_EQ(field_at(out, 781, 10), padded(c.g3, 10));
+    EXPECT_EQ(field_at(out, 88), cents(c.l120));
+    EXPECT_EQ(field_at(out, 254), cents(c.f2));
+    EXPECT_EQ(field_at(out, 934), cents(c.v15));
+    EXPECT_EQ(field_at(out, 947), cents(c.v5));
   }
-  EXPECT_EQ(field(r[1], 475 + 114), cents(4000));  // the fourth gain's VALOR15
+  EXPECT_EQ(field_at(r[1], 475 + 114), cents(4000));  // the fourth gain's VALOR15
 }
 }  // namespace
 }  // namespace app::efile

@@ -11,6 +11,7 @@
 #include "record_test_support.hpp"
 #include "app/efile/pages.hpp"
 #include "support/golden.hpp"
+#include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 
 namespace app::efile {
@@ -19,16 +20,11 @@ namespace {
 using calc::test::CalcOffice;
 using xb::Decimal;
 using app::efile::test::cents;
-using app::efile::test::D;
+using app::efile::test::field_at;
+using test_support::dec;
 
-constexpr int kFirst = 10;  // first position of the field part
 constexpr std::size_t kPage9Length = 1283;
 constexpr std::size_t kPage10Length = 666;
-
-// The `width` bytes of the field at record position `pos`.
-std::string at(const RecordOut& out, int pos, int width = 13) {
-  return out.bytes.substr(static_cast<std::size_t>(pos - kFirst), static_cast<std::size_t>(width));
-}
 
 // An item text: `name` in characters 1 to 30, `key` at 31 and `mark` at 32.
 std::string text(const std::string& name, char key, char mark = ' ') {
@@ -38,13 +34,13 @@ std::string text(const std::string& name, char key, char mark = ' ') {
 }
 
 // Family 7, declarant and spouse (persons "012"), in file mode; the joint return.
-struct PageTest : ::testing::Test {
+struct GainsPageTest : ::testing::Test {
   CalcOffice o;
   display::ColumnArrays cols;
 
-  PageTest() { o.b.family(7).declarant("GARCIA PEREZ, JUAN", "12345678Z").spouse("LOPEZ RUIZ, ANA", "87654321X"); }
+  GainsPageTest() { o.b.family(7).declarant("GARCIA PEREZ, JUAN", "12345678Z").spouse("LOPEZ RUIZ, ANA", "87654321X"); }
 
-  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = D(v); }
+  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = dec(v); }
 
   // Sheet `sheet` of the page; `sheets` gets the MPAGCOMP the writer leaves.
   RecordOut write(PageWriter writer, std::size_t length, int sheet = 1, int* sheets = nullptr) {
@@ -72,7 +68,7 @@ struct PageTest : ::testing::Test {
 
 // ---- Page 9 -------------------------------------------------------------------
 
-using Page9Test = PageTest;
+using Page9Test = GainsPageTest;
 
 // Items in every block of page 9, one sheet: the golden record, checked by hand.
 TEST_F(Page9Test, EveryBlockFilledMatchesTheGoldenRecord) {
@@ -124,7 +120,7 @@ TEST_F(Page9Test, TheAssetKeyGivesTheCodeTheSituationTextAndTheBoxesOfTheAmounts
     const RecordOut out = page9(i / 2 + 1, &sheets);
     EXPECT_EQ(sheets, 3);
     const int shift = 304 * (i % 2);
-    const auto field = [&](int pos, int width = 13) { return at(out, pos + shift, width); };
+    const auto field = [&](int pos, int width = 13) { return field_at(out, pos + shift, width); };
     const std::string k = "case " + std::to_string(i);
     EXPECT_EQ(field(533, 1), "2") << k;
     EXPECT_EQ(field(534, 1), c.code) << k;
@@ -149,10 +145,10 @@ TEST_F(Page9Test, TransferDatesNeedTheAssetsNameAndCountDaysFromTheFirstOfJanuar
   other_asset('5', "").valor(18, "59").valor(17, "59");              // column 1: no name
   other_asset('5', "ACCIONES SL").valor(18, "59").valor(17, "364");  // column 2
   const RecordOut out = page9();
-  EXPECT_EQ(at(out, 556, 8), "00000000");
-  EXPECT_EQ(at(out, 564, 8), "00000000");
-  EXPECT_EQ(at(out, 556 + 304, 8), "01032015");
-  EXPECT_EQ(at(out, 564 + 304, 8), "31122015");
+  EXPECT_EQ(field_at(out, 556, 8), "00000000");
+  EXPECT_EQ(field_at(out, 564, 8), "00000000");
+  EXPECT_EQ(field_at(out, 556 + 304, 8), "01032015");
+  EXPECT_EQ(field_at(out, 564 + 304, 8), "31122015");
 }
 
 // Keys 3, 1, 5 and 2: two sheets; item 4's VALOR15 is in the summary column on
@@ -166,20 +162,20 @@ TEST_F(Page9Test, TheOtherAssetsTotalsAddTheSummaryColumnOnSheetOneOnly) {
   int sheets = 0;
   const RecordOut first = page9(1, &sheets);
   EXPECT_EQ(sheets, 2);
-  EXPECT_EQ(at(first, 10, 2), "01");
-  EXPECT_EQ(at(first, 1141), cents(10000));  // VALOR5 of all four
-  EXPECT_EQ(at(first, 1154), cents(80000));  // VALOR15 of items 1, 3 and 4
-  EXPECT_EQ(at(first, 1167), cents(20000));  // VALOR15 of item 2
+  EXPECT_EQ(field_at(first, 10, 2), "01");
+  EXPECT_EQ(field_at(first, 1141), cents(10000));  // VALOR5 of all four
+  EXPECT_EQ(field_at(first, 1154), cents(80000));  // VALOR15 of items 1, 3 and 4
+  EXPECT_EQ(field_at(first, 1167), cents(20000));  // VALOR15 of item 2
   const RecordOut second = page9(2, &sheets);
   EXPECT_EQ(sheets, 2);
-  EXPECT_EQ(at(second, 10, 2), "00");
-  EXPECT_EQ(at(second, 534, 1), "3");        // item 3, key 5
-  EXPECT_EQ(at(second, 534 + 304, 1), "7");  // item 4, key 2
-  EXPECT_EQ(at(second, 823 + 304), cents(40000));
-  for (int pos : {1141, 1154, 1167}) EXPECT_EQ(at(second, pos), cents(0)) << pos;
-  EXPECT_EQ(at(second, 1180, 3), "000");
+  EXPECT_EQ(field_at(second, 10, 2), "00");
+  EXPECT_EQ(field_at(second, 534, 1), "3");        // item 3, key 5
+  EXPECT_EQ(field_at(second, 534 + 304, 1), "7");  // item 4, key 2
+  EXPECT_EQ(field_at(second, 823 + 304), cents(40000));
+  for (int pos : {1141, 1154, 1167}) EXPECT_EQ(field_at(second, pos), cents(0)) << pos;
+  EXPECT_EQ(field_at(second, 1180, 3), "000");
   // The shorter lists have empty columns on sheet 2.
-  EXPECT_EQ(at(second, 12, 164), "0" + std::string(20, ' ') + std::string(143, '0'));
+  EXPECT_EQ(field_at(second, 12, 164), "0" + std::string(20, ' ') + std::string(143, '0'));
 }
 
 TEST_F(Page9Test, F4ListsWriteThreeColumnsAndTheirWholeListsTotalsOnSheetOne) {
@@ -190,16 +186,16 @@ TEST_F(Page9Test, F4ListsWriteThreeColumnsAndTheirWholeListsTotalsOnSheetOne) {
   int sheets = 0;
   const RecordOut first = page9(1, &sheets);
   EXPECT_EQ(sheets, 2);
-  EXPECT_EQ(at(first, 1183, 42), "2" + cents(100) + "2" + cents(200) + "2" + cents(300));
-  EXPECT_EQ(at(first, 1225), cents(1000));
-  EXPECT_EQ(at(first, 1238, 42), "2" + cents(0) + "3" + cents(5000) + "0" + cents(0));
-  EXPECT_EQ(at(first, 1280), cents(5000));
-  EXPECT_EQ(at(first, 504), cents(100));
+  EXPECT_EQ(field_at(first, 1183, 42), "2" + cents(100) + "2" + cents(200) + "2" + cents(300));
+  EXPECT_EQ(field_at(first, 1225), cents(1000));
+  EXPECT_EQ(field_at(first, 1238, 42), "2" + cents(0) + "3" + cents(5000) + "0" + cents(0));
+  EXPECT_EQ(field_at(first, 1280), cents(5000));
+  EXPECT_EQ(field_at(first, 504), cents(100));
   const RecordOut second = page9(2);
-  EXPECT_EQ(at(second, 1183, 42), "2" + cents(400) + "0" + cents(0) + "0" + cents(0));
-  EXPECT_EQ(at(second, 1225), cents(0));
-  EXPECT_EQ(at(second, 1238, 55), std::string(55, '0'));
-  EXPECT_EQ(at(second, 504), cents(0));
+  EXPECT_EQ(field_at(second, 1183, 42), "2" + cents(400) + "0" + cents(0) + "0" + cents(0));
+  EXPECT_EQ(field_at(second, 1225), cents(0));
+  EXPECT_EQ(field_at(second, 1238, 55), std::string(55, '0'));
+  EXPECT_EQ(field_at(second, 504), cents(0));
 }
 
 TEST_F(Page9Test, AReturnWithoutGainsWritesEmptyColumnsAndZeros) {
@@ -207,17 +203,17 @@ TEST_F(Page9Test, AReturnWithoutGainsWritesEmptyColumnsAndZeros) {
   int sheets = -1;
   const RecordOut out = page9(1, &sheets);
   EXPECT_EQ(sheets, 0);
-  EXPECT_EQ(at(out, 10, 2), "00");
+  EXPECT_EQ(field_at(out, 10, 2), "00");
   const std::string exchange = "0" + std::string(20, ' ') + std::string(143, '0');
-  EXPECT_EQ(at(out, 12, 3 * 164), exchange + exchange + exchange);
+  EXPECT_EQ(field_at(out, 12, 3 * 164), exchange + exchange + exchange);
   const std::string other = "000" + std::string(20, ' ') + std::string(281, '0');
-  EXPECT_EQ(at(out, 533, 2 * 304), other + other);
-  EXPECT_EQ(at(out, 1141, 39), std::string(39, '0'));
+  EXPECT_EQ(field_at(out, 533, 2 * 304), other + other);
+  EXPECT_EQ(field_at(out, 1141, 39), std::string(39, '0'));
 }
 
 // ---- Page 10 ------------------------------------------------------------------
 
-using Page10Test = PageTest;
+using Page10Test = GainsPageTest;
 
 TEST_F(Page10Test, EveryBlockFilledMatchesTheGoldenRecord) {
   o.b.item(7, 1, "F4").valor(7, "70.00");
@@ -269,14 +265,14 @@ TEST_F(Page10Test, AGainsBalanceBelowZeroGoesToTheLossBoxes) {
     slot(93, "10.00");
     slot(95, "25.00");
     const RecordOut out = page10();
-    EXPECT_EQ(at(out, 572), cents(D(c.g91).to_int() * 100)) << c.g91;
-    EXPECT_EQ(at(out, 598), cents(c.at598)) << c.g91;
-    EXPECT_EQ(at(out, 611), cents(c.at611)) << c.g91;
-    EXPECT_EQ(at(out, 650), cents(c.at650)) << c.g91;
-    EXPECT_EQ(at(out, 663), cents(1500)) << c.g91;  // [93] - [95] below 0
+    EXPECT_EQ(field_at(out, 572), cents(dec(c.g91).to_int() * 100)) << c.g91;
+    EXPECT_EQ(field_at(out, 598), cents(c.at598)) << c.g91;
+    EXPECT_EQ(field_at(out, 611), cents(c.at611)) << c.g91;
+    EXPECT_EQ(field_at(out, 650), cents(c.at650)) << c.g91;
+    EXPECT_EQ(field_at(out, 663), cents(1500)) << c.g91;  // [93] - [95] below 0
   }
   slot(93, "30.00");
-  EXPECT_EQ(at(page10(), 663), cents(0));
+  EXPECT_EQ(field_at(page10(), 663), cents(0));
 }
 
 // Four "F4" items with VALOR7 and three "DC" items: two sheets; the "DC" items
@@ -289,19 +285,19 @@ TEST_F(Page10Test, SheetTwoCarriesTheLaterItemsAndNoTotals) {
   int sheets = 0;
   const RecordOut first = page10(1, &sheets);
   EXPECT_EQ(sheets, 2);
-  EXPECT_EQ(at(first, 10, 1), "1");
-  EXPECT_EQ(at(first, 53), cents(1000));
-  EXPECT_EQ(at(first, 422), cents(900));
-  EXPECT_EQ(at(first, 565, 7), "3013020");
-  EXPECT_EQ(at(first, 624), cents(700));
+  EXPECT_EQ(field_at(first, 10, 1), "1");
+  EXPECT_EQ(field_at(first, 53), cents(1000));
+  EXPECT_EQ(field_at(first, 422), cents(900));
+  EXPECT_EQ(field_at(first, 565, 7), "3013020");
+  EXPECT_EQ(field_at(first, 624), cents(700));
   const RecordOut second = page10(2, &sheets);
   EXPECT_EQ(sheets, 2);
-  EXPECT_EQ(at(second, 10, 1), "0");
-  EXPECT_EQ(at(second, 11, 42), "2" + cents(400) + "0" + cents(0) + "0" + cents(0));
-  EXPECT_EQ(at(second, 53), cents(0));
-  EXPECT_EQ(at(second, 422), cents(0));
-  EXPECT_EQ(at(second, 565, 7), "000000 ");
-  EXPECT_EQ(at(second, 624), cents(0));
+  EXPECT_EQ(field_at(second, 10, 1), "0");
+  EXPECT_EQ(field_at(second, 11, 42), "2" + cents(400) + "0" + cents(0) + "0" + cents(0));
+  EXPECT_EQ(field_at(second, 53), cents(0));
+  EXPECT_EQ(field_at(second, 422), cents(0));
+  EXPECT_EQ(field_at(second, 565, 7), "000000 ");
+  EXPECT_EQ(field_at(second, 624), cents(0));
 }
 
 }  // namespace

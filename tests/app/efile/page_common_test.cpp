@@ -9,13 +9,14 @@
 
 #include "../calc/calc_test_support.hpp"
 #include "record_test_support.hpp"
+#include "support/values.hpp"
 #include "xbase/num/date.hpp"
 #include "xbase/num/decimal.hpp"
 
 namespace app::efile {
 namespace {
 
-using app::efile::test::D;
+using test_support::dec;
 using xb::Decimal;
 
 TEST(PageCommon, TheStateHalfIsRoundedAndTheRegionalHalfIsTheRest) {
@@ -27,9 +28,9 @@ TEST(PageCommon, TheStateHalfIsRoundedAndTheRegionalHalfIsTheRest) {
   for (const Case& c : {Case{"0.01", "0.01", "0.00"}, Case{"0.03", "0.02", "0.01"}, Case{"-0.03", "-0.02", "-0.01"},
                         Case{"1234.57", "617.29", "617.28"}, Case{"0", "0", "0"}}) {
     SCOPED_TRACE(c.whole);
-    EXPECT_EQ(state_half(D(c.whole)), D(c.state));
-    EXPECT_EQ(regional_half(D(c.whole)), D(c.regional));
-    EXPECT_EQ(state_half(D(c.whole)) + regional_half(D(c.whole)), D(c.whole));
+    EXPECT_EQ(state_half(dec(c.whole)), dec(c.state));
+    EXPECT_EQ(regional_half(dec(c.whole)), dec(c.regional));
+    EXPECT_EQ(state_half(dec(c.whole)) + regional_half(dec(c.whole)), dec(c.whole));
   }
 }
 

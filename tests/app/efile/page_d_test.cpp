@@ -11,6 +11,7 @@
 #include "record_test_support.hpp"
 #include "app/efile/pages.hpp"
 #include "support/golden.hpp"
+#include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 
 namespace app::efile {
@@ -19,17 +20,15 @@ namespace {
 using calc::test::CalcOffice;
 using xb::Decimal;
 using app::efile::test::cents;
-using app::efile::test::D;
+using app::efile::test::field_at;
+using app::efile::test::payment;
+using test_support::dec;
 
-constexpr std::size_t kLength = 184;
+constexpr std::size_t kPageDLength = 184;
 
 const std::string kNoAccount(34, ' ');
 constexpr const char* kJointAccount = "9121000418450200051332";
 constexpr const char* kSpouseAccount = "  00491500051234567892";  // check digits left blank
-std::string payment(const std::string& account) { return "ES" + account + std::string(10, ' '); }
-
-// Bytes `width` from record position `pos` (the field part begins at 10).
-std::string at(const std::string& fields, std::size_t pos, std::size_t width) { return fields.substr(pos - 10, width); }
 
 // Family 5: the couple, with a joint account and one of the spouse's; the joint
 // return and the spouse's would pay in one go ("-"), the declarant's in two.
@@ -67,11 +66,11 @@ struct PageDTest : ::testing::Test {
     const std::string persons = family == 6 ? "1" : "012";
     o.open(family, persons);
     o.s.MOPCION = "6";
-    o.s.A_LIQUI[220] = D(result);
+    o.s.A_LIQUI[220] = dec(result);
     Declaration d(o.s, cols, declar, declar == "0" ? persons : declar);
     RecordOut out;
     IMPRD(d, out);
-    EXPECT_EQ(out.bytes.size(), kLength);
+    EXPECT_EQ(out.bytes.size(), kPageDLength);
     EXPECT_EQ(d.MPAGCOMP, 1);
     EXPECT_TRUE(out.overflows.empty());
     return out.bytes;
@@ -105,9 +104,9 @@ TEST_F(PageDTest, ThePaymentOrRefundFollowsTheAnswerAndTheAccount) {
   };
   for (const Case& c : cases) {
     const std::string r = write(c.family, c.declar, c.result);
-    EXPECT_EQ(at(r, 88, 13), cents((D(c.result) * 100).to_int())) << c.family << "/" << c.declar;
-    EXPECT_EQ(at(r, 101, 1), "0");
-    EXPECT_EQ(at(r, 115, 79), c.expected) << c.family << "/" << c.declar << " " << c.result;
+    EXPECT_EQ(field_at(r, 88, 13), cents((dec(c.result) * 100).to_int())) << c.family << "/" << c.declar;
+    EXPECT_EQ(field_at(r, 101, 1), "0");
+    EXPECT_EQ(field_at(r, 115, 79), c.expected) << c.family << "/" << c.declar << " " << c.result;
   }
 }
 
@@ -129,37 +128,37 @@ TEST_F(PageDTest, SpousesWhoCompensateNetTheOtherResultWithoutCrossingZero) {
   };
   for (const Case& c : cases) {
     const std::string r = write(c.family, c.declar, c.result);
-    EXPECT_EQ(at(r, 88, 13), cents(c.netted)) << c.family << "/" << c.declar;
-    EXPECT_EQ(at(r, 101, 1), c.flag) << c.family << "/" << c.declar;
+    EXPECT_EQ(field_at(r, 88, 13), cents(c.netted)) << c.family << "/" << c.declar;
+    EXPECT_EQ(field_at(r, 101, 1), c.flag) << c.family << "/" << c.declar;
   }
   // The netted result is what is paid: 500.00 in two instalments, no account.
   const std::string paid = write(8, "1", "800.00");
-  EXPECT_EQ(at(paid, 115, 31), "01" + cents(30000) + "1" + "10" + cents(0));
+  EXPECT_EQ(field_at(paid, 115, 31), "01" + cents(30000) + "1" + "10" + cents(0));
   // A netted negative result is refunded.
-  EXPECT_EQ(at(write(9, "2", "-900.00"), 146, 14), "1" + cents(10000));
+  EXPECT_EQ(field_at(write(9, "2", "-900.00"), 146, 14), "1" + cents(10000));
 }
 
 // With a previous result deducted, the result stored when the return was
 // finished is paid; the netted result is still written.
 TEST_F(PageDTest, AStoredResultIsPaidWhenAPreviousResultIsDeducted) {
   o.b.family(5).set("CUOTA", "1234.56");
-  o.s.A_LIQUI[143] = D("-50.00");
+  o.s.A_LIQUI[143] = dec("-50.00");
   const std::string r = write(5, "0", "99.00");
-  EXPECT_EQ(at(r, 88, 13), cents(9900));
-  EXPECT_EQ(at(r, 102, 13), cents(123456));
-  EXPECT_EQ(at(r, 115, 31), "01" + cents(74074) + "3" + "01" + cents(49382));  // 740.736 rounds up
-  o.s.A_LIQUI[143] = D("0");
-  EXPECT_EQ(at(write(5, "0", "99.00"), 102, 28), cents(0) + "01" + cents(5940));
+  EXPECT_EQ(field_at(r, 88, 13), cents(9900));
+  EXPECT_EQ(field_at(r, 102, 13), cents(123456));
+  EXPECT_EQ(field_at(r, 115, 31), "01" + cents(74074) + "3" + "01" + cents(49382));  // 740.736 rounds up
+  o.s.A_LIQUI[143] = dec("0");
+  EXPECT_EQ(field_at(write(5, "0", "99.00"), 102, 28), cents(0) + "01" + cents(5940));
 }
 
 TEST_F(PageDTest, TheRecordMatchesItsGoldenFile) {
   // Every slot n holds n euros and n % 100 cents (slot 34 holds 34.34).
   for (std::size_t n = 1; n < o.s.A_LIQUI.size(); ++n)
     o.s.A_LIQUI[n] = Decimal(static_cast<long long>(n * 100 + n % 100)) / 100;
-  o.s.A_LIQUI[143] = D("0");
+  o.s.A_LIQUI[143] = dec("0");
   const std::string r = write(5, "0", "2500.01");
   // Liquid quotas: 51.51 + 53.53 - 26.26 + 55.55 - 179.79 and 52.52 + 54.54 - 36.36 + 56.56 - 180.80.
-  EXPECT_EQ(at(r, 36, 26), cents(-4546) + cents(-5354));
+  EXPECT_EQ(field_at(r, 36, 26), cents(-4546) + cents(-5354));
   test_support::expect_golden("efile", "T10026.rec", r);
 }
 

@@ -14,9 +14,9 @@
 #include "xbase/num/date.hpp"
 #include "xbase/num/decimal.hpp"
 
+namespace app::efile {
 namespace {
 
-using namespace app::efile;
 using namespace xb::literals;
 using namespace xb::cp850::literals;
 
@@ -280,3 +280,4 @@ TEST(RecordLayoutTiling, NamesTheFirstCellThatBreaksTheRecord) {
 }
 
 }  // namespace
+}  // namespace app::efile

@@ -17,13 +17,16 @@
 #include "app/shell/tables.hpp"
 #include "record_test_support.hpp"
 #include "support/golden.hpp"
+#include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 
 namespace app::efile {
 namespace {
 
 using app::efile::test::cents;
-using app::efile::test::D;
+using app::efile::test::field_at;
+using app::efile::test::padded;
+using test_support::dec;
 using app::efile::test::text_at;
 using calc::test::CalcOffice;
 
@@ -33,17 +36,15 @@ struct Record {
   const char* name;
   std::size_t length;
 };
-const std::vector<Record> kRecords{{IMPPA2, "T71402.rec", 1485 - 18}, {IMPPA3, "T71403.rec", 1731 - 18},
-                                   {IMPPA4, "T71404.rec", 2146 - 18}, {IMPPA5, "T71405.rec", 2083 - 18},
-                                   {IMPPA6, "T71406.rec", 1263 - 18}, {IMPPA7, "T71407.rec", 1754 - 18},
-                                   {IMPPA8, "T71408.rec", 1796 - 18}};
+const std::vector<Record> kAssetRecords{{IMPPA2, "T71402.rec", 1485 - 18}, {IMPPA3, "T71403.rec", 1731 - 18},
+                                        {IMPPA4, "T71404.rec", 2146 - 18}, {IMPPA5, "T71405.rec", 2083 - 18},
+                                        {IMPPA6, "T71406.rec", 1263 - 18}, {IMPPA7, "T71407.rec", 1754 - 18},
+                                        {IMPPA8, "T71408.rec", 1796 - 18}};
 
-// Bytes `width` from record position `pos` (the field part begins at 10).
-std::string at(const RecordOut& out, int pos, int width) {
-  return out.bytes.substr(static_cast<std::size_t>(pos - 10), static_cast<std::size_t>(width));
-}
 // Line `k` (from 1) of the box at record position `pos` whose lines are `width` wide.
-std::string line(const RecordOut& out, int pos, int width, int k) { return at(out, pos + (k - 1) * width, width); }
+std::string line(const RecordOut& out, int pos, int width, int k) {
+  return field_at(out, pos + (k - 1) * width, width);
+}
 
 // An empty box line: its text width in blanks, then `amounts` zero amounts.
 std::string empty_line(int text_width, int amounts = 1) {
@@ -51,15 +52,14 @@ std::string empty_line(int text_width, int amounts = 1) {
   for (int i = 0; i < amounts; ++i) l += cents(0);
   return l;
 }
-std::string pad(const std::string& text, std::size_t width) { return text + std::string(width - text.size(), ' '); }
 
 // Family 7: declarant, spouse and a child who files (member 3), in file mode.
-struct Office {
+struct AssetsOffice {
   CalcOffice o;
   display::ColumnArrays cols;
   int sheets = -1;  // MPAGCOMP left by the last writer
 
-  Office() {
+  AssetsOffice() {
     o.b.family(7)
         .declarant("GARCIA PEREZ, JUAN", "12345678Z")
         .spouse("LOPEZ RUIZ, ANA", "87654321X")
@@ -86,7 +86,7 @@ struct Office {
   }
 };
 
-struct WealthAssetsTest : ::testing::Test, Office {};
+struct WealthAssetsTest : ::testing::Test, AssetsOffice {};
 
 // ---- The whole records --------------------------------------------------------------
 
@@ -112,11 +112,11 @@ TEST_F(WealthAssetsTest, SheetOneOfEveryRecordWithAnItemInEveryBoxMatchesItsGold
   item(1, "H ", text_at({{1, "ASEGURADORA VIDA"}, {41, "V"}, {42, "1200.50"}}), "30000.00");
   item(1, "K ", text_at({{1, "U"}, {2, "1111111AA1111A0001AA"}, {22, "PISO EN USUFRUCTO"}, {47, "90000"}}), "18000.00");
   // Slot k holds 1000 × k euros and k cents; the dwelling 250,000.01 of which 250,000.00 exempt.
-  for (int k = 1; k <= 24; ++k) o.s.A_LIQUIPAT[static_cast<std::size_t>(k)] = D("1000.00") * k + D("0.01") * k;
-  o.s.MSUMVIVHAB = D("250000.01");
-  o.s.MSUMVIVEXE = D("250000.00");
+  for (int k = 1; k <= 24; ++k) o.s.A_LIQUIPAT[static_cast<std::size_t>(k)] = dec("1000.00") * k + dec("0.01") * k;
+  o.s.MSUMVIVHAB = dec("250000.01");
+  o.s.MSUMVIVEXE = dec("250000.00");
 
-  for (const Record& r : kRecords) {
+  for (const Record& r : kAssetRecords) {
     const RecordOut out = write(r.writer);
     EXPECT_EQ(out.bytes.size(), r.length) << r.name;
     EXPECT_EQ(sheets, 1) << r.name;
@@ -125,7 +125,7 @@ TEST_F(WealthAssetsTest, SheetOneOfEveryRecordWithAnItemInEveryBoxMatchesItsGold
 }
 
 TEST_F(WealthAssetsTest, RecordsWithoutItemsAreBlankLinesAndZeroAmountsOfTheirFullLength) {
-  for (const Record& r : kRecords) {
+  for (const Record& r : kAssetRecords) {
     const RecordOut out = write(r.writer);
     EXPECT_EQ(out.bytes.size(), r.length) << r.name;
     EXPECT_EQ(sheets, 0) << r.name;
@@ -145,46 +145,47 @@ TEST_F(WealthAssetsTest, TheDwellingFillsBoxA1AndEightOtherUrbanItemsFillBoxAOnO
     item(1, "A ", text_at({{1, "U"}, {2, "V"}, {23, "PISO " + std::to_string(i)}}), "100.00");
   const RecordOut out = write(IMPPA2);
   EXPECT_EQ(sheets, 1);
-  EXPECT_EQ(at(out, 10, 1), "0");
-  EXPECT_EQ(line(out, 11, 67, 1), "U" + std::string(20, ' ') + pad("VIVIENDA", 33) + cents(30000000));
+  EXPECT_EQ(field_at(out, 10, 1), "0");
+  EXPECT_EQ(line(out, 11, 67, 1), "U" + std::string(20, ' ') + padded("VIVIENDA", 33) + cents(30000000));
   EXPECT_EQ(line(out, 11, 67, 2), empty_line(54));
   for (int i = 1; i <= 8; ++i)
-    EXPECT_EQ(line(out, 184, 68, i), "UV" + std::string(20, ' ') + pad("PISO " + std::to_string(i), 33) + cents(10000));
+    EXPECT_EQ(line(out, 184, 68, i),
+              "UV" + std::string(20, ' ') + padded("PISO " + std::to_string(i), 33) + cents(10000));
 }
 
 TEST_F(WealthAssetsTest, TenUrbanItemsGoOnToASecondSheetWithTheSameTotals) {
   for (int i = 1; i <= 10; ++i) item(1, "A ", text_at({{1, "U"}, {23, "PISO " + std::to_string(i)}}), "100.00");
   item(1, "B ", "FINCA", "50.00");
-  o.s.A_LIQUIPAT[1] = D("1000.00");
-  o.s.A_LIQUIPAT[2] = D("50.00");
+  o.s.A_LIQUIPAT[1] = dec("1000.00");
+  o.s.A_LIQUIPAT[2] = dec("50.00");
   const RecordOut first = write(IMPPA2, "1", 1);
   EXPECT_EQ(sheets, 2);
   const RecordOut second = write(IMPPA2, "1", 2);
   EXPECT_EQ(sheets, 2);
   EXPECT_EQ(second.bytes.size(), first.bytes.size());
-  EXPECT_EQ(at(first, 10, 1), "1");
-  EXPECT_EQ(at(second, 10, 1), "1");
-  EXPECT_EQ(line(first, 184, 68, 8).substr(22, 33), pad("PISO 8", 33));
-  EXPECT_EQ(line(second, 184, 68, 1).substr(22, 33), pad("PISO 9", 33));
-  EXPECT_EQ(line(second, 184, 68, 2).substr(22, 33), pad("PISO 10", 33));
+  EXPECT_EQ(field_at(first, 10, 1), "1");
+  EXPECT_EQ(field_at(second, 10, 1), "1");
+  EXPECT_EQ(line(first, 184, 68, 8).substr(22, 33), padded("PISO 8", 33));
+  EXPECT_EQ(line(second, 184, 68, 1).substr(22, 33), padded("PISO 9", 33));
+  EXPECT_EQ(line(second, 184, 68, 2).substr(22, 33), padded("PISO 10", 33));
   for (int k = 3; k <= 8; ++k) EXPECT_EQ(line(second, 184, 68, k), empty_line(55)) << k;
-  EXPECT_EQ(at(second, 11, 134), empty_line(54) + empty_line(54));
-  EXPECT_EQ(line(first, 754, 71, 1), pad("FINCA", 58) + cents(5000));
+  EXPECT_EQ(field_at(second, 11, 134), empty_line(54) + empty_line(54));
+  EXPECT_EQ(line(first, 754, 71, 1), padded("FINCA", 58) + cents(5000));
   EXPECT_EQ(line(second, 754, 71, 1), empty_line(58));
-  for (int pos : {145, 158, 171, 728, 741, 1464}) EXPECT_EQ(at(second, pos, 13), at(first, pos, 13)) << pos;
-  EXPECT_EQ(at(second, 741, 13), cents(100000));
-  EXPECT_EQ(at(second, 1464, 13), cents(5000));
+  for (int pos : {145, 158, 171, 728, 741, 1464}) EXPECT_EQ(field_at(second, pos, 13), field_at(first, pos, 13)) << pos;
+  EXPECT_EQ(field_at(second, 741, 13), cents(100000));
+  EXPECT_EQ(field_at(second, 1464, 13), cents(5000));
 }
 
 TEST(WealthAssetsSheets, TheFurtherSheetsAreOneCharacterAndAStarFromTenOn) {
   // Box A1 holds two dwellings per sheet.
   const std::vector<std::pair<int, std::string>> cases{{2, "0"}, {3, "1"}, {20, "9"}, {21, "*"}, {24, "*"}};
   for (const auto& [dwellings, mark] : cases) {
-    Office f;
+    AssetsOffice f;
     for (int i = 0; i < dwellings; ++i) f.item(1, "A ", text_at({{1, "UH"}}), "1.00");
     const RecordOut out = f.write(IMPPA2);
     EXPECT_EQ(f.sheets, (dwellings + 1) / 2) << dwellings;
-    EXPECT_EQ(at(out, 10, 1), mark) << dwellings;
+    EXPECT_EQ(field_at(out, 10, 1), mark) << dwellings;
   }
 }
 
@@ -203,7 +204,7 @@ TEST_F(WealthAssetsTest, SpousesTakeHalfOfTheJointItemsFirstAndAChildOnlyItsOwn)
     const RecordOut out = write(IMPPA4, c.declar);
     for (std::size_t k = 0; k < 3; ++k) {
       const std::string expected =
-          k < c.lines.size() ? pad(c.lines[k].first, 61) + cents(c.lines[k].second) : empty_line(61);
+          k < c.lines.size() ? padded(c.lines[k].first, 61) + cents(c.lines[k].second) : empty_line(61);
       EXPECT_EQ(line(out, 11, 74, static_cast<int>(k) + 1), expected) << c.declar << " line " << k + 1;
     }
   }
@@ -222,9 +223,9 @@ TEST_F(WealthAssetsTest, UrbanKeysAndTheCadastralReferenceFollowTheirBox) {
 TEST_F(WealthAssetsTest, AnnuityAndRightLinesCarryTheAmountTypedInTheirText) {
   item(1, "H ", text_at({{1, "ASEGURADORA"}, {41, "T"}, {42, "  1200.505"}}), "30000.00");
   item(1, "K ", text_at({{1, "D"}, {2, "NO CONSTA"}, {22, "DERECHO"}, {47, "90000"}}), "18000.00");
-  EXPECT_EQ(line(write(IMPPA6), 1038, 68, 1), pad("ASEGURADORA", 41) + "T" + cents(120051) + cents(3000000));
+  EXPECT_EQ(line(write(IMPPA6), 1038, 68, 1), padded("ASEGURADORA", 41) + "T" + cents(120051) + cents(3000000));
   EXPECT_EQ(line(write(IMPPA7), 1087, 68, 1),
-            "D" + pad("NO CONSTA", 20) + pad("DERECHO", 21) + cents(9000000) + cents(1800000));
+            "D" + padded("NO CONSTA", 20) + padded("DERECHO", 21) + cents(9000000) + cents(1800000));
 }
 
 TEST_F(WealthAssetsTest, CountingKeepsTheGreaterOfTheSheetsGivenAndTheBoxsOwn) {

@@ -22,6 +22,7 @@
 #include "app/shell/menus.hpp"
 #include "app/shell/tables.hpp"
 #include "console/console.hpp"
+#include "record_test_support.hpp"
 #include "support/office_builder.hpp"
 #include "support/temp_dir.hpp"
 #include "xbase/dbf/table.hpp"
@@ -30,19 +31,19 @@ namespace {
 
 using app::test::Shot;
 using app::test::Station;
+using app::efile::test::BatchEnding;
+using app::efile::test::kCantidad;
+using app::efile::test::kDefaults;
+using app::efile::test::kImprimir;
+using app::efile::test::kMarcar;
+using app::efile::test::kOpcion;
 
-constexpr const char* kImprimir = "¿ IMPRIMIR ?  [ ]  [+] Revisar / [-] Salir  PREPARE : FICHEROS INTERNET";
-constexpr const char* kMarcar = "¿ MARCAR COMO IMPRESAS LAS DECLARACIONES PROCESADAS ?";
-constexpr const char* kOpcion = "¿ OPCION ?    [ ]  [-] Salir";
-constexpr const char* kCantidad = "Cantidad para imprimir entre límites : ";
 constexpr const char* kNothing = "¡ NO HAY PATRIMONIOS ENTRE LOS LIMITES !";
 constexpr const char* kBusy = "¡ HAY OTRO USUARIO IMPRIMIENDO PATRIMONIOS CONTINUOS !";
 
 // Main menu "3", option "4"; after the run "-" leaves the print menu, "-" the
 // main menu and "+" the program.
-std::string batch(const std::string& keys) { return "34" + keys + "--+"; }
-// Both limits kept, quantity and erase answer kept.
-constexpr const char* kDefaults = "{Enter}{Enter}{Enter}{Enter}";
+std::string wealth_batch_keys(const std::string& keys) { return "34" + keys + "--+"; }
 
 class WealthBatchTest : public app::test::RegisterFixture {
  protected:
@@ -134,7 +135,7 @@ TEST_F(WealthBatchTest, TheRangeSelectsEveryUnprintedMemberOfTheFinishedReturns)
     single(b, 9, "+ ");                 // printed
   });
   std::map<long, std::string> during;
-  const auto seen = drive(st, batch(std::string(kDefaults) + " +"), [&](const Shot& shot) {
+  const auto seen = drive(st, wealth_batch_keys(std::string(kDefaults) + " +"), [&](const Shot& shot) {
     if (shot.prompt().starts_with(kImprimir)) during = marks();
   });
 
@@ -160,24 +161,16 @@ TEST_F(WealthBatchTest, TheRangeSelectsEveryUnprintedMemberOfTheFinishedReturns)
   EXPECT_EQ(marks(), (std::map<long, std::string>{{2, "  "}, {5, "  "}, {6, "  "}, {7, "R "}, {8, "I "}, {9, "  "}}));
 }
 
-struct Ending {
-  std::string keys;      // after the limits: quantity, erase, "¿ IMPRIMIR ?", marking
-  std::string haci;      // MMEMHACI
-  std::string prepared;  // families with a file, in order
-  std::string state;     // PATIMPRES of the prepared ones
-  friend void PrintTo(const Ending& e, std::ostream* os) { *os << e.keys << " haci " << e.haci; }
-};
-
-class WealthBatchEnding : public WealthBatchTest, public ::testing::WithParamInterface<Ending> {};
+class WealthBatchEnding : public WealthBatchTest, public ::testing::WithParamInterface<BatchEnding> {};
 
 // Three families of one declarant each (PATIMPRES "- " before the run).
 TEST_P(WealthBatchEnding, TheFilesAndPrintedMarksFollowTheAnswers) {
-  const Ending& c = GetParam();
+  const BatchEnding& c = GetParam();
   Station& st = office([](test_support::OfficeBuilder& b) {
     for (long n = 1; n <= 3; ++n) single(b, n);
   });
   st.s.MMEMHACI = c.haci;
-  const auto seen = drive(st, batch("{Enter}{Enter}" + c.keys));
+  const auto seen = drive(st, wealth_batch_keys("{Enter}{Enter}" + c.keys));
 
   std::string prepared;
   for (long n = 1; n <= 3; ++n) {
@@ -193,11 +186,12 @@ TEST_P(WealthBatchEnding, TheFilesAndPrintedMarksFollowTheAnswers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WealthBatchAnswers, WealthBatchEnding,
-                         ::testing::Values(Ending{"1{Enter}{Enter} +", " ", "1", "+ "},   // quantity 1 of 3
-                                           Ending{"{Enter}{Enter} +", "+", "123", "++"},  // "+" + MMEMHACI
-                                           Ending{"{Enter}{Enter} -", " ", "123", "- "},  // files stay, not printed
-                                           Ending{"{Enter}{Enter}-+", " ", "", ""},       // "-" at ¿ IMPRIMIR ?
-                                           Ending{"0{Enter}{Enter} ", " ", "", ""}));     // quantity 0: the menu
+                         ::testing::Values(
+                             BatchEnding{"1{Enter}{Enter} +", " ", "1", "+ "},   // quantity 1 of 3
+                             BatchEnding{"{Enter}{Enter} +", "+", "123", "++"},  // "+" + MMEMHACI
+                             BatchEnding{"{Enter}{Enter} -", " ", "123", "- "},  // files stay, not printed
+                             BatchEnding{"{Enter}{Enter}-+", " ", "", ""},       // "-" at ¿ IMPRIMIR ?
+                             BatchEnding{"0{Enter}{Enter} ", " ", "", ""}));     // quantity 0: the menu
 
 // Every member printed: the message, a key, the menu again; no mark is left.
 TEST_F(WealthBatchTest, NothingUnprintedInTheRangeShowsTheMessage) {
@@ -206,7 +200,7 @@ TEST_F(WealthBatchTest, NothingUnprintedInTheRangeShowsTheMessage) {
     single(b, 2, "+ ");
   });
   std::map<long, std::string> at_message;
-  const auto seen = drive(st, batch("{Enter}{Enter}{Enter}"), [&](const Shot& shot) {
+  const auto seen = drive(st, wealth_batch_keys("{Enter}{Enter}{Enter}"), [&](const Shot& shot) {
     if (shot.prompt().starts_with(kNothing)) at_message = marks();
   });
   ASSERT_NE(first(seen, kNothing), nullptr);
@@ -226,11 +220,11 @@ TEST_F(WealthBatchTest, EraseAnswerRestartsTheListOfPreparedFiles) {
         .set_person(1, "PATIMPRES", "- ")
         .set_person(2, "PATIMPRES", "- ");
   });
-  drive(st, batch(std::string(kDefaults) + " -"));  // both prepared, left unprinted
+  drive(st, wealth_batch_keys(std::string(kDefaults) + " -"));  // both prepared, left unprinted
   ASSERT_EQ(files(), "5152");
   ASSERT_EQ(listed().size(), 2u);
 
-  drive(st, batch("{Enter}{Enter}1{Enter}+{Enter} -"));
+  drive(st, wealth_batch_keys("{Enter}{Enter}1{Enter}+{Enter} -"));
   EXPECT_EQ(files(), "51");
   EXPECT_EQ(listed(), (std::vector<std::string>{"\\AEAT\\714\\714005_1.PAT"}));
 }
@@ -245,10 +239,10 @@ TEST_F(WealthBatchTest, ASecondStationIsRefusedWhileARunLasts) {
   std::vector<Shot> other_seen;
   std::map<long, std::string> marks_seen;
   bool done = false;
-  drive(st, batch(std::string(kDefaults) + " +"), [&](const Shot& shot) {
+  drive(st, wealth_batch_keys(std::string(kDefaults) + " +"), [&](const Shot& shot) {
     if (done || !shot.prompt().starts_with(kImprimir)) return;
     done = true;
-    other_seen = drive(other, batch("{Enter}"));
+    other_seen = drive(other, wealth_batch_keys("{Enter}"));
     marks_seen = marks();
   });
 
@@ -264,7 +258,7 @@ TEST_F(WealthBatchTest, ASecondStationIsRefusedWhileARunLasts) {
   EXPECT_TRUE(no_batch_mark(marks()));
 
   // The run is over: the other station's run gets the lock (nothing is left to prepare).
-  const auto again = drive(other, batch("{Enter}{Enter}{Enter}"));
+  const auto again = drive(other, wealth_batch_keys("{Enter}{Enter}{Enter}"));
   EXPECT_EQ(first(again, kBusy), nullptr);
   EXPECT_NE(first(again, kNothing), nullptr);
 }
@@ -280,7 +274,7 @@ TEST_F(WealthBatchTest, TheBatchAndTheDirectPreparationWriteTheSameFile) {
     b.item(5, 1, "  ").clave("D ").texto("BANCO DEL NORTE").valor("25000.00");
     b.item(5, 1, "  ").clave("B ").valor("900000.00");
   });
-  drive(st, batch(std::string(kDefaults) + " -"));
+  drive(st, wealth_batch_keys(std::string(kDefaults) + " -"));
   ASSERT_EQ(files(), "4151");
   const std::filesystem::path file = folder() / "714005_1.PAT";
   const std::string from_batch = test_support::read_bytes(file.string());

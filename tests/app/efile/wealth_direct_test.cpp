@@ -14,6 +14,7 @@
 #include "../income/income_test_support.hpp"
 #include "app/efile/direct.hpp"
 #include "app/shell/family_records.hpp"
+#include "record_test_support.hpp"
 #include "support/office_builder.hpp"
 #include "support/temp_dir.hpp"
 #include "xbase/dbf/table.hpp"
@@ -25,9 +26,11 @@ namespace fs = std::filesystem;
 using app::test::Shot;
 using app::test::Station;
 
-constexpr const char* kChoice = "DECLARACION   [ ]  [-] Salir / [1] Renta / [2] Patrimonio";
-constexpr const char* kPrepare = "¿ PREPARAR ?  [ ]  [+] Sí Fichero Internet / [-] Salir";
-constexpr const char* kMark = "¿ MARCAR COMO IMPRESA LA DECLARACION PROCESADA ?";
+using app::efile::test::kMark;
+using app::efile::test::kPrepare;
+
+// The choice of the return with its wealth option.
+constexpr const char* kWealthChoice = "DECLARACION   [ ]  [-] Salir / [1] Renta / [2] Patrimonio";
 
 class WealthDirectTest : public app::test::IncomeFixture {
  protected:
@@ -87,25 +90,25 @@ std::function<void(test_support::OfficeBuilder&)> finished(const std::string& de
   };
 }
 
-struct Case {
+struct WealthPreparationCase {
   std::string name;
   std::string declarant, spouse;  // PATIMPRES before
   std::string memhaci;
   std::string keys;  // after "2": the preparation, the marking
   std::vector<std::string> files;
   std::string declarant_after, spouse_after;
-  friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const WealthPreparationCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class WealthPreparationTest : public WealthDirectTest, public ::testing::WithParamInterface<Case> {};
+class WealthPreparationTest : public WealthDirectTest, public ::testing::WithParamInterface<WealthPreparationCase> {};
 
 TEST_P(WealthPreparationTest, WritesEveryMembersFileAndMarksOnlyThoseWritten) {
-  const Case& c = GetParam();
+  const WealthPreparationCase& c = GetParam();
   Station& st = family(finished(c.declarant, c.spouse));
   st.s.MMEMHACI = c.memhaci;
   direct(st, "2" + c.keys + "-");
 
-  EXPECT_EQ(all_waiting_at(kChoice).size(), 2u);
+  EXPECT_EQ(all_waiting_at(kWealthChoice).size(), 2u);
   ASSERT_NE(waiting_at(kMark), nullptr);
   EXPECT_EQ(files(), c.files);
   std::vector<std::string> rows;
@@ -118,12 +121,14 @@ TEST_P(WealthPreparationTest, WritesEveryMembersFileAndMarksOnlyThoseWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Members, WealthPreparationTest,
-    ::testing::Values(Case{"BothWrittenAndMarked", "- ", "- ", "+", "++", {"714005_1.PAT", "714005_2.PAT"}, "++", "++"},
-                      Case{
-                          "AlsoWhenOneWasPrinted", "+ ", "- ", " ", "++", {"714005_1.PAT", "714005_2.PAT"}, "+ ", "+ "},
-                      Case{"NoAtTheMarking", "+ ", "- ", " ", "+-", {"714005_1.PAT", "714005_2.PAT"}, "- ", "- "},
-                      Case{"NoAtThePreparationChangesNothing", "+ ", "- ", " ", "-+", {}, "+ ", "- "}),
-    [](const ::testing::TestParamInfo<Case>& p) { return p.param.name; });
+    ::testing::Values(
+        WealthPreparationCase{
+            "BothWrittenAndMarked", "- ", "- ", "+", "++", {"714005_1.PAT", "714005_2.PAT"}, "++", "++"},
+        WealthPreparationCase{
+            "AlsoWhenOneWasPrinted", "+ ", "- ", " ", "++", {"714005_1.PAT", "714005_2.PAT"}, "+ ", "+ "},
+        WealthPreparationCase{"NoAtTheMarking", "+ ", "- ", " ", "+-", {"714005_1.PAT", "714005_2.PAT"}, "- ", "- "},
+        WealthPreparationCase{"NoAtThePreparationChangesNothing", "+ ", "- ", " ", "-+", {}, "+ ", "- "}),
+    [](const ::testing::TestParamInfo<WealthPreparationCase>& p) { return p.param.name; });
 
 TEST_F(WealthDirectTest, TheScreenShowsTheMembersTheirDutyAndState) {
   Station& st = family(finished("+ ", "- "));
@@ -146,7 +151,7 @@ TEST_F(WealthDirectTest, APendingWealthReturnIsRefusedAndTheChoiceEnds) {
   direct(st, "2x");
 
   EXPECT_NE(waiting_at("¡ PATRIMONIO SIN ACABAR !. Pulse una tecla ..."), nullptr);
-  EXPECT_EQ(all_waiting_at(kChoice).size(), 1u);
+  EXPECT_EQ(all_waiting_at(kWealthChoice).size(), 1u);
   EXPECT_EQ(waiting_at(kPrepare), nullptr);
   EXPECT_TRUE(files().empty());
 }

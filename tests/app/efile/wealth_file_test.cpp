@@ -26,13 +26,14 @@ using app::efile::RecordOut;
 using app::efile::Written;
 
 // Page 2 on three sheets, each marked with the sheet the envelope asked for.
-void three_sheets(Declaration& d, RecordOut& out) {
+void page2_on_three_sheets(Declaration& d, RecordOut& out) {
   if (d.MPAGACTU == 1) d.MPAGCOMP = 3;
   out.bytes += std::to_string(d.MPAGACTU);
   out.bytes.append(1485 - 18 - 1, ' ');
 }
 
-std::vector<PageSpec> pages_with(std::initializer_list<std::pair<std::string_view, app::efile::PageWriter>> replaced) {
+std::vector<PageSpec> wealth_pages_with(
+    std::initializer_list<std::pair<std::string_view, app::efile::PageWriter>> replaced) {
   std::vector<PageSpec> pages(app::efile::wealth_pages().begin(), app::efile::wealth_pages().end());
   for (PageSpec& p : pages)
     for (const auto& [code, writer] : replaced)
@@ -111,7 +112,7 @@ TEST_F(WealthFileTest, AReturnOfIdentificationSummaryAndLiquidationOnly) {
   app::test::Station& st = prepared({1, 9, 10});
   st.s.MMEMLENGU = "C";
   st.s.MMEMNIFSOF = "B1234567X";
-  ASSERT_EQ(write(st, pages_with({})), Written::kYes);
+  ASSERT_EQ(write(st, wealth_pages_with({})), Written::kYes);
   EXPECT_EQ(disco, "\\AEAT\\714\\714005_1.PAT");
   EXPECT_EQ(listed(), std::vector<std::string>{"\\AEAT\\714\\714005_1.PAT"});
 
@@ -129,7 +130,7 @@ TEST_F(WealthFileTest, AReturnOfIdentificationSummaryAndLiquidationOnly) {
 
 TEST_F(WealthFileTest, EveryPageUnderItsNumberAndAPageOverItsSheets) {
   app::test::Station& st = prepared({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-  ASSERT_EQ(write(st, pages_with({{"2 ", three_sheets}})), Written::kYes);
+  ASSERT_EQ(write(st, wealth_pages_with({{"2 ", page2_on_three_sheets}})), Written::kYes);
   const std::vector<std::string> recs = records(lines_of(file()));
   EXPECT_EQ(recs,
             (std::vector<std::string>{"01 :809", "02 :1485", "02C:1485", "02C:1485", "03 :1731", "04 :2146", "05 :2083",
@@ -151,7 +152,7 @@ TEST_F(WealthFileTest, TheEraseAnswerLeavesOnlyThisRunsFileListed) {
     t.close();
   }
   app::test::Station& st = prepared({1, 9, 10});
-  ASSERT_EQ(write(st, pages_with({}), PrepRun{.MCANTIDAD = 1, .MCANTIDEC = 0, .M_COPIA = "+"}), Written::kYes);
+  ASSERT_EQ(write(st, wealth_pages_with({}), PrepRun{.MCANTIDAD = 1, .MCANTIDEC = 0, .M_COPIA = "+"}), Written::kYes);
   EXPECT_FALSE(fs::exists(old_file));
   EXPECT_TRUE(fs::exists(income));  // a form-100 file is never erased by the wealth list
   EXPECT_TRUE(fs::exists(path("RENTA15.DBF")));

@@ -13,25 +13,20 @@
 
 #include "../calc/calc_test_support.hpp"
 #include "app/efile/wealth_pages.hpp"
+#include "record_test_support.hpp"
 #include "support/golden.hpp"
 #include "xbase/num/date.hpp"
 
 namespace app::efile {
 namespace {
 
+using app::efile::test::blanks;
+using app::efile::test::record_at;
+using app::efile::test::zeros;
 using calc::test::CalcOffice;
 using test_support::FamilyBuilder;
 
-constexpr std::size_t kLength = 791;  // the field part: 809 less tags and indicator
-
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-std::string zeros(int n) { return std::string(static_cast<std::size_t>(n), '0'); }
-
-// Bytes `width` from record position `pos` of a record that begins with its tag
-// and indicator.
-std::string at(const std::string& rec, int pos, int width) {
-  return rec.substr(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(width));
-}
+constexpr std::size_t kWealthPage1Length = 791;  // the field part: 809 less tags and indicator
 
 // Family 7: the declarant living in Madrid (region 12) with a spouse who files,
 // a representative, and a community-property regime.
@@ -85,24 +80,24 @@ std::string record(const std::function<void(FamilyBuilder&)>& setup, const std::
   d.M_DISCO = "\\AEAT\\714\\714007_" + mdeclar + ".PAT";
   RecordOut out;
   IMPPA1(d, out);
-  EXPECT_EQ(out.bytes.size(), kLength);
+  EXPECT_EQ(out.bytes.size(), kWealthPage1Length);
   EXPECT_TRUE(out.overflows.empty());
   // The family table is left on the family record.
   EXPECT_EQ(o.s.areas.current().recno(), static_cast<std::uint32_t>(o.s.MREGISLIS));
   return "<T71401> " + out.bytes;
 }
 
-struct Case {
+struct WealthPage1Case {
   const char* name;
   std::function<void(FamilyBuilder&)> setup;
   std::vector<std::pair<int, std::string>> fields;  // record position, bytes
   std::string mdeclar = "1";
 };
 
-void expect_fields(const Case& c) {
+void expect_fields(const WealthPage1Case& c) {
   const std::string rec = record(c.setup, c.mdeclar);
   for (const auto& [pos, bytes] : c.fields)
-    EXPECT_EQ(at(rec, pos, static_cast<int>(bytes.size())), bytes) << c.name << ", position " << pos;
+    EXPECT_EQ(record_at(rec, pos, bytes.size()), bytes) << c.name << ", position " << pos;
 }
 
 TEST(WealthPage1, AResidentDeclarantIsWrittenWhole) {
@@ -146,8 +141,7 @@ TEST(WealthPage1, AResidentDeclarantIsWrittenWhole) {
                 "2016" +
                 blanks(34)},
   };
-  for (const auto& [pos, bytes] : fields)
-    EXPECT_EQ(at(rec, pos, static_cast<int>(bytes.size())), bytes) << "position " << pos;
+  for (const auto& [pos, bytes] : fields) EXPECT_EQ(record_at(rec, pos, bytes.size()), bytes) << "position " << pos;
   test_support::expect_golden("efile", "T71401.rec", rec.substr(9));
 }
 
@@ -162,7 +156,7 @@ TEST(WealthPage1, NamesSplitIntoSurnamesAndGivenName) {
       resident_couple(f);
       f.declarant(name, "12345678Z");
     });
-    EXPECT_EQ(at(rec, 19, 45), c.second) << name;
+    EXPECT_EQ(record_at(rec, 19, 45), c.second) << name;
   }
 }
 
@@ -172,7 +166,7 @@ TEST(WealthPage1, ObligationDecidesAddressFlagsAndRegion) {
   const std::string abroad_rest = "RUE DE LA PAIX 12 3 B" + blanks(29) + blanks(40) + "PARIS" + blanks(25) +
                                   blanks(100) + "75001" + blanks(5) + "ILE DE FRANCE" + blanks(17) + blanks(30) + "FR" +
                                   blanks(45);
-  const std::vector<Case> cases{
+  const std::vector<WealthPage1Case> cases{
       {"non-resident, real",
        [](FamilyBuilder& f) { living_abroad(f, "1"); },
        {{66, abroad_address}, {311, abroad_rest}, {648, "100"}, {687, "00"}}},
@@ -197,11 +191,11 @@ TEST(WealthPage1, ObligationDecidesAddressFlagsAndRegion) {
        },
        {{66, "CL   00000MAYOR"}, {311, blanks(50)}, {648, "100"}, {687, "00"}}},
   };
-  for (const Case& c : cases) expect_fields(c);
+  for (const WealthPage1Case& c : cases) expect_fields(c);
 }
 
 TEST(WealthPage1, HouseNumbersAndTelephonesOfTheAddressInSpain) {
-  const std::vector<Case> cases{
+  const std::vector<WealthPage1Case> cases{
       {"kilometre",
        [](FamilyBuilder& f) {
          resident_couple(f);
@@ -221,7 +215,7 @@ TEST(WealthPage1, HouseNumbersAndTelephonesOfTheAddressInSpain) {
        },
        {{126, "OTR00000   "}, {284, zeros(27)}}},
   };
-  for (const Case& c : cases) expect_fields(c);
+  for (const WealthPage1Case& c : cases) expect_fields(c);
 }
 
 TEST(WealthPage1, DisabilityIsWrittenOnlyInTheRegionsThatAllowIt) {
@@ -238,13 +232,13 @@ TEST(WealthPage1, DisabilityIsWrittenOnlyInTheRegionsThatAllowIt) {
       resident_couple(f);
       f.set_person(1, "DECLADIS", c.declad).set_person(1, "COMUNIDAD", c.region);
     });
-    EXPECT_EQ(at(rec, 64, 2), c.written) << c.declad << " in " << c.region;
-    EXPECT_EQ(at(rec, 687, 2), c.region_field);
+    EXPECT_EQ(record_at(rec, 64, 2), c.written) << c.declad << " in " << c.region;
+    EXPECT_EQ(record_at(rec, 687, 2), c.region_field);
   }
 }
 
 TEST(WealthPage1, RegimeQuotaReferenceAndTheSpousesOwnRecord) {
-  const std::vector<Case> cases{
+  const std::vector<WealthPage1Case> cases{
       {"separate property",
        [](FamilyBuilder& f) {
          resident_couple(f);
@@ -290,9 +284,9 @@ TEST(WealthPage1, RegimeQuotaReferenceAndTheSpousesOwnRecord) {
          "0"}},
        "2"},
   };
-  for (const Case& c : cases) expect_fields(c);
+  for (const WealthPage1Case& c : cases) expect_fields(c);
   const std::string rec = record(resident_couple, "1", "-");
-  EXPECT_EQ(at(rec, 653, 20), blanks(20));
+  EXPECT_EQ(record_at(rec, 653, 20), blanks(20));
 }
 
 }  // namespace

@@ -15,21 +15,19 @@
 #include "app/shell/tables.hpp"
 #include "record_test_support.hpp"
 #include "support/golden.hpp"
+#include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 
 namespace app::efile {
 namespace {
 
 using app::efile::test::cents;
-using app::efile::test::D;
+using app::efile::test::field_at;
+using app::efile::test::kAccount;
+using app::efile::test::payment;
+using test_support::dec;
 using calc::test::CalcOffice;
 using xb::Decimal;
-
-constexpr const char* kAccount = "9121000418450200051332";
-std::string payment(const std::string& account) { return "ES" + account + std::string(10, ' '); }
-
-// Bytes `width` from record position `pos` (the field part begins at 10).
-std::string at(const std::string& fields, std::size_t pos, std::size_t width) { return fields.substr(pos - 10, width); }
 
 // n euros and n % 100 cents (n = 34 gives 34.34).
 Decimal slot_value(long long n) { return Decimal(n * 100 + n % 100) / 100; }
@@ -53,7 +51,7 @@ struct WealthSummaryTest : ::testing::Test {
     ASSERT_TRUE(find_person(o.s, declanum));
     xb::WorkArea& a = o.s.areas.current();
     ASSERT_TRUE(a.lock_record());
-    a.set_number("CUOTAEFE", D(paid));
+    a.set_number("CUOTAEFE", dec(paid));
     a.commit();
     a.unlock_record();
   }
@@ -86,13 +84,13 @@ TEST_F(WealthSummaryTest, TheSummaryRecordMatchesItsGoldenFile) {
   for (Decimal* v :
        {&o.s.MTOTBIE, &o.s.MBASIMP, &o.s.MDEDGEN, &o.s.MBASLIQ, &o.s.MSUMVIVHAB, &o.s.MSUMVIVEXE, &o.s.MBIENEXTR})
     *v = slot_value(n++);
-  o.s.A_LIQUIPAT[24] = D("-24.24");
+  o.s.A_LIQUIPAT[24] = dec("-24.24");
   const std::string r = fields(IMPPA9, 5, "1");
   ASSERT_EQ(r.size(), 390u);
-  EXPECT_EQ(at(r, 36, 13), cents(707));  // classes 3 and 4 together
-  EXPECT_EQ(at(r, 49, 13), cents(606));  // class 5 is not in its order
-  EXPECT_EQ(at(r, 257, 13) + at(r, 270, 13), cents(10101) + cents(2323));
-  EXPECT_EQ(at(r, 348, 52), cents(505) + cents(-2424) + cents(1313) + cents(10707));
+  EXPECT_EQ(field_at(r, 36, 13), cents(707));  // classes 3 and 4 together
+  EXPECT_EQ(field_at(r, 49, 13), cents(606));  // class 5 is not in its order
+  EXPECT_EQ(field_at(r, 257, 13) + field_at(r, 270, 13), cents(10101) + cents(2323));
+  EXPECT_EQ(field_at(r, 348, 52), cents(505) + cents(-2424) + cents(1313) + cents(10707));
   test_support::expect_golden("efile", "T71409.rec", r);
 }
 
@@ -103,13 +101,13 @@ TEST_F(WealthSummaryTest, TheLiquidationRecordMatchesItsGoldenFile) {
         &o.s.MPARINT, &o.s.MSUMCUO,   &o.s.MDEDEXC,   &o.s.MDEDLIM,    &o.s.MCUOEFE, &o.s.MCUOEXT,   &o.s.MPOREXT,
         &o.s.MDEDEXT, &o.s.MBASCEU,   &o.s.MPORCEU,   &o.s.MDEDCEU,    &o.s.MCUOMIN, &o.s.MCUOBONIF, &o.s.MCUOING})
     *v = slot_value(1001 * n++);
-  o.s.MCUOEFE = D("12.35");
-  o.s.MBASLIQ = D("1000.00");
-  o.s.MCUOING = D("1000.00");
+  o.s.MCUOEFE = dec("12.35");
+  o.s.MBASLIQ = dec("1000.00");
+  o.s.MCUOING = dec("1000.00");
   const std::string r = fields(IMPPA10, 5, "1", "300.00");
   ASSERT_EQ(r.size(), 303u);
-  EXPECT_EQ(at(r, 153, 17), cents(1235) + "0124");  // 1.235 % rounds to 1.24 %
-  EXPECT_EQ(at(r, 274, 39), cents(100000) + cents(30000) + cents(70000));
+  EXPECT_EQ(field_at(r, 153, 17), cents(1235) + "0124");  // 1.235 % rounds to 1.24 %
+  EXPECT_EQ(field_at(r, 274, 39), cents(100000) + cents(30000) + cents(70000));
   test_support::expect_golden("efile", "T71410.rec", r);
 }
 
@@ -127,9 +125,9 @@ TEST_F(WealthSummaryTest, TheQuotaAlreadyPaidIsDeductedWithoutGoingBelowZero) {
       {"-5.00", "1000.00", 0, 0},         // a negative entry counts as nothing paid
   };
   for (const Case& c : cases) {
-    o.s.MCUOING = D(c.quota);
+    o.s.MCUOING = dec(c.quota);
     const std::string r = fields(IMPPA10, 5, "1", c.paid);
-    EXPECT_EQ(at(r, 287, 26), cents(c.written_paid) + cents(c.left)) << c.paid;
+    EXPECT_EQ(field_at(r, 287, 26), cents(c.written_paid) + cents(c.left)) << c.paid;
   }
 }
 
@@ -150,12 +148,12 @@ TEST_F(WealthSummaryTest, TheAverageRateIsWrittenOnlyWithTaxAbroad) {
       {"1.00", "0", "200.00", "100.00", "9999", true},  // 200 % does not fit
   };
   for (const Case& c : cases) {
-    o.s.MCUOEXT = D(c.abroad);
-    o.s.MPOREXT = D(c.share);
-    o.s.MCUOEFE = D(c.quota);
-    o.s.MBASLIQ = D(c.base);
+    o.s.MCUOEXT = dec(c.abroad);
+    o.s.MPOREXT = dec(c.share);
+    o.s.MCUOEFE = dec(c.quota);
+    o.s.MBASLIQ = dec(c.base);
     const RecordOut out = write(IMPPA10, 6, "1");
-    EXPECT_EQ(at(out.bytes, 166, 4), c.rate) << c.quota << "/" << c.base;
+    EXPECT_EQ(field_at(out.bytes, 166, 4), c.rate) << c.quota << "/" << c.base;
     EXPECT_EQ(out.overflows.size(), c.overflow ? 1u : 0u) << c.quota << "/" << c.base;
   }
 }
@@ -182,22 +180,22 @@ TEST_F(WealthSummaryTest, ThePaymentFollowsTheAmountLeftAndTheAccount) {
       {6, "1", "1000.00", "1000.00", cents(0) + cents(0) + "0" + zeros + "1"},
   };
   for (const Case& c : cases) {
-    o.s.MCUOING = D(c.quota);
+    o.s.MCUOING = dec(c.quota);
     const std::string r = fields(IMPPAD, c.family, c.declar, c.paid);
     ASSERT_EQ(r.size(), 127u);
-    EXPECT_EQ(at(r, 62, 13), cents((D(c.quota) * 100).to_int()));
-    EXPECT_EQ(at(r, 75, 62), c.expected) << c.family << "/" << c.declar << " " << c.paid << " " << c.quota;
+    EXPECT_EQ(field_at(r, 62, 13), cents((dec(c.quota) * 100).to_int()));
+    EXPECT_EQ(field_at(r, 75, 62), c.expected) << c.family << "/" << c.declar << " " << c.paid << " " << c.quota;
   }
 }
 
 TEST_F(WealthSummaryTest, ThePaymentRecordMatchesItsGoldenFile) {
-  o.s.MTOTBIE = D("812345.67");
-  o.s.MBASIMP = D("712345.67");
-  o.s.MBASLIQ = D("012345.67");
-  o.s.MCUOINT = D("1234.56");
-  o.s.MCUOING = D("1034.56");
+  o.s.MTOTBIE = dec("812345.67");
+  o.s.MBASIMP = dec("712345.67");
+  o.s.MBASLIQ = dec("012345.67");
+  o.s.MCUOINT = dec("1234.56");
+  o.s.MCUOING = dec("1034.56");
   const std::string r = fields(IMPPAD, 5, "1", "34.56");
-  EXPECT_EQ(at(r, 75, 26), cents(100000) + cents(100000));
+  EXPECT_EQ(field_at(r, 75, 26), cents(100000) + cents(100000));
   // The family table is left selected, on the declarant's record.
   EXPECT_EQ(o.s.areas.selected(), kAreaLista);
   EXPECT_EQ(o.s.areas.current().number("DECLANUM"), Decimal(1));

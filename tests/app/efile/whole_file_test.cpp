@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 using app::test::Station;
 using test_support::OfficeBuilder;
 
-constexpr const char* kMark = "¿ MARCAR COMO IMPRESA LA DECLARACION PROCESADA ?";
+using app::efile::test::kMark;
 
 class WholeFileTest : public app::test::IncomeFixture {
  protected:
