@@ -86,7 +86,7 @@ struct Facts {
 struct Expected {
   Values liqui{}, od{}, apl{}, pages{};  // A_LIQUI, A_OD_BASE, A_DED_APL, A_PAGINA
 };
-struct Case {
+struct DeductionCase {
   const char* what;
   Facts in;
   Expected out;
@@ -105,8 +105,8 @@ Session& run(test::CalcSession& session, const Facts& in) {
   return s;
 }
 
-void check(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
+void check(const std::vector<DeductionCase>& cases) {
+  for (const DeductionCase& c : cases) {
     SCOPED_TRACE(c.what);
     test::CalcSession session;
     const Session& s = run(session, c.in);

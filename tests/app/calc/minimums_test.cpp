@@ -17,12 +17,12 @@ using xb::Decimal;
 using namespace xb::literals;
 using Slots = std::map<int, Decimal>;
 
-Date born(int year) { return Date::from_ymd(year, 6, 1); }
+Date born_on_june_1(int year) { return Date::from_ymd(year, 6, 1); }
 
 Relative child(int year, const char* whose = "0", const char* kind = "0") {
   Relative r;
   r.listed = true;
-  r.born = born(year);
+  r.born = born_on_june_1(year);
   r.whose = whose;
   r.kind = kind;
   return r;
@@ -30,7 +30,7 @@ Relative child(int year, const char* whose = "0", const char* kind = "0") {
 
 MinimumFacts person(int year, const char* digit = "1") {
   MinimumFacts f;
-  f.born = born(year);
+  f.born = born_on_june_1(year);
   f.person = digit;
   return f;
 }
@@ -63,7 +63,7 @@ TEST(Minimums, PersonalFamilyAndDisability) {
   MinimumFacts couple = person(1980);
   couple.joint = true;
   couple.spouse = "+";
-  couple.spouse_born = born(1945);
+  couple.spouse_born = born_on_june_1(1945);
   couple.spouse_disability = "1";
   MinimumFacts single_parent = person(1980);
   single_parent.joint = true;
@@ -71,7 +71,7 @@ TEST(Minimums, PersonalFamilyAndDisability) {
   MinimumFacts four = person(1970);
   four.joint = true;
   four.spouse = "+";
-  four.spouse_born = born(1970);
+  four.spouse_born = born_on_june_1(1970);
   four.children = {child(2000), child(2005), child(2008), child(2011)};
   MinimumFacts twins = person(1980);
   twins.children[0] = child(2010, "1");

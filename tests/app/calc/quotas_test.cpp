@@ -10,13 +10,15 @@
 #include <string>
 
 #include "calc_test_support.hpp"
+#include "support/values.hpp"
 
 namespace app::calc {
 namespace {
 
+using test_support::dec;
 using xb::Decimal;
 
-struct Case {
+struct QuotaCase {
   const char* what;
   int community;
   std::map<int, const char*> in;   // A_LIQUI slots set before
@@ -26,12 +28,10 @@ struct Case {
   const char* rate_c;
 };
 
-Decimal dec(const char* text) { return *Decimal::parse(text); }
-
 TEST(FullQuotas, FromTheBasesToTheQuotasAndAverageRates) {
   // 30,000.00 through the state scale: 2,112.75 + 9,800.00 x 15 % = 3,582.75;
   // the minimum 5,550.00 x 9.5 % = 527.25. Cantabria (6) has the state brackets.
-  const Case cases[] = {
+  const QuotaCase cases[] = {
       {"one base, Cantabria",
        6,
        {{34, "30000.00"}, {118, "5550.00"}, {177, "5550.00"}, {39, "10000.00"}},
@@ -93,7 +93,7 @@ TEST(FullQuotas, FromTheBasesToTheQuotasAndAverageRates) {
        {},
        "0", "0", "0"},
   };
-  for (const Case& c : cases) {
+  for (const QuotaCase& c : cases) {
     SCOPED_TRACE(c.what);
     test::CalcSession session;
     Session& s = session.s;

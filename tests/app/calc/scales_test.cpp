@@ -6,13 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "support/values.hpp"
+
 namespace app::calc {
 namespace {
 
+using test_support::dec;
 using xb::Decimal;
 using namespace xb::literals;
-
-Decimal dec(const char* text) { return *Decimal::parse(text); }
 
 // The general scale of a row below: 0 the state scale, else a community code.
 IncomeScale scale_of(int code) { return code == 0 ? state_scale() : *regional_scale(code); }

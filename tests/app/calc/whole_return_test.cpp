@@ -42,7 +42,7 @@ void expect_slots(const Session& s, const std::vector<Slot>& slots) {
   for (const Slot& e : slots) EXPECT_EQ(slot(s, e.n), e.want) << "slot [" << e.n << "]";
 }
 
-Date born(int year) { return Date::from_ymd(year, 6, 15); }
+Date born_on_june_15(int year) { return Date::from_ymd(year, 6, 15); }
 
 // ---------------------------------------------------------------------------
 // 1. A single wage earner in Andalucía (community 1), born 1975, no children,
@@ -109,8 +109,8 @@ Date born(int year) { return Date::from_ymd(year, 6, 15); }
 TEST(WholeReturn, SingleWageEarnerInAndalucia) {
   CalcOffice o;
   o.b.family(31).declarant("MORENO RUIZ, ELENA", "12345678Z").region(1)
-      .set("DECLANAC", born(1975))
-      .set_person(1, "DECLANAC", born(1975))
+      .set("DECLANAC", born_on_june_15(1975))
+      .set_person(1, "DECLANAC", born_on_june_15(1975))
       .set_person(1, "BASEGEN", "24822.10")  // as the first finishing pass stores them
       .set_person(1, "BASEESP", "351.00")
       .set_person(1, "RETENCION", "4266.50")
@@ -232,16 +232,16 @@ TEST(WholeReturn, MarriedCoupleWithTwoChildrenJointlyAndSeparately) {
       .child(1, "SERRANO CANO, LUCIA", /*files=*/false)
       .child(2, "SERRANO CANO, HUGO", /*files=*/false)
       .region(12)
-      .set("DECLANAC", born(1978))
-      .set("CONYUNAC", born(1980))
-      .set("HIJO1NAC", born(2010)).set("HIJO1CON", "0").set("HIJO1FAM", "0")
-      .set("HIJO2NAC", born(2013)).set("HIJO2CON", "0").set("HIJO2FAM", "0")
+      .set("DECLANAC", born_on_june_15(1978))
+      .set("CONYUNAC", born_on_june_15(1980))
+      .set("HIJO1NAC", born_on_june_15(2010)).set("HIJO1CON", "0").set("HIJO1FAM", "0")
+      .set("HIJO2NAC", born_on_june_15(2013)).set("HIJO2CON", "0").set("HIJO2FAM", "0")
       // The first finishing pass's figures of each return, on its record.
       .set("BASEGEN", "39674.12").set("BASEESP", "701.02").set("RETENCION", "5503.20")
-      .set_person(1, "DECLANAC", born(1978)).set_person(1, "CONYUNAC", born(1980))
+      .set_person(1, "DECLANAC", born_on_june_15(1978)).set_person(1, "CONYUNAC", born_on_june_15(1980))
       .set_person(1, "BASEGEN", "26095.00").set_person(1, "BASEESP", "350.51")
       .set_person(1, "RETENCION", "4566.60")
-      .set_person(2, "DECLANAC", born(1980)).set_person(2, "CONYUNAC", born(1978))
+      .set_person(2, "DECLANAC", born_on_june_15(1980)).set_person(2, "CONYUNAC", born_on_june_15(1978))
       .set_person(2, "BASEGEN", "11579.12").set_person(2, "BASEESP", "350.51")
       .set_person(2, "RETENCION", "936.60");
   o.b.item(32, 1, "A ").valor(4, "30000.00").valor(10, "1905.00").valor(2, "4500.00");
@@ -400,8 +400,8 @@ TEST(WholeReturn, ADeletedChildRecordCountsTheChildWithNoBaseOfItsOwn) {
       .declarant("ROMERO LUNA, ANDRES", "12345678Z")
       .spouse("PARDO REY, SARA", "87654321X")
       .child(1, "ROMERO PARDO, IRENE", /*files=*/true, "11111111H")
-      .set("DECLANAC", born(1975)).set("CONYUNAC", born(1976))
-      .set("HIJO1NAC", born(2005)).set("HIJO1CON", "0").set("HIJO1FAM", "0")
+      .set("DECLANAC", born_on_june_15(1975)).set("CONYUNAC", born_on_june_15(1976))
+      .set("HIJO1NAC", born_on_june_15(2005)).set("HIJO1CON", "0").set("HIJO1FAM", "0")
       .set_person(3, "BASEGEN", "9000.00");
   o.b.family(42)
       .declarant("NIETO MAS, LAURA", "22222222J")

@@ -10,6 +10,7 @@
 #include "app/data/screen_texts.hpp"
 #include "app/data/shipped_data.hpp"
 #include "app/data/table_layouts.hpp"
+#include "support/shipped_files.hpp"
 #include "support/temp_dir.hpp"
 #include "xbase/dbf/table.hpp"
 
@@ -17,8 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::TempDir;
-
-fs::path data_dir() { return fs::path(QUIRMEDA_FIXTURES).parent_path().parent_path() / "data"; }
 
 std::string joined(const std::vector<app::SourceProblem>& problems) {
   std::string s;
@@ -261,7 +260,7 @@ TEST(LayoutCheck, NamesTheFieldThatIsOutOfPlace) {
 class BuildFromSources : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const auto& entry : fs::directory_iterator(data_dir()))
+    for (const auto& entry : fs::directory_iterator(test_support::data_sources_dir()))
       fs::copy_file(entry.path(), src_.file(entry.path().filename().string()));
   }
   void append(const std::string& name, const std::string& text) {

@@ -14,17 +14,15 @@
 #include "app/data/product_lines.hpp"
 #include "app/data/rate_table.hpp"
 #include "app/data/shipped_data.hpp"
+#include "support/shipped_files.hpp"
 #include "support/temp_dir.hpp"
 #include "xbase/workarea/work_area.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace xb::literals;
 using xb::Decimal;
 using test_support::TempDir;
-
-fs::path data_dir() { return fs::path(QUIRMEDA_FIXTURES).parent_path().parent_path() / "data"; }
 
 // Anexo II lists 86 activities. Three epigraphs carry two activities each (453, 659.4 and
 // 691.9): an epigraph finds one row, so only the first of each pair is shipped. The 83
@@ -51,7 +49,7 @@ class RentablaData : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = std::make_unique<TempDir>();
-    app::build_shipped_data(data_dir(), dir_->path());
+    app::build_shipped_data(test_support::data_sources_dir(), dir_->path());
   }
   static void TearDownTestSuite() { dir_.reset(); }
 

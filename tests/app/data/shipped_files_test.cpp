@@ -14,6 +14,7 @@
 #include "app/data/screen_texts.hpp"
 #include "app/data/shipped_data.hpp"
 #include "app/data/table_layouts.hpp"
+#include "support/shipped_files.hpp"
 #include "support/temp_dir.hpp"
 #include "xbase/dbf/table.hpp"
 #include "xbase/mem/mem_file.hpp"
@@ -24,15 +25,12 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::TempDir;
 
-// data/ of the source tree (the fixtures folder is tests/fixtures).
-fs::path data_dir() { return fs::path(QUIRMEDA_FIXTURES).parent_path().parent_path() / "data"; }
-
 // The files are built once, from the real sources, for all the tests of this file.
 class ShippedFiles : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = std::make_unique<TempDir>();
-    app::build_shipped_data(data_dir(), dir_->path());
+    app::build_shipped_data(test_support::data_sources_dir(), dir_->path());
   }
   static void TearDownTestSuite() { dir_.reset(); }
   static std::string file(const std::string& name) { return dir_->file(name); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../income/income_test_support.hpp"
+#include "printed_lines.hpp"
 #include "app/shell/menus.hpp"
 #include "support/office_builder.hpp"
 #include "support/temp_dir.hpp"
@@ -19,19 +20,9 @@
 
 namespace {
 
+using app::test::line_of;
+using app::test::lines_of;
 using app::test::Station;
-
-std::vector<std::string> lines_of(const std::string& file) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at <= file.size()) {
-    const std::size_t end = file.find("\r\n", at);
-    lines.push_back(file.substr(at, end == std::string::npos ? std::string::npos : end - at));
-    if (end == std::string::npos) break;
-    at = end + 2;
-  }
-  return lines;
-}
 
 // The sheets of page `page` ("4"): the lines from each of its headings to the
 // next heading.
@@ -48,12 +39,6 @@ std::vector<std::vector<std::string>> sheets(const std::vector<std::string>& lin
     if (in) found.back().push_back(l);
   }
   return found;
-}
-
-std::string line_of(const std::vector<std::string>& lines, const std::string& caption, int n = 0) {
-  for (const std::string& l : lines)
-    if (l.find(caption) != std::string::npos && n-- == 0) return l;
-  return {};
 }
 
 std::string cut(const std::string& line, int col, int width = 11) {

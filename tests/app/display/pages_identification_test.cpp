@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../income/income_test_support.hpp"
+#include "printed_lines.hpp"
 #include "app/shell/menus.hpp"
 #include "support/captured_port.hpp"
 #include "support/office_builder.hpp"
@@ -19,6 +20,8 @@
 
 namespace {
 
+using app::test::line_of;
+using app::test::lines_of;
 using app::test::Shot;
 using app::test::Station;
 
@@ -47,16 +50,7 @@ class IdentificationPagesTest : public app::test::IncomeFixture {
   // Member 1's page `code` printed to the text file; its lines.
   std::vector<std::string> printed(Station& st, const std::string& code) {
     run(st, "51+" + code + "---", [&st] { app::family_menu(st.s); });
-    std::vector<std::string> lines;
-    const std::string file = read("VISRENTA.TXT");
-    std::size_t at = 0;
-    while (at <= file.size()) {
-      const std::size_t end = file.find("\r\n", at);
-      lines.push_back(file.substr(at, end == std::string::npos ? std::string::npos : end - at));
-      if (end == std::string::npos) break;
-      at = end + 2;
-    }
-    return lines;
+    return lines_of(read("VISRENTA.TXT"));
   }
 
   // Member 1's page `code` on the screen, `keys` at its pauses.
@@ -66,13 +60,6 @@ class IdentificationPagesTest : public app::test::IncomeFixture {
 
   test_support::TempDir tools;
 };
-
-// The `n`-th line (from 0) holding `caption`; empty when there is none.
-std::string line_of(const std::vector<std::string>& lines, const std::string& caption, int n = 0) {
-  for (const std::string& l : lines)
-    if (l.find(caption) != std::string::npos && n-- == 0) return l;
-  return {};
-}
 
 // What stands at column `col` of a printed line, `width` characters, trimmed.
 std::string at(const std::string& line, int col, int width = 11) {

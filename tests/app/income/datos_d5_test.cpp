@@ -30,6 +30,7 @@ namespace {
 using app::income::LeftField;
 using app::income::YieldShown;
 using app::test::amount_at;
+using app::test::enters;
 using app::test::Shot;
 using app::test::Station;
 using namespace xb::literals;
@@ -257,12 +258,6 @@ class DatosD5Test : public app::test::IncomeFixture {
       else if (shot->bells > first->bells) return true;
     }
     return false;
-  }
-
-  static std::string enters(int n) {
-    std::string keys;
-    for (int i = 0; i < n; ++i) keys += "{Enter}";
-    return keys;
   }
 };
 

@@ -29,11 +29,11 @@ using app::test::Shot;
 using app::test::Station;
 using namespace xb::literals;
 
-struct Place {
+struct AmountPlace {
   int value, row, col;
 };
-std::vector<Place> places(const DaLayout& l) {
-  std::vector<Place> out;
+std::vector<AmountPlace> places(const DaLayout& l) {
+  std::vector<AmountPlace> out;
   for (const DaRun& r : l.amounts)
     for (int v = r.first; v <= r.last; ++v) out.push_back({v, r.row + v - r.first, r.col});
   return out;
@@ -75,12 +75,12 @@ TEST(DaLayouts, EveryRegionCodeIsLaidOutOrLeftToTheDescription) {
     for (const Expected& x : expected)
       if (x.community == c) e = &x;
     ASSERT_NE(e, nullptr);
-    const std::vector<Place> p = places(*l);
+    const std::vector<AmountPlace> p = places(*l);
     EXPECT_EQ(static_cast<int>(p.size()), e->fields);
     EXPECT_EQ(l->n, e->n);
     std::set<int> values, rows;
     int last = 0;
-    for (const Place& x : p) {
+    for (const AmountPlace& x : p) {
       values.insert(x.value);
       rows.insert(x.row);
       last = std::max(last, x.row);
@@ -109,12 +109,12 @@ TEST(DaLayouts, TheBlocksFollowOneAnotherInThePageAndLeaveTheFieldsFree) {
     EXPECT_LE(xb::rtrim(heading).size(), 45u);
     // Under the amounts (67-77), beside them (56-66, where the sum line of the
     // next row may stand) and under the column-36 fields the captions are blank.
-    const std::vector<Place> p = places(l);
+    const std::vector<AmountPlace> p = places(l);
     for (int row = 7; row < 7 + l.block_lines - 1; ++row) {
       const std::string line = xb::padr(ca[static_cast<std::size_t>(l.block_offset + row - 6)], 78);
       EXPECT_EQ(line.substr(55), std::string(23, ' ')) << "row " << row;
       bool two = false;
-      for (const Place& x : p)
+      for (const AmountPlace& x : p)
         if (x.row == row && x.col == 36) {
           two = true;
           EXPECT_EQ(line.substr(35, 11), std::string(11, ' ')) << "row " << row;
@@ -291,7 +291,7 @@ TEST_P(DatosDaViewTest, TheAmountsAndTheSumLineStandWhereTheLayoutSays) {
   for (const Shot* shot : {confirm(), last_summary()}) {
     ASSERT_NE(shot, nullptr);
     const bool item = shot == confirm();
-    for (const Place& p : places(l)) {
+    for (const AmountPlace& p : places(l)) {
       const bool shown = item || p.value <= l.n;
       std::string want = shown ? "0.00" : "";
       for (const auto& [n, v] : k.values)

@@ -18,6 +18,7 @@
 #include "app/data/shipped_data.hpp"
 #include "app/income/section_menu.hpp"
 #include "income_test_support.hpp"
+#include "support/dates.hpp"
 #include "support/shipped_files.hpp"
 #include "xbase/num/date_format.hpp"
 
@@ -28,13 +29,13 @@ using app::income::F_REDUCI2;
 using app::income::F_REDUCIR;
 using app::income::Transfer;
 using app::test::amount_at;
+using app::test::blank_at;
 using app::test::Shot;
 using app::test::Station;
 using namespace xb::literals;
+using test_support::ymd;
 using xb::Date;
 using xb::Decimal;
-
-Date ymd(int y, int m, int d) { return Date::from_ymd(y, m, d); }
 
 // ---- Years -----------------------------------------------------------------------------
 
@@ -564,13 +565,6 @@ std::map<std::string, std::vector<std::string>> gain_pages() {
   std::map<std::string, std::vector<std::string>> pages;
   for (const app::ScreenText& t : source.records) pages[t.clave].push_back(t.texto);
   return pages;
-}
-
-// Blank on the caption of `page` from (row, col) for `width` columns.
-bool blank_at(const std::vector<std::string>& page, int row, int col, int width) {
-  const std::string line = page[static_cast<std::size_t>(row - 4)] + std::string(80, ' ');
-  return line.substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(width)) ==
-         std::string(static_cast<std::size_t>(width), ' ');
 }
 
 TEST(DatosH, TheCaptionsAreBlankWhereverTheScreensWrite) {

@@ -18,6 +18,7 @@
 #include "app/data/shipped_data.hpp"
 #include "app/income/section_menu.hpp"
 #include "income_test_support.hpp"
+#include "support/dates.hpp"
 #include "support/shipped_files.hpp"
 #include "xbase/num/date_format.hpp"
 
@@ -27,10 +28,9 @@ using app::test::amount_at;
 using app::test::Shot;
 using app::test::Station;
 using namespace xb::literals;
+using test_support::ymd;
 using xb::Date;
 using xb::Decimal;
-
-Date ymd(int y, int m, int d) { return Date::from_ymd(y, m, d); }
 
 TEST(DatosJ4, ThePeriodsDatesAreKeptAsDaysFromNewYear2015) {
   struct Case {

@@ -21,6 +21,7 @@
 namespace {
 
 using app::test::amount_at;
+using app::test::blank_at;
 using app::test::Shot;
 using app::test::Station;
 using xb::Decimal;
@@ -36,12 +37,6 @@ std::map<std::string, std::vector<std::string>> reduction_pages() {
   std::map<std::string, std::vector<std::string>> pages;
   for (const app::ScreenText& t : source.records) pages[t.clave].push_back(xb::padr(t.texto, 80));
   return pages;
-}
-
-bool blank_at(const std::vector<std::string>& page, int row, int col, int width) {
-  return xb::alltrim(page[static_cast<std::size_t>(row - 4)].substr(static_cast<std::size_t>(col - 1),
-                                                                    static_cast<std::size_t>(width)))
-      .empty();
 }
 
 TEST(DatosJ, TheCaptionPagesAreBlankUnderTheFields) {

@@ -21,6 +21,7 @@
 namespace {
 
 using app::test::amount_at;
+using app::test::enters;
 using app::test::Shot;
 using app::test::Station;
 using namespace xb::literals;
@@ -109,12 +110,6 @@ class DatosMTest : public app::test::IncomeFixture {
     return found;
   }
 };
-
-std::string enters(int n) {
-  std::string keys;
-  for (int i = 0; i < n; ++i) keys += "{Enter}";
-  return keys;
-}
 
 TEST_F(DatosMTest, ANewM4ItemAcrossBothPages) {
   Station& st = on_family();

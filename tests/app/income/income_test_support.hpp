@@ -64,4 +64,12 @@ class IncomeFixture : public RegisterFixture {
 // An amount field of the screens without its blanks.
 inline std::string amount_at(const Shot& shot, int row, int col) { return xb::alltrim(shot.at(row, col, 11)); }
 
+// Blank on the caption `page` of a screen-text source (its lines from screen
+// row 4) from (row, col) for `width` columns; past a line's end is blank.
+inline bool blank_at(const std::vector<std::string>& page, int row, int col, int width) {
+  const std::string line = page[static_cast<std::size_t>(row - 4)] + std::string(80, ' ');
+  return line.substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(width)) ==
+         std::string(static_cast<std::size_t>(width), ' ');
+}
+
 }  // namespace app::test

@@ -30,6 +30,9 @@
 
 namespace app::test {
 
+// The refusal shown while another workstation uses the office.
+inline const std::string kOtherUser = "¡ HAY OTRO USUARIO EN RED. NO PUEDE CONTINUAR";
+
 // The program's menu table with the maintenance entry in it.
 inline const Dispatch& maintenance_dispatch() {
   static const std::vector<EntryPoint> entries = [] {

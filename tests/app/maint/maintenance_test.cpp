@@ -19,10 +19,10 @@
 
 namespace {
 
+using app::test::kOtherUser;
 using app::test::Shot;
 using app::test::Station;
 
-const std::string kOtherUser = "¡ HAY OTRO USUARIO EN RED. NO PUEDE CONTINUAR";
 const std::string kContinue = "¿ CONTINUAR ? [ ]  [+] Sí / [-] Salir";
 const std::string kFamily = "¿ FAMILIA ?       (.) Buscar / (-) Salir /";
 const std::vector<std::string> kIndexes = {"RENTEXTO.NDX", "RENTA15.NDX", "IMPRE15.NDX", "PATRI15.NDX", "LISTA15.NDX"};

@@ -29,13 +29,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using app::test::kOtherUser;
 using app::test::Shot;
 using app::test::Station;
 using test_support::Fault;
 using test_support::FaultInjector;
 using test_support::FileOp;
 
-const std::string kOtherUser = "¡ HAY OTRO USUARIO EN RED. NO PUEDE CONTINUAR";
 const std::string kRepairsTitle = " FICHEROS REPARADOS Y AVISOS ";
 
 std::string work_of(std::string_view index) { return fs::path(index).replace_extension(".NTM").string(); }

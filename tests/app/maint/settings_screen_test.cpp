@@ -21,12 +21,6 @@ namespace {
 constexpr std::array<EntryPoint, 1> kEntries{{{"ENTRAMAN", maint::ENTRAMAN}}};
 const Dispatch kMaintenance{kEntries, {}};
 
-// The screen at one key wait, with the bells sounded until then.
-struct Shot {
-  con::Screen screen;
-  int bells;
-};
-
 // Keys of the edit pass: Enter over the fields above the one at `field` (0 the
 // work date, 4 the page length, 5 the bell, 6 confirm, 7 the cursor, 12 the language).
 std::string to_field(int field) {

@@ -21,7 +21,7 @@
 namespace app::test {
 namespace {
 
-constexpr const char* kCorrecto = "¿ CORRECTO ?  [ ]  [+] Revisar / [-] Salir";
+constexpr const char* kCorrectoOrLeave = "¿ CORRECTO ?  [ ]  [+] Revisar / [-] Salir";
 constexpr const char* kDone = "PROCESO TERMINADO, Pulse una tecla ...";
 constexpr const char* kNothing = "¡ NO HAY FACTURACION AUTOMATICA !, Pulse un tecla ...";
 constexpr const char* kTooHigh = "¡ NUMERO DE FACTURA DEMASIADO ALTO !";
@@ -153,7 +153,7 @@ TEST_F(NumberingTest, StartNumberNotAboveTheLastIsRefused) {
     if (!refused && shot.at(8, 40, 33) == "¡ NUMERO NO VALIDO !, anterior 41") refused = &shot;
   ASSERT_NE(refused, nullptr) << "no refusal of 41";
   EXPECT_EQ(xb::alltrim(refused->at(8, 29, 5)), "41");
-  const Shot* question = shot_with(seen, kCorrecto);
+  const Shot* question = shot_with(seen, kCorrectoOrLeave);
   ASSERT_NE(question, nullptr);
   EXPECT_EQ(xb::alltrim(question->at(8, 29, 40)), "42");  // the message is gone
   EXPECT_EQ(head_of(3, 2), "   010-05-16");
@@ -210,7 +210,7 @@ TEST_F(NumberingTest, ACounterMovedByAnotherStationMeanwhileStopsTheRun) {
   bool moved = false;
   const std::vector<Shot> seen =
       RegisterFixture::drive(st, "62{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}--+", [&](const Shot& shot) {
-        if (!moved && shot.prompt() == kCorrecto) {
+        if (!moved && shot.prompt() == kCorrectoOrLeave) {
           moved = true;
           Station& other = another_station();
           other.s.MMEMNUMERO = xb::Decimal(45);

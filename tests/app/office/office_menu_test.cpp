@@ -12,7 +12,7 @@
 namespace app::test {
 namespace {
 
-constexpr const char* kCorrecto = "¿ CORRECTO ?  [ ]  [+] Revisar / [-] Desechar Cambios";
+constexpr const char* kCorrectoOrDiscard = "¿ CORRECTO ?  [ ]  [+] Revisar / [-] Desechar Cambios";
 constexpr const char* kOpcion = "¿ OPCION ?";
 constexpr const char* kTitle61 = "6.1.- MODIFICAR CABECERA DE IMPRESOS";
 constexpr const char* kBusy = "¡ HAY OTRO USUARIO EN UTILIDADES DE DESPACHO !";
@@ -61,7 +61,7 @@ TEST_F(OfficeMenuTest, BlankAtOnceShowsTheValuesAndSavesThemUnchanged) {
   bool asked = false;
   std::optional<xb::MemVars> saved;
   const std::vector<Shot> seen = run_keys(st, "61{Enter}--+", [&](const Shot& shot) {
-    if (shot.prompt() == kCorrecto) {
+    if (shot.prompt() == kCorrectoOrDiscard) {
       asked = true;
       EXPECT_EQ(trimmed(shot.at(9, 21, 30)), value_of(original, "MMEMLINEA3"));
       EXPECT_EQ(shot.at(6, 54, 24), "EN FACTURA   EN CIRCULAR");
@@ -135,7 +135,7 @@ TEST_F(OfficeMenuTest, OneStationAtATimeInsideTheOfficeOptions) {
 
   std::vector<Shot> refused;
   run_keys(first, "61{Enter}--+", [&](const Shot& shot) {
-    if (refused.empty() && shot.prompt() == kCorrecto) refused = run_keys(second, "65{Enter}--+");
+    if (refused.empty() && shot.prompt() == kCorrectoOrDiscard) refused = run_keys(second, "65{Enter}--+");
   });
   ASSERT_FALSE(refused.empty());
   std::size_t message = 0;

@@ -16,15 +16,9 @@
 
 namespace {
 
+using app::test::cp;
+using app::test::enters;
 using app::test::Station;
-
-std::string enters(int n) {
-  std::string keys;
-  for (int i = 0; i < n; ++i) keys += "{Enter}";
-  return keys;
-}
-
-std::string cp(const std::string& utf8) { return xb::cp850::from_utf8(utf8).text; }
 
 // Keys of the new family of the scenario, up to "¿ CORRECTO ?".
 const std::string kNewFamilyPage =

@@ -17,11 +17,10 @@
 
 namespace {
 
+using app::test::cp;
+using app::test::pad;
 using app::test::Person;
 using app::test::Station;
-
-std::string cp(const std::string& utf8) { return xb::cp850::from_utf8(utf8).text; }
-std::string pad(const std::string& utf8, long width) { return xb::padr(cp(utf8), width); }
 
 class CoverPage2Test : public app::test::RegisterFixture {
  protected:

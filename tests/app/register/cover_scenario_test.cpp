@@ -19,16 +19,10 @@
 
 namespace {
 
+using app::test::cp;
+using app::test::enters;
+using app::test::pad;
 using app::test::Station;
-
-std::string enters(int n) {
-  std::string keys;
-  for (int i = 0; i < n; ++i) keys += "{Enter}";
-  return keys;
-}
-
-std::string cp(const std::string& utf8) { return xb::cp850::from_utf8(utf8).text; }
-std::string pad(const std::string& utf8, long width) { return xb::padr(cp(utf8), width); }
 
 // Page 1 of a new family after the period's keys, up to "¿ CORRECTO ?".
 std::string new_family_page(const std::string& period) {

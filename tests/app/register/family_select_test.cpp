@@ -364,10 +364,6 @@ TEST_F(FamilySelectTest, TwoStationsCreatingFamiliesAtOnceGetDifferentNumbers) {
   EXPECT_EQ(std::set<std::string>(numbers.begin(), numbers.end()).size(), numbers.size());
 }
 
-}  // namespace
-
-namespace {
-
 // What the options of the family menu saw of the region when they started.
 std::vector<long> regions_seen;
 
@@ -379,8 +375,6 @@ void wealth_entry(app::Session& s) { regions_seen.push_back(static_cast<long>(s.
 
 constexpr app::EntryPoint kRegionEntries[] = {{"ENTRAREN", spouse_calculation}, {"ENTRAPAT", wealth_entry}};
 
-}  // namespace
-
 TEST_F(FamilySelectTest, EveryOptionOfTheFamilyMenuStartsFromTheFamilysRegion) {
   Station& a = started();
   family_seven(a);
@@ -391,3 +385,5 @@ TEST_F(FamilySelectTest, EveryOptionOfTheFamilyMenuStartsFromTheFamilysRegion) {
   run(a, "23-", [&a] { app::family_menu(a.s); });
   EXPECT_EQ(regions_seen, (std::vector<long>{8, 8}));
 }
+
+}  // namespace

@@ -28,24 +28,13 @@
 #include "support/temp_dir.hpp"
 #include "xbase/cp850/cp850.hpp"
 #include "xbase/dbf/table.hpp"
+#include "xbase/num/strings.hpp"
 
 namespace app::test {
 
 // `n` characters of a UTF-8 row from column `c`; a text without its trailing blanks.
 using test_support::slice;
 using test_support::trimmed;
-
-// The screen at one key wait, with the bells sounded until then.
-struct Shot {
-  con::Screen screen;
-  int bells;
-  std::string at(int r, int c, int n) const { return test_support::at(screen, r, c, n); }
-  std::string row(int r) const { return test_support::row(screen, r); }
-  // The prompt line from column 4, without trailing blanks.
-  std::string prompt() const { return test_support::prompt_line(screen); }
-  // The same without the number read at columns 17-19 (family prompts).
-  std::string number_prompt() const { return trimmed(at(23, 4, 13) + "   " + at(23, 20, 59)); }
-};
 
 // From the family prompt, a new family as a user makes it: "+", page 1 typed (a
 // declarant alone), numbered with "+" (the next number), page 2 kept, then the
@@ -62,6 +51,17 @@ inline const std::string kCreateFamily =
     " "                                                    // page 2 kept
     "-"                                                    // family menu left
     "-";                                                   // family prompt left
+
+// `n` presses of Enter, as a key script types them.
+inline std::string enters(int n) {
+  std::string keys;
+  for (int i = 0; i < n; ++i) keys += "{Enter}";
+  return keys;
+}
+
+// A UTF-8 text in code page 850, as the tables store it; padded with blanks to `width`.
+inline std::string cp(const std::string& utf8) { return xb::cp850::from_utf8(utf8).text; }
+inline std::string pad(const std::string& utf8, long width) { return xb::padr(cp(utf8), width); }
 
 // One record of LISTA15 as the test writes it: field name and text (numbers as
 // text too, set through set_number).

@@ -8,13 +8,14 @@
 #include "app/shell/toolkit_test_support.hpp"
 #include "console/keys.hpp"
 #include "console/scripted_backend.hpp"
+#include "support/dates.hpp"
 
 namespace app {
 namespace {
 
 using test::ShellFixture;
 
-xb::Date ymd(int y, int m, int d) { return xb::Date::from_ymd(y, m, d); }
+using test_support::ymd;
 
 TEST(PersonChecks, DatesAndCodes) {
   EXPECT_TRUE(nacimiento_valid(ymd(1884, 1, 1)));

@@ -21,12 +21,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using app::test::kPulse;
 using app::test::Shot;
 using app::test::Station;
 using xb::RepairKind;
 
 const std::string kWindowTitle = " FICHEROS REPARADOS Y AVISOS ";
-const std::string kPulse = "Pulse cualquier tecla para continuar . . .";
 
 class FileRepairsTest : public app::test::RegisterFixture {
  protected:

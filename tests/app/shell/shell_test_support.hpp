@@ -56,6 +56,21 @@ struct Station {
   Session s;
 };
 
+// The wait after a message, at the foot of the screen.
+inline const std::string kPulse = "Pulse cualquier tecla para continuar . . .";
+
+// The screen at one key wait, with the bells sounded until then.
+struct Shot {
+  con::Screen screen;
+  int bells;
+  std::string at(int r, int c, int n) const { return test_support::at(screen, r, c, n); }
+  std::string row(int r) const { return test_support::row(screen, r); }
+  // The prompt line from column 4, without trailing blanks.
+  std::string prompt() const { return test_support::prompt_line(screen); }
+  // The same without the number read at columns 17-19 (family prompts).
+  std::string number_prompt() const { return test_support::trimmed(at(23, 4, 13) + "   " + at(23, 20, 59)); }
+};
+
 class StationsFixture : public ::testing::Test {
  protected:
   // A new workstation on the shared data directory (kept until the test ends).

@@ -26,6 +26,7 @@
 #include "support/key_scripts.hpp"
 #include "support/stored_screen.hpp"
 #include "support/screen_text.hpp"
+#include "support/shipped_files.hpp"
 #include "support/temp_dir.hpp"
 #include "xbase/dbf/table.hpp"
 #include "xbase/mem/mem_file.hpp"
@@ -33,17 +34,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using app::test::kPulse;
+using app::test::Shot;
 using app::test::Station;
-
-fs::path data_sources() { return fs::path(QUIRMEDA_FIXTURES).parent_path().parent_path() / "data"; }
-
-// The screen at one key wait, with the bells sounded until then.
-struct Shot {
-  con::Screen screen;
-  int bells;
-  std::string at(int r, int c, int n) const { return test_support::at(screen, r, c, n); }
-  std::string row(int r) const { return test_support::row(screen, r); }
-};
 
 // What a prompt line shows from column 4, without the trailing blanks.
 std::string prompt_text(const std::string& row23) { return test_support::trimmed(test_support::slice(row23, 4, 75)); }
@@ -62,7 +55,6 @@ int chars(const std::string& utf8) {
   return n;
 }
 
-const std::string kPulse = "Pulse cualquier tecla para continuar . . .";
 const std::string kOpcion = "¿ OPCION ?    [ ]  [-] Salir";
 const std::string kNotAvailable = "¡ OPCION TODAVIA NO DISPONIBLE !";
 
@@ -70,7 +62,7 @@ class StartupTest : public app::test::StationsFixture {
  protected:
   static void SetUpTestSuite() {
     shipped_ = std::make_unique<test_support::TempDir>();
-    app::build_shipped_data(data_sources(), shipped_->path());
+    app::build_shipped_data(test_support::data_sources_dir(), shipped_->path());
   }
   static void TearDownTestSuite() { shipped_.reset(); }
 
