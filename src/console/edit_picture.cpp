@@ -1,3 +1,7 @@
+// EditBuffer, one input field's text while it is edited: the template's
+// editable positions listed once at loading, the keys moving and shifting only
+// those, and the value read back (a number's digits as an exact decimal, a date
+// through CTOD); also a field's text as shown outside an edit.
 #include "console/edit_picture.hpp"
 
 #include <algorithm>

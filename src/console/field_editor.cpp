@@ -1,3 +1,7 @@
+// The field editor's GETs and READs: each read takes the list of fields over
+// and keeps its own state on a stack, so that a check or a hot key may run a
+// nested read; each field is edited through an EditBuffer and written back to
+// its variable when it is left.
 #include "console/field_editor.hpp"
 
 #include <optional>

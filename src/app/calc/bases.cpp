@@ -1,3 +1,7 @@
+// The steps from the gross sums to the liquidable bases, each a function over
+// the slots of A_LIQUI: the first calculation's taxable bases and each member's
+// plan limits, then, in the full liquidation, the work-income reduction, the
+// compensation of losses and the reductions taken off the general base first.
 #include "app/calc/bases.hpp"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// The calculation's entry points put together from its steps: the slots
+// computed afresh cleared first, what the steps need read from the family table
+// (the return's record, the family record's children and relatives), then the
+// aggregation, bases, minimums, quotas, deductions and result in order.
 #include "app/calc/calculation.hpp"
 
 #include <algorithm>

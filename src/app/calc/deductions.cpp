@@ -1,3 +1,7 @@
+// The deductions off the income-tax quota as tables of 2015 figures (the
+// phase-out bases, each community's count of regional amounts, the donation
+// rates, the investment and incentive limits), applied in the liquidation's
+// order; where deductions share a limit, each takes what those before it left.
 #include "app/calc/deductions.hpp"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// The items of a return added up into A_LIQUI, the section flags and the
+// per-member arrays, scope by scope and, within a scope, run by run of one
+// section: an adder turns an item's VALOR fields into slots at the scope's
+// multiplier, and each run's end settles its section's totals.
 #include "app/calc/income_aggregation.hpp"
 
 #include <algorithm>

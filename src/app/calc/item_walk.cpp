@@ -1,3 +1,7 @@
+// The item walk of both calculations: the persons of the digits visited in turn
+// (for persons 1 and 2 of a couple holding items together, the common items
+// first, at half), each scope's items found by seeking family and person in the
+// item table's controlling order, a person without a record read blank.
 #include "app/calc/item_walk.hpp"
 
 #include <cstdio>

@@ -1,3 +1,7 @@
+// The personal and family minimums of 2015 as tables of state amounts and their
+// Balearic variants, applied to the person (and the spouse of a joint return),
+// then to each child and relative at the return's share, the descendants ranked
+// by age.
 #include "app/calc/minimums.hpp"
 
 #include <algorithm>

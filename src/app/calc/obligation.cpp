@@ -1,3 +1,7 @@
+// The close of the first calculation: the obligation to file decided from the
+// working totals against the 2015 thresholds, the ordinary class when amounts
+// of earlier years are pending, and the form pages with content from a table of
+// the section flags that fill each page.
 #include "app/calc/obligation.hpp"
 
 #include <initializer_list>

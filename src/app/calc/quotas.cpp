@@ -1,3 +1,7 @@
+// The full quotas: the child annuities, the rest of the general base and the
+// minimum each put through the state scale and the community's regional one
+// into their slots, the savings base likewise through the savings scales, and
+// the average rates worked out from the quotas.
 #include "app/calc/quotas.hpp"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// The end of the liquidation as a sequence of slot formulas: the state and
+// regional liquid quotas, the double taxation at each base's effective rate,
+// the resulting and differential quotas, and the result in [220] after the
+// family payments of section J4.
 #include "app/calc/result.hpp"
 
 #include <algorithm>

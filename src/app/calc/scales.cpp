@@ -1,3 +1,7 @@
+// The 2015 income and wealth scales as constexpr bracket tables, one per
+// community that has its own, the lookups that choose a table by community code
+// and apply it to a base, and check_scales(), which finds brackets that do not
+// follow on from one another.
 #include "app/calc/scales.hpp"
 
 #include <string>

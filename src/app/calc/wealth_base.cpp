@@ -1,3 +1,7 @@
+// The wealth-tax base: the persons' wealth items walked scope by scope and
+// added into their class slots, the form pages marked from the classes that
+// hold data, then the dwelling's exempt part, the totals, the community's
+// minimum and the obligation worked out from those slots.
 #include "app/calc/wealth_base.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The full wealth quota: the community's wealth scale applied to the liquidable
+// base, and in mode 2 the bracket handed to the display's quota page.
 #include "app/calc/wealth_quota.hpp"
 
 namespace app::calc {

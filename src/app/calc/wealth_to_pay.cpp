@@ -1,3 +1,7 @@
+// The wealth tax to pay of one person, from the full quota and the stored
+// figures gathered by the caller: the tax paid abroad, the Ceuta and Melilla
+// bonus, the joint limit with the income tax on the person's or the family's
+// figures, then the regional bonuses.
 #include "app/calc/wealth_to_pay.hpp"
 
 #include <algorithm>

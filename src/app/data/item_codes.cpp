@@ -1,3 +1,7 @@
+// The tables of sections and wealth classes, each with its TEXTO layout as a
+// list of pieces checked at compile time (numbered in order, inside positions 1
+// to 70, none overlapping), the lookups over them, the split and packing of an
+// item's text by its layout, and the dates and whole units kept in amounts.
 #include "app/data/item_codes.hpp"
 
 #include <algorithm>

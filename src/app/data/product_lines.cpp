@@ -1,3 +1,6 @@
+// The numbered list of agricultural product lines for 2015, with the source of
+// each coefficient, checked at compile time to be in line order, and the label
+// each line is shown by.
 #include "app/data/product_lines.hpp"
 
 #include "xbase/cp850/cp850.hpp"

@@ -1,3 +1,7 @@
+// The readers of the rate table: rows told apart by the first character of
+// CLAVE, an activity found by walking the run of module rows, and the
+// product-line coefficients taken from the agricultural rows in record order
+// (or the item's own, under an extraordinary reduction).
 #include "app/data/rate_table.hpp"
 
 #include "xbase/num/strings.hpp"

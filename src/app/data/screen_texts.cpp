@@ -1,3 +1,7 @@
+// The screen-text table's field list, the lookups of its pages and of the
+// communities' blocks on the regional-deduction page and form, and the check of
+// a table's records: keys and widths, the fixed first records (the family
+// counter, the invoice concepts) and each page's run of records.
 #include "app/data/screen_texts.hpp"
 
 #include <algorithm>

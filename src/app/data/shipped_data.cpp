@@ -1,3 +1,7 @@
+// The builder of the shipped files: each source in data/ is parsed line by line
+// (field lists, screen texts, rate rows, settings) and every problem collected
+// with its file and line; only when there are none are the tables and the
+// settings template written into a work folder and renamed into the output.
 #include "app/data/shipped_data.hpp"
 
 #include <unistd.h>

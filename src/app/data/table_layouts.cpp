@@ -1,3 +1,7 @@
+// The layout checks of the family, item and rate tables: a checker that looks
+// for a field by number or by name and compares its type with what the program
+// expects, collecting every mismatch; also the one-field layout of the lists of
+// prepared import files.
 #include "app/data/table_layouts.hpp"
 
 #include <map>

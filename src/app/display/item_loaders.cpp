@@ -1,3 +1,7 @@
+// The item loaders: one walk over the family's items in family, section and
+// person order keeps those of the persons and sections asked for; each kept
+// item fills a column (labels, text and values at the item's share), and every
+// item past the last column is added into the summary column.
 #include "app/display/item_loaders.hpp"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The member codes of the return pages: the return's person digits without the
+// couple's "0", the member at place n coded by its own digit, as a digit for
+// the import file or as "DECLAR.", "CONYUG." or "HIJO n" for a page.
 #include "app/display/member_code.hpp"
 
 namespace app::display {

@@ -1,3 +1,7 @@
+// The split of each plan reduction between the first two contributing members:
+// the reduction applied kind by kind in the function's order, shared between
+// the two in proportion to their contributions (within each member's limit)
+// where it cannot cover both; the Session adapters sum each member's arrays.
 #include "app/display/plan_split.hpp"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// The batch run shared by both print menus: the menu over a BatchForm, the run
+// lock and the clearing of a dead run's marks, the count that marks each family
+// at once (the marks kept in a guard that clears them on every way out), the
+// preparation pass over the marked families and the marking of those written.
 #include "app/efile/batch.hpp"
 
 #include <array>

@@ -1,3 +1,7 @@
+// Family-menu option 8: the open family's income returns (the joint one, or
+// each member's) and wealth returns prepared one after the other through the
+// same per-declaration drivers as the batch run, then the question that marks
+// the records of the declarations written as printed or pending.
 #include "app/efile/direct.hpp"
 
 #include <string>

@@ -1,3 +1,7 @@
+// The form-100 file: the table of its pages (records, lengths, writers, the
+// regional page by community), the envelope built whole in memory page by page
+// and sheet by sheet, each sheet's length and tags checked, then written under
+// a temporary name, renamed and listed in INTERREN.
 #include "app/efile/income_file.hpp"
 
 #include <stdexcept>

@@ -1,3 +1,7 @@
+// Record T10001 of the form-100 file, page 1's first: the declarant and spouse,
+// the address, the habitual dwellings and the signature, read once into a
+// context and written by its cell table; also page 1's pure pieces (names, tax
+// numbers, house numbers, telephones, shares).
 #include "app/efile/page1.hpp"
 
 #include <array>

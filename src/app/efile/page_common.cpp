@@ -1,3 +1,7 @@
+// The helpers the page writers of form 100 share: the sheet count from the
+// longest list of a page, a sheet's columns loaded through the display's item
+// loaders, the sums over a section, the state and regional halves, item dates
+// and tax numbers, and the current column's values, text and owner.
 #include "app/efile/page_common.hpp"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// The field formats of the import-file records: texts upper-cased and trimmed,
+// each byte outside the allowed set mapped or blanked; numbers right-aligned
+// (amounts in cents over 13 positions, a number too wide reported); dates; and
+// the writer of a cell table.
 #include "app/efile/record_layout.hpp"
 
 namespace app::efile {

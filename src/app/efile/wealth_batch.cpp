@@ -1,3 +1,6 @@
+// Main-menu option 3: the BatchForm of the wealth tax (its menu, run lock, mark
+// "P" and the declarations a finished wealth return offers) handed to the batch
+// run, and IMPPACON, the preparation of one declarant.
 #include "app/efile/wealth_batch.hpp"
 
 #include <array>

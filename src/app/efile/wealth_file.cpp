@@ -1,3 +1,6 @@
+// The form-714 file on the form-100 envelope: its auxiliary block, the table of
+// its pages with their record numbers and writers, and prepare_wealth_file, the
+// wealth calculation followed by the file of one declarant.
 #include "app/efile/wealth_file.hpp"
 
 #include <string>

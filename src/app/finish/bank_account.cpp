@@ -1,3 +1,7 @@
+// The bank accounts of a family: a screen of one six-group account per person
+// (and for the couple), each "BA" item found by its key in the item table,
+// rewritten under its lock, appended when new and deleted when blanked; and the
+// readers that give the import files the stored account and the payment field.
 #include "app/finish/bank_account.hpp"
 
 #include <cstdint>

@@ -1,3 +1,7 @@
+// The comparison report: the question and notice on screen, then on the
+// displays' output route the stored result of each of the family's returns with
+// the members' sum against the joint result, and the family's items listed
+// person by person, invoice lines left out.
 #include "app/finish/comparison.hpp"
 
 #include <optional>

@@ -1,3 +1,7 @@
+// Family-menu option 4 in its steps: ACABARE calculates each filing member in
+// two passes (the first calculation, then the liquidation from what it stored)
+// and the couple jointly, then asks the choice and the instalment and refund
+// questions; ACABAPA stores the wealth bases and quotas, then the tax to pay.
 #include "app/finish/finishing.hpp"
 
 #include <string>

@@ -1,3 +1,6 @@
+// The print-state screens of both taxes as one runner over a table of what the
+// two differ in (title, legend, field, texts): one line per return, each state
+// shown and, on request, edited and written back to its record at once.
 #include "app/finish/print_states.hpp"
 
 #include <string>

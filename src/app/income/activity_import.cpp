@@ -1,3 +1,7 @@
+// F_IMPORTAR: the section's import table opened in its own work area (closed
+// again however the import ends), the client's number asked in a window, and
+// the client's record turned into a new item: its text laid out as the section
+// stores it and its amounts cut from the three VALOR fields.
 #include "app/income/activity_import.hpp"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// Section A's screen as a section-screen definition: the amounts placed by a
+// table, the fields in groups over the item's work variables, the irregular
+// income's reduction and the gross, expense and net totals worked out each time
+// a field is left, and the scope's totals for the summary.
 #include "app/income/datos_a.hpp"
 
 #include <algorithm>

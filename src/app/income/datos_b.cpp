@@ -1,3 +1,7 @@
+// Section B's screen as a section-screen definition: its fields with the pop-up
+// tables of the use, habitual-dwelling and cadastral-situation keys, the window
+// of the entity's or landlord's number, the imputation calculator on Insert,
+// and the imputed income and net rent as pure functions.
 #include "app/income/datos_b.hpp"
 
 #include <span>

@@ -1,3 +1,6 @@
+// The screens of sections C1 and C2 as two section-screen definitions over one
+// table of amount places each: withholding fields with the 19.5 % calculator on
+// Insert, and the totals, expenses and net income redrawn after each field.
 #include "app/income/datos_c.hpp"
 
 #include <algorithm>

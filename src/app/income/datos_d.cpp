@@ -1,3 +1,7 @@
+// The screens of sections D1 and D2 as two section-screen definitions sharing
+// their fields: the activity's texts, then the amounts in four groups, and the
+// direct yield (income, expenses, the simplified method's allowance and the
+// reductions) worked out by one pure function after every field.
 #include "app/income/datos_d.hpp"
 
 #include <algorithm>

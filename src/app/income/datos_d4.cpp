@@ -1,3 +1,7 @@
+// Section D4's screen: the activity's row found in the rate table by its
+// epigraph before the amounts are asked (an unknown epigraph ends the edit),
+// one field row per module the row lists, and the module yield through the
+// indices and allowances worked out by a pure function after every field.
 #include "app/income/datos_d4.hpp"
 
 #include <string>

@@ -1,3 +1,7 @@
+// Section D5's screen: the activity's flags read first, then each product
+// line's coefficient taken from the rate table (or the item's modified one),
+// and the line yields, correcting indices and reductions worked out by pure
+// functions after every field.
 #include "app/income/datos_d5.hpp"
 
 #include <charconv>

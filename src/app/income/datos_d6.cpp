@@ -1,3 +1,6 @@
+// Section D6's screen as a section-screen definition: every field in one group
+// placed by a table, and each net amount (a gross less what is taken off it)
+// worked out again when one of its parts is left.
 #include "app/income/datos_d6.hpp"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// Section DA's screen: one table of community layouts (the row-5 fields, the
+// runs of amount fields, the block of the page "ca"), the fields of every
+// community declared and only those of the person's region standing, and the
+// sum line of the communities with few amounts.
 #include "app/income/datos_da.hpp"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// The screens of sections E2 to E5 as four section-screen definitions: the
+// company's fields (asked only without a wealth class), the amounts of each
+// regime, and the derived amounts (E2's sum, E3's net, E5's income of funds in
+// tax havens) worked out when a field is left.
 #include "app/income/datos_e.hpp"
 
 #include <string>

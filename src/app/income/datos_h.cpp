@@ -1,3 +1,7 @@
+// The screens of sections F2 to F5 as four section-screen definitions, F3 with
+// the asset key and situation windows and its dates; and the arithmetic of a
+// transfer as pure functions: years held, the part before 2006, the
+// transitional reduction and the gain or loss recomputed from the field left.
 #include "app/income/datos_h.hpp"
 
 #include <algorithm>

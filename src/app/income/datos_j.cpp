@@ -1,3 +1,6 @@
+// The screens of sections J1 to J3 as three section-screen definitions over
+// tables of amount places: every field in one group read by the save, nothing
+// derived, the totals shown at the amounts' places.
 #include "app/income/datos_j.hpp"
 
 #include <string>

@@ -1,3 +1,7 @@
+// Section J4's screen as a section-screen definition: the deduction key with
+// its pop-up window and label, the disabled person's number for keys 4 and 5,
+// the period's dates kept in amounts as day counts, and the net shown after
+// each amount or date.
 #include "app/income/datos_j4.hpp"
 
 #include <string>

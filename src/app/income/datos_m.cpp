@@ -1,3 +1,6 @@
+// The screens of sections M4 and M5: each section's summary page, and for each
+// item two page definitions run one after the other (the second as the first's
+// next page), with the deduction of the year and the sums worked out on them.
 #include "app/income/datos_m.hpp"
 
 #include <cstdint>

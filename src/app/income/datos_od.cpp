@@ -1,3 +1,7 @@
+// The screens of sections OD and DC as two section-screen definitions: OD's
+// thirteen base rows with their rates and hints in tables, each row's deduction
+// worked out as its base is left (the donation rows in two tranches); DC's
+// plain amounts read as typed.
 #include "app/income/datos_od.hpp"
 
 #include <array>

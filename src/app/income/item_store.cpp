@@ -1,3 +1,7 @@
+// The item store's records: a scope found by seeking its key in the item table,
+// the scope's sums, an item found by number and loaded into ItemWork, and the
+// save that rewrites the item under its lock (or appends or deletes it) and
+// makes the family's wealth return pending.
 #include "app/income/item_store.hpp"
 
 #include <cstdint>

@@ -1,3 +1,7 @@
+// ENTRAREN: the section menu with its marks of the sections holding data (set
+// from the section flags of the first calculation), the person prompt, and the
+// item prompt's loop over the section's screen, which is found by asking each
+// group of screens for the section's stored code.
 #include "app/income/section_menu.hpp"
 
 #include "app/income/datos_a.hpp"

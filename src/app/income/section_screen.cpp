@@ -1,3 +1,7 @@
+// run_section_screen: the summary pass, or the item loaded, its text split into
+// pieces and its groups read in turn, each field checked by the screen's
+// derive, then the save's "¿ CORRECTO ?" and the running totals; a second page
+// runs next. Also the helpers the screens are built from.
 #include "app/income/section_screen.hpp"
 
 #include <string>

@@ -1,3 +1,7 @@
+// The wealth band: the class prompt with its table window, the class's fields
+// read from a table per class over the class's text layout and the asset's
+// value with its calculator and last year's value; and F_ASIGPATR, which lists
+// the family's free wealth items and adopts the one chosen.
 #include "app/income/wealth_band.hpp"
 
 #include <cstdint>

@@ -1,3 +1,7 @@
+// Maintenance options 2 and 5. The transfer reads last year's tables where they
+// are, copies the records kept into work copies (fields matched by name)
+// through a block writer on a thread of its own, builds the item indexes from
+// the same blocks, then renames all into place.
 #include "app/maint/year_transfer.hpp"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The command line read: --unidad DIR, else QUIRMEDA_UNIDAD, a relative folder
+// taken from the current directory, and the folder checked to exist; anything
+// else gives a message for standard error instead of a drive root.
 #include "app/program/command_line.hpp"
 
 #include <system_error>

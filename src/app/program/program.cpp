@@ -1,3 +1,5 @@
+// The dispatch table of the whole program: every menu option's entry function
+// by name and the family prompt, put in force on the Session before ZUL runs.
 #include "app/program/program.hpp"
 
 #include <array>

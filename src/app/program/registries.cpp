@@ -1,3 +1,6 @@
+// The program-wide lists the checks walk, built by asking each subsystem for
+// its screen layouts and record bindings, and check_bindings, which compares
+// every bound field with the table layouts by name and type.
 #include "app/program/registries.hpp"
 
 #include "app/income/activity_import.hpp"

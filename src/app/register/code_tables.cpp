@@ -1,3 +1,7 @@
+// The code tables of the cover pages: each a window of fixed rows opened by its
+// field's entry check and closed by its exit check, with Esc bound meanwhile to
+// a handler that closes the window and hands Esc back (the earlier handler kept
+// under a private key code); and the field rules that accept the codes.
 #include "app/register/code_tables.hpp"
 
 #include <cstddef>

@@ -1,3 +1,7 @@
+// The record bindings of the cover data, each built once from rows of field
+// name and working copy: the family record's fields of both pages, the person
+// blocks repeated per person under their field-name prefixes, and what a save
+// writes into the declarant's, the spouse's and each filing child's record.
 #include "app/register/cover_bindings.hpp"
 
 #include <array>

@@ -1,3 +1,7 @@
+// Cover page 1 as four field groups (the period, the declarant, the address,
+// the spouse) run by the screen-table runner, loaded and saved through the
+// cover bindings, the person records taken, appended or recalled under their
+// locks; and ENTRACAR, which runs both pages with deleted records visible.
 #include "app/register/cover_page1.hpp"
 
 #include <string>

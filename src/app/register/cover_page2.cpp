@@ -1,3 +1,7 @@
+// Cover page 2 as field groups repeated per row (six children, four relatives)
+// plus the other parent and the representative, loaded and saved through the
+// cover bindings; the save appends, recalls or deletes each filing child's
+// record and sets the family's person digits.
 #include "app/register/cover_page2.hpp"
 
 #include <string>

@@ -1,3 +1,7 @@
+// The declarant chooser: the person prompt over the family's digits, the
+// persons' role labels, and the table of the family's persons in a window, each
+// marked "->" when the item table holds items of that person for the section or
+// class at hand.
 #include "app/register/declarant_chooser.hpp"
 
 #include <cstdint>

@@ -1,3 +1,7 @@
+// The family prompt F_RENTA over the family table's number order: a number
+// typed, the search window that walks the person records by the first letters
+// of a name five hits a page, or a new family numbered from the counter record
+// under its lock; the family chosen reserved in CARACTER.
 #include "app/register/family_select.hpp"
 
 #include <cstdint>

@@ -1,3 +1,6 @@
+// The tax-number check: the digits at the start read, the check letter worked
+// out from them modulo 23, and the value completed or corrected in place (or
+// refused with the bell) as the field's exit check F_NIF and the nif() rule.
 #include "app/register/nif.hpp"
 
 #include <string>

@@ -1,3 +1,7 @@
+// The person window F_ADICIO: one field group over the person arrays at the
+// person's index, its rows standing by the kind of person (a child's adoption
+// and death, a relative's fewer fields), date windows for birth, adoption and
+// death, the hints on the window's own message bar.
 #include "app/register/person_popups.hpp"
 
 #include <string>

@@ -1,3 +1,6 @@
+// The register's part of the program-wide lists: the layouts of both cover
+// pages, of the person window for every kind of person and of the family
+// prompts.
 #include "app/register/register_screens.hpp"
 
 #include "app/register/cover_page1.hpp"

@@ -1,3 +1,7 @@
+// The pop-up calculator: its window with the key panel at the lower left, the
+// operands read one by one through the field editor, each operation worked on
+// exact decimals taken to the cent, and the total written back into the active
+// amount field when the calculation ends.
 #include "app/shell/calculator.hpp"
 
 #include <string>

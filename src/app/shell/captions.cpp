@@ -1,3 +1,6 @@
+// paint_caption: the page's key sought in the screen-text table, stepped on by
+// whole blocks to the one asked for, the title centred on row 3 and the body
+// lines written one per row, blank past the end of the page.
 #include "app/shell/captions.hpp"
 
 #include <string>

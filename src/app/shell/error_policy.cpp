@@ -1,3 +1,7 @@
+// The error policy at work: the fault of an exception described (its file and
+// the office's words for it, and whether the tables can still be trusted), the
+// screen's state, the family's reservation and the locks released, and
+// run_guarded, which does both around a main-menu option.
 #include "app/shell/error_policy.hpp"
 
 #include <algorithm>

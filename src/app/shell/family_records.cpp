@@ -1,3 +1,6 @@
+// The current family's records in the family table: the family record by its
+// record number, a person found by stepping through the family's records after
+// it, a family's name by its number, and the prompt of a range of families.
 #include "app/shell/family_records.hpp"
 
 #include <cstdint>

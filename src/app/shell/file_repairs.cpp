@@ -1,3 +1,6 @@
+// The window of repairs: each note of the work areas' log put in the office's
+// words, one line or two per file, and shown nine lines a page over the body of
+// the screen, a key awaited after each page.
 #include "app/shell/file_repairs.hpp"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// The input-field functions and the shared hot keys: the hint on row 23 with
+// the keys it offers bound as the field is entered and unbound as it is left,
+// the skip and menu answers that end a read, and the date fields of documents
+// read with the years nearest today.
 #include "app/shell/input_fields.hpp"
 
 #include <initializer_list>

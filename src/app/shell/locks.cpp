@@ -1,3 +1,6 @@
+// RECLOCK and ADDREC as one retrying loop (a try, then a half-second pause that
+// a key ends), the releases, the menus' lock records in the screen-text table,
+// the whole-table locks of maintenance and the commit MMEMDOS asks for.
 #include "app/shell/locks.hpp"
 
 #include <functional>

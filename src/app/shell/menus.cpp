@@ -1,3 +1,7 @@
+// The menus: each drawn on the saved main frame and answered with F_OPCION, the
+// main menu running every option under the error policy, the family menu's
+// options checked against the family record before they run, and every
+// subsystem's entry reached by name through the Session's dispatch table.
 #include "app/shell/menus.hpp"
 
 #include <array>

@@ -1,3 +1,6 @@
+// The row-23 messages built from UTF-8 literals into code page 850, every one
+// between "¡ " and " !", the office's words for the system's error numbers, and
+// show_message, which rings, shows a message and waits for a key.
 #include "app/shell/messages.hpp"
 
 #include <cerrno>

@@ -1,3 +1,6 @@
+// The runner of screens as tables: the reusable field rules and their checks,
+// the hints shown on entering a field, the rules run in order on leaving it,
+// the end of a group's read, and run_page with its "¿ CORRECTO ?" loop.
 #include "app/shell/screen_table.hpp"
 
 #include "app/shell/toolkit.hpp"

@@ -1,3 +1,6 @@
+// The Session built: the settings' defaults and forced values, today's date as
+// the work date, the page length and cursor copied from the settings, and row
+// 23 limited to column 78.
 #include "app/shell/session.hpp"
 
 #include <utility>

@@ -1,3 +1,7 @@
+// The settings' name table and their restore and save: the file read into the
+// Session's members with each value's type checked, and a save that locks the
+// file, reads it again, replaces only what this station changed (keeping the
+// higher invoice counter) and renames a new file over it.
 #include "app/shell/settings.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,7 @@
+// ZUL: the start in its steps (the conventions, the settings, the title screen,
+// the installation and opening of the tables, the work files left by a killed
+// index build, the repairs told), the main menu, and the end that saves the
+// settings; every failure shown on row 23 and turned into exit code 1.
 #include "app/shell/startup.hpp"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// The installation, upgrade and opening of the program's tables: each step's
+// runtime errors turned into a refusal holding the row-23 text and the
+// runtime's words, an upgrade appending the families into a work copy of the
+// template renamed into place, every area opened from kWorkAreas.
 #include "app/shell/tables.hpp"
 
 #include <cerrno>

@@ -1,3 +1,7 @@
+// The title screen drawn from a fixed picture of 23 lines with the block-letter
+// banner, the version and credit lines and the free text line laid over it,
+// reached by the name in MTITULVER; also the edit of the free text line, saved
+// in the settings at once.
 #include "app/shell/title.hpp"
 
 #include <array>

@@ -1,3 +1,6 @@
+// The screen toolkit: the main frame, the colour switches, the one-key prompts
+// checked by F_MENU, the pop-up windows on the Session's window stack, centred
+// titles and the page pause; none of it keeps state of its own.
 #include "app/shell/toolkit.hpp"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The index work files of maintenance: a work file's name beside its index, the
+// erasing at start-up of those a killed build left (only under the table's file
+// lock, taken with one try), and the flush of the data folder after renames.
 #include "app/shell/work_files.hpp"
 
 #include <cerrno>

@@ -1,3 +1,7 @@
+// The wealth complementary data as one field group and three record bindings to
+// the family table (the family record's income state and joint figures, the
+// person's income base and quota, the rest of the person's data), the income
+// fields standing only while the person's income return is open.
 #include "app/wealth/wealth_dc.hpp"
 
 #include <string_view>

@@ -1,3 +1,7 @@
+// ENTRAPAT: the class menu with its marks of the classes holding data (from the
+// wealth calculation's class slots), the person prompt, and one person's class
+// painted from its frame in the screen-text table and run in the grid (or the
+// complementary data), shown first and edited on request.
 #include "app/wealth/wealth_entry.hpp"
 
 #include <algorithm>

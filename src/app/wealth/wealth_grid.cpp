@@ -1,3 +1,7 @@
+// The wealth grid: a row layout per class (its text pieces' columns, codes and
+// hints), the class's items loaded into memory and edited row by row with
+// scrolling and paging, and the write-back under each record's lock, passing
+// over a record that no longer holds what it was loaded with.
 #include "app/wealth/wealth_grid.hpp"
 
 #include <cstdint>

@@ -1,3 +1,7 @@
+// The key-expression compiler and evaluator. A recursive-descent parser types
+// every value as it reads it and turns the expression into a list of pieces of
+// fixed width (literal bytes, a field's bytes, a STR of a numeric field, a
+// numeric key), which the evaluation copies into the key one after another.
 #include "xbase/expr/key_expr.hpp"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// The NTX header page decoded from and encoded into its 1024 bytes, the header
+// of a new key, the checks that refuse a header this runtime cannot use (a
+// unique, descending or conditional index, offsets outside the file), and key
+// expressions compared regardless of case and of blanks outside quoted texts.
 #include "xbase/ntx/ntx_layout.hpp"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// DTOC, CTOD, DTOS and their kin over Julian day numbers: a typed date is read
+// as day, month and year separated by anything but digits, a two-digit year
+// placed by the 1920 epoch or by the reference year it is nearest to.
 #include "xbase/num/date_format.hpp"
 
 #include <cstddef>

@@ -1,3 +1,7 @@
+// STR, STRZERO, VAL and TRANSFORM. A number is rounded to the decimals its
+// template shows, its digits then laid right-aligned into the template's digit
+// positions, with the minus just before the first digit and an asterisk in
+// every digit position when it does not fit.
 #include "xbase/num/format.hpp"
 
 #include <algorithm>

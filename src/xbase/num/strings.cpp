@@ -1,3 +1,6 @@
+// SUBSTR, LEFT, RIGHT, the paddings and trims, AT, STUFF and the casings over
+// byte strings: every 1-based start, count and width is clamped to what the
+// text has (a count of 0 or less gives ""), so none of them fails.
 #include "xbase/num/strings.hpp"
 
 #include <cstddef>

@@ -1,3 +1,6 @@
+// FileReader's reads: the header page mapped when a file is attached, the
+// window mapped only after a few reads in a row land near one another, and any
+// read the mappings cannot serve answered false for the caller's read call.
 #include "xbase/sys/file_reader.hpp"
 
 #include "xbase/sys/file_ops.hpp"

@@ -1,3 +1,7 @@
+// LingeringLock's takes and lets go, and the one keeper per process: a mutex,
+// the list of locks kept past their operation, and a detached thread that
+// sleeps until the first one's time ends and lets go of those no operation is
+// using. A child process gets a keeper of its own at the fork.
 #include "xbase/sys/lingering_lock.hpp"
 
 #include <fcntl.h>

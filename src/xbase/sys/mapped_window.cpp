@@ -1,3 +1,7 @@
+// Read-only shared mappings of table and index files: the policy that allows
+// them (the file system's type read with fstatfs, network ones refused), the
+// windows themselves, and the copy out of a window under a SIGBUS handler that
+// jumps back and reports "not there" when the file was cut under the mapping.
 #include "xbase/sys/mapped_window.hpp"
 
 #include <linux/magic.h>

@@ -1,3 +1,6 @@
+// run_side_by_side: every job but the first on a thread of its own, the first
+// (and any that no thread could be started for) on the calling thread, then the
+// first failure rethrown once every job has ended.
 #include "xbase/sys/side_by_side.hpp"
 
 #include <exception>

@@ -1,3 +1,7 @@
+// The journal of stations of a table (the .JNL file beside it): claiming a slot
+// by its lock byte, finding the dead stations' slots and the bytes that are no
+// slot, the write image kept before a record write that spans a page boundary,
+// and the clearing of the dead slots once the work area has repaired the table.
 #include "xbase/workarea/station_journal.hpp"
 
 #include <fcntl.h>

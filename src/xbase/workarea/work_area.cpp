@@ -1,3 +1,7 @@
+// WorkArea: a table opened with its orders (the missing ones built from one
+// reading of the table, in up to four runs side by side), the repairs after a
+// station died with the table open, the pending record written before its keys,
+// and moves in the controlling order past deleted records.
 #include "xbase/workarea/work_area.hpp"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The numbered work areas of a station: looking an area up by number or alias,
+// selecting it, and the unlocks, commits and closes done on every open area,
+// each going on past a failure and the first one reported at the end.
 #include "xbase/workarea/work_areas.hpp"
 
 #include <exception>
