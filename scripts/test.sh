@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: first the normal build (g++), then the
-# same suite once more under AddressSanitizer + UndefinedBehaviorSanitizer
-# (clang, which also builds the libFuzzer targets and runs them briefly).
+# Sets up, builds and runs every test: first the normal build (g++, Release, its
+# test programs compiled 16 files at a time as unity builds), then the same
+# suite once more under AddressSanitizer + UndefinedBehaviorSanitizer (clang,
+# every file compiled alone, which also builds the libFuzzer targets and runs
+# them briefly).
 # Each phase's wall time is printed as it ends and all of them at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,7 +30,8 @@ phase "set-up" bash scripts/setup.sh
 
 jobs=$(nproc)
 
-phase "g++ configure" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ >/dev/null
+phase "g++ configure" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
+      -DQUIRMEDA_UNITY_TESTS=ON >/dev/null
 phase "g++ build" cmake --build build -j "$jobs"
 phase "g++ tests" ctest --test-dir build --output-on-failure -j "$jobs"
 
