@@ -8,7 +8,7 @@
 // positive ones and a larger magnitude sorts lower. The decimal point stays.
 //
 // Header-only on purpose: the key expressions (xb::KeyExpr) make the same keys
-// when they evaluate a record, without linking the index library.
+// when they evaluate a record, and need nothing else of the index library.
 #pragma once
 
 #include <cstddef>
