@@ -6,22 +6,16 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <exception>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -37,6 +31,7 @@
 #include "platform/drive.hpp"
 #include "platform/platform_error.hpp"
 #include "xbase/cp850/cp850.hpp"
+#include "xbase/dbf/block_writer.hpp"
 #include "xbase/dbf/files.hpp"
 #include "xbase/dbf/table.hpp"
 #include "xbase/dbf/table_layout.hpp"
@@ -353,95 +348,6 @@ class RecordCopier {
 // The records gathered for the work copy are written in blocks of about this size.
 constexpr std::size_t kAppendBlock = 1U << 20;
 
-// The blocks of new records appended to a work copy by a thread of their own,
-// while the next block is made: at most two wait. A failed append is thrown by
-// the next add() or by finish(); destroyed unfinished, the blocks still waiting
-// are dropped (the work copy is thrown away then).
-class BlockWriter {
- public:
-  // `before`, when given, sees each block (its records' numbers from `first`)
-  // on the writing thread before it is written.
-  using BlockHook = std::function<void(std::uint32_t first, std::string_view block)>;
-  explicit BlockWriter(xb::Table& work, BlockHook before = {})
-      : work_(work), before_(std::move(before)), thread_([this] { run(); }) {}
-  ~BlockWriter() { stop(true); }
-  BlockWriter(const BlockWriter&) = delete;
-  BlockWriter& operator=(const BlockWriter&) = delete;
-
-  void add(std::string block) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    room_.wait(lock, [this] { return waiting_.size() < 2 || error_; });
-    if (error_) std::rethrow_exception(error_);
-    waiting_.push_back(std::move(block));
-    ready_.notify_one();
-  }
-  // An empty block to fill: one already written when there is one (its memory
-  // kept), else a new one.
-  std::string spare() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (spares_.empty()) return {};
-    std::string block = std::move(spares_.back());
-    spares_.pop_back();
-    return block;
-  }
-  // Every block written.
-  void finish() {
-    stop(false);
-    if (error_) std::rethrow_exception(error_);
-  }
-
- private:
-  void run() {
-    for (;;) {
-      std::string block;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ready_.wait(lock, [this] { return !waiting_.empty() || done_; });
-        if (waiting_.empty() || error_) return;
-        block = std::move(waiting_.front());
-        waiting_.pop_front();
-        room_.notify_one();
-      }
-      try {
-        if (before_) before_(next_, block);
-        next_ += static_cast<std::uint32_t>(block.size() / work_.record_length());
-        work_.append_records(block);
-        work_.start_write_back();  // the commit before the rename then waits for the last blocks only
-        block.clear();
-        std::lock_guard<std::mutex> lock(mutex_);
-        spares_.push_back(std::move(block));
-      } catch (...) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        error_ = std::current_exception();
-        waiting_.clear();
-        room_.notify_all();
-        return;
-      }
-    }
-  }
-  void stop(bool drop) {
-    if (!thread_.joinable()) return;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (drop) waiting_.clear();
-      done_ = true;
-    }
-    ready_.notify_all();
-    thread_.join();
-  }
-
-  xb::Table& work_;
-  BlockHook before_;
-  std::uint32_t next_ = 1;  // the number of the next record written (the work copy starts empty)
-  std::mutex mutex_;
-  std::condition_variable ready_, room_;
-  std::deque<std::string> waiting_;
-  std::vector<std::string> spares_;
-  bool done_ = false;
-  std::exception_ptr error_;
-  std::thread thread_;  // last: started once the rest is ready
-};
-
 // Each live record of last year's table, read in large blocks, that `keep`
 // takes is added to the work copy, with `reset` applied to its bytes before;
 // the new records are written in large blocks by a thread of their own. Progress and the probe follow
@@ -449,13 +355,13 @@ class BlockWriter {
 // no other follows.
 template <typename Keep, typename Reset>
 void copy_records(xb::Table& old, xb::Table& work, Progress& progress, Keep keep, Reset reset,
-                  BlockWriter::BlockHook before_write = {}) {
+                  xb::BlockWriter::BlockHook before_write = {}) {
   RecordCopier copier(old, work);
   const std::size_t reserve = kAppendBlock + work.record_length();
   std::string block;
   block.reserve(reserve);
   std::uint32_t done = 0;
-  BlockWriter writer(work, std::move(before_write));
+  xb::BlockWriter writer(work, std::move(before_write));
   old.scan([&](std::uint32_t, std::string_view record) {
     if (record.empty() || record[0] == '*' || !keep(record)) return;
     if (done > 0) progress.step(done);
