@@ -12,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,6 +31,7 @@
 #include "platform/platform_error.hpp"
 #include "xbase/cp850/cp850.hpp"
 #include "xbase/dbf/block_writer.hpp"
+#include "xbase/dbf/record_copier.hpp"
 #include "xbase/dbf/files.hpp"
 #include "xbase/dbf/table.hpp"
 #include "xbase/dbf/table_layout.hpp"
@@ -47,6 +47,9 @@ namespace {
 
 using namespace xb::cp850::literals;
 namespace fs = std::filesystem;
+using xb::FieldSlice;
+using xb::number_in;
+using xb::stored_as_written;
 
 TransferProbe g_probe = nullptr;
 
@@ -197,27 +200,6 @@ int required_field(const xb::Table& t, std::string_view name, char type) {
   return n;
 }
 
-// Where each field starts in the records of a table (the deleted mark is byte 0).
-std::vector<std::size_t> field_offsets(const xb::Table& t) {
-  std::vector<std::size_t> offsets;
-  std::size_t at = 1;
-  for (const xb::FieldDesc& f : t.fields()) {
-    offsets.push_back(at);
-    at += static_cast<std::size_t>(f.width);
-  }
-  return offsets;
-}
-
-// A field's bytes within the records of its table.
-struct FieldSlice {
-  std::size_t offset = 0;
-  std::size_t width = 0;
-  std::string_view of(std::string_view record) const { return record.substr(offset, width); }
-  void put(std::string& record, std::string_view bytes) const {
-    xb::put_padded(std::span<char>(record.data() + offset, width), bytes);
-  }
-};
-
 FieldSlice slice(const xb::Table& t, int n) {
   return {field_offsets(t)[static_cast<std::size_t>(n - 1)], static_cast<std::size_t>(t.field(n).width)};
 }
@@ -233,116 +215,10 @@ std::string number_text(const xb::Table& t, int n, const xb::Decimal& value) {
   return *text;
 }
 
-xb::Decimal number_in(std::string_view text) { return xb::parse_number(text).value_or(xb::Decimal()); }
-
 // A value written over a field of every record.
 struct Overwrite {
   FieldSlice field;
   std::string bytes;
-};
-
-// Whether `text` is already what an N(width, decimals) field holds for its value:
-// right-aligned, an optional "-" (never before a zero), no leading zeros but the
-// one before the point of a fraction, the point and exactly `decimals` digits
-// after it. Such a text is written again unchanged, so it is copied as it is.
-bool stored_as_written(std::string_view text, int decimals) {
-  std::size_t i = text.find_first_not_of(' ');
-  if (i == std::string_view::npos) return false;
-  bool negative = false;
-  if (text[i] == '-') {
-    negative = true;
-    ++i;
-  }
-  const std::size_t point = decimals > 0 ? text.size() - static_cast<std::size_t>(decimals) - 1 : text.size();
-  if (point <= i || point > text.size()) return false;
-  if (decimals > 0 && text[point] != '.') return false;
-  bool nonzero = false;
-  for (std::size_t k = i; k < text.size(); ++k) {
-    if (k == point) continue;
-    const char c = text[k];
-    if (c < '0' || c > '9') return false;
-    nonzero = nonzero || c != '0';
-  }
-  const bool lone_zero = point - i == 1;
-  if (text[i] == '0' && !lone_zero) return false;  // a leading zero
-  return !negative || nonzero;
-}
-
-// A record of last year's table turned into a record of this year's, as an
-// append from the table makes it: the fields of both tables matched by name,
-// the others blank; numbers written again at this year's decimals (blank stays
-// blank, a text that is no number is 0, a number too wide is left blank); the
-// other types as they are, cut or padded. When both tables have the same fields
-// in the same places (last year's table of this program), the record is copied
-// whole and only the numbers not already in their written form are redone.
-class RecordCopier {
- public:
-  RecordCopier(const xb::Table& old, const xb::Table& work) : blank_(work.record_length(), ' ') {
-    const std::vector<std::size_t> from_offsets = field_offsets(old);
-    const std::vector<std::size_t> to_offsets = field_offsets(work);
-    same_places_ = old.record_length() == work.record_length() && old.field_count() == work.field_count();
-    for (int to = 1; to <= work.field_count(); ++to) {
-      const xb::FieldDesc& t = work.field(to);
-      const int from = old.field_number(t.name);
-      if (from == 0 || old.field(from).type != t.type) {
-        same_places_ = false;
-        continue;
-      }
-      const xb::FieldDesc& f = old.field(from);
-      const FieldSlice from_slice{from_offsets[static_cast<std::size_t>(from - 1)], static_cast<std::size_t>(f.width)};
-      const FieldSlice to_slice{to_offsets[static_cast<std::size_t>(to - 1)], static_cast<std::size_t>(t.width)};
-      same_places_ = same_places_ && from_slice.offset == to_slice.offset && f.width == t.width;
-      pairs_.push_back({from_slice, to_slice, &t, f.width == t.width && f.decimals == t.decimals});
-    }
-  }
-
-  std::string& image(std::string_view record) {
-    if (same_places_) {
-      image_.assign(record);
-      image_[0] = ' ';
-      for (const Pair& p : pairs_)
-        if (p.field->type == 'N') number(p, p.from.of(record));
-      return image_;
-    }
-    image_ = blank_;
-    for (const Pair& p : pairs_) {
-      const std::string_view value = p.from.of(record);
-      if (p.field->type != 'N') {
-        p.to.put(image_, value);
-      } else {
-        p.to.put(image_, std::string_view());
-        number(p, value);
-      }
-    }
-    return image_;
-  }
-
- private:
-  struct Pair {
-    FieldSlice from;
-    FieldSlice to;
-    const xb::FieldDesc* field;
-    bool same_form;  // the same width and decimals on both sides
-  };
-
-  // The number `value` of last year into pair `p`'s field of the image.
-  void number(const Pair& p, std::string_view value) {
-    if (value.find_first_not_of(' ') == std::string_view::npos) {
-      p.to.put(image_, std::string_view());
-      return;
-    }
-    if (p.same_form && stored_as_written(value, p.field->decimals)) {
-      p.to.put(image_, value);
-      return;
-    }
-    const std::optional<std::string> text = xb::format_number(number_in(value), p.field->width, p.field->decimals);
-    p.to.put(image_, text ? std::string_view(*text) : std::string_view());
-  }
-
-  std::vector<Pair> pairs_;
-  std::string blank_;
-  std::string image_;
-  bool same_places_ = false;
 };
 
 // The records gathered for the work copy are written in blocks of about this size.
@@ -356,7 +232,7 @@ constexpr std::size_t kAppendBlock = 1U << 20;
 template <typename Keep, typename Reset>
 void copy_records(xb::Table& old, xb::Table& work, Progress& progress, Keep keep, Reset reset,
                   xb::BlockWriter::BlockHook before_write = {}) {
-  RecordCopier copier(old, work);
+  xb::RecordCopier copier(old, work);
   const std::size_t reserve = kAppendBlock + work.record_length();
   std::string block;
   block.reserve(reserve);
