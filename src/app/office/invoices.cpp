@@ -246,8 +246,8 @@ const Group<ConceptTableWork>& entry_fields() {
       {
           F{12, 36, entry_part("A_CONC", &Concept::text), std::string(kConceptWidth, '!'),
             edit_hint(std::string(kHintEditConcept)), {checked_by(F_VALVAR1C)}, {}, {}, concept_entry_entered},
-          F{12, 67, entry_part("A_IVA", &Concept::iva), "#", edit_hint(std::string(kHintIva) + std::string(kHintEditMark)),
-            {one_of(kSigns)}},
+          F{12, 67, entry_part("A_IVA", &Concept::iva), "#",
+            edit_hint(std::string(kHintIva) + std::string(kHintEditMark)), {one_of(kSigns)}},
           F{12, 69, entry_part("A_RET", &Concept::retention), "#",
             edit_hint(std::string(kHintRetention) + std::string(kHintEditMark)), {one_of(kSigns)}},
           F{12, 71, entry_part("A_IMPO", &Concept::amount), "99999.99", edit_hint(std::string(kHintEditAmount))},
@@ -781,7 +781,8 @@ std::vector<ScreenLayout> invoice_layouts() {
     invoice.fields.push_back({row, kRateCol, 2, "rate (shown)"});
     invoice.fields.push_back({row, kBaseCol, amount_width, "base (shown)"});
   }
-  for (int row : {kIvaRow, kRetentionRow, kTotalRow}) invoice.fields.push_back({row, kAmountCol, amount_width, "amount (shown)"});
+  for (int row : {kIvaRow, kRetentionRow, kTotalRow})
+    invoice.fields.push_back({row, kAmountCol, amount_width, "amount (shown)"});
   invoice.labels.push_back({21, 4, std::string(kMovement)});
   invoice.prompts.push_back(
       {35, std::string(kAltaAnterior) + invoice_number_text(kLastInvoiceNumber) + " !", "number refused"});

@@ -142,7 +142,8 @@ const Group<W>& letterhead_fields() {
     // A percent above 0 and at most 99 (the bell otherwise).
     const FieldRule percent = number_above(0, 99);
     Group<W> fields{{}, -1, 0, false};
-    for (int n = 1; n <= 6; ++n) fields.fields.push_back(F{6 + n, kFieldCol, letterhead_line(n), text_picture, no_hint()});
+    for (int n = 1; n <= 6; ++n)
+      fields.fields.push_back(F{6 + n, kFieldCol, letterhead_line(n), text_picture, no_hint()});
     fields.fields.push_back(F{14, kFieldCol, member("MLUGAR", &W::place), text_picture, no_hint()});
     fields.fields.push_back(F{16, kFieldCol, member("MCABFAC", &W::on_invoices), "#", no_hint(), {one_of(signs)}});
     fields.fields.push_back(F{17, kFieldCol, member("MCABE", &W::on_circulars), "#", no_hint(), {one_of(signs)}});
