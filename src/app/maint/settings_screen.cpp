@@ -14,12 +14,14 @@
 #include <string>
 #include <string_view>
 
+#include "app/maint/settings_screen.hpp"
+
 #include "app/maint/maintenance.hpp"
 #include "app/shell/input_fields.hpp"
 #include "app/shell/messages.hpp"
+#include "app/shell/screen_table.hpp"
 #include "app/shell/settings.hpp"
 #include "app/shell/toolkit.hpp"
-#include "console/field_editor.hpp"
 #include "xbase/cp850/cp850.hpp"
 #include "xbase/dbf/dbf_error.hpp"
 #include "xbase/dbf/files.hpp"
@@ -70,43 +72,81 @@ void draw_title(Session& s) {
   F_CENTRA(s, 3, 1, 78, kTitle);
 }
 
-// Exit check of a one-character choice: one of `allowed` (the bell otherwise).
-con::Check one_of(Session& s, const std::string& value, std::string_view allowed) {
-  return [&s, &value, allowed] { return F_MENU(s, value, allowed); };
+// The settings the screen edits, where they live: the session's own members
+// while the screen runs (what is typed is in the session at once), samples of
+// the same widths for the layout check. MSUENA is the bell as "+" or "-".
+struct SettingsWork {
+  xb::Date* MFECHA;
+  std::string* MMEMIMPWIN;
+  std::string* MMEMDIRWIN;
+  std::string* MMEMIMPRE;
+  xb::Decimal* MLONG;
+  std::string* MSUENA;
+  std::string* MMEMCONFIR;
+  xb::Decimal* MCURSOR;
+  std::string* MMEMFACTUR;
+  std::string* MMEMREFER;
+  std::string* MMEMSOLO1;
+  std::string* MMEMCOPIA;
+  std::string* MMEMLENGU;
+};
+using W = SettingsWork;
+using F = FieldSpec<W>;
+
+template <class T>
+Target<W> setting(std::string name, T* W::*m) {
+  return {name, [name, m](W& w, int) { return con::var(name, *(w.*m)); }};
 }
 
-// Exit check of a number: from `low` to `high`, or one of the two when `pair`.
-con::Check number_check(Session& s, const xb::Decimal& value, long low, long high, bool pair) {
-  return [&s, &value, low, high, pair] {
-    const bool ok = pair ? (value == xb::Decimal(low) || value == xb::Decimal(high))
-                         : (value >= xb::Decimal(low) && value <= xb::Decimal(high));
-    if (!ok) ring_bell(s);
-    return ok;
-  };
+// The work date may not be left empty (the bell otherwise).
+bool work_date_given(Session& s) {
+  if (!s.MFECHA.empty()) return true;
+  ring_bell(s);
+  return false;
 }
 
-// The labels and the fields of the screen, the fields added to the editor's list.
-void put_fields(Session& s, std::string& MSUENA) {
+const std::string kSigns = "+-";
+
+// A "+" or "-" setting on row `row`.
+F sign(int row, Target<W> target) { return F{row, kFieldCol, std::move(target), "#", no_hint(), {one_of(kSigns)}}; }
+
+// The fields, at column 32 of their label's row.
+const Group<W>& settings_fields() {
+  static const Group<W> g{
+      {
+          made_now(F{6, kFieldCol, setting("MFECHA", &W::MFECHA), "", no_hint(), {checked_by(work_date_given)}}),
+          sign(8, setting("MMEMIMPWIN", &W::MMEMIMPWIN)),
+          // As typed: program names tell capitals apart.
+          F{9, kFieldCol, setting("MMEMDIRWIN", &W::MMEMDIRWIN), "", no_hint()},
+          sign(11, setting("MMEMIMPRE", &W::MMEMIMPRE)),
+          F{12, kFieldCol, setting("MLONG", &W::MLONG), "99", no_hint(), {number_in({{72, 72}, {66, 66}})}},
+          sign(13, setting("MSUENA", &W::MSUENA)),
+          sign(14, setting("MMEMCONFIR", &W::MMEMCONFIR)),
+          F{15, kFieldCol, setting("MCURSOR", &W::MCURSOR), "9", no_hint(), {number_in({{1, 4}})}},
+          sign(16, setting("MMEMFACTUR", &W::MMEMFACTUR)),
+          sign(17, setting("MMEMREFER", &W::MMEMREFER)),
+          sign(18, setting("MMEMSOLO1", &W::MMEMSOLO1)),
+          sign(19, setting("MMEMCOPIA", &W::MMEMCOPIA)),
+          F{20, kFieldCol, setting("MMEMLENGU", &W::MMEMLENGU), "!", no_hint(), {one_of("ECGV")}},
+      },
+      -1,
+      0,
+      false};
+  return g;
+}
+
+W session_settings(Session& s, std::string& MSUENA) {
+  return {&s.MFECHA,  &s.MMEMIMPWIN, &s.MMEMDIRWIN, &s.MMEMIMPRE, &s.MLONG,     &MSUENA,     &s.MMEMCONFIR,
+          &s.MCURSOR, &s.MMEMFACTUR, &s.MMEMREFER,  &s.MMEMSOLO1, &s.MMEMCOPIA, &s.MMEMLENGU};
+}
+
+// The labels and the fields of the screen: the fields shown, and read in an
+// edit pass. True when an edit pass changed a field.
+bool settings_pass(Session& s, W& w, bool edit) {
   con::Screen& screen = s.console.screen();
   for (const Label& label : kLabels) screen.say(label.row, label.col, label.text);
-  con::FieldEditor& ed = s.editor;
-  get_document_date(s, 6, kFieldCol, con::var("MFECHA", s.MFECHA), {}, [&s] {
-    if (!s.MFECHA.empty()) return true;
-    ring_bell(s);
-    return false;
-  });
-  ed.get(8, kFieldCol, con::var("MMEMIMPWIN", s.MMEMIMPWIN), "#", {}, one_of(s, s.MMEMIMPWIN, "+-"));
-  ed.get(9, kFieldCol, con::var("MMEMDIRWIN", s.MMEMDIRWIN));  // as typed: program names tell capitals apart
-  ed.get(11, kFieldCol, con::var("MMEMIMPRE", s.MMEMIMPRE), "#", {}, one_of(s, s.MMEMIMPRE, "+-"));
-  ed.get(12, kFieldCol, con::var("MLONG", s.MLONG), "99", {}, number_check(s, s.MLONG, 72, 66, true));
-  ed.get(13, kFieldCol, con::var("MSUENA", MSUENA), "#", {}, one_of(s, MSUENA, "+-"));
-  ed.get(14, kFieldCol, con::var("MMEMCONFIR", s.MMEMCONFIR), "#", {}, one_of(s, s.MMEMCONFIR, "+-"));
-  ed.get(15, kFieldCol, con::var("MCURSOR", s.MCURSOR), "9", {}, number_check(s, s.MCURSOR, 1, 4, false));
-  ed.get(16, kFieldCol, con::var("MMEMFACTUR", s.MMEMFACTUR), "#", {}, one_of(s, s.MMEMFACTUR, "+-"));
-  ed.get(17, kFieldCol, con::var("MMEMREFER", s.MMEMREFER), "#", {}, one_of(s, s.MMEMREFER, "+-"));
-  ed.get(18, kFieldCol, con::var("MMEMSOLO1", s.MMEMSOLO1), "#", {}, one_of(s, s.MMEMSOLO1, "+-"));
-  ed.get(19, kFieldCol, con::var("MMEMCOPIA", s.MMEMCOPIA), "#", {}, one_of(s, s.MMEMCOPIA, "+-"));
-  ed.get(20, kFieldCol, con::var("MMEMLENGU", s.MMEMLENGU), "!", {}, one_of(s, s.MMEMLENGU, "ECGV"));
+  run_group(s, w, settings_fields(), edit);
+  return edit && s.editor.updated();
 }
 
 // Puts the edited values in force for the rest of the run and draws the frame
@@ -148,17 +188,31 @@ void follow_marker(Session& s) {
 
 }  // namespace
 
+ScreenLayout settings_screen_layout() {
+  xb::Date date;
+  std::string code = " ";
+  std::string viewer(kViewerWidth, ' ');
+  xb::Decimal number;
+  W w{&date, &code, &viewer, &code, &number, &code, &code, &number, &code, &code, &code, &code, &code};
+  ScreenLayout l;
+  l.name = "settings (5.4)";
+  for (const Label& label : kLabels) l.labels.push_back({label.row, label.col, std::string(label.text)});
+  l.fields = layout(settings_fields(), w);
+  l.prompts.push_back({4, std::string(kQuestion), "question"});
+  return l;
+}
+
 void settings_screen(Session& s) {
   std::string MSUENA = s.MMEMAVISO.find('\a') != std::string::npos ? "+" : "-";
   if (s.MMEMDIRWIN.empty()) s.MMEMDIRWIN = std::string(kViewerWidth, ' ');
   s.MPASA = "+";
   draw_title(s);
+  W w = session_settings(s, MSUENA);
   for (;;) {
-    put_fields(s, MSUENA);
     if (s.MPASA == "+") {
-      s.editor.clear_gets();
+      settings_pass(s, w, false);
       s.MPASA = "-";
-    } else if (s.editor.read()) {
+    } else if (settings_pass(s, w, true)) {
       put_in_force(s, MSUENA);
       s.MPASA = "+";
       continue;

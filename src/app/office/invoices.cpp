@@ -113,6 +113,7 @@ struct InvoiceWork {
   con::SavedArea row_image;  // the template's line row
   bool table_shown = false;  // the concept table's window is open
   bool leave = false;        // "-" in the number field
+  int line = 1;              // the line being read
   int line_key = 0;          // the key that ended the concept field
   bool copied = false;       // the concept field copied a table entry
 };
@@ -124,6 +125,18 @@ std::size_t at(int n) { return static_cast<std::size_t>(n - 1); }
 std::string three_digits(const xb::Decimal& n) { return xb::str(n, 3); }
 
 bool blank(std::string_view text) { return xb::rtrim(text).empty(); }
+
+// The row that a key leaving a row of `last` rows leads to from row n: Up and
+// Down move within the rows, "-" ends, any other key goes on to the next row
+// and past the last one ends. 0 ends.
+int next_row(int key, int n, int last) {
+  if (key == '-') return 0;
+  if (key == con::key::kDown) return n < last ? n + 1 : n;
+  if (key == con::key::kUp) return n > 1 ? n - 1 : n;
+  return n < last ? n + 1 : 0;
+}
+
+const std::string kSigns = "+-";
 
 std::string amount_text(const xb::Decimal& v, bool wide_allowed) {
   return xb::transform(v, wide_allowed && v > kWideFrom ? kWideAmountPicture : kAmountPicture);
@@ -195,17 +208,54 @@ void show_edit_hint(Session& s, std::string_view text) {
   screen(s).say(23, 36, text);
 }
 
-bool F_WHEVAR1C(Session& s) {
-  show_edit_hint(s, kHintEditConcept);
+// The table as its editor edits it.
+struct ConceptTableWork {
+  std::vector<Concept> entries;
+};
+
+// The concept field's entry: the moving keys bound.
+void concept_entry_entered(Session& s, const ConceptTableWork&) {
   s.M_ULTIMA_T = 0;
   bind_keys(s, kEditKeys, F_SETKEY);
-  return true;
 }
 
 bool F_VALVAR1C(Session& s) {
   unset_keys(s, kEditKeys);
   if (s.M_ULTIMA_T != 0) s.editor.end_read();
   return true;
+}
+
+// A hint of the editor, on row 23 inside its window.
+Hint edit_hint(std::string text) {
+  Hint h = hint(0, std::move(text));
+  h.show = show_edit_hint;
+  h.col = 36;
+  return h;
+}
+
+// A part of entry k of the editor.
+template <class T>
+Target<ConceptTableWork> entry_part(std::string name, T Concept::*m) {
+  return {name, [name, m](ConceptTableWork& w, int k) { return con::var(name, w.entries[at(k)].*m); }};
+}
+
+// The fields of entry k, on row k + 11.
+const Group<ConceptTableWork>& entry_fields() {
+  using F = FieldSpec<ConceptTableWork>;
+  static const Group<ConceptTableWork> g{
+      {
+          F{12, 36, entry_part("A_CONC", &Concept::text), std::string(kConceptWidth, '!'),
+            edit_hint(std::string(kHintEditConcept)), {checked_by(F_VALVAR1C)}, {}, {}, concept_entry_entered},
+          F{12, 67, entry_part("A_IVA", &Concept::iva), "#",
+            edit_hint(std::string(kHintIva) + std::string(kHintEditMark)), {one_of(kSigns)}},
+          F{12, 69, entry_part("A_RET", &Concept::retention), "#",
+            edit_hint(std::string(kHintRetention) + std::string(kHintEditMark)), {one_of(kSigns)}},
+          F{12, 71, entry_part("A_IMPO", &Concept::amount), "99999.99", edit_hint(std::string(kHintEditAmount))},
+      },
+      -1,
+      1,
+      false};
+  return g;
 }
 
 // Saves the nine entries: each record is locked and its TEXTO read again under
@@ -245,7 +295,8 @@ void F_MODICONC(Session& s) {
   const std::string pass = s.MPASA;
   const int caller = s.areas.selected();
   F_ABRECUAD(s, 9, 33, 24, 79, kEditTitle);
-  std::vector<Concept> entries = read_concepts(s);
+  ConceptTableWork w{read_concepts(s)};
+  std::vector<Concept>& entries = w.entries;
   auto show = [&s, &entries](int k) {
     const Concept& c = entries[at(k)];
     screen(s).say(k + 11, 34, entry_line(k, c));
@@ -257,44 +308,13 @@ void F_MODICONC(Session& s) {
   int k = 1;
   for (;;) {
     s.MPASA = "-";
-    Concept& c = entries[at(k)];
-    const int row = k + 11;
-    F_GET(
-        s, row, 36, con::var("A_CONC", c.text), std::string(kConceptWidth, '!'), [&s] { return F_WHEVAR1C(s); },
-        [&s] { return F_VALVAR1C(s); });
-    F_GET(
-        s, row, 67, con::var("A_IVA", c.iva), "#",
-        [&s] {
-          show_edit_hint(s, std::string(kHintIva) + std::string(kHintEditMark));
-          return true;
-        },
-        [&s, &c] { return F_MENU(s, c.iva, "+-"); });
-    F_GET(
-        s, row, 69, con::var("A_RET", c.retention), "#",
-        [&s] {
-          show_edit_hint(s, std::string(kHintRetention) + std::string(kHintEditMark));
-          return true;
-        },
-        [&s, &c] { return F_MENU(s, c.retention, "+-"); });
-    F_GET(s, row, 71, con::var("A_IMPO", c.amount), "99999.99", [&s] {
-      show_edit_hint(s, kHintEditAmount);
-      return true;
-    });
-    s.editor.read();
+    run_group(s, w, entry_fields(), true, k);
     unset_keys(s, kEditKeys);
     if (s.MPASA == "+") break;  // Esc: nothing saved
     show(k);
     const int key = s.M_ULTIMA_T;
     s.M_ULTIMA_T = 0;
-    if (key == '-') {
-      k = 0;
-    } else if (key == con::key::kDown) {
-      if (k < kConcepts) ++k;
-    } else if (key == con::key::kUp) {
-      if (k > 1) --k;
-    } else {
-      k = k < kConcepts ? k + 1 : 0;
-    }
+    k = next_row(key, k, kConcepts);
     if (k != 0) continue;
     ring_bell(s);
     screen(s).clear_area(23, 34, 23, 78);
@@ -463,14 +483,12 @@ void show_number_message(Session& s, std::string_view text, int col) {
 
 // ---- Field routines ----
 
-bool F_WHENUMFA(Session& s, const InvoiceWork& w) {
+// The number field's entry, after its hint: the state shown, "-" bound to leave.
+void number_entered(Session& s, const InvoiceWork& w) {
   if (w.MNUMFAC == xb::Decimal(0)) screen(s).clear_area(kNumberRow, kDateCol, kNumberRow, 48);
   screen(s).say(kNumberRow, kStateCol, xb::padr(w.MESTADO, 12));
-  clear_message_line(s);
-  screen(s).say(23, 4, kHintNumber);
   s.M_ULTIMA_T = 0;
   set_key(s, '-', F_SETKEY);
-  return true;
 }
 
 bool F_VALNUMFA(Session& s, InvoiceWork& w) {
@@ -493,7 +511,7 @@ bool F_VALNUMFA(Session& s, InvoiceWork& w) {
   return true;
 }
 
-bool F_VALFECFA(Session& s, const InvoiceWork& w) {
+bool F_VALFECFA(Session& s, InvoiceWork& w) {
   if (w.MFECFAC.empty()) {
     ring_bell(s);
     return false;
@@ -507,15 +525,20 @@ bool F_VALFECFA(Session& s, const InvoiceWork& w) {
   return true;
 }
 
-bool F_WHEVAR1F(Session& s) {
+// The concept field's entry, after its hint: the moving keys shown and bound.
+void concept_entered(Session& s, const InvoiceWork&) {
   screen(s).say(21, 4, kMovement);
-  clear_message_line(s);
-  screen(s).say(23, 4, kHintConcept);
   bind_line_keys(s);
+}
+
+bool F_WHEVAR1F(Session& s, const InvoiceWork& w) {
+  F_WHEN(s, 1, kHintConcept);
+  concept_entered(s, w);
   return true;
 }
 
-bool F_VALVAR1F(Session& s, InvoiceWork& w, int n) {
+bool F_VALVAR1F(Session& s, InvoiceWork& w) {
+  const int n = w.line;
   close_concept_table(s, w);
   const int key = s.M_ULTIMA_T;
   s.M_ULTIMA_T = 0;
@@ -526,7 +549,7 @@ bool F_VALVAR1F(Session& s, InvoiceWork& w, int n) {
   }
   if (key == '+') {
     F_MODICONC(s);
-    F_WHEVAR1F(s);
+    F_WHEVAR1F(s, w);
     return false;
   }
   const char first = text.empty() ? ' ' : text[0];
@@ -548,12 +571,6 @@ bool F_VALVAR1F(Session& s, InvoiceWork& w, int n) {
   return true;
 }
 
-bool F_WHEVARIF(Session& s, std::string_view hint) {
-  clear_message_line(s);
-  screen(s).say(23, 4, hint);
-  return true;
-}
-
 bool F_VALVARIF(Session& s) {
   unset_key(s, '+');
   return true;
@@ -570,31 +587,67 @@ void bind_calculator(Session& s) {
   });
 }
 
+// The calculator bound to "+" on entering the amount.
+void amount_entered(Session& s, const InvoiceWork&) { bind_calculator(s); }
+
+using F = FieldSpec<InvoiceWork>;
+
+// Element n (the line) of one of the line arrays.
+template <class T>
+Target<InvoiceWork> line_part(std::string name, std::vector<T> InvoiceWork::*m) {
+  return {name, [name, m](InvoiceWork& w, int n) { return con::var(name, (w.*m)[at(n)]); }};
+}
+
+// The number and the date of the invoice.
+const Group<InvoiceWork>& heading_fields() {
+  static const Group<InvoiceWork> g{
+      {
+          F{kNumberRow, kNumberCol, member("MNUMFAC", &InvoiceWork::MNUMFAC), std::string(kNumberPicture),
+            hint(1, std::string(kHintNumber)), {checked_with<InvoiceWork>(F_VALNUMFA)}, {}, {}, number_entered},
+          made_now(F{kNumberRow, kDateCol, member("MFECFAC", &InvoiceWork::MFECFAC), "", no_hint(),
+                     {checked_with<InvoiceWork>(F_VALFECFA)}}),
+      },
+      -1,
+      0,
+      false};
+  return g;
+}
+
+// Where the invoice is payable.
+const Group<InvoiceWork>& payable_field() {
+  static const Group<InvoiceWork> g{
+      {F{kPayableRow, kPayableCol, member("MBANCO", &InvoiceWork::MBANCO), std::string(60, '!'), no_hint()}},
+      -1,
+      0,
+      false};
+  return g;
+}
+
+// Line n of the invoice, on row 12 + n: the concept, the two marks, the amount.
+const Group<InvoiceWork>& line_fields() {
+  static const Group<InvoiceWork> g{
+      {
+          F{13, kConceptCol, line_part("A_VAR1", &InvoiceWork::A_VAR1), std::string(kConceptWidth, '!'),
+            hint(1, std::string(kHintConcept)), {checked_with<InvoiceWork>(F_VALVAR1F)}, {}, {}, concept_entered},
+          F{13, kIvaCol, line_part("A_VAR2", &InvoiceWork::A_VAR2), "#",
+            hint(1, std::string(kHintIva) + std::string(kHintMark)), {one_of(kSigns)}},
+          F{13, kRetentionCol, line_part("A_VAR3", &InvoiceWork::A_VAR3), "#",
+            hint(1, std::string(kHintRetention) + std::string(kHintMark)), {one_of(kSigns)}},
+          F{13, kAmountCol, line_part("A_VALO", &InvoiceWork::A_VALO), std::string(kAmountPicture),
+            hint(1, std::string(kHintAmount)), {checked_by(F_VALVARIF)}, {}, {}, amount_entered},
+      },
+      -1,
+      1,
+      false};
+  return g;
+}
+
 // Reads line n; false when Esc ended the read.
 bool read_line(Session& s, InvoiceWork& w, int n) {
-  const int row = 12 + n;
-  const std::size_t i = at(n);
+  w.line = n;
   w.line_key = 0;
   w.copied = false;
-  F_GET(
-      s, row, kConceptCol, con::var("A_VAR1", w.A_VAR1[i]), std::string(kConceptWidth, '!'),
-      [&s] { return F_WHEVAR1F(s); }, [&s, &w, n] { return F_VALVAR1F(s, w, n); });
-  for (int mark = 0; mark < 2; ++mark) {
-    std::string& value = mark == 0 ? w.A_VAR2[i] : w.A_VAR3[i];
-    const std::string hint = std::string(mark == 0 ? kHintIva : kHintRetention) + std::string(kHintMark);
-    F_GET(
-        s, row, mark == 0 ? kIvaCol : kRetentionCol, con::var(mark == 0 ? "A_VAR2" : "A_VAR3", value), "#",
-        [&s, hint] { return F_WHEVARIF(s, hint); }, [&s, &value] { return F_MENU(s, value, "+-"); });
-  }
-  F_GET(
-      s, row, kAmountCol, con::var("A_VALO", w.A_VALO[i]), std::string(kAmountPicture),
-      [&s] {
-        F_WHEVARIF(s, kHintAmount);
-        bind_calculator(s);
-        return true;
-      },
-      [&s] { return F_VALVARIF(s); });
-  s.editor.read();
+  run_group(s, w, line_fields(), true, n);
   close_concept_table(s, w);
   return s.MPASA != "+";
 }
@@ -602,28 +655,21 @@ bool read_line(Session& s, InvoiceWork& w, int n) {
 // Display pass: the fields shown only; edit pass: read. False when Esc ended it.
 bool F_DATOSFAC(Session& s, InvoiceWork& w, bool edit) {
   if (!edit) {
-    F_GET(s, kNumberRow, kNumberCol, con::var("MNUMFAC", w.MNUMFAC), std::string(kNumberPicture));
     screen(s).say(kNumberRow, kStateCol, xb::padr(w.MESTADO, 12));
-    get_document_date(s, kNumberRow, kDateCol, con::var("MFECFAC", w.MFECFAC));
-    F_GET(s, kPayableRow, kPayableCol, con::var("MBANCO", w.MBANCO), std::string(60, '!'));
-    s.editor.clear_gets();
+    run_group(s, w, heading_fields(), false);
+    run_group(s, w, payable_field(), false);
     F_SAYFACTU(s, w, 1, kLines);
     return true;
   }
   set_key(s, con::key::kEsc, F_ESCAREN);
   w.leave = false;
-  F_GET(
-      s, kNumberRow, kNumberCol, con::var("MNUMFAC", w.MNUMFAC), std::string(kNumberPicture),
-      [&s, &w] { return F_WHENUMFA(s, w); }, [&s, &w] { return F_VALNUMFA(s, w); });
-  get_document_date(s, kNumberRow, kDateCol, con::var("MFECFAC", w.MFECFAC), {}, [&s, &w] { return F_VALFECFA(s, w); });
-  s.editor.read();
+  run_group(s, w, heading_fields(), true);
   unset_key(s, '-');
   if (s.MPASA == "+") return false;
   clear_message_line(s);
   if (w.leave) return true;
 
-  F_GET(s, kPayableRow, kPayableCol, con::var("MBANCO", w.MBANCO), std::string(60, '!'));
-  s.editor.read();
+  run_group(s, w, payable_field(), true);
   if (s.MPASA == "+") return false;
   if (blank(w.MBANCO)) screen(s).clear_area(kPayableRow, kPayableCol, kPayableRow, 78);
 
@@ -645,16 +691,8 @@ bool F_DATOSFAC(Session& s, InvoiceWork& w, bool edit) {
     F_SAYFACTU(s, w, n, n);
     F_SUMAFAC(s, w);
     if (w.copied) continue;
-    if (w.line_key == '-') break;
-    if (w.line_key == con::key::kDown) {
-      if (n < kLines) ++n;
-    } else if (w.line_key == con::key::kUp) {
-      if (n > 1) --n;
-    } else if (n < kLines) {
-      ++n;
-    } else {
-      break;
-    }
+    n = next_row(w.line_key, n, kLines);
+    if (n == 0) break;
   }
   return true;
 }
@@ -730,6 +768,49 @@ void member_invoice(Session& s, InvoiceWork& w) {
 }
 
 }  // namespace
+
+std::vector<ScreenLayout> invoice_layouts() {
+  InvoiceWork w;
+  ScreenLayout invoice = caption_page("invoice", kPage, 0);
+  add_places(invoice.fields, layout(heading_fields(), w));
+  add_places(invoice.fields, layout(payable_field(), w));
+  for (int n = 1; n <= kLines; ++n) add_places(invoice.fields, layout(line_fields(), w, n));
+  const int amount_width = static_cast<int>(kAmountPicture.size());
+  invoice.fields.push_back({kNumberRow, kStateCol, 12, "state (shown)"});
+  for (int row : {kIvaRow, kRetentionRow}) {
+    invoice.fields.push_back({row, kRateCol, 2, "rate (shown)"});
+    invoice.fields.push_back({row, kBaseCol, amount_width, "base (shown)"});
+  }
+  for (int row : {kIvaRow, kRetentionRow, kTotalRow})
+    invoice.fields.push_back({row, kAmountCol, amount_width, "amount (shown)"});
+  invoice.labels.push_back({21, 4, std::string(kMovement)});
+  invoice.prompts.push_back(
+      {35, std::string(kAltaAnterior) + invoice_number_text(kLastInvoiceNumber) + " !", "number refused"});
+  invoice.prompts.push_back({4, std::string(kAltaAnterior) + "31-12-15 !", "date refused"});
+  invoice.prompts.push_back({4, std::string(kGuardando), "saving"});
+
+  ScreenLayout table;
+  table.name = "invoice concept table";
+  for (int k = 1; k <= kConcepts; ++k) {
+    table.fields.push_back({9 + k, 34, static_cast<int>(entry_line(k, Concept{}).size()), "entry (shown)"});
+    table.fields.push_back({9 + k, 70, 9, "default amount (shown)"});
+  }
+  table.top = 7;
+  table.left = 33;
+  table.bottom = 22;
+  table.right = 79;
+
+  ConceptTableWork entries{std::vector<Concept>(kConcepts)};
+  ScreenLayout editor;
+  editor.name = "invoice concept table editor";
+  for (int k = 1; k <= kConcepts; ++k) add_places(editor.fields, layout(entry_fields(), entries, k));
+  editor.prompts.push_back({35, std::string(kEditConfirm), "question"});
+  editor.top = 9;
+  editor.left = 33;
+  editor.bottom = 24;
+  editor.right = 79;
+  return {invoice, table, editor};
+}
 
 void PREPAFAC(Session& s) {
   const std::string pass = s.MPASA;

@@ -9,9 +9,9 @@
 
 #include "app/shell/locks.hpp"
 #include "app/shell/messages.hpp"
+#include "app/shell/screen_table.hpp"
 #include "app/shell/settings.hpp"
 #include "app/shell/toolkit.hpp"
-#include "console/field_editor.hpp"
 #include "console/screen.hpp"
 #include "xbase/cp850/cp850.hpp"
 #include "xbase/num/strings.hpp"
@@ -125,33 +125,46 @@ void draw(Session& s) {
   for (const Label& legend : kLegend) screen.say(legend.row, kLegendCol, legend.text);
 }
 
-// A percent from 1 to 99 (the bell otherwise).
-con::Check rate_check(Session& s, const xb::Decimal& rate) {
-  return [&s, &rate] {
-    const bool ok = rate > xb::Decimal(0) && rate <= xb::Decimal(99);
-    if (!ok) ring_bell(s);
-    return ok;
-  };
+using W = OfficeWork;
+using F = FieldSpec<W>;
+
+// Letterhead line `n` (1 to 6).
+Target<W> letterhead_line(int n) {
+  const std::string name = "MLINEA" + std::to_string(n);
+  return {name, [name, i = static_cast<std::size_t>(n - 1)](W& w, int) { return con::var(name, w.lines[i]); }};
 }
 
-// The eleven fields, added to the editor's list.
-void put_fields(Session& s, OfficeWork& w) {
-  con::FieldEditor& ed = s.editor;
-  const std::string text_picture(static_cast<std::size_t>(kTextWidth), 'X');
-  for (std::size_t i = 0; i < w.lines.size(); ++i) {
-    const std::string name = "MLINEA" + std::to_string(i + 1);
-    ed.get(7 + static_cast<int>(i), kFieldCol, con::var(name, w.lines[i]), text_picture);
-  }
-  ed.get(14, kFieldCol, con::var("MLUGAR", w.place), text_picture);
-  ed.get(16, kFieldCol, con::var("MCABFAC", w.on_invoices), "#", {},
-         [&s, &w] { return F_MENU(s, w.on_invoices, "+-"); });
-  ed.get(17, kFieldCol, con::var("MCABE", w.on_circulars), "#", {},
-         [&s, &w] { return F_MENU(s, w.on_circulars, "+-"); });
-  ed.get(18, kFieldCol, con::var("MIVA", w.iva), "99", {}, rate_check(s, w.iva));
-  ed.get(19, kFieldCol, con::var("MRET", w.retention), "99", {}, rate_check(s, w.retention));
+// The eleven fields: the six lines, the place, the two switches, the two rates.
+const Group<W>& letterhead_fields() {
+  static const Group<W> g = [] {
+    const std::string text_picture(static_cast<std::size_t>(kTextWidth), 'X');
+    const std::string signs = "+-";
+    // A percent above 0 and at most 99 (the bell otherwise).
+    const FieldRule percent = number_above(0, 99);
+    Group<W> fields{{}, -1, 0, false};
+    for (int n = 1; n <= 6; ++n)
+      fields.fields.push_back(F{6 + n, kFieldCol, letterhead_line(n), text_picture, no_hint()});
+    fields.fields.push_back(F{14, kFieldCol, member("MLUGAR", &W::place), text_picture, no_hint()});
+    fields.fields.push_back(F{16, kFieldCol, member("MCABFAC", &W::on_invoices), "#", no_hint(), {one_of(signs)}});
+    fields.fields.push_back(F{17, kFieldCol, member("MCABE", &W::on_circulars), "#", no_hint(), {one_of(signs)}});
+    fields.fields.push_back(F{18, kFieldCol, member("MIVA", &W::iva), "99", no_hint(), {percent}});
+    fields.fields.push_back(F{19, kFieldCol, member("MRET", &W::retention), "99", no_hint(), {percent}});
+    return fields;
+  }();
+  return g;
 }
 
 }  // namespace
+
+ScreenLayout letterhead_layout() {
+  OfficeWork w = {};
+  ScreenLayout l;
+  l.name = "letterhead (6.1)";
+  for (const Label& label : kLabels) l.labels.push_back({label.row, kLabelCol, std::string(label.text)});
+  for (const Label& legend : kLegend) l.labels.push_back({legend.row, kLegendCol, std::string(legend.text)});
+  l.fields = layout(letterhead_fields(), w);
+  return l;
+}
 
 void ENTRADES(Session& s) {
   if (!enter_locked_menu(s, MenuLock::kOffice)) return;
@@ -175,13 +188,8 @@ void MODICABE(Session& s) {
   draw(s);
   bool edit = false;  // the first pass only shows the values
   for (;;) {
-    put_fields(s, w);
-    if (edit) {
-      clear_message_line(s);
-      s.editor.read();
-    } else {
-      s.editor.clear_gets();
-    }
+    if (edit) clear_message_line(s);
+    run_group(s, w, letterhead_fields(), edit);
     if (!F_CORRECTO(s, " +-")) {
       clear_message_line(s);
       return;

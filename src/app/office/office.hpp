@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/office/office_common.hpp"
+#include "app/shell/screen_table.hpp"
 #include "app/shell/session.hpp"
 
 namespace app::office {
@@ -26,12 +27,17 @@ void ENTRADES(Session& s);
 // Option 6.1: the letterhead lines, the place of issue, the letterhead switches
 // and the two rates.
 void MODICABE(Session& s);
+// Its screen as the layout check sees it.
+ScreenLayout letterhead_layout();
 
 // ---- Invoices (invoices.cpp) ----
 
 // The invoice entry of the open family (MNUMERO), one invoice per member or the
 // couple's joint record; run by the finishing when MMEMFACTUR is "+".
 void PREPAFAC(Session& s);
+// The invoice screen, the concept table beside it and the concept table's
+// editor, as the layout check sees them.
+std::vector<ScreenLayout> invoice_layouts();
 
 // ---- Automatic numbering (numbering.cpp) ----
 

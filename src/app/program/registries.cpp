@@ -19,6 +19,8 @@
 #include "app/income/datos_m.hpp"
 #include "app/income/datos_od.hpp"
 #include "app/income/section_menu.hpp"
+#include "app/maint/settings_screen.hpp"
+#include "app/office/office.hpp"
 #include "app/register/register_screens.hpp"
 #include "app/wealth/wealth_dc.hpp"
 #include "app/wealth/wealth_entry.hpp"
@@ -41,8 +43,10 @@ std::vector<ScreenLayout> all_screen_layouts() {
         income::datos_e_layouts, income::datos_h_layouts, income::datos_j_layouts, income::datos_j4_layouts,
         income::datos_m_layouts, income::datos_od_layouts, income::datos_da_layouts})
     for (ScreenLayout& l : layouts()) all.push_back(std::move(l));
-  for (auto layouts : {wealth::wealth_grid_layouts, wealth::wealth_dc_layouts})
+  for (auto layouts : {wealth::wealth_grid_layouts, wealth::wealth_dc_layouts, office::invoice_layouts})
     for (ScreenLayout& l : layouts()) all.push_back(std::move(l));
+  all.push_back(office::letterhead_layout());
+  all.push_back(maint::settings_screen_layout());
   return all;
 }
 

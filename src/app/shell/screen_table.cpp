@@ -30,6 +30,12 @@ FieldRule number_in(std::vector<std::pair<xb::Decimal, xb::Decimal>> ranges) {
   return r;
 }
 
+FieldRule number_above(xb::Decimal low, xb::Decimal high) {
+  FieldRule r = number_in({{low, high}});
+  r.above_low = true;
+  return r;
+}
+
 FieldRule range(xb::Decimal low, xb::Decimal high) {
   FieldRule r;
   r.kind = FieldRule::Kind::kRange;
@@ -66,9 +72,10 @@ bool blank_value(const xb::Value& v) { return v.empty(); }
 
 namespace {
 
-bool in_ranges(const xb::Decimal& n, const std::vector<std::pair<xb::Decimal, xb::Decimal>>& ranges) {
+bool in_ranges(const xb::Decimal& n, const std::vector<std::pair<xb::Decimal, xb::Decimal>>& ranges,
+               bool above_low = false) {
   for (const auto& [low, high] : ranges)
-    if (n >= low && n <= high) return true;
+    if ((above_low ? n > low : n >= low) && n <= high) return true;
   return false;
 }
 
@@ -89,7 +96,7 @@ RuleOutcome check_rule(Session& s, const FieldRule& rule) {
       return verdict(F_MENU(s, value.is_text() ? value.text() : std::string(), allowed));
     }
     case FieldRule::Kind::kNumbers: {
-      const bool ok = value.is_number() && in_ranges(value.number(), rule.ranges);
+      const bool ok = value.is_number() && in_ranges(value.number(), rule.ranges, rule.above_low);
       if (!ok) ring_bell(s);
       return verdict(ok);
     }
@@ -161,17 +168,7 @@ void enter_field(Session& s, const Hint& h, int hold_state) {
   if (hold_state >= 0) hold_page_keys(s, hold_state == 1);
 }
 
-bool leave_field(Session& s, const std::vector<const FieldRule*>& rules, bool unbind_skip, const Popup& popup) {
-  for (const FieldRule* r : rules) {
-    switch (check_rule(s, *r)) {
-      case RuleOutcome::kRefused:
-        return false;
-      case RuleOutcome::kReadEnded:
-        return true;
-      case RuleOutcome::kAccepted:
-        break;
-    }
-  }
+bool field_left(Session& s, bool unbind_skip, const Popup& popup) {
   if (unbind_skip) F_NADA(s, "[.]");
   if (popup.close) popup.close(s);
   return true;

@@ -59,6 +59,7 @@ struct FieldRule {
   std::string codes;                                        // kCodes
   std::function<std::string(const Session&)> codes_of;      // kCodes, computed at the check
   std::vector<std::pair<xb::Decimal, xb::Decimal>> ranges;  // kNumbers (rings), kRange (silent)
+  bool above_low = false;                                   // kNumbers: the low end itself refused
   xb::Date from, to;                                        // kDateWindow
   bool empty_ok = false;                                    // kDateWindow
   int left = 0;                                             // kBlankEndsRow: cleared from here to 78
@@ -70,6 +71,9 @@ FieldRule one_of(std::string allowed);
 FieldRule one_of(std::function<std::string(const Session&)> allowed);
 // A number within one of the closed ranges (the bell on refusal): code lists of numbers.
 FieldRule number_in(std::vector<std::pair<xb::Decimal, xb::Decimal>> ranges);
+// A number above `low` and at most `high` (the bell on refusal): a rate that
+// may not be `low` itself, however close to it.
+FieldRule number_above(xb::Decimal low, xb::Decimal high);
 // A number from `low` to `high` (silent refusal).
 FieldRule range(xb::Decimal low, xb::Decimal high);
 // Not blank, not zero, not an empty date (silent refusal).
@@ -89,14 +93,26 @@ enum class RuleOutcome { kRefused, kAccepted, kReadEnded };
 // Checks `rule` on the active field of the read running.
 RuleOutcome check_rule(Session& s, const FieldRule& rule);
 
-// A rule that applies only while `applies` holds on the working copy.
+// A rule that applies only while `applies` holds on the working copy; or a
+// check of the screen's own over its working copy (`own`, see checked_with).
 template <class W>
 struct Rule {
   Rule(FieldRule r) : rule(std::move(r)) {}  // NOLINT: implicit on purpose, the tables list plain rules
   Rule(FieldRule r, std::function<bool(const W&)> only_when) : rule(std::move(r)), applies(std::move(only_when)) {}
   FieldRule rule;
   std::function<bool(const W&)> applies;
+  std::function<bool(Session&, W&)> own;  // when set, checked instead of `rule`
 };
+
+// A check of the screen's own that reads or sets its working copy (a number
+// against the counter the screen holds, a key that moves between rows): false
+// keeps the cursor in the field; it may end the read itself.
+template <class W>
+Rule<W> checked_with(std::function<bool(Session&, W&)> check) {
+  Rule<W> r(checked_by({}));
+  r.own = std::move(check);
+  return r;
+}
 
 // ---- Fields ------------------------------------------------------------------------------
 
@@ -165,7 +181,17 @@ struct FieldSpec {
   std::function<bool(const W&, int index)> present;
   // Extra work on entering, after the hint (rare: a key the screen refuses).
   std::function<void(Session&, const W&)> on_enter;
+  // A date of a document made now: its two-digit year is the one nearest to
+  // today (get_document_date), not one of the 1920 epoch.
+  bool document_date = false;
 };
+
+// `f` read as the date of a document made now.
+template <class W>
+FieldSpec<W> made_now(FieldSpec<W> f) {
+  f.document_date = true;
+  return f;
+}
 
 template <class W>
 struct Group {
@@ -186,7 +212,8 @@ bool blank_value(const xb::Value& v);
 int field_width(const xb::Value& sample, std::string_view picture, xb::DateStyle style);
 
 namespace detail {
-bool leave_field(Session& s, const std::vector<const FieldRule*>& rules, bool unbind_skip, const Popup& popup);
+// The field's rules have accepted its value: the skip key let go, the code table closed.
+bool field_left(Session& s, bool unbind_skip, const Popup& popup);
 void enter_field(Session& s, const Hint& hint, int hold_state);
 bool finish_group(Session& s, bool edit, bool release_keys);
 }  // namespace detail
@@ -203,25 +230,36 @@ bool run_group(Session& s, W& w, const Group<W>& g, bool edit, int index = 1) {
     const Group<W>* group = &g;
     const FieldSpec<W>* spec = &f;
     W* copy = &w;
-    F_GET(
-        s, f.row + shift, f.col, f.target.ref(w, index), f.picture,
-        [&s, group, spec, copy, index] {
-          int hold = -1;
-          if (group->hold_while_blank >= 0) {
-            const FieldSpec<W>& key = group->fields[static_cast<std::size_t>(group->hold_while_blank)];
-            hold = blank_value(key.target.ref(*copy, index).get()) ? 1 : 0;
-          }
-          detail::enter_field(s, spec->hint, hold);
-          if (spec->on_enter) spec->on_enter(s, *copy);
-          if (spec->popup.open) spec->popup.open(s);
-          return true;
-        },
-        [&s, spec, copy] {
-          std::vector<const FieldRule*> rules;
-          for (const Rule<W>& r : spec->rules)
-            if (!r.applies || r.applies(*copy)) rules.push_back(&r.rule);
-          return detail::leave_field(s, rules, spec->hint.binds_skip(), spec->popup);
-        });
+    con::Check when = [&s, group, spec, copy, index] {
+      int hold = -1;
+      if (group->hold_while_blank >= 0) {
+        const FieldSpec<W>& key = group->fields[static_cast<std::size_t>(group->hold_while_blank)];
+        hold = blank_value(key.target.ref(*copy, index).get()) ? 1 : 0;
+      }
+      detail::enter_field(s, spec->hint, hold);
+      if (spec->on_enter) spec->on_enter(s, *copy);
+      if (spec->popup.open) spec->popup.open(s);
+      return true;
+    };
+    con::Check valid = [&s, spec, copy] {
+      for (const Rule<W>& r : spec->rules) {
+        if (r.applies && !r.applies(*copy)) continue;
+        RuleOutcome outcome = RuleOutcome::kRefused;
+        if (!r.own) {
+          outcome = check_rule(s, r.rule);
+        } else if (r.own(s, *copy)) {
+          outcome = RuleOutcome::kAccepted;
+        }
+        if (outcome == RuleOutcome::kRefused) return false;
+        if (outcome == RuleOutcome::kReadEnded) return true;
+      }
+      return detail::field_left(s, spec->hint.binds_skip(), spec->popup);
+    };
+    if (f.document_date) {
+      get_document_date(s, f.row + shift, f.col, f.target.ref(w, index), std::move(when), std::move(valid));
+    } else {
+      F_GET(s, f.row + shift, f.col, f.target.ref(w, index), f.picture, std::move(when), std::move(valid));
+    }
   }
   return detail::finish_group(s, edit, g.release_keys);
 }

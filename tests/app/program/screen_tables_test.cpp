@@ -6,6 +6,7 @@
 // inside the frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -147,6 +148,15 @@ TEST(ScreenTables, PromptLineTextsEndInsideTheFrame) {
     }
   }
   EXPECT_GT(checked, 100u);
+}
+
+// The office's screens and the settings screen stand among the screens checked.
+TEST(ScreenTables, TheOfficeAndSettingsScreensAreChecked) {
+  std::vector<std::string> names;
+  for (const ScreenLayout& l : app::all_screen_layouts()) names.push_back(l.name);
+  for (const char* name : {"invoice", "invoice concept table", "invoice concept table editor", "letterhead (6.1)",
+                           "settings (5.4)"})
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
 }
 
 // The column headers of cover page 1 (rows 10, 15 and 19) stand right above
