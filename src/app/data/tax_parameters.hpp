@@ -65,6 +65,9 @@ constexpr Decimal kProvisionCap = "2000.00"_dec;        // for all the activitie
 // Objective estimation (instructions).
 constexpr Decimal kModulesGeneralReduction = "0.05"_dec;     // of the net income after the indices
 constexpr Decimal kModulesExcessRate = "0.30"_dec;           // D4: the part of the yield above the excess
+// The reduction indices of organic farming and of irrigation by electric power.
+constexpr Decimal kOrganicFarmingIndex = "0.95"_dec;
+constexpr Decimal kElectricIrrigationIndex = "0.80"_dec;
 constexpr Decimal kFarmingInvestmentRate = "0.050"_dec;      // M: of the investment ...
 constexpr Decimal kFarmingInvestmentReducedRate = "0.025"_dec;  // ... or this, when the item says so
 // Imputed income of property (LIRPF art. 85.1): of the cadastral value.
@@ -189,6 +192,10 @@ constexpr Decimal kIncentiveRaisedShare = "0.50"_dec;   // when balance 61 is ab
 constexpr Decimal kIncentiveRaiseTrigger = "0.10"_dec;  // ... this share of that quota
 constexpr Decimal kM5Share = "0.60"_dec;                // balances 46, 47, 49, 50, 51
 constexpr Decimal kM5LastShare = "0.50"_dec;            // balance 52
+
+// ---- Payment ----------------------------------------------------------------------------------
+// A result to pay split in two: the share paid with the return (instructions).
+constexpr Decimal kFirstInstalmentShare = "0.60"_dec;
 
 // ---- Wealth tax -------------------------------------------------------------------------------
 constexpr Decimal kWealthFilingThreshold = 2000000;        // LIP art. 37: the assets above it file
