@@ -201,16 +201,6 @@ struct CalcTotals {
   xb::Decimal wealth_to_pay;   // the sum of MCUOING
 };
 
-// The family current, as the family register leaves it, and the class and
-// obligation as the caller sets them before a calculation.
-void make_current(app::Session& s, const bench::OfficeFamily& f) {
-  s.MNUMERO = f.number;
-  s.MREGISLIS = f.record;
-  s.MMENUDECLA = f.persons;
-  s.MCLADEC = "O";
-  s.MOBLDEC = "-";
-}
-
 CalcTotals calc_pass(Office& o) {
   CalcTotals t;
   app::Session& s = o.s;

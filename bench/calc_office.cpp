@@ -13,6 +13,7 @@
 
 #include "app/data/screen_texts.hpp"
 #include "app/data/shipped_data.hpp"
+#include "app/shell/session.hpp"
 #include "app/shell/tables.hpp"
 #include "office.hpp"
 #include "xbase/cp850/cp850.hpp"
@@ -587,6 +588,14 @@ std::vector<OfficeFamily> office_families(xb::WorkArea& lista) {
     families.push_back(std::move(f));
   }
   return families;
+}
+
+void make_current(app::Session& s, const OfficeFamily& f) {
+  s.MNUMERO = f.number;
+  s.MREGISLIS = f.record;
+  s.MMENUDECLA = f.persons;
+  s.MCLADEC = "O";
+  s.MOBLDEC = "-";
 }
 
 }  // namespace bench

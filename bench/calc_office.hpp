@@ -32,6 +32,10 @@
 
 #include "xbase/workarea/work_area.hpp"
 
+namespace app {
+class Session;
+}
+
 namespace bench {
 
 struct CalcOfficeSize {
@@ -65,5 +69,9 @@ struct OfficeFamily {
 // The families of LISTA15 in the area (order 1 controlling: RENTANUM), read
 // from their family and person records.
 std::vector<OfficeFamily> office_families(xb::WorkArea& lista);
+
+// The family current in `s`, as the family register leaves it, and the class
+// and obligation as the caller sets them before a calculation.
+void make_current(app::Session& s, const OfficeFamily& f);
 
 }  // namespace bench

@@ -11,40 +11,20 @@
 #include <vector>
 
 #include "app/calc/amounts.hpp"
+#include "app/data/tax_parameters.hpp"
 
 namespace app::calc {
 
-using namespace xb::literals;
 using xb::Decimal;
+using namespace tax_year;  // the year's figures (data/tax_parameters.hpp)
 
 namespace {
 
-// The reduction for work income of 2015.
-constexpr Decimal kWorkReduction = "3700.00"_dec;
-constexpr Decimal kWorkReductionFull = "11250.00"_dec;   // net work income up to which it is whole
-constexpr Decimal kWorkReductionEnd = "14450.00"_dec;    // above it, none
-constexpr Decimal kWorkReductionSlope = "1.15625"_dec;   // what it loses per euro above the first
-constexpr Decimal kOtherIncomeLimit = "6500.00"_dec;     // other income above it: none
-constexpr Decimal kOtherExpenses = "2000.00"_dec;        // the fixed other expenses [153]
-constexpr Decimal kMobilityCap = "2000.00"_dec;
-constexpr Decimal kUnionDues = "500.00"_dec;
-constexpr Decimal kLegalDefence = "300.00"_dec;
-constexpr Decimal kLossShare = "0.25"_dec;  // of the income balance, for losses against it
-// Plan contributions: the limits of each member and of the return.
-constexpr Decimal kPlanMemberLimit = "8000.00"_dec;
-constexpr Decimal kSpousePlanLimit = "5000.00"_dec;
-constexpr Decimal kPlanIncomeShare = "0.30"_dec;
-constexpr Decimal kDisabledPlanLimit = "24250.00"_dec;
-constexpr Decimal kDisabledFamilyPlanLimit = "10000.00"_dec;
-constexpr Decimal kSportsPlanLimit = "2500.00"_dec;
-constexpr Decimal kDependencyLimit = "10000.00"_dec;
-constexpr Decimal kSavingsShare = "0.10"_dec;  // of a balance, for the other one's losses
-
-// Union dues and legal defence within their limits join the deductible
+// Professional dues and legal defence within their limits join the deductible
 // expenses; the net work income before the fixed amounts into [6].
 void net_work_income(Slots& L) {
-  L[6] = std::min(L[6], kUnionDues);
-  L[7] = std::min(L[7], kLegalDefence);
+  L[6] = std::min(L[6], kProfessionalDuesCap);
+  L[7] = std::min(L[7], kLegalDefenceCap);
   L[5] += L[6] + L[7];
   L[6] = L[1] + L[2] + L[3] + L[167] + L[166] - L[4] - L[5];
   L[7] = 0;
@@ -86,8 +66,8 @@ void income_balance(Slots& L) {
 void taxable_bases(Session& s, const Decimal& disabled_expense_cap) {
   Slots L{s.A_LIQUI};
   net_work_income(L);
-  L[153] = kOtherExpenses;
-  L[156] = std::min(L[156], kMobilityCap);
+  L[153] = kOtherWorkExpenses;
+  L[156] = std::min(L[156], kMobilityIncrease);
   L[47] = std::min(L[47], disabled_expense_cap);
   keep_within_work_income(L, {153, 156, 47});
   income_balance(L);
@@ -139,7 +119,7 @@ void taxable_bases(Session& s, const Decimal& disabled_expense_cap) {
     return taken;
   };
   L[184] = income_side < 0 ? -income_side : Decimal();
-  L[184] = gains <= 0 ? Decimal() : std::min(L[184], (gains * kSavingsShare).round(2));
+  L[184] = gains <= 0 ? Decimal() : std::min(L[184], (gains * kSavingsLossShare).round(2));
   gains -= L[184];
   L[147] = take(gains, L[147]);
   L[187] = take(gains, L[185]);
@@ -147,7 +127,7 @@ void taxable_bases(Session& s, const Decimal& disabled_expense_cap) {
   Decimal income = income_side;
   const Decimal gains_balance = L[93] - L[95];
   L[192] = gains_balance < 0 ? -gains_balance : Decimal();
-  L[192] = income <= 0 ? Decimal() : std::min(L[192], (income * kSavingsShare).round(2));
+  L[192] = income <= 0 ? Decimal() : std::min(L[192], (income * kSavingsLossShare).round(2));
   income -= L[192];
   L[174] = take(income, L[174]);
   L[188] = take(income, L[186]);
@@ -168,7 +148,8 @@ void reduce_work_income(Session& s, const WorkIncomeFacts& facts) {
   Slots L{s.A_LIQUI};
   net_work_income(L);
   // The reduction for work income.
-  if (L[6] > kWorkReductionEnd || facts.stored_general_base + facts.stored_savings_base - L[6] > kOtherIncomeLimit) {
+  const Decimal other_income = facts.stored_general_base + facts.stored_savings_base - L[6];
+  if (L[6] > kWorkReductionEnd || other_income > kWorkReductionOtherIncome) {
     L[7] = 0;
   } else if (L[6] <= kWorkReductionFull) {
     L[7] = kWorkReduction;
@@ -177,8 +158,8 @@ void reduce_work_income(Session& s, const WorkIncomeFacts& facts) {
   }
   // The alternative mobility increment, or the mobility amount, whichever is larger.
   if (facts.mobility_units > 0) L[157] = L[7];
-  L[153] = kOtherExpenses;
-  L[156] = std::min(L[156], kMobilityCap);
+  L[153] = kOtherWorkExpenses;
+  L[156] = std::min(L[156], kMobilityIncrease);
   if (L[157] >= L[156]) {
     L[156] = 0;
   } else {
@@ -207,7 +188,7 @@ void compensate_losses(Session& s) {
   // A negative gains balance, then losses of earlier years, against the income
   // balance, within a quarter of it.
   Decimal income = positive(L[25]);
-  const Decimal quarter = (L[25] * kLossShare).round(2);
+  const Decimal quarter = (L[25] * kIncomeLossShare).round(2);
   const Decimal gains_balance = L[91] + L[92] + L[182] - L[94];
   L[199] = gains_balance < 0 ? -gains_balance : Decimal();
   L[199] = income <= 0 ? Decimal() : positive(std::min({L[199], income, quarter}));

@@ -1,7 +1,8 @@
-// The deductions off the income-tax quota as tables of 2015 figures (the
-// phase-out bases, each community's count of regional amounts, the donation
-// rates, the investment and incentive limits), applied in the liquidation's
-// order; where deductions share a limit, each takes what those before it left.
+// The deductions off the income-tax quota (the phase-out bases, each
+// community's count of regional amounts, the donations, the investment and
+// incentive limits, with the year's figures of data/tax_parameters.hpp),
+// applied in the liquidation's order; where deductions share a limit, each
+// takes what those before it left.
 #include "app/calc/deductions.hpp"
 
 #include <algorithm>
@@ -10,31 +11,26 @@
 #include <vector>
 
 #include "app/calc/amounts.hpp"
+#include "app/data/tax_parameters.hpp"
 
 namespace app::calc {
 
-using namespace xb::literals;
 using xb::Decimal;
+using namespace tax_year;  // the year's figures (data/tax_parameters.hpp)
 
 namespace {
 
-// ---- The deductions that phase out with the taxable bases (2015) ----------------------------
-// Columns: slot, OD index of the base, maximum base, B above which the maximum
-// shrinks, what it loses per euro of B above that, B from which there is none,
-// rate.
+// ---- The deductions that phase out with the taxable bases --------------------------------
+// Columns: slot, OD index of the base, the figures (data/tax_parameters.hpp).
 struct PhaseOut {
   int slot;
   int base;
-  Decimal ceiling;
-  Decimal from;
-  Decimal slope;
-  Decimal to;
-  Decimal rate;
+  tax_year::PhaseOutFigures figures;
 };
 constexpr PhaseOut kPhaseOuts[] = {
-    {48, 6, "9040.00"_dec, "17707.20"_dec, "1.4125"_dec, "24107.20"_dec, "0.1005"_dec},
-    {65, 7, "4000.00"_dec, "33007.20"_dec, "0.200"_dec, "53007.20"_dec, "0.1000"_dec},
-    {61, 8, "6750.00"_dec, "53007.20"_dec, "0.375"_dec, "71007.20"_dec, "0.2000"_dec},
+    {48, 6, kRentPhaseOut},
+    {65, 7, kOd7PhaseOut},
+    {61, 8, kOd8PhaseOut},
 };
 
 // ---- Regional deductions: how many DA amounts each community has ----------------------------
@@ -48,51 +44,12 @@ constexpr RegionalAmounts kRegionalAmounts[] = {
 };
 constexpr int kFirstRegionalAmount = 17;  // OD index of DA V1
 
-// ---- Limits of the liquidable bases ---------------------------------------------------------
-constexpr Decimal kGeneralShare = "0.10"_dec;     // [62], the second donation group, [49], [115]
-constexpr Decimal kFirstGroupShare = "0.15"_dec;  // the first donation group
-
-// ---- [62] -----------------------------------------------------------------------------------
-constexpr Decimal kOd9Rate = "0.15"_dec;
-
-// ---- Donations (rates in percent) -----------------------------------------------------------
-constexpr Decimal kDonationTranche = "150.00"_dec;  // the first part of a group's base
-constexpr Decimal kFirstGroupTrancheRate = "55.0"_dec;
-constexpr Decimal kFirstGroupRate = "32.5"_dec;
-constexpr Decimal kFirstGroupRaisedRate = "37.5"_dec;  // when OD[14] holds it
-constexpr Decimal kSecondGroupTrancheRate = "50.0"_dec;
-constexpr Decimal kSecondGroupRate = "27.5"_dec;
-constexpr Decimal kSecondGroupRaisedRate = "32.5"_dec;  // when OD[15] holds it
-
-// ---- [49] and [115] -------------------------------------------------------------------------
-constexpr Decimal kOd11Cap = "600.00"_dec;
-constexpr Decimal kOd11Rate = "0.20"_dec;
-constexpr Decimal kOd10Rate = "0.10"_dec;
-
-// ---- Investments ----------------------------------------------------------------------------
-constexpr Decimal kOd1Cap = "12080.00"_dec;
-constexpr Decimal kOd1Rate = "0.20"_dec;
-constexpr Decimal kSharedCap = "9040.00"_dec;  // OD[2], OD[3], OD[4] together
-constexpr Decimal kSharedRate = "0.15"_dec;
-constexpr Decimal kOd5Cap = "50000.00"_dec;
-constexpr Decimal kOd5Rate = "0.20"_dec;
-
-// ---- Complementary data ---------------------------------------------------------------------
-constexpr Decimal kDc15Share = "0.8"_dec;  // of DC[15] at the average rate, the cap of [116]
-
-// ---- Business incentives: shares of QL ------------------------------------------------------
-constexpr Decimal kIncentiveShare = "0.25"_dec;
-constexpr Decimal kIncentiveRaisedShare = "0.50"_dec;  // when balance 61 is above ...
-constexpr Decimal kIncentiveRaiseTrigger = "0.10"_dec;  // ... this share of QL
-constexpr Decimal kM5Share = "0.60"_dec;                // 46, 47, 49, 50, 51
-constexpr Decimal kM5LastShare = "0.50"_dec;            // 52
-
 constexpr int kRaiseBalance = 61;
 
 Decimal at_rate(const Decimal& amount, const Decimal& rate) { return (amount * rate).round(2); }
 
 // A deduction of `rate` on `base` whose maximum shrinks as `b` grows.
-Decimal phase_out(const PhaseOut& p, const Decimal& base, const Decimal& b) {
+Decimal phase_out(const tax_year::PhaseOutFigures& p, const Decimal& base, const Decimal& b) {
   if (b >= p.to) return 0;
   const Decimal lost = positive(b - p.from) * p.slope;
   const Decimal ceiling = p.ceiling - lost;
@@ -129,7 +86,7 @@ void phase_out_deductions(Session& s) {
   Slots L{s.A_LIQUI};
   Slots OD{s.A_OD_BASE};
   const Decimal b = L[28] + L[37];
-  for (const PhaseOut& p : kPhaseOuts) L[p.slot] = phase_out(p, OD[p.base], b);
+  for (const PhaseOut& p : kPhaseOuts) L[p.slot] = phase_out(p.figures, OD[p.base], b);
 }
 
 void quota_deductions(Session& s) {
@@ -148,26 +105,26 @@ void quota_deductions(Session& s) {
       for (int i = 0; i < r.amounts; ++i) L[90] += OD[kFirstRegionalAmount + i].round(2);
 
   // 2. [62] within 10 % of the liquidable bases.
-  const Decimal general_limit = positive(at_rate(liquidable, kGeneralShare));
+  const Decimal general_limit = positive(at_rate(liquidable, kDeductionBaseShare));
   L[62] = at_rate(std::min(OD[9], general_limit), kOd9Rate);
 
   // 3. and 4. Donations: the first group within 15 %, the second within what
   // the first left of 10 %.
-  Decimal room = positive(at_rate(liquidable, kFirstGroupShare));
+  Decimal room = positive(at_rate(liquidable, kFirstDonationBaseShare));
   Decimal used = std::min(OD[12], room);
-  L[67] = donation(used, kFirstGroupTrancheRate,
-                   OD[14] == kFirstGroupRaisedRate ? kFirstGroupRaisedRate : kFirstGroupRate);
-  room = positive(at_rate(liquidable, kGeneralShare) - used);
+  L[67] = donation(used, kFirstDonationTrancheRate,
+                   OD[14] == kFirstDonationRepeatedRate ? kFirstDonationRepeatedRate : kFirstDonationRate);
+  room = positive(at_rate(liquidable, kDeductionBaseShare) - used);
   used = std::min(OD[13], room);
-  L[68] = donation(used, kSecondGroupTrancheRate,
-                   OD[15] == kSecondGroupRaisedRate ? kSecondGroupRaisedRate : kSecondGroupRate);
+  L[68] = donation(used, kSecondDonationTrancheRate,
+                   OD[15] == kSecondDonationRepeatedRate ? kSecondDonationRepeatedRate : kSecondDonationRate);
   room -= used;
 
   // 5. and 6. OD[11] within 600.00, then [49] and [115] within what is left.
-  OD[11] = std::min(OD[11], kOd11Cap);
+  OD[11] = std::min(OD[11], kPartyBaseCap);
   room = positive(room);
   used = std::min(OD[11], room);
-  L[49] += at_rate(used, kOd11Rate);
+  L[49] += at_rate(used, kPartyRate);
   room -= used;
   used = std::min(OD[10], room);
   L[115] += at_rate(used, kOd10Rate);
@@ -178,13 +135,13 @@ void quota_deductions(Session& s) {
 
   // 8. and 9. Investments.
   L[135] = at_rate(std::min(OD[1], kOd1Cap), kOd1Rate);
-  Decimal shared = kSharedCap;
+  Decimal shared = kDwellingSharedCap;
   for (const auto& [slot, base] : {std::pair{122, 2}, {124, 3}, {59, 4}}) {
     used = std::min(OD[base], shared);
-    L[slot] = at_rate(used, kSharedRate);
+    L[slot] = at_rate(used, kDwellingRate);
     shared -= used;
   }
-  L[60] = positive(at_rate(std::min(OD[5], kOd5Cap), kOd5Rate));
+  L[60] = positive(at_rate(std::min(OD[5], kNewCompanyCap), kNewCompanyRate));
   L[58] = 0;
 
   // 10. The form pages these deductions fill.

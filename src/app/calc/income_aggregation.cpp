@@ -15,29 +15,20 @@
 
 #include "app/calc/amounts.hpp"
 #include "app/calc/item_walk.hpp"
+#include "app/data/tax_parameters.hpp"
 
 namespace app::calc {
 
-using namespace xb::literals;
 using xb::Decimal;
 
 namespace {
-
-constexpr Decimal kUnionDuesPerRun = "500.00"_dec;
-constexpr Decimal kLegalDefencePerRun = "300.00"_dec;
-constexpr Decimal kOtherExpenses = "2000.00"_dec;
-constexpr Decimal kMobilityCap = "2000.00"_dec;
-constexpr Decimal kDisabledWorker = "3500.00"_dec;        // disability of 33 % to 65 %
-constexpr Decimal kDisabledWorkerSevere = "7750.00"_dec;  // 65 % or more, or needing help
-constexpr Decimal kDonationRateFirst = "37.5"_dec;        // OD V27: the raised rate of the first group
-constexpr Decimal kDonationRateSecond = "32.5"_dec;       // OD V28: of the second group
 
 bool disabled(const std::string& d) { return d == "1" || d == "2" || d == "3"; }
 bool severely_disabled(const std::string& d) { return d == "2" || d == "3"; }
 
 // The ceiling of the disabled worker's expenses for a person's disability.
 Decimal disabled_ceiling(const std::string& d) {
-  return severely_disabled(d) ? kDisabledWorkerSevere : kDisabledWorker;
+  return severely_disabled(d) ? tax_year::kSeverelyDisabledWorkerIncrease : tax_year::kDisabledWorkerIncrease;
 }
 
 // The sections' flags in `A_APARTADO`.
@@ -143,8 +134,8 @@ void add_work_item(Adder& a, Run& run, WorkingTotals& t) {
 
 void end_work_run(Adder& a, Run& run, WorkingTotals& t, Decimal& disabled_cap) {
   Slots& L = a.L;
-  run.e2 = std::min(run.e2, kUnionDuesPerRun);
-  run.e3 = std::min(run.e3, kLegalDefencePerRun);
+  run.e2 = std::min(run.e2, tax_year::kProfessionalDuesCap);
+  run.e3 = std::min(run.e3, tax_year::kLegalDefenceCap);
   L[5] += run.e1;
   L[6] += run.e2;
   L[7] += run.e3;
@@ -154,7 +145,7 @@ void end_work_run(Adder& a, Run& run, WorkingTotals& t, Decimal& disabled_cap) {
   L[47] += run.asis;
   // The fixed expenses of the run, within its net income: what the member's
   // plan limit is measured on (the member's other work amounts are inside it).
-  Decimal other = kOtherExpenses + std::min(run.acti, kMobilityCap);
+  Decimal other = tax_year::kOtherWorkExpenses + std::min(run.acti, tax_year::kMobilityIncrease);
   if (run.asis > 0 && disabled(a.disability)) {
     const Decimal ceiling = disabled_ceiling(a.disability);
     other += std::min(run.asis, ceiling);
@@ -396,8 +387,8 @@ void add_for_liquidation(Adder& a, std::string_view section, ScopeAmounts& sc) {
   } else if (section == "OD") {
     Slots bases{s.A_OD_BASE};
     for (int i = 1; i <= 13; ++i) bases[i] += a.c({i});
-    if (a.it->v(27) == kDonationRateFirst) bases[14] = kDonationRateFirst;
-    if (a.it->v(28) == kDonationRateSecond) bases[15] = kDonationRateSecond;
+    if (a.it->v(27) == tax_year::kFirstDonationRepeatedRate) bases[14] = tax_year::kFirstDonationRepeatedRate;
+    if (a.it->v(28) == tax_year::kSecondDonationRepeatedRate) bases[15] = tax_year::kSecondDonationRepeatedRate;
   } else if (section == "DC") {
     for (int n = 1; n <= 30; ++n) s.A_DC[static_cast<std::size_t>(n)] += a.c({n});
   }

@@ -1,50 +1,37 @@
-// The personal and family minimums of 2015 as tables of state amounts and their
-// Balearic variants, applied to the person (and the spouse of a joint return),
-// then to each child and relative at the return's share, the descendants ranked
-// by age.
+// The personal and family minimums (the state amounts and their Balearic
+// variants of data/tax_parameters.hpp), applied to the person (and the spouse of
+// a joint return), then to each child and relative at the return's share, the
+// descendants ranked by age.
 #include "app/calc/minimums.hpp"
 
 #include <algorithm>
 #include <vector>
 
 #include "app/calc/amounts.hpp"
+#include "app/data/tax_parameters.hpp"
 
 namespace app::calc {
 
 using namespace xb::literals;
 using xb::Decimal;
+using namespace tax_year;  // the year's figures (data/tax_parameters.hpp)
 
 namespace {
 
-constexpr int kYear = 2015;
 constexpr int kBalears = 4;
 constexpr int kMadrid = 12;
 
-// A state amount and the regional one of Illes Balears (the others: the state's).
-struct Amount {
-  Decimal state, balears;
-  Decimal regional(int community) const { return community == kBalears ? balears : state; }
-};
-constexpr Amount kPersonal{"5550.00"_dec, "6105.00"_dec};
-constexpr Amount kOver65{"1150.00"_dec, "1265.00"_dec};
-constexpr Amount kOver75{"1400.00"_dec, "1540.00"_dec};
-constexpr Amount kDisabled{"3000.00"_dec, "3300.00"_dec};        // 33 % or more
-constexpr Amount kGravelyDisabled{"9000.00"_dec, "9900.00"_dec};  // 65 % or more
-constexpr Amount kAssistance{"3000.00"_dec, "3300.00"_dec};       // help of others, or 65 % or more
-constexpr Decimal kJointWithSpouse = "3400.00"_dec;
-constexpr Decimal kJointSingleParent = "2150.00"_dec;
-constexpr Decimal kChildBaseLimit = "8000.00"_dec;
-constexpr Decimal kSharedCustodyBase = "1800.00"_dec;
-constexpr Decimal kDeceasedDescendant = "2400.00"_dec;
-constexpr Decimal kUnderThree = "2800.00"_dec;
+using Amount = tax_year::MinimumAmount;
+// The regional amount: that of Illes Balears there, the state's elsewhere.
+Decimal regional(const Amount& a, int community) { return community == kBalears ? a.balears : a.state; }
 
 // The descendant minimums by rank (oldest first); from the third, Balears and Madrid differ.
 Decimal ranked_state(std::size_t rank) {
-  static constexpr Decimal kRanked[] = {"2400.00"_dec, "2700.00"_dec, "4000.00"_dec, "4500.00"_dec};
-  return kRanked[std::min<std::size_t>(rank, 3)];
+  return kDescendantMinimums[std::min<std::size_t>(rank, 3)];
 }
 Decimal ranked_regional(std::size_t rank, int community) {
-  if (rank >= 2 && (community == kBalears || community == kMadrid)) return rank == 2 ? "4400.00"_dec : "4950.00"_dec;
+  if (rank >= 2 && (community == kBalears || community == kMadrid))
+    return rank == 2 ? kThirdDescendantRegional : kFourthDescendantRegional;
   return ranked_state(rank);
 }
 
@@ -54,23 +41,23 @@ bool shared_kind(const std::string& k) { return k == "3" || k == "4" || k == "6"
 // Steps 2 and 3 of a person: age and disability into [40]/[43] and [45]/[202].
 void age_and_disability(Slots& L, int community, const xb::Date& born, const std::string& disability) {
   if (born.year() <= kYear - 65) {
-    L[40] += kOver65.state;
-    L[43] += kOver65.regional(community);
+    L[40] += kOver65Minimum.state;
+    L[43] += regional(kOver65Minimum, community);
   }
   if (born.year() <= kYear - 75) {
-    L[40] += kOver75.state;
-    L[43] += kOver75.regional(community);
+    L[40] += kOver75Minimum.state;
+    L[43] += regional(kOver75Minimum, community);
   }
   if (disability == "1" || disability == "2") {
-    L[45] += kDisabled.state;
-    L[202] += kDisabled.regional(community);
+    L[45] += kDisabilityMinimum.state;
+    L[202] += regional(kDisabilityMinimum, community);
   } else if (disability == "3") {
-    L[45] += kGravelyDisabled.state;
-    L[202] += kGravelyDisabled.regional(community);
+    L[45] += kGraveDisabilityMinimum.state;
+    L[202] += regional(kGraveDisabilityMinimum, community);
   }
   if (disability == "2" || disability == "3") {
-    L[45] += kAssistance.state;
-    L[202] += kAssistance.regional(community);
+    L[45] += kAssistanceMinimum.state;
+    L[202] += regional(kAssistanceMinimum, community);
   }
 }
 
@@ -78,11 +65,11 @@ void age_and_disability(Slots& L, int community, const xb::Date& born, const std
 void relative_disability(Slots& L, int community, const std::string& disability, const Decimal& r) {
   const auto add = [&](const Amount& a) {
     L[45] += (r * a.state).round(2);
-    L[202] += (r * a.regional(community)).round(2);
+    L[202] += (r * regional(a, community)).round(2);
   };
-  if (disability == "1" || disability == "2") add(kDisabled);
-  if (disability == "3") add(kGravelyDisabled);
-  if (disability == "2" || disability == "3") add(kAssistance);
+  if (disability == "1" || disability == "2") add(kDisabilityMinimum);
+  if (disability == "3") add(kGraveDisabilityMinimum);
+  if (disability == "2" || disability == "3") add(kAssistanceMinimum);
 }
 
 // Both scales' descendant slots.
@@ -104,11 +91,11 @@ void young_descendant(Slots& L, std::vector<Ranked>& ranked, const Relative& d, 
     if (d.died.empty()) {
       ranked.push_back({d.born.year(), r});
     } else {
-      descendant(L, (kDeceasedDescendant * r).round(2));
+      descendant(L, (kDeceasedDescendantMinimum * r).round(2));
     }
   }
   if (d.born.year() > kYear - 3 || (!d.adopted.empty() && d.adopted.year() > kYear - 3))
-    descendant(L, (r * kUnderThree).round(2));
+    descendant(L, (r * kUnderThreeMinimum).round(2));
 }
 
 }  // namespace
@@ -119,12 +106,12 @@ void minimums(Session& s, const MinimumFacts& f) {
   for (int slot : {40, 41, 42, 43, 44, 45, 176, 201, 202}) L[slot] = 0;
 
   // The person (or the declarant) and, in a joint return, the spouse.
-  L[40] = kPersonal.state;
-  L[43] = kPersonal.regional(community);
+  L[40] = kPersonalMinimum.state;
+  L[43] = regional(kPersonalMinimum, community);
   age_and_disability(L, community, f.born, f.disability);
-  if (f.joint && f.spouse == " ") L[42] = kJointSingleParent;
+  if (f.joint && f.spouse == " ") L[42] = kJointReductionSingleParent;
   if (f.joint && f.spouse == "+") {
-    L[42] = kJointWithSpouse;
+    L[42] = kJointReductionCouple;
     age_and_disability(L, community, f.spouse_born, f.spouse_disability);
   }
   s.MPART = f.joint ? Decimal(1) : "0.50"_dec;
@@ -140,7 +127,7 @@ void minimums(Session& s, const MinimumFacts& f) {
       const bool files = child.files_own == "+";
       const Decimal base = files ? child.own_base : Decimal();
       const std::string obligation = files ? child.own_obligation : " ";
-      if ((child.kind == "3" || child.kind == "4") && L[42] == kJointSingleParent) L[42] = 0;
+      if ((child.kind == "3" || child.kind == "4") && L[42] == kJointReductionSingleParent) L[42] = 0;
       if (!belongs(child)) continue;
       Decimal r;
       if (shared_kind(child.kind)) {
@@ -150,7 +137,7 @@ void minimums(Session& s, const MinimumFacts& f) {
       } else {
         r = (f.joint && child.whose != "-") || child.whose == f.person ? Decimal(1) : s.MPART;
       }
-      const bool counts = base <= kChildBaseLimit && (obligation != "+" || f.joint) &&
+      const bool counts = base <= kDescendantIncomeLimit && (obligation != "+" || f.joint) &&
                           (child.born.year() > kYear - 25 || disabled(child.disability)) && r > 0;
       if (!counts) continue;
       young_descendant(L, ranked, child, r, true);
@@ -171,12 +158,12 @@ void minimums(Session& s, const MinimumFacts& f) {
         young_descendant(L, ranked, other, r, other.born.year() > kYear - 25 || disabled(other.disability));
       } else {
         if (other.born.year() <= kYear - 65 || disabled(other.disability)) {
-          L[44] += (r * kOver65.state).round(2);
-          L[201] += (r * kOver65.state).round(2);
+          L[44] += (r * kAscendantMinimum).round(2);
+          L[201] += (r * kAscendantMinimum).round(2);
         }
         if (other.born.year() <= kYear - 75) {
-          L[44] += (r * kOver75.state).round(2);
-          L[201] += (r * kOver75.state).round(2);
+          L[44] += (r * kAscendantOver75Minimum).round(2);
+          L[201] += (r * kAscendantOver75Minimum).round(2);
         }
       }
       relative_disability(L, community, other.disability, r);

@@ -6,20 +6,14 @@
 
 #include <initializer_list>
 
+#include "app/data/tax_parameters.hpp"
+
 namespace app::calc {
 
-using namespace xb::literals;
 using xb::Decimal;
+using namespace tax_year;  // the year's figures (data/tax_parameters.hpp)
 
 namespace {
-
-constexpr Decimal kSmallIncome = "1000.00"_dec;
-constexpr Decimal kSmallLosses = "500.00"_dec;
-constexpr Decimal kWorkOnePayer = "22000.00"_dec;
-constexpr Decimal kWorkSeveralPayers = "12000.00"_dec;
-constexpr Decimal kOtherPayers = "1500.00"_dec;
-constexpr Decimal kWithheldCapital = "1000.00"_dec;
-constexpr Decimal kOtherCapital = "1600.00"_dec;
 
 // The page flags set from the section flags: page, and the sections whose flags
 // together above 0 give it content.
@@ -39,15 +33,15 @@ void obligation_class_and_pages(Session& s, const WorkingTotals& t) {
   const auto L = [&s](int slot) -> const Decimal& { return s.A_LIQUI[static_cast<std::size_t>(slot)]; };
   const Decimal work = L(1) + L(2) + L(3) + L(167) + L(166) - L(4);
   const Decimal income = work + L(10) + L(12) + L(102) + t.business_receipts + t.gross_gains;
-  const bool small = s.MOBLDEC == "-" && income <= kSmallIncome && L(94) < kSmallLosses;
+  const bool small = s.MOBLDEC == "-" && income <= kFilingSmallIncome && L(94) < kFilingSmallLosses;
   if (!small) {
     bool files = t.business_receipts > 0;
-    if (work > kWorkOnePayer) {
+    if (work > kFilingWorkOnePayer) {
       files = true;
-    } else if (work > kWorkSeveralPayers) {
-      files = files || t.pension == "+" || (t.work_items > 1 && work - t.largest_work_item > kOtherPayers);
+    } else if (work > kFilingWorkSeveralPayers) {
+      files = files || t.pension == "+" || (t.work_items > 1 && work - t.largest_work_item > kFilingOtherPayers);
     }
-    files = files || L(101) + L(123) > kWithheldCapital || L(10) + L(12) + L(91) + L(125) > kOtherCapital;
+    files = files || L(101) + L(123) > kFilingWithheldCapital || L(10) + L(12) + L(91) + L(125) > kFilingOtherCapital;
     if (files) s.MOBLDEC = "+";
   }
 

@@ -8,17 +8,13 @@
 #include <optional>
 
 #include "app/calc/scales.hpp"
+#include "app/data/tax_parameters.hpp"
 
 namespace app::calc {
 
-using namespace xb::literals;
 using xb::Decimal;
 
 namespace {
-
-// The minimum counts this much more when the child annuities go through the
-// scales apart.
-constexpr Decimal kAnnuityMinimum = "1980.00"_dec;
 
 // A base through a scale: the quota into slot `quota`, and where a slot is
 // given (not 0) the bracket's quota at its lower bound, the lower bound and the
@@ -47,7 +43,7 @@ void full_quotas(Session& s) {
   const Decimal annuities = split ? at(24) : Decimal();
   Decimal rest = split ? at(34) - at(24) : at(34);
   if (at(105) > 0) rest += at(105);
-  const Decimal extra_minimum = split ? kAnnuityMinimum : Decimal();
+  const Decimal extra_minimum = split ? tax_year::kChildAnnuityMinimum : Decimal();
 
   // The state scale; [96] ends with the lower bound of the rest's bracket.
   through(L, state_scale(), annuities, 51, 97, 96, 99);

@@ -10,20 +10,15 @@
 #include "app/calc/amounts.hpp"
 #include "app/calc/item_walk.hpp"
 #include "app/data/item_codes.hpp"
+#include "app/data/tax_parameters.hpp"
 #include "app/shell/tables.hpp"
 
 namespace app::calc {
 
-using namespace xb::literals;
 using xb::Decimal;
 
 namespace {
 
-constexpr Decimal kDwellingExemption = "300000.00"_dec;
-constexpr Decimal kMinimumCatalonia = "500000"_dec;                 // community 9
-constexpr Decimal kMinimumExtremadura = "700000"_dec;               // community 10
-constexpr Decimal kMinimumExtremaduraDisabled = "800000"_dec;
-constexpr Decimal kMinimumNonResident = "700000"_dec;               // DECLAEXT "+", "1", "3"
 constexpr int kCatalonia = 9;
 constexpr int kExtremadura = 10;
 constexpr int kRegions = 17;  // the communities with a wealth-tax scale of their own: 1 to 17
@@ -87,7 +82,7 @@ void wealth_base(Session& s, std::string_view digits, int item_area) {
 
 void wealth_totals(Session& s, bool disabled_extremadura) {
   Slots P{s.A_LIQUIPAT};
-  s.MSUMVIVEXE = std::min(s.MSUMVIVHAB, kDwellingExemption);
+  s.MSUMVIVEXE = std::min(s.MSUMVIVHAB, tax_year::kDwellingExemption);
   P[1] -= s.MSUMVIVEXE;
   s.MTOTBIE = 0;
   for (int slot = 1; slot <= 22; ++slot) s.MTOTBIE += P[slot].round(2);
@@ -96,11 +91,11 @@ void wealth_totals(Session& s, bool disabled_extremadura) {
   if (s.MTOTBIE + s.MSUMVIVEXE + P[5] + P[13] + P[24] > s.MPATOBLBIE) s.MOBLDEC = "+";
   const int community = static_cast<int>(s.MCATALAN.to_int());
   if (s.MDECLAEXT == "+" || s.MDECLAEXT == "1" || s.MDECLAEXT == "3")
-    s.MDEDGEN = kMinimumNonResident;
+    s.MDEDGEN = tax_year::kMinimumNonResident;
   else if (community == kCatalonia)
-    s.MDEDGEN = kMinimumCatalonia;
+    s.MDEDGEN = tax_year::kMinimumCatalonia;
   else if (community == kExtremadura)
-    s.MDEDGEN = disabled_extremadura ? kMinimumExtremaduraDisabled : kMinimumExtremadura;
+    s.MDEDGEN = disabled_extremadura ? tax_year::kMinimumExtremaduraDisabled : tax_year::kMinimumExtremadura;
   else
     s.MDEDGEN = s.MPATDEDGEN;
   s.MBASLIQ = positive(s.MBASIMP - s.MDEDGEN);

@@ -7,19 +7,13 @@
 #include <algorithm>
 
 #include "app/calc/amounts.hpp"
+#include "app/data/tax_parameters.hpp"
 
 namespace app::calc {
 
-using namespace xb::literals;
 using xb::Decimal;
 
 namespace {
-
-constexpr Decimal kLimitShare = 60;                  // percent of the income-tax base
-constexpr Decimal kMostReduction = "0.80"_dec;       // of the wealth quota
-constexpr Decimal kCeutaMelillaBonus = "0.75"_dec;
-constexpr Decimal kValencianBonus = "0.9999"_dec;
-constexpr Decimal kCatalanBonus = "0.99"_dec;
 
 // A share `part / whole` of `amount`, rounded; 0 when there is no whole.
 Decimal share(const Decimal& part, const Decimal& amount, const Decimal& whole) {
@@ -58,7 +52,7 @@ void wealth_tax_to_pay(Session& s, const WealthStored& stored) {
   // Assets in Ceuta and Melilla.
   s.MBASCEU = stored.base_ceuta_melilla;
   s.MPORCEU = share(s.MBASCEU, s.MCUOINT, s.MBASLIQ);
-  s.MDEDCEU = (s.MPORCEU * kCeutaMelillaBonus).round(2);
+  s.MDEDCEU = (s.MPORCEU * tax_year::kCeutaMelillaBonus).round(2);
   s.MPATDIVIR = stored.income_added;
   s.MBIENCAT = stored.catalan_assets;
   s.MBIENVAL = stored.valencian_assets;
@@ -81,8 +75,8 @@ void wealth_tax_to_pay(Session& s, const WealthStored& stored) {
                         stored.family_wealth_base);
     }
     s.MSUMCUO = s.MCUOIRP - s.MCUOAHORRO + s.MPARINT;
-    s.MLIMIRP = positive(((s.MPATGENER + s.MPATDIVIR - s.MBASAHORRO) * kLimitShare / 100).round(2));
-    s.MDEDLIM = ((own ? s.MCUOINT : stored.family_wealth_quota) * kMostReduction).round(2);
+    s.MLIMIRP = positive(((s.MPATGENER + s.MPATDIVIR - s.MBASAHORRO) * tax_year::kWealthLimitPercent / 100).round(2));
+    s.MDEDLIM = ((own ? s.MCUOINT : stored.family_wealth_quota) * tax_year::kWealthMostReduction).round(2);
     if (s.MLIMIRP >= s.MSUMCUO) {
       s.MDEDEXC = s.MDEDLIM = s.MDEDEFE = 0;
       s.MCUOEFE = s.MCUOINT;
@@ -96,7 +90,7 @@ void wealth_tax_to_pay(Session& s, const WealthStored& stored) {
     }
   }
 
-  s.MDEDCEU = std::min(s.MDEDCEU, (s.MCUOEFE * kCeutaMelillaBonus).round(2));
+  s.MDEDCEU = std::min(s.MDEDCEU, (s.MCUOEFE * tax_year::kCeutaMelillaBonus).round(2));
   s.MCUOING = positive(s.MCUOEFE - s.MDEDEXT - s.MDEDCEU);
   s.MCUOMIN = s.MCUOING;
 
@@ -106,11 +100,11 @@ void wealth_tax_to_pay(Session& s, const WealthStored& stored) {
       s.MCUOBONIF = s.MCUOING;
       break;
     case 17:
-      s.MCUOBONIF = bonus(s.MBIENVAL, s.MBASIMP, s.MCUOMIN, kValencianBonus);
+      s.MCUOBONIF = bonus(s.MBIENVAL, s.MBASIMP, s.MCUOMIN, tax_year::kValencianBonus);
       break;
     case 9:
     case 3:
-      s.MCUOBONIF = bonus(s.MBIENCAT, s.MBASIMP, s.MCUOMIN, kCatalanBonus);
+      s.MCUOBONIF = bonus(s.MBIENCAT, s.MBASIMP, s.MCUOMIN, tax_year::kCatalanBonus);
       break;
     default:
       s.MCUOBONIF = 0;

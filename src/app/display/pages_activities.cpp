@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/data/rate_table.hpp"
+#include "app/data/tax_parameters.hpp"
 #include "app/display/income_pages.hpp"
 #include "app/shell/tables.hpp"
 #include "console/screen.hpp"
@@ -25,7 +26,6 @@ namespace app::display {
 
 namespace {
 
-using xb::literals::operator""_dec;
 using ColumnValue = std::function<LineValue(PageContext&, int)>;
 
 // The item text of column k, characters `from` to `from` + `len` - 1.
@@ -271,7 +271,7 @@ PageRow module_block() {
   rows.push_back(both(kModuleIndices, index_of(8)));
   rows.push_back(both(kModuleIndices, index_of(9)));
   rows.push_back(both(kModuleIndices, [](PageContext& c, int k) -> LineValue {
-    return excess_applies(c, k) ? fixed("1.30"_dec, 6, 2) : std::string();
+    return excess_applies(c, k) ? fixed(1 + tax_year::kModulesExcessRate, 6, 2) : std::string();
   }));
   rows.push_back(both(kModuleIndices, index_of(10)));
   rows.push_back(empty());
@@ -366,7 +366,7 @@ ColumnValue reduction_index(bool organic) {
   return [organic](PageContext& c, int k) -> LineValue {
     const xb::Decimal m = xb::val(piece(c, k, 20, 4));
     if (m.is_zero()) return std::string();
-    const xb::Decimal other = organic ? "0.80"_dec : "0.95"_dec;
+    const xb::Decimal other = organic ? tax_year::kElectricIrrigationIndex : tax_year::kOrganicFarmingIndex;
     if (m == xb::Decimal(1) || m == other) return std::string("1.00");
     return std::string(organic ? "0.95" : "0.80");
   };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/data/screen_texts.hpp"
+#include "app/data/tax_parameters.hpp"
 #include "app/display/income_pages.hpp"
 #include "xbase/num/date_format.hpp"
 #include "xbase/num/decimal.hpp"
@@ -23,10 +24,6 @@ namespace {
 using xb::Decimal;
 using namespace xb::literals;
 
-constexpr Decimal kRate15 = "0.15"_dec;
-constexpr Decimal kRate20 = "0.20"_dec;
-constexpr Decimal kRate10 = "0.10"_dec;
-constexpr Decimal kRateRent = "0.1005"_dec;  // 10.05 %
 constexpr Decimal kHalfRate = "0.50"_dec;
 
 // The state and the regional halves of a deduction: the state half rounded to
@@ -147,18 +144,18 @@ PageDef make_page18() {
   rows.push_back(action([od](PageContext& c) { load_od(c, *od); }));
   rows.push_back(empty());
   rows.push_back(empty());
-  rows.push_back(base_and_split(od, 2, 122, kRate15));
+  rows.push_back(base_and_split(od, 2, 122, tax_year::kDwellingRate));
   rows.push_back(line({{23, column_text(od, bought, [](const OdColumn& k) { return k.piece(13, 8); }), 1, 20}}));
   rows.push_back(line({
       {10, column_text(od, bought, [](const OdColumn& k) { return fixed(k.at(29), 6, 2); }), 1, 6},
       {24, column_text(od, bought, [](const OdColumn& k) { return k.piece(31, 20); }), 16, 8},
   }));
-  rows.push_back(base_and_split(od, 3, 124, kRate15));
-  rows.push_back(base_and_split(od, 4, 59, kRate15));
+  rows.push_back(base_and_split(od, 3, 124, tax_year::kDwellingRate));
+  rows.push_back(base_and_split(od, 4, 59, tax_year::kDwellingRate));
   rows.push_back(line({{32, column_amount(od, loan, 30), 1, 30}}));
   rows.push_back(line({{32, column_text(od, loan, [](const OdColumn& k) { return k.nif(); }), 1, 30}}));
   rows.push_back(empty());
-  rows.push_back(base_and_split(od, 1, 135, kRate20));
+  rows.push_back(base_and_split(od, 1, 135, tax_year::kOd1Rate));
   rows.push_back(empty());
   rows.push_back(empty());
   rows.push_back(line(split([](PageContext& c) { return c.L(122) + c.L(124) + c.L(59) + c.L(135); }, 1, 47)));
@@ -177,7 +174,9 @@ PageDef make_page18() {
   }
   rows.push_back(line(joined(
       {
-          {15, amount([od](PageContext& c) { return F_BAS_DE(od->sum.at(6), c.L(48), kRateRent); }), 1, 13},
+          {15,
+           amount([od](PageContext& c) { return F_BAS_DE(od->sum.at(6), c.L(48), tax_year::kRentPhaseOut.rate); }),
+           1, 13},
           {32, amount([](PageContext& c) { return c.L(48); }), 0, 0},
       },
       split([](PageContext& c) { return c.L(48); }))));
@@ -191,20 +190,20 @@ PageDef make_page18() {
   }
   rows.push_back(line({
       {21, amount([od](PageContext&) { return od->sum.at(5); }), 1, 15},
-      {49, amount([od](PageContext& c) { return F_BAS_DE(od->sum.at(5), c.L(60), kRate20); }), 43, 4},
+      {49, amount([od](PageContext& c) { return F_BAS_DE(od->sum.at(5), c.L(60), tax_year::kNewCompanyRate); }), 43, 4},
       {66, amount([](PageContext& c) { return c.L(60); }), 61, 4},
   }));
   rows.push_back(empty());
   rows.push_back(pause());
   rows.push_back(empty());
   rows.push_back(empty());
-  rows.push_back(donation(od, 9, 62, kRate15));
+  rows.push_back(donation(od, 9, 62, tax_year::kOd9Rate));
   rows.push_back(empty());
   rows.push_back(donation(od, 12, 67, Decimal(0)));
   rows.push_back(empty());
   rows.push_back(donation(od, 13, 68, Decimal(0)));
-  rows.push_back(donation(od, 10, 115, kRate10));
-  rows.push_back(donation(od, 11, 49, kRate20));
+  rows.push_back(donation(od, 10, 115, tax_year::kOd10Rate));
+  rows.push_back(donation(od, 11, 49, tax_year::kPartyRate));
   rows.push_back(empty());
   rows.push_back(line(split([](PageContext& c) { return c.L(62); }, 1, 34)));
   rows.push_back(line(split([](PageContext& c) { return c.L(67) + c.L(68) + c.L(115) + c.L(49); }, 1, 34)));
@@ -244,9 +243,9 @@ Works works_of(const OdItems& od, int n, int year) {
 // deduction allows once the other kind has taken its part, or the kind's own base
 // when that is less.
 std::pair<Decimal, Decimal> works_base(const Decimal& own, const Decimal& other, const Decimal& deduction) {
-  const Decimal allowed = F_BAS_DE(own, deduction, kRate20) - other;
+  const Decimal allowed = F_BAS_DE(own, deduction, tax_year::kWorksRate) - other;
   const Decimal base = own > allowed ? allowed : own;
-  return {base, (base * kRate20).round(2)};
+  return {base, (base * tax_year::kWorksRate).round(2)};
 }
 
 // The three lines of one period: old works, recent works, the deduction [l].

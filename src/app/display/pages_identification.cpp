@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/data/tax_parameters.hpp"
 #include "app/display/income_pages.hpp"
 #include "app/shell/family_records.hpp"
 #include "xbase/num/date_format.hpp"
@@ -19,8 +20,6 @@
 namespace app::display {
 
 namespace {
-
-using xb::literals::operator""_dec;
 
 std::string padded(const std::string& text, std::size_t width) { return xb::padr(text, static_cast<long>(width)); }
 
@@ -196,9 +195,6 @@ PageRow pair_line(int left, int right) {
                then_at(67, [right](PageContext& c) { return summed(c, right); })});
 }
 
-constexpr xb::Decimal kProfessionalDuesCap = "500.00"_dec;  // professional bodies' dues
-constexpr xb::Decimal kLegalDefenceCap = "300.00"_dec;      // legal defence against the employer
-
 bool first_sheet(const PageContext& c) { return c.s.MPAGACTU <= 1; }
 bool section_has_data(const PageContext& c, int n) { return !c.s.A_APARTADO[static_cast<std::size_t>(n)].is_zero(); }
 
@@ -220,8 +216,9 @@ PageRow work_block() {
   rows.push_back(empty());
   rows.push_back(line({at(67, [](PageContext& c) { return work_sum(c, 10); })}));
   rows.push_back(line({at(67, [](PageContext& c) { return work_sum(c, 11); })}));
-  rows.push_back(line({at(67, [](PageContext& c) { return std::min(work_sum(c, 12), kProfessionalDuesCap); })}));
-  rows.push_back(line({at(67, [](PageContext& c) { return std::min(work_sum(c, 13), kLegalDefenceCap); })}));
+  rows.push_back(
+      line({at(67, [](PageContext& c) { return std::min(work_sum(c, 12), tax_year::kProfessionalDuesCap); })}));
+  rows.push_back(line({at(67, [](PageContext& c) { return std::min(work_sum(c, 13), tax_year::kLegalDefenceCap); })}));
   rows.push_back(slot_line(5));
   rows.push_back(line({at(67, [](PageContext& c) { return work_total(c) - c.L(5); })}));
   rows.push_back(pause(true));

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 
+#include "app/data/tax_parameters.hpp"
 #include "app/display/item_loaders.hpp"
 #include "app/efile/page_common.hpp"
 #include "app/efile/pages.hpp"
@@ -24,8 +25,6 @@ namespace {
 using xb::Decimal;
 using namespace xb::literals;
 
-constexpr Decimal kRate15 = "0.15"_dec;
-constexpr Decimal kRate20 = "0.20"_dec;
 constexpr int kOdColumns = 6;            // the columns the entries are looked for in
 constexpr int kRecentWorksAfter = 2011;  // improvement works of a later year form the recent group
 
@@ -115,16 +114,16 @@ using F17 = CellsOf<Page17>;
 
 constexpr std::array kT10018{
     // The habitual dwelling: bought, financed, works, accessibility works.
-    F17::amount(10, [](Page17& p) { return base17(p, 2, 122, kRate15); }),
+    F17::amount(10, [](Page17& p) { return base17(p, 2, 122, tax_year::kDwellingRate); }),
     F17::amount(23, state17<122>),
     F17::amount(36, regional17<122>),
-    F17::amount(49, [](Page17& p) { return base17(p, 3, 124, kRate15); }),
+    F17::amount(49, [](Page17& p) { return base17(p, 3, 124, tax_year::kDwellingRate); }),
     F17::amount(62, state17<124>),
     F17::amount(75, regional17<124>),
-    F17::amount(88, [](Page17& p) { return base17(p, 4, 59, kRate15); }),
+    F17::amount(88, [](Page17& p) { return base17(p, 4, 59, tax_year::kDwellingRate); }),
     F17::amount(101, state17<59>),
     F17::amount(114, regional17<59>),
-    F17::amount(127, [](Page17& p) { return base17(p, 1, 135, kRate20); }),
+    F17::amount(127, [](Page17& p) { return base17(p, 1, 135, tax_year::kOd1Rate); }),
     F17::amount(140, state17<135>),
     F17::amount(153, regional17<135>),
     F17::amount(166, [](Page17& p) { return state_half(acquisition(p)); }),
@@ -138,7 +137,7 @@ constexpr std::array kT10018{
     F17::amount(247, od17<5>),
     F17::text(260, 9, [](Page17& p) { return p.company_nif[0]; }),
     F17::text(269, 9, [](Page17& p) { return p.company_nif[1]; }),
-    F17::amount(278, [](Page17& p) { return base17(p, 5, 60, kRate20); }),
+    F17::amount(278, [](Page17& p) { return base17(p, 5, 60, tax_year::kNewCompanyRate); }),
     F17::amount(291, slot17<60>),
     // Rent of the habitual dwelling.
     F17::text(304, 9, [](Page17& p) { return p.landlord_nif[0]; }),
@@ -201,10 +200,14 @@ void find_works(Page18& p) {
 
 // The base a group of works keeps: its own, or what the deduction allows once
 // the other group has taken its base, whichever is less.
-Decimal older_base(const Page18& p) { return std::min(p.Be, display::F_BAS_DE(p.Be, p.L(61), kRate20) - p.Br); }
-Decimal recent_base(const Page18& p) { return std::min(p.Br, display::F_BAS_DE(p.Br, p.L(61), kRate20) - p.Be); }
-Decimal other_base(const Page18& p) { return std::min(p.Bd, display::F_BAS_DE(p.Bd, p.L(65), kRate20)); }
-Decimal at20(const Decimal& base) { return (base * kRate20).round(2); }
+Decimal older_base(const Page18& p) {
+  return std::min(p.Be, display::F_BAS_DE(p.Be, p.L(61), tax_year::kWorksRate) - p.Br);
+}
+Decimal recent_base(const Page18& p) {
+  return std::min(p.Br, display::F_BAS_DE(p.Br, p.L(61), tax_year::kWorksRate) - p.Be);
+}
+Decimal other_base(const Page18& p) { return std::min(p.Bd, display::F_BAS_DE(p.Bd, p.L(65), tax_year::kWorksRate)); }
+Decimal at20(const Decimal& base) { return (base * tax_year::kWorksRate).round(2); }
 
 template <int N>
 Decimal slot18(Page18& p) {
@@ -233,7 +236,7 @@ using F18 = CellsOf<Page18>;
 
 constexpr std::array kT10019{
     // Donations at 15 % and Ceuta and Melilla.
-    F18::amount(10, [](Page18& p) { return display::F_BAS_DE(p.od[9], p.L(62), kRate15); }),
+    F18::amount(10, [](Page18& p) { return display::F_BAS_DE(p.od[9], p.L(62), tax_year::kOd9Rate); }),
     F18::amount(23, slot18<62>),
     F18::amount(36, state18<62>),
     F18::amount(49, regional18<62>),

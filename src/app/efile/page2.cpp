@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/data/tax_parameters.hpp"
 #include "app/display/item_loaders.hpp"
 #include "xbase/num/decimal.hpp"
 
@@ -16,10 +17,6 @@ namespace app::efile {
 namespace {
 
 using xb::Decimal;
-using namespace xb::literals;
-
-constexpr Decimal kProfessionalDuesCap = "500.00"_dec;  // dues to professional bodies
-constexpr Decimal kLegalDefenceCap = "300.00"_dec;      // legal defence against the employer
 
 using Sums = std::array<Decimal, display::ColumnArrays::kValues + 1>;  // 1 .. 31
 
@@ -82,8 +79,8 @@ constexpr std::array kT10003Fields{
     F::amount(127, work_income),
     F::amount(140, work<10>),
     F::amount(153, work<11>),
-    F::amount(166, [](Page2& p) { return std::min(p.work[12], kProfessionalDuesCap); }),
-    F::amount(179, [](Page2& p) { return std::min(p.work[13], kLegalDefenceCap); }),
+    F::amount(166, [](Page2& p) { return std::min(p.work[12], tax_year::kProfessionalDuesCap); }),
+    F::amount(179, [](Page2& p) { return std::min(p.work[13], tax_year::kLegalDefenceCap); }),
     F::amount(192, [](Page2& p) { return work_income(p) - p.d.L(5); }),
     F::amount(205, slot<153>),
     F::amount(218, slot<156>),

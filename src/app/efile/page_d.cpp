@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 
+#include "app/data/tax_parameters.hpp"
 #include "app/efile/page1_detail.hpp"
 #include "app/efile/pages.hpp"
 #include "app/finish/bank_account.hpp"
@@ -20,9 +21,6 @@ namespace app::efile {
 namespace {
 
 using xb::Decimal;
-using namespace xb::literals;
-
-constexpr Decimal kFirstInstalment = "0.60"_dec;  // share of a split payment paid now
 
 // What the record reads from the family table and the bank account.
 struct PageD {
@@ -40,7 +38,7 @@ struct PageD {
   bool has_account() const { return !xb::alltrim(account).empty(); }
   Decimal first_payment() const {
     if (!pays()) return Decimal(0);
-    return declined ? P : (P * kFirstInstalment).round(2);
+    return declined ? P : (P * tax_year::kFirstInstalmentShare).round(2);
   }
   // The second instalment is paid by direct debit.
   bool second_by_debit() const { return pays() && !declined && has_account(); }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/data/item_codes.hpp"
+#include "app/data/tax_parameters.hpp"
 #include "app/shell/input_fields.hpp"
 #include "xbase/cp850/cp850.hpp"
 
@@ -19,8 +20,6 @@ using xb::Decimal;
 
 namespace {
 
-constexpr Decimal kProfessionalCap = "500.00"_dec;  // [12] per item and in the summary
-constexpr Decimal kLegalDefenceCap = "300.00"_dec;  // [13]
 constexpr Decimal kLowest = "-9999999.99"_dec;
 
 // Where each amount stands.
@@ -57,8 +56,8 @@ std::vector<Group<ItemWork>> groups(ItemWork& w) {
         amount_field(2), amount_field(4)}},
       {{text_field(3, 10, 6, 20, hint(1)), amount_field(1), amount_field(3), amount_field(14), amount_field(5)}},
       {{amount_field(6), amount_field(18), amount_field(17), amount_field(7), amount_field(8), amount_field(9)}},
-      {{amount_field(10), amount_field(11), amount_field(12, {range(kLowest, kProfessionalCap)}),
-        amount_field(13, {range(kLowest, kLegalDefenceCap)})}},
+      {{amount_field(10), amount_field(11), amount_field(12, {range(kLowest, tax_year::kProfessionalDuesCap)}),
+        amount_field(13, {range(kLowest, tax_year::kLegalDefenceCap)})}},
   };
 }
 
@@ -96,8 +95,8 @@ void derive(Session& s, ItemWork& w, std::string_view left) {
 void summary(Session& s, ItemWork& w) {
   std::vector<Decimal>& sum = w.A_SUM;
   for (int n : {2, 4, 1, 3, 14, 5, 6, 18, 17, 7, 9, 10, 11}) show_amount(s, place(n).row, place(n).col, at(sum, n));
-  const Decimal professional = std::min(at(sum, 12), kProfessionalCap);
-  const Decimal legal = std::min(at(sum, 13), kLegalDefenceCap);
+  const Decimal professional = std::min(at(sum, 12), tax_year::kProfessionalDuesCap);
+  const Decimal legal = std::min(at(sum, 13), tax_year::kLegalDefenceCap);
   show_amount(s, 18, 55, professional);
   show_amount(s, 19, 55, legal);
   show_totals(s, sum, professional, legal);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/data/item_codes.hpp"
+#include "app/data/tax_parameters.hpp"
 #include "app/register/code_tables.hpp"
 #include "app/register/nif.hpp"
 #include "app/shell/calculator.hpp"
@@ -24,8 +25,13 @@ using xb::Decimal;
 
 namespace {
 
+// The year's figures (data/tax_parameters.hpp).
+using tax_year::kCapitalIrregularReduction;
+using tax_year::kImputedNoValueShare;
+using tax_year::kImputedRate;
+using tax_year::kImputedRevisedRate;
+
 constexpr std::string_view kPercentPicture = "999.99";
-constexpr Decimal kReductionRate = "0.30"_dec;
 
 Decimal& at(std::vector<Decimal>& a, int n) { return a[static_cast<std::size_t>(n)]; }
 
@@ -297,13 +303,13 @@ Decimal imputed_income(const Decimal& value, const Decimal& percent, const Decim
   Decimal yearly;
   switch (key) {
     case 1:
-      yearly = (value * percent * "0.02"_dec / 100).round(2);
+      yearly = (value * percent * kImputedRate / 100).round(2);
       break;
     case 2:
-      yearly = (value * percent * "0.011"_dec / 100).round(2);
+      yearly = (value * percent * kImputedRevisedRate / 100).round(2);
       break;
     case 3:
-      yearly = ((value * percent * "0.50"_dec).round(2) * "0.011"_dec / 100).round(2);
+      yearly = ((value * percent * kImputedNoValueShare).round(2) * kImputedRevisedRate / 100).round(2);
       break;
     default:
       return Decimal();
@@ -324,7 +330,7 @@ NetRent net_rent(std::vector<Decimal>& a, bool left_reduced) {
   r.deductible = at(a, 22) + at(a, 12) > at(a, 9) ? at(a, 9) : at(a, 22) + at(a, 12);
   at(a, 19) -= at(a, 12) + at(a, 13);
   r.net_before_reductions = at(a, 19);
-  if (left_reduced) at(a, 18) = (at(a, 17) * kReductionRate).round(2);
+  if (left_reduced) at(a, 18) = (at(a, 17) * kCapitalIrregularReduction).round(2);
   at(a, 19) -= at(a, 16) + at(a, 18);
   at(a, 15) = at(a, 14) > Decimal(0) && at(a, 14) > at(a, 19) ? at(a, 14) - at(a, 19) : Decimal();
   at(a, 19) += at(a, 15);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/data/item_codes.hpp"
+#include "app/data/tax_parameters.hpp"
 #include "app/shell/calculator.hpp"
 #include "app/shell/input_fields.hpp"
 #include "app/shell/toolkit.hpp"
@@ -21,7 +22,6 @@ using xb::Decimal;
 
 namespace {
 
-constexpr Decimal kWithholdingRate = "0.195"_dec;
 constexpr std::string_view kWithholdingHint = " / (Insert) Cálculo 19.5% s/Ingreso"_cp850;
 constexpr std::string_view kUnappliedHint = " / Retenciones no practicadas deducibles";
 constexpr std::string_view kBorneHint = " / Retenciones efectivamente soportadas";
@@ -94,7 +94,7 @@ void withholding_calculator(Session& s, ItemWork& w, std::string_view readvar) {
       at(w.A_ELEMENTO, k + 7) = before;
     } else {
       show_amount(s, place(w, k).row, 67, at(w.A_ELEMENTO, k + 7));
-      at(w.A_ELEMENTO, k) = (at(w.A_ELEMENTO, k + 7) * kWithholdingRate).round(2);
+      at(w.A_ELEMENTO, k) = (at(w.A_ELEMENTO, k + 7) * tax_year::kCapitalWithholdingRate).round(2);
     }
   }
   show_derived(s, w, w.A_ELEMENTO);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/data/tax_parameters.hpp"
 #include "app/shell/input_fields.hpp"
 #include "xbase/cp850/cp850.hpp"
 #include "xbase/num/format.hpp"
@@ -19,10 +20,12 @@ using xb::Decimal;
 
 namespace {
 
+// The year's figures (data/tax_parameters.hpp).
+using tax_year::kBusinessIrregularReduction;
+using tax_year::kProvisionCap;
+using tax_year::kProvisionPercent;
+
 constexpr int kAmounts = 31;
-constexpr Decimal kProvisionPercent = 5;
-constexpr Decimal kProvisionCap = "2000.00"_dec;
-constexpr Decimal kReductionRate = "0.30"_dec;
 
 constexpr std::string_view kActivityHint = "Actividad. En blanco anula";
 constexpr std::string_view kKeyHint = "Clave: [1]Mercantil /[2]Agr.Gan./[3]No merc./[4]Art.Dep./[5]O.Profes.";
@@ -157,7 +160,7 @@ DirectYield direct_yield(std::vector<Decimal>& a, bool simplified, bool left_red
     net -= provision;
   }
   y.net = net;
-  if (left_reduced) at(a, 26) = (at(a, 25) * kReductionRate).round(2);
+  if (left_reduced) at(a, 26) = (at(a, 25) * kBusinessIrregularReduction).round(2);
   net -= at(a, 26);
   const Decimal zero;
   if (net > zero && (at(a, 24) > zero || at(a, 29) > zero || at(a, 23) > zero)) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/data/rate_table.hpp"
+#include "app/data/tax_parameters.hpp"
 #include "app/shell/input_fields.hpp"
 #include "app/shell/tables.hpp"
 #include "app/shell/toolkit.hpp"
@@ -26,9 +27,6 @@ constexpr int kAmounts = 31;
 constexpr int kModuleRows = 7;  // rows 7 to 13
 constexpr int kFirstModuleRow = 7;
 
-constexpr Decimal kExcessRate = "0.30"_dec;
-constexpr Decimal kGeneralReduction = "0.05"_dec;
-constexpr Decimal kIrregularReduction = "0.30"_dec;
 
 constexpr std::string_view kUnitsPicture = "99999.99";
 constexpr std::string_view kModulePicture = "99,999.99";
@@ -271,7 +269,7 @@ ModuleYield module_yield(std::vector<Decimal>& a, const std::vector<Decimal>& ba
       // An activity without an excess corrector (autotaxis) carries 0 as its amount.
       if (!excess.is_zero() && net > excess && at(a, 8) == 1) {
         y.excess = true;
-        net += ((net - excess) * kExcessRate).round(2);
+        net += ((net - excess) * tax_year::kModulesExcessRate).round(2);
       }
       if (at(a, 9) != 1 && at(a, 10) != 1) {
         at(a, 10) = 1;
@@ -280,9 +278,9 @@ ModuleYield module_yield(std::vector<Decimal>& a, const std::vector<Decimal>& ba
       at(a, 22) = (net * at(a, 10)).round(2);
     }
   }
-  if (left < 23) at(a, 21) = at(a, 22) > 0 ? (at(a, 22) * kGeneralReduction).round(2) : Decimal();
+  if (left < 23) at(a, 21) = at(a, 22) > 0 ? (at(a, 22) * tax_year::kModulesGeneralReduction).round(2) : Decimal();
   y.activity_net = at(a, 22) - at(a, 21) - at(a, 31) - at(a, 23) + at(a, 27);
-  if (left == 25) at(a, 26) = (at(a, 25) * kIrregularReduction).round(2);
+  if (left == 25) at(a, 26) = (at(a, 25) * tax_year::kBusinessIrregularReduction).round(2);
   Decimal net = y.activity_net - at(a, 26);
   if (net > 0) net = net > at(a, 24) ? net - at(a, 24) : Decimal();
   at(a, 30) = net;

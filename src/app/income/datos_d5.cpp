@@ -10,6 +10,7 @@
 #include "app/data/item_codes.hpp"
 #include "app/data/product_lines.hpp"
 #include "app/data/rate_table.hpp"
+#include "app/data/tax_parameters.hpp"
 #include "app/shell/input_fields.hpp"
 #include "app/shell/tables.hpp"
 #include "app/shell/toolkit.hpp"
@@ -29,8 +30,6 @@ constexpr std::string_view kIncomePicture = "999,999.99";  // income and yield o
 constexpr std::string_view kIndexPicture = "9.99";         // coefficients and indices
 constexpr std::string_view kPercentPicture = "99";
 
-constexpr Decimal kGeneralRate = "0.05"_dec;
-constexpr Decimal kIrregularRate = "0.30"_dec;
 constexpr Decimal kYoungFarmerPercent = 25;
 
 // The product lines on the screen: line n on row 6 + n.
@@ -267,7 +266,7 @@ Decimal index_product(const std::vector<std::string>& pieces) {
 Decimal line_yield(const Decimal& income, const Decimal& coefficient) { return (income * coefficient).round(2); }
 
 Decimal general_reduction(const Decimal& after_indices) {
-  return after_indices > 0 ? (after_indices * kGeneralRate).round(2) : Decimal();
+  return after_indices > 0 ? (after_indices * tax_year::kModulesGeneralReduction).round(2) : Decimal();
 }
 
 Decimal stored_reduction_percent(const Decimal& percent) {
@@ -318,7 +317,7 @@ std::vector<YieldShown> recompute_yield(std::vector<Decimal>& a, const std::vect
   net = net - at(a, 29) - at(a, 22);
   show(17, 68, kAmountPicture, net);
   if (n == 25) {
-    at(a, 26) = (at(a, 25) * kIrregularRate).round(2);
+    at(a, 26) = (at(a, 25) * tax_year::kBusinessIrregularReduction).round(2);
     show(19, 68, kAmountPicture, at(a, 26));
   }
   Decimal result = net - at(a, 26);

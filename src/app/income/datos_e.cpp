@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/data/tax_parameters.hpp"
 #include "app/shell/input_fields.hpp"
 #include "xbase/cp850/cp850.hpp"
 #include "xbase/num/format.hpp"
@@ -20,7 +21,6 @@ using xb::Decimal;
 namespace {
 
 constexpr int kAmounts = 13;
-constexpr Decimal kPresumedYield = "0.15"_dec;  // of the acquisition value, unless the contrary is proved
 constexpr Decimal kTransparencyMark = 4;        // [11] of every E2 item
 
 constexpr std::string_view kCompanyHint = "En blanco anula. Razón social"_cp850;
@@ -151,7 +151,7 @@ const SectionScreenDef& def_e5() {
 
 Decimal tax_haven_fund_income(const Decimal& liquidation_value, const Decimal& acquisition_value) {
   const Decimal difference = liquidation_value - acquisition_value;
-  const Decimal presumed = (acquisition_value * kPresumedYield).round(2);
+  const Decimal presumed = (acquisition_value * tax_year::kPresumedYield).round(2);
   return difference < presumed ? presumed : difference;
 }
 

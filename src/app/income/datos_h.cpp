@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/data/item_codes.hpp"
+#include "app/data/tax_parameters.hpp"
 #include "app/register/code_tables.hpp"
 #include "app/shell/input_fields.hpp"
 #include "app/shell/toolkit.hpp"
@@ -481,28 +482,24 @@ Decimal F_REDUCIR(const Transfer& t, const Decimal& gain) {
 }
 
 Decimal F_REDUCI2(char key, const Decimal& years, const Decimal& part) {
-  Decimal rate;
-  int limit = 0;
+  const tax_year::Pre1995Abatement* abatement = nullptr;
   switch (key) {
     case '5': case '7':
-      rate = "14.28"_dec;
-      limit = 6;
+      abatement = &tax_year::kAbatementOther;
       break;
     case '0': case '6': case '8':
-      rate = "25.00"_dec;
-      limit = 3;
+      abatement = &tax_year::kAbatementListedShares;
       break;
     case '3': case '4':
-      rate = "11.11"_dec;
-      limit = 8;
+      abatement = &tax_year::kAbatementRealEstate;
       break;
     case '1': case '2':
       return 0;
     default:
       return part;
   }
-  if (years > limit) return part;
-  return (part * rate * years / 100).round(2);
+  if (years > abatement->most_years) return part;
+  return (part * abatement->rate_percent * years / 100).round(2);
 }
 
 void F_INCRE2(std::vector<Decimal>& a) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/data/tax_parameters.hpp"
 #include "app/shell/captions.hpp"
 #include "app/shell/input_fields.hpp"
 #include "app/shell/tables.hpp"
@@ -22,6 +23,10 @@ using xb::Decimal;
 
 namespace {
 
+// The year's figures (data/tax_parameters.hpp).
+using tax_year::kFarmingInvestmentRate;
+using tax_year::kFarmingInvestmentReducedRate;
+
 constexpr int kAmountsM4 = 45;
 constexpr int kAmountsM5 = 30;
 
@@ -31,8 +36,6 @@ constexpr std::string_view kPageM4Second = "M2";
 constexpr std::string_view kPageM5First = "M6";
 constexpr std::string_view kPageM5Second = "M9";
 
-constexpr Decimal kFullRate = "0.050"_dec;
-constexpr Decimal kReducedRate = "0.025"_dec;
 
 constexpr std::string_view kDeleteHint = "En blanco anula";
 constexpr std::string_view kYearHint = "Ejercicio de obtención de rendimiemntos netos"_cp850;
@@ -257,7 +260,7 @@ ScreenLayout item_page(const SectionScreenDef& def, std::string name, std::strin
 }  // namespace
 
 Decimal investment_deduction(const Decimal& invested, std::string_view rate_flag) {
-  return (invested * (rate_flag == "+" ? kReducedRate : kFullRate)).round(2);
+  return (invested * (rate_flag == "+" ? kFarmingInvestmentReducedRate : kFarmingInvestmentRate)).round(2);
 }
 
 Decimal sum_to_cent(const std::vector<Decimal>& a, int from, int to) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "app/data/tax_parameters.hpp"
 #include "app/register/nif.hpp"
 #include "app/shell/input_fields.hpp"
 #include "xbase/cp850/cp850.hpp"
@@ -56,26 +57,42 @@ constexpr std::array<std::string_view, kRows + 1> kBaseHints = {
     "",
 };
 
+using tax_year::kDonationTranche;
+using tax_year::kFirstDonationRate;
+using tax_year::kFirstDonationRepeatedRate;
+using tax_year::kSecondDonationRate;
+using tax_year::kSecondDonationRepeatedRate;
+
+Decimal percent(const Decimal& fraction) { return fraction * 100; }
+
 // The rate of each row, percent of its base (rows 12 and 13: the first 150.00).
-constexpr std::array<Decimal, kRows + 1> kRates = {
-    0, 20, 15, 15, 15, 20, "10.05"_dec, 10, 20, 15, 10, 20, "55.0"_dec, "50.0"_dec,
-};
+const std::array<Decimal, kRows + 1>& row_rates() {
+  static const std::array<Decimal, kRows + 1> rates = {
+      0,
+      percent(tax_year::kOd1Rate),
+      percent(tax_year::kDwellingRate),
+      percent(tax_year::kDwellingRate),
+      percent(tax_year::kDwellingRate),
+      percent(tax_year::kNewCompanyRate),
+      percent(tax_year::kRentPhaseOut.rate),
+      percent(tax_year::kOd7PhaseOut.rate),
+      percent(tax_year::kOd8PhaseOut.rate),
+      percent(tax_year::kOd9Rate),
+      percent(tax_year::kOd10Rate),
+      percent(tax_year::kPartyRate),
+      tax_year::kFirstDonationTrancheRate,
+      tax_year::kSecondDonationTrancheRate,
+  };
+  return rates;
+}
 
 // The donation rows: the first part of the base at the row's rate, what goes
 // above it at the rate the item holds in [27] (row 12) or [28] (row 13).
-constexpr Decimal kTranche = "150.00"_dec;
-constexpr Decimal kFirstTrancheQuota = "82.50"_dec;   // 150.00 at 55 %
-constexpr Decimal kSecondTrancheQuota = "75.00"_dec;  // 150.00 at 50 %
-constexpr Decimal kFirstRate = "32.5"_dec;
-constexpr Decimal kFirstRaisedRate = "37.5"_dec;
-constexpr Decimal kSecondRate = "27.5"_dec;
-constexpr Decimal kSecondRaisedRate = "32.5"_dec;
 constexpr int kFirstRateAmount = 27;
 constexpr int kSecondRateAmount = 28;
 
 // The contributions to political parties: a deduction of at most 120.00.
 constexpr int kPartyRow = 11;
-constexpr Decimal kPartyCap = "120.00"_dec;
 
 Decimal& at(std::vector<Decimal>& a, int n) { return a[static_cast<std::size_t>(n)]; }
 
@@ -111,11 +128,13 @@ std::vector<Group<ItemWork>> od_groups(ItemWork& w) {
   }};
   for (int n = 1; n <= 11; ++n) all.fields.push_back(od_amount(n, screen_row(n), kBaseCol, kBaseHints[n]));
   FieldSpec<ItemWork> first_rate = od_amount(kFirstRateAmount, 20, 41, kOdFirstRateHint, "99.9");
-  first_rate.rules = {number_in({{kFirstRate, kFirstRate}, {kFirstRaisedRate, kFirstRaisedRate}})};
+  first_rate.rules = {number_in({{kFirstDonationRate, kFirstDonationRate},
+                                 {kFirstDonationRepeatedRate, kFirstDonationRepeatedRate}})};
   all.fields.push_back(first_rate);
   all.fields.push_back(od_amount(12, screen_row(12), kBaseCol, {}));
   FieldSpec<ItemWork> second_rate = od_amount(kSecondRateAmount, 21, 41, kOdSecondRateHint, "99.9");
-  second_rate.rules = {number_in({{kSecondRate, kSecondRate}, {kSecondRaisedRate, kSecondRaisedRate}})};
+  second_rate.rules = {number_in({{kSecondDonationRate, kSecondDonationRate},
+                                  {kSecondDonationRepeatedRate, kSecondDonationRepeatedRate}})};
   all.fields.push_back(second_rate);
   all.fields.push_back(od_amount(13, screen_row(13), kBaseCol, {}));
   return {all};
@@ -208,23 +227,24 @@ int F_OD(std::vector<Decimal>& a, int left) {
   if (left == kSecondRateAmount) row = 13;
   if (row < 1 || row > kRows) return 0;
   const Decimal& base = at(a, row);
-  Decimal rate = kRates[static_cast<std::size_t>(row)];
+  Decimal rate = row_rates()[static_cast<std::size_t>(row)];
   Decimal threshold, fixed;
-  if (row >= 12 && base > kTranche) {
+  if (row >= 12 && base > kDonationTranche) {
     rate = at(a, row == 12 ? kFirstRateAmount : kSecondRateAmount);
-    threshold = kTranche;
-    fixed = row == 12 ? kFirstTrancheQuota : kSecondTrancheQuota;
+    threshold = kDonationTranche;
+    fixed = row == 12 ? tax_year::kFirstDonationTrancheQuota : tax_year::kSecondDonationTrancheQuota;
   }
   at(a, row + 13) = fixed + ((base - threshold) * rate / 100).round(2);
-  if (at(a, kPartyRow + 13) > kPartyCap) at(a, kPartyRow + 13) = kPartyCap;
+  Decimal& party = at(a, kPartyRow + 13);
+  if (party > tax_year::kPartyDeductionCap) party = tax_year::kPartyDeductionCap;
   return row;
 }
 
 void od_default_rates(std::vector<Decimal>& a) {
   Decimal& first = at(a, kFirstRateAmount);
-  if (first != kFirstRate && first != kFirstRaisedRate) first = kFirstRate;
+  if (first != kFirstDonationRate && first != kFirstDonationRepeatedRate) first = kFirstDonationRate;
   Decimal& second = at(a, kSecondRateAmount);
-  if (second != kSecondRate && second != kSecondRaisedRate) second = kSecondRate;
+  if (second != kSecondDonationRate && second != kSecondDonationRepeatedRate) second = kSecondDonationRate;
 }
 
 const SectionScreenDef* datos_od(std::string_view stored) {

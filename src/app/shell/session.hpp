@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/data/tax_parameters.hpp"
 #include "console/console.hpp"
 #include "console/field_editor.hpp"
 #include "console/screen.hpp"
@@ -37,17 +38,6 @@
 namespace app {
 
 struct Dispatch;  // menus.hpp
-
-// Constants of the 2015 tax year, in one place.
-namespace tax_year {
-// The day before the tax period (the period starts the day after).
-inline xb::Date period_start_eve() { return xb::Date::from_ymd(2014, 12, 31); }
-// The last day of the tax period.
-inline xb::Date period_end() { return xb::Date::from_ymd(2015, 12, 31); }
-// Wealth tax: filing threshold of the assets, and the general exempt amount.
-inline constexpr long kWealthFilingThreshold = 2000000;
-inline constexpr long kWealthGeneralExemption = 700000;
-}  // namespace tax_year
 
 // A 1-based array of `slots` numbers, all 0 (one spare element in front).
 inline std::vector<xb::Decimal> zero_slots(std::size_t slots) {
@@ -190,7 +180,7 @@ class Session {
   std::string MOBLDEC = "-";     // "+" when the return must be filed
   xb::Decimal MCATALAN = 0;      // community code for the wealth tax (0 outside 1-17)
 
-  // ---- Tax-year constants ----
+  // ---- Tax-year constants (data/tax_parameters.hpp) ----
   xb::Date MRENPERINI = tax_year::period_start_eve();
   xb::Date MRENPERFIN = tax_year::period_end();
   xb::Decimal MPATOBLBIE = tax_year::kWealthFilingThreshold;
