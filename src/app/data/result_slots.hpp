@@ -254,6 +254,9 @@ constexpr int kFinishing175 = 175;               // kept by the full liquidation
 
 constexpr int kCount = 220;                      // the slots of `A_LIQUI`, 1 to 220
 
+// (added: efile)
+constexpr int kDoubleTaxation3 = 142;            // never filled; read with [75] and [140]
+
 }  // namespace app::slot
 
 namespace app::wealth_slot {

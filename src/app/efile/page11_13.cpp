@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/data/result_slots.hpp"
 #include "app/display/member_code.hpp"
 #include "app/display/plan_split.hpp"
 #include "app/efile/page_common.hpp"
@@ -64,11 +65,44 @@ using F = CellsOf<PlanCtx>;
 
 // The S of the savings base: capital income of section "C1" and the entities'
 // shares of it.
-Decimal savings_income(const PlanCtx& c) { return c.L(11) + c.L(161) + c.L(183); }
+Decimal savings_income(const PlanCtx& c) {
+  return c.L(slot::kCapitalC1Net) + c.L(slot::kAttributedSavingsV6) + c.L(slot::kAttributedSavingsV7);
+}
 
 template <int... N>
 Decimal slots(PlanCtx& c) {
   return (Decimal(0) + ... + c.L(N));
+}
+
+// The gains less the losses of the general base and of the savings base, before
+// a negative balance is compensated.
+Decimal general_gains_less_losses(const PlanCtx& c) {
+  return c.L(slot::kGeneralGainsF2) + c.L(slot::kGeneralGainsF4) + c.L(slot::kGeneralGainsOther) -
+         c.L(slot::kGeneralLosses);
+}
+Decimal savings_gains_less_losses(const PlanCtx& c) { return c.L(slot::kSavingsGains) - c.L(slot::kSavingsLosses); }
+
+// The negative balances of the general gains, the savings gains and the savings
+// income less what was compensated against the other balance of their base:
+// what is left to compensate in the coming years.
+Decimal general_losses_left(PlanCtx& c) {
+  return positive(-general_gains_less_losses(c) - c.L(slot::kNegativeGainsOffIncome));
+}
+Decimal savings_losses_left(PlanCtx& c) {
+  return positive(-savings_gains_less_losses(c) - c.L(slot::kSavingsGainsLossesOffIncome));
+}
+Decimal savings_income_left(PlanCtx& c) {
+  return positive(-savings_income(c) - c.L(slot::kSavingsIncomeLossesOffGains));
+}
+
+// The personal and family minimums in all, state and regional.
+Decimal state_minimums(PlanCtx& c) {
+  return slots<slot::kPersonalMinimumState, slot::kDescendantsMinimumState, slot::kAscendantsMinimumState,
+               slot::kDisabilityMinimumState>(c);
+}
+Decimal regional_minimums(PlanCtx& c) {
+  return slots<slot::kPersonalMinimumRegional, slot::kDescendantsMinimumRegional, slot::kAscendantsMinimumRegional,
+               slot::kDisabilityMinimumRegional>(c);
 }
 
 std::string member_code(PlanCtx& c) { return c.code(); }
@@ -95,31 +129,31 @@ void general_plans(PlanCtx& c, RecordOut& out) {
 constexpr std::array kT10012{
     F::amount(10, [](PlanCtx& c) { return positive(savings_income(c)); }),
     F::amount(23, [](PlanCtx& c) { return positive(-savings_income(c)); }),
-    F::amount(36, [](PlanCtx& c) { return positive(c.L(27)); }),
-    F::amount(49, slots<197>),
-    F::amount(62, slots<25>),
-    F::amount(75, slots<199>),
-    F::amount(88, slots<198>),
-    F::amount(101, slots<28>),
-    F::amount(114, [](PlanCtx& c) { return positive(c.L(35)); }),
-    F::amount(127, slots<184>),
-    F::amount(140, slots<147>),
-    F::amount(153, slots<187>),
-    F::amount(166, slots<189>),
+    F::amount(36, [](PlanCtx& c) { return positive(c.L(slot::kGeneralGainsBalance)); }),
+    F::amount(49, slots<slot::kPendingLossesOffGains>),
+    F::amount(62, slots<slot::kGeneralIncomeBalance>),
+    F::amount(75, slots<slot::kNegativeGainsOffIncome>),
+    F::amount(88, slots<slot::kPendingLossesOffIncome>),
+    F::amount(101, slots<slot::kGeneralTaxableBase>),
+    F::amount(114, [](PlanCtx& c) { return positive(c.L(slot::kSavingsGainsBalance)); }),
+    F::amount(127, slots<slot::kSavingsIncomeLossesOffGains>),
+    F::amount(140, slots<slot::kPendingSavingsLosses>),
+    F::amount(153, slots<slot::kPendingSavingsLosses2OffGains>),
+    F::amount(166, slots<slot::kPendingSavingsIncome2OffGains>),
     F::amount(179, [](PlanCtx& c) { return positive(savings_income(c)); }),
-    F::amount(192, slots<192>),
-    F::amount(205, slots<174>),
-    F::amount(218, slots<188>),
-    F::amount(231, slots<190>),
-    F::amount(244, slots<37>),
+    F::amount(192, slots<slot::kSavingsGainsLossesOffIncome>),
+    F::amount(205, slots<slot::kPendingSavingsIncome>),
+    F::amount(218, slots<slot::kPendingSavingsIncome2OffIncome>),
+    F::amount(231, slots<slot::kPendingSavingsLosses2OffIncome>),
+    F::amount(244, slots<slot::kSavingsTaxableBase>),
     // What is left to compensate in the coming years.
-    F::amount(257, [](PlanCtx& c) { return positive(-(c.L(91) + c.L(92) + c.L(182) - c.L(94)) - c.L(199)); }),
-    F::amount(270, [](PlanCtx& c) { return positive(-(c.L(93) - c.L(95)) - c.L(192)); }),
-    F::amount(283, [](PlanCtx& c) { return positive(-savings_income(c) - c.L(184)); }),
-    F::amount(296, slots<42>),
+    F::amount(257, general_losses_left),
+    F::amount(270, savings_losses_left),
+    F::amount(283, savings_income_left),
+    F::amount(296, slots<slot::kJointReduction>),
     F::block(309, 132, general_plans),
-    F::amount(441, slots<30>),
-    F::amount(454, slots<148>),
+    F::amount(441, slots<slot::kPlanReduction>),
+    F::amount(454, slots<slot::kSportsPlanReduction>),
 };
 static_assert(tiles(kT10012, 10, 466));
 
@@ -190,18 +224,30 @@ void j1_items(PlanCtx& c, RecordOut& out) {
 }
 
 constexpr std::array kT10013{
-    F::literal(10, "00"),       F::block(12, 98, disabled_plans),
-    F::amount(110, slots<31>),  F::block(123, 72, protected_assets),
-    F::amount(195, slots<165>), F::block(208, 86, j2_items),
-    F::amount(294, slots<32>),  F::block(307, 54, j1_items),
-    F::amount(361, slots<149>), F::amount(374, slots<28>),
-    F::amount(387, slots<29>),  F::amount(400, slots<30>),
-    F::amount(413, slots<148>), F::amount(426, slots<31>),
-    F::amount(439, slots<165>), F::amount(452, slots<169>),
-    F::amount(465, slots<149>), F::amount(478, slots<33>),
-    F::amount(491, slots<150>), F::amount(504, [](PlanCtx& c) { return c.L(33) - c.L(150); }),
-    F::amount(517, slots<37>),  F::amount(530, slots<38>),
-    F::amount(543, slots<170>), F::amount(556, slots<39>),
+    F::literal(10, "00"),
+    F::block(12, 98, disabled_plans),
+    F::amount(110, slots<slot::kDisabledPlanReduction>),
+    F::block(123, 72, protected_assets),
+    F::amount(195, slots<slot::kDependencyReduction>),
+    F::block(208, 86, j2_items),
+    F::amount(294, slots<slot::kJ2Contributions>),
+    F::block(307, 54, j1_items),
+    F::amount(361, slots<slot::kProtectedAssetsReduction>),
+    F::amount(374, slots<slot::kGeneralTaxableBase>),
+    F::amount(387, slots<slot::kJointReductionApplied>),
+    F::amount(400, slots<slot::kPlanReduction>),
+    F::amount(413, slots<slot::kSportsPlanReduction>),
+    F::amount(426, slots<slot::kDisabledPlanReduction>),
+    F::amount(439, slots<slot::kDependencyReduction>),
+    F::amount(452, slots<slot::kJ2ReductionApplied>),
+    F::amount(465, slots<slot::kProtectedAssetsReduction>),
+    F::amount(478, slots<slot::kGeneralLiquidableBase>),
+    F::amount(491, slots<slot::kPendingNegativeBases>),
+    F::amount(504, [](PlanCtx& c) { return c.L(slot::kGeneralLiquidableBase) - c.L(slot::kPendingNegativeBases); }),
+    F::amount(517, slots<slot::kSavingsTaxableBase>),
+    F::amount(530, slots<slot::kJointReductionSavings>),
+    F::amount(543, slots<slot::kJ2ReductionSavings>),
+    F::amount(556, slots<slot::kSavingsLiquidableBase>),
 };
 static_assert(tiles(kT10013, 10, 568));
 
@@ -269,23 +315,23 @@ constexpr std::array kT10014{
     F::block(148, 28, unapplied_blocks<display::F_PATRMIN, 148>),
     F::block(176, 28, unapplied_blocks<display::F_PLANDEP, 176>),
     // Personal and family minimums, state and regional.
-    F::amount(204, slots<40>),
-    F::amount(217, slots<43>),
-    F::amount(230, slots<41>),
-    F::amount(243, slots<176>),
-    F::amount(256, slots<44>),
-    F::amount(269, slots<201>),
-    F::amount(282, slots<45>),
-    F::amount(295, slots<202>),
-    F::amount(308, slots<40, 41, 44, 45>),
-    F::amount(321, slots<43, 176, 201, 202>),
-    F::amount(334, slots<118>),
-    F::amount(347, slots<119>),
-    F::amount(360, slots<177>),
-    F::amount(373, slots<178>),
+    F::amount(204, slots<slot::kPersonalMinimumState>),
+    F::amount(217, slots<slot::kPersonalMinimumRegional>),
+    F::amount(230, slots<slot::kDescendantsMinimumState>),
+    F::amount(243, slots<slot::kDescendantsMinimumRegional>),
+    F::amount(256, slots<slot::kAscendantsMinimumState>),
+    F::amount(269, slots<slot::kAscendantsMinimumRegional>),
+    F::amount(282, slots<slot::kDisabilityMinimumState>),
+    F::amount(295, slots<slot::kDisabilityMinimumRegional>),
+    F::amount(308, state_minimums),
+    F::amount(321, regional_minimums),
+    F::amount(334, slots<slot::kGeneralMinimumState>),
+    F::amount(347, slots<slot::kSavingsMinimumState>),
+    F::amount(360, slots<slot::kGeneralMinimumRegional>),
+    F::amount(373, slots<slot::kSavingsMinimumRegional>),
     F::zeros(386, 13),
-    F::amount(399, slots<105>),
-    F::amount(412, slots<24>),
+    F::amount(399, slots<slot::kExemptIncome>),
+    F::amount(412, slots<slot::kChildAnnuities>),
 };
 static_assert(tiles(kT10014, 10, 424));
 

@@ -11,6 +11,7 @@
 // written as hundredths in four digits (18.50 % as 1850).
 #include <array>
 
+#include "app/data/result_slots.hpp"
 #include "app/efile/page_common.hpp"
 #include "app/efile/pages.hpp"
 #include "xbase/num/decimal.hpp"
@@ -49,77 +50,119 @@ Decimal hundredths(const Decimal& rate) { return rate * 100; }
 // percent of the savings liquidable base (A_LIQUI[39]), rounded to 2 decimals;
 // 0 without a positive base.
 Decimal savings_rate(const Page14& c, int quota, int minimum) {
-  if (!(c.L(39) > 0)) return Decimal(0);
-  return ((c.L(quota) - c.L(minimum)) * 100 / c.L(39)).round(2);
+  if (!(c.L(slot::kSavingsLiquidableBase) > 0)) return Decimal(0);
+  return ((c.L(quota) - c.L(minimum)) * 100 / c.L(slot::kSavingsLiquidableBase)).round(2);
 }
 
-// The full quotas: integral quota less the quota of the minimums, general and
-// savings.
-Decimal state_full(Page14& c) { return c.L(51) + c.L(53) - c.L(26) + c.L(55) - c.L(179); }
-Decimal regional_full(Page14& c) { return c.L(52) + c.L(54) - c.L(36) + c.L(56) - c.L(180); }
+// The integral quotas of the general base less the quotas of the minimum, and
+// the savings quotas less the quotas of the minimum the savings base absorbs.
+Decimal general_left_state(Page14& c) {
+  return c.L(slot::kAnnuitiesQuotaState) + c.L(slot::kGeneralQuotaState) - c.L(slot::kMinimumQuotaState);
+}
+Decimal general_left_regional(Page14& c) {
+  return c.L(slot::kAnnuitiesQuotaRegional) + c.L(slot::kGeneralQuotaRegional) - c.L(slot::kMinimumQuotaRegional);
+}
+Decimal savings_left_state(Page14& c) { return c.L(slot::kSavingsQuotaState) - c.L(slot::kSavingsMinimumQuotaState); }
+Decimal savings_left_regional(Page14& c) {
+  return c.L(slot::kSavingsQuotaRegional) - c.L(slot::kSavingsMinimumQuotaRegional);
+}
+Decimal savings_rate_state(Page14& c) {
+  return hundredths(savings_rate(c, slot::kSavingsQuotaState, slot::kSavingsMinimumQuotaState));
+}
+Decimal savings_rate_regional(Page14& c) {
+  return hundredths(savings_rate(c, slot::kSavingsQuotaRegional, slot::kSavingsMinimumQuotaRegional));
+}
+
+// The deduction groups split in halves: the habitual dwelling (on "OD" values 1
+// to 4), the donations (on "OD" values 10 to 13) and the business incentives.
+Decimal dwelling_deductions(Page14& c) {
+  return slots<slot::kOd2Deduction, slot::kOd3Deduction, slot::kOd4Deduction, slot::kOd1Deduction>(c);
+}
+Decimal donation_deductions(Page14& c) {
+  return slots<slot::kFirstDonationDeduction, slot::kSecondDonationDeduction, slot::kOd10Deduction,
+               slot::kOd11Deduction>(c);
+}
+Decimal incentive_deductions(Page14& c) {
+  return slots<slot::kIncentivesApplied, slot::kM5Applied, slot::kM4Deduction>(c);
+}
+
+// The liquid quotas with the amounts that increase them (the additions of DC
+// values 7 and 8 split in halves): the state part, the regional part and both.
+Decimal state_increased(Page14& c) {
+  return slots<slot::kLiquidQuotaState, slot::kQuotaAdditionDc20, slot::kQuotaAdditionDc21>(c) +
+         state<slot::kQuotaAdditionDc7>(c) + state<slot::kQuotaAdditionDc8>(c);
+}
+Decimal regional_increased(Page14& c) {
+  return slots<slot::kLiquidQuotaRegional, slot::kQuotaAdditionDc22, slot::kQuotaAdditionDc23>(c) +
+         regional<slot::kQuotaAdditionDc7>(c) + regional<slot::kQuotaAdditionDc8>(c);
+}
+Decimal both_increased(Page14& c) {
+  return slots<slot::kLiquidQuotaState, slot::kLiquidQuotaRegional, slot::kQuotaAdditionDc20, slot::kQuotaAdditionDc21,
+               slot::kQuotaAdditionDc7, slot::kQuotaAdditionDc8, slot::kQuotaAdditionDc22, slot::kQuotaAdditionDc23>(c);
+}
 
 constexpr std::array kT10015{
     // General base: integral quotas, quotas of the minimums, what is left.
-    F::amount(10, slots<51, 53>),
-    F::amount(23, slots<52, 54>),
-    F::amount(36, slots<26>),
-    F::amount(49, slots<36>),
-    F::amount(62, [](Page14& c) { return c.L(51) + c.L(53) - c.L(26); }),
-    F::amount(75, [](Page14& c) { return c.L(52) + c.L(54) - c.L(36); }),
+    F::amount(10, slots<slot::kAnnuitiesQuotaState, slot::kGeneralQuotaState>),
+    F::amount(23, slots<slot::kAnnuitiesQuotaRegional, slot::kGeneralQuotaRegional>),
+    F::amount(36, slots<slot::kMinimumQuotaState>),
+    F::amount(49, slots<slot::kMinimumQuotaRegional>),
+    F::amount(62, general_left_state),
+    F::amount(75, general_left_regional),
     F::number(88, 4, [](Page14& c) { return hundredths(c.d.s.MTIPMEDA); }),
     F::number(92, 4, [](Page14& c) { return hundredths(c.d.s.MTIPMEDB); }),
     // Savings base.
-    F::amount(96, slots<55>),
-    F::amount(109, slots<56>),
-    F::amount(122, slots<179>),
-    F::amount(135, slots<180>),
-    F::amount(148, [](Page14& c) { return c.L(55) - c.L(179); }),
-    F::amount(161, [](Page14& c) { return c.L(56) - c.L(180); }),
-    F::number(174, 4, [](Page14& c) { return hundredths(savings_rate(c, 55, 179)); }),
-    F::number(178, 4, [](Page14& c) { return hundredths(savings_rate(c, 56, 180)); }),
-    F::amount(182, state_full),
-    F::amount(195, regional_full),
+    F::amount(96, slots<slot::kSavingsQuotaState>),
+    F::amount(109, slots<slot::kSavingsQuotaRegional>),
+    F::amount(122, slots<slot::kSavingsMinimumQuotaState>),
+    F::amount(135, slots<slot::kSavingsMinimumQuotaRegional>),
+    F::amount(148, savings_left_state),
+    F::amount(161, savings_left_regional),
+    F::number(174, 4, savings_rate_state),
+    F::number(178, 4, savings_rate_regional),
+    F::amount(182, [](Page14& c) { return state_full_quota(c.d); }),
+    F::amount(195, [](Page14& c) { return regional_full_quota(c.d); }),
     // Deductions.
-    F::amount(208, state<122, 124, 59, 135>),
-    F::amount(221, regional<122, 124, 59, 135>),
-    F::amount(234, slots<60>),
-    F::amount(247, state<62>),
-    F::amount(260, regional<62>),
-    F::amount(273, state<67, 68, 115, 49>),
-    F::amount(286, regional<67, 68, 115, 49>),
-    F::amount(299, state<63, 64, 158>),
-    F::amount(312, regional<63, 64, 158>),
-    F::amount(325, state<116>),
-    F::amount(338, regional<116>),
-    F::amount(351, state<117>),
-    F::amount(364, regional<117>),
-    F::amount(377, state<72>),
-    F::amount(390, regional<72>),
-    F::amount(403, state<48>),
-    F::amount(416, regional<48>),
-    F::amount(429, slots<65>),
-    F::amount(442, slots<61>),
-    F::amount(455, slots<89, 90>),
+    F::amount(208, [](Page14& c) { return state_half(dwelling_deductions(c)); }),
+    F::amount(221, [](Page14& c) { return regional_half(dwelling_deductions(c)); }),
+    F::amount(234, slots<slot::kOd5Deduction>),
+    F::amount(247, state<slot::kOd9Deduction>),
+    F::amount(260, regional<slot::kOd9Deduction>),
+    F::amount(273, [](Page14& c) { return state_half(donation_deductions(c)); }),
+    F::amount(286, [](Page14& c) { return regional_half(donation_deductions(c)); }),
+    F::amount(299, [](Page14& c) { return state_half(incentive_deductions(c)); }),
+    F::amount(312, [](Page14& c) { return regional_half(incentive_deductions(c)); }),
+    F::amount(325, state<slot::kDc13Deduction>),
+    F::amount(338, regional<slot::kDc13Deduction>),
+    F::amount(351, state<slot::kDc14Deduction>),
+    F::amount(364, regional<slot::kDc14Deduction>),
+    F::amount(377, state<slot::kDc6Deduction>),
+    F::amount(390, regional<slot::kDc6Deduction>),
+    F::amount(403, state<slot::kRentDeduction>),
+    F::amount(416, regional<slot::kRentDeduction>),
+    F::amount(429, slots<slot::kOd7Deduction>),
+    F::amount(442, slots<slot::kOd8Deduction>),
+    F::amount(455, slots<slot::kRegionalDeductions89, slot::kRegionalDeductions>),
     // Liquid quotas and their increments.
-    F::amount(468, slots<134>),
-    F::amount(481, slots<133>),
-    F::amount(494, slots<136>),
-    F::amount(507, slots<137>),
-    F::amount(520, state<76>),
-    F::amount(533, state<77>),
-    F::amount(546, regional<76>),
-    F::amount(559, regional<77>),
-    F::amount(572, slots<138>),
-    F::amount(585, slots<139>),
-    F::amount(598, [](Page14& c) { return slots<134, 136, 137>(c) + state<76>(c) + state<77>(c); }),
-    F::amount(611, [](Page14& c) { return slots<133, 138, 139>(c) + regional<76>(c) + regional<77>(c); }),
-    F::amount(624, slots<134, 133, 136, 137, 76, 77, 138, 139>),
+    F::amount(468, slots<slot::kLiquidQuotaState>),
+    F::amount(481, slots<slot::kLiquidQuotaRegional>),
+    F::amount(494, slots<slot::kQuotaAdditionDc20>),
+    F::amount(507, slots<slot::kQuotaAdditionDc21>),
+    F::amount(520, state<slot::kQuotaAdditionDc7>),
+    F::amount(533, state<slot::kQuotaAdditionDc8>),
+    F::amount(546, regional<slot::kQuotaAdditionDc7>),
+    F::amount(559, regional<slot::kQuotaAdditionDc8>),
+    F::amount(572, slots<slot::kQuotaAdditionDc22>),
+    F::amount(585, slots<slot::kQuotaAdditionDc23>),
+    F::amount(598, state_increased),
+    F::amount(611, regional_increased),
+    F::amount(624, both_increased),
     // Towards the resulting quota.
-    F::amount(637, slots<75>),
-    F::amount(650, slots<140>),
-    F::amount(663, slots<112>),
-    F::amount(676, slots<168>),
-    F::amount(689, slots<78>),
+    F::amount(637, slots<slot::kDoubleTaxation>),
+    F::amount(650, slots<slot::kDoubleTaxation2>),
+    F::amount(663, slots<slot::kImageRightsV2>),
+    F::amount(676, slots<slot::kC1Subtracted>),
+    F::amount(689, slots<slot::kResultingQuota>),
 };
 static_assert(tiles(kT10015, 10, 701));
 

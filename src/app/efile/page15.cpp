@@ -17,6 +17,7 @@
 #include <array>
 #include <string>
 
+#include "app/data/result_slots.hpp"
 #include "app/efile/page_common.hpp"
 #include "app/efile/pages.hpp"
 #include "xbase/num/date.hpp"
@@ -92,61 +93,84 @@ std::string large_family(Page15& p) {
 
 // Block A: the disabled descendant.
 constexpr std::array kDescendant{
-    F::text(205, 9, text<32, 40>),   F::text(214, 15, text<1, 15>),      F::date0(229, period_date<17>),
-    F::date0(237, period_date<18>),  F::number(245, 2, value<6>),        F::text(247, 1, nif_given<41, 49>),
-    F::text(248, 9, text<41, 49>),   F::text(257, 1, nif_given<59, 67>), F::text(258, 9, text<59, 67>),
-    F::amount(267, kind_total<210>), F::amount(280, kind_total<211>),
+    F::text(205, 9, text<32, 40>),
+    F::text(214, 15, text<1, 15>),
+    F::date0(229, period_date<17>),
+    F::date0(237, period_date<18>),
+    F::number(245, 2, value<6>),
+    F::text(247, 1, nif_given<41, 49>),
+    F::text(248, 9, text<41, 49>),
+    F::text(257, 1, nif_given<59, 67>),
+    F::text(258, 9, text<59, 67>),
+    F::amount(267, kind_total<slot::kFamilyPaid4>),
+    F::amount(280, kind_total<slot::kFamilyOwed4>),
 };
 static_assert(tiles(kDescendant, 205, 292));
 
 // Block B: the disabled ascendant.
 constexpr std::array kAscendant{
-    F::text(293, 9, text<32, 40>),      F::text(302, 15, text<1, 15>), F::date0(317, period_date<17>),
-    F::date0(325, period_date<18>),     F::number(333, 2, value<6>),   F::text(335, 1, nif_given<41, 49>),
-    F::text(336, 9, text<41, 49>),      F::text(345, 9, text<50, 58>), F::blanks(354, 9),
-    F::text(363, 1, nif_given<59, 67>), F::text(364, 9, text<59, 67>), F::amount(373, kind_total<212>),
-    F::amount(386, kind_total<213>),
+    F::text(293, 9, text<32, 40>),
+    F::text(302, 15, text<1, 15>),
+    F::date0(317, period_date<17>),
+    F::date0(325, period_date<18>),
+    F::number(333, 2, value<6>),
+    F::text(335, 1, nif_given<41, 49>),
+    F::text(336, 9, text<41, 49>),
+    F::text(345, 9, text<50, 58>),
+    F::blanks(354, 9),
+    F::text(363, 1, nif_given<59, 67>),
+    F::text(364, 9, text<59, 67>),
+    F::amount(373, kind_total<slot::kFamilyPaid5>),
+    F::amount(386, kind_total<slot::kFamilyOwed5>),
 };
 static_assert(tiles(kAscendant, 293, 398));
 
 // Block C: the large family, with the key-6 amounts after its own.
 constexpr std::array kLarge{
-    F::text(399, 30, text<1, 30>),      F::text(429, 1, large_family<'2'>),
-    F::text(430, 1, large_family<'3'>), F::date0(431, period_date<17>),
-    F::date0(439, period_date<18>),     F::number(447, 2, value<5>),
-    F::text(449, 1, nif_given<41, 49>), F::text(450, 9, text<41, 49>),
-    F::text(459, 9, text<50, 58>),      F::blanks(468, 9),
-    F::text(477, 1, nif_given<59, 67>), F::text(478, 9, text<59, 67>),
-    F::amount(487, kind_total<214>),    F::amount(500, kind_total<215>),
-    F::amount(513, key6_total<216>),    F::amount(526, key6_total<217>),
+    F::text(399, 30, text<1, 30>),
+    F::text(429, 1, large_family<'2'>),
+    F::text(430, 1, large_family<'3'>),
+    F::date0(431, period_date<17>),
+    F::date0(439, period_date<18>),
+    F::number(447, 2, value<5>),
+    F::text(449, 1, nif_given<41, 49>),
+    F::text(450, 9, text<41, 49>),
+    F::text(459, 9, text<50, 58>),
+    F::blanks(468, 9),
+    F::text(477, 1, nif_given<59, 67>),
+    F::text(478, 9, text<59, 67>),
+    F::amount(487, kind_total<slot::kFamilyPaid23>),
+    F::amount(500, kind_total<slot::kFamilyOwed23>),
+    F::amount(513, key6_total<slot::kFamilyPaid6>),
+    F::amount(526, key6_total<slot::kFamilyOwed6>),
 };
 static_assert(tiles(kLarge, 399, 538));
 
 // Blocks D and E: a deduction assigned by another person, and the disabled
 // person's NIF.
-constexpr std::array kAssignedDescendant{F::amount(539, kind_total<218>), F::text(552, 9, text<32, 40>)};
+constexpr std::array kAssignedDescendant{F::amount(539, kind_total<slot::kFamilyMore4>), F::text(552, 9, text<32, 40>)};
 static_assert(tiles(kAssignedDescendant, 539, 560));
-constexpr std::array kAssignedAscendant{F::amount(561, kind_total<219>), F::text(574, 9, text<32, 40>)};
+constexpr std::array kAssignedAscendant{F::amount(561, kind_total<slot::kFamilyMore5>), F::text(574, 9, text<32, 40>)};
 static_assert(tiles(kAssignedAscendant, 561, 582));
 
 // The field part of T10016.
 constexpr std::array kT10016{
     // Withholdings, payments on account and the differential quota.
-    F::amount(10, once_slot<79>),
-    F::amount(23, once_slot<80>),
-    F::amount(36, once_slot<81>),
-    F::amount(49, once_slot<82>),
-    F::amount(62, once_slot<160>),
-    F::amount(75, once_slot<85>),
-    F::amount(88, once_slot<113>),
-    F::amount(101, once_slot<84>),
-    F::amount(114, once_slot<83>),
-    F::amount(127, once_slot<151>),
-    F::amount(140, once_slot<171>),
-    F::amount(153, once_slot<87>),
-    F::amount(166, once_slot<88>),
-    F::amount(179, once_slot<155>),
-    F::amount(192, once_slot<159>),
+    F::amount(10, once_slot<slot::kWorkWithholdings>),
+    F::amount(23, once_slot<slot::kCapitalWithholdings>),
+    F::amount(36, once_slot<slot::kRealEstateWithholdings>),
+    F::amount(49, once_slot<slot::kBusinessWithholdings>),
+    F::amount(62, once_slot<slot::kAttributedWithholdings>),
+    F::amount(75, once_slot<slot::kTransparencyWithholdings>),
+    F::amount(88, once_slot<slot::kImageRightsWithholding>),
+    F::amount(101, once_slot<slot::kGainsWithholdings>),
+    F::amount(114, once_slot<slot::kBusinessPayments>),
+    F::amount(127, once_slot<slot::kDc30Withholdings>),
+    F::amount(140, once_slot<slot::kDc19Withholdings>),
+    F::amount(153, once_slot<slot::kWithholdings>),
+    F::amount(166, once_slot<slot::kQuotaLessWithholdings>),
+    F::amount(179, once_slot<slot::kFamilyPaid1>),
+    F::amount(192, once_slot<slot::kFamilyOwed1>),
     // The family deductions.
     F::block(205, 88, list_block<kDescendants, kDescendant>),
     F::block(293, 106, list_block<kAscendants, kAscendant>),
@@ -154,7 +178,7 @@ constexpr std::array kT10016{
     F::block(539, 22, list_block<kAssignedDescendants, kAssignedDescendant>),
     F::block(561, 22, list_block<kAssignedAscendants, kAssignedAscendant>),
     // The result.
-    F::amount(583, once_slot<220>),
+    F::amount(583, once_slot<slot::kResult>),
 };
 static_assert(tiles(kT10016, 10, 595));
 

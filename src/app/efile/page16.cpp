@@ -14,6 +14,7 @@
 #include <array>
 #include <string>
 
+#include "app/data/result_slots.hpp"
 #include "app/efile/page1_detail.hpp"
 #include "app/efile/page_common.hpp"
 #include "app/efile/pages.hpp"
@@ -70,10 +71,16 @@ Page16 read_page16(Declaration& d) {
 
 // R: the regional quota with its increments.
 Decimal regional_quota(const Page16& p) {
-  return p.L(133) + regional_half(p.L(76)) + regional_half(p.L(77)) + p.L(138) + p.L(139);
+  return p.L(slot::kLiquidQuotaRegional) + regional_half(p.L(slot::kQuotaAdditionDc7)) +
+         regional_half(p.L(slot::kQuotaAdditionDc8)) + p.L(slot::kQuotaAdditionDc22) + p.L(slot::kQuotaAdditionDc23);
 }
 // H: half of the deductions for double taxation.
-Decimal double_taxation_half(const Page16& p) { return ((p.L(75) + p.L(140) + p.L(142)) * "0.5"_dec).round(2); }
+Decimal double_taxation_half(const Page16& p) {
+  const Decimal all = p.L(slot::kDoubleTaxation) + p.L(slot::kDoubleTaxation2) + p.L(slot::kDoubleTaxation3);
+  return (all * "0.5"_dec).round(2);
+}
+// The regional complement of the result (DC value 26).
+Decimal complement(const Page16& p) { return p.L(slot::kDc26); }
 
 template <int K>
 Decimal netted(Page16& p) {
@@ -91,9 +98,9 @@ constexpr std::array kT10017{
                 return rest < Decimal(0) ? Decimal(0) : rest;
               }),
     // The regional complement of the result, by sign, and the result net of it.
-    F::amount(49, [](Page16& p) { return p.L(143) < Decimal(0) ? Decimal(0) : p.L(143); }),
-    F::amount(62, [](Page16& p) { return p.L(143) < Decimal(0) ? -p.L(143) : Decimal(0); }),
-    F::amount(75, [](Page16& p) { return p.L(143).is_zero() ? Decimal(0) : p.L(220) - p.L(143); }),
+    F::amount(49, [](Page16& p) { return complement(p) < Decimal(0) ? Decimal(0) : complement(p); }),
+    F::amount(62, [](Page16& p) { return complement(p) < Decimal(0) ? -complement(p) : Decimal(0); }),
+    F::amount(75, [](Page16& p) { return complement(p).is_zero() ? Decimal(0) : p.L(slot::kResult) - complement(p); }),
     // The spouses' compensation.
     F::amount(88, netted<0>),
     F::amount(101, netted<1>),

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/data/result_slots.hpp"
 #include "app/data/tax_parameters.hpp"
 #include "app/display/item_loaders.hpp"
 #include "xbase/num/decimal.hpp"
@@ -40,8 +41,9 @@ Sums section_sums(Declaration& d, std::string_view section) {
   return out;
 }
 
+// A_LIQUI[N], a result of the calculation.
 template <int N>
-Decimal slot(Page2& p) {
+Decimal result(Page2& p) {
   return p.d.L(N);
 }
 template <int N>
@@ -57,38 +59,43 @@ Decimal general(Page2& p) {
   return p.general[N];
 }
 
-// Full earnings from work, less the employee's contributions.
+// Full earnings from work, less the reduction of irregular work income.
 Decimal work_income(Page2& p) {
   const Declaration& d = p.d;
-  return d.L(1) + d.L(2) + d.L(3) + d.L(167) + d.L(166) - d.L(4);
+  return d.L(slot::kWorkMonetaryPay) + d.L(slot::kWorkPayInKind) + d.L(slot::kWorkEmployerPlanContributions) +
+         d.L(slot::kWorkDependencyInsurance) + d.L(slot::kWorkProtectedAssets) - d.L(slot::kWorkIrregularReduction);
 }
 
 using F = CellsOf<Page2>;
 
 constexpr std::array kT10003Fields{
     // Work: earnings and contributions.
-    F::amount(10, slot<1>),
+    F::amount(10, result<slot::kWorkMonetaryPay>),
     F::amount(23, work<1>),
     F::amount(36, work<3>),
     F::amount(49, work<14>),
-    F::amount(62, slot<2>),
-    F::amount(75, slot<3>),
-    F::amount(88, slot<167>),
-    F::amount(101, slot<166>),
-    F::amount(114, slot<4>),
+    F::amount(62, result<slot::kWorkPayInKind>),
+    F::amount(75, result<slot::kWorkEmployerPlanContributions>),
+    F::amount(88, result<slot::kWorkDependencyInsurance>),
+    F::amount(101, result<slot::kWorkProtectedAssets>),
+    F::amount(114, result<slot::kWorkIrregularReduction>),
     F::amount(127, work_income),
     F::amount(140, work<10>),
     F::amount(153, work<11>),
     F::amount(166, [](Page2& p) { return std::min(p.work[12], tax_year::kProfessionalDuesCap); }),
     F::amount(179, [](Page2& p) { return std::min(p.work[13], tax_year::kLegalDefenceCap); }),
-    F::amount(192, [](Page2& p) { return work_income(p) - p.d.L(5); }),
-    F::amount(205, slot<153>),
-    F::amount(218, slot<156>),
-    F::amount(231, slot<47>),
-    F::amount(244, [](Page2& p) { return p.d.L(6) + p.d.L(7) + p.d.L(157); }),
-    F::amount(257, slot<7>),
-    F::amount(270, slot<157>),
-    F::amount(283, slot<6>),
+    F::amount(192, [](Page2& p) { return work_income(p) - p.d.L(slot::kWorkExpenses); }),
+    F::amount(205, result<slot::kOtherWorkExpenses>),
+    F::amount(218, result<slot::kMobilityIncrement>),
+    F::amount(231, result<slot::kDisabledWorkerIncrement>),
+    F::amount(244,
+              [](Page2& p) {
+                return p.d.L(slot::kNetWorkIncome) + p.d.L(slot::kWorkIncomeReduction) +
+                       p.d.L(slot::kAlternativeMobility);
+              }),
+    F::amount(257, result<slot::kWorkIncomeReduction>),
+    F::amount(270, result<slot::kAlternativeMobility>),
+    F::amount(283, result<slot::kNetWorkIncome>),
     // Movable capital of the savings base ("C1").
     F::amount(296, savings<8>),
     F::amount(309, savings<10>),
@@ -100,22 +107,22 @@ constexpr std::array kT10003Fields{
     F::amount(387, savings<14>),
     F::amount(400, savings<19>),
     F::amount(413, savings<21>),
-    F::amount(426, slot<10>),
+    F::amount(426, result<slot::kCapitalC1Gross>),
     F::amount(439, savings<23>),
-    F::amount(452, [](Page2& p) { return p.d.L(10) - p.savings[23]; }),
+    F::amount(452, [](Page2& p) { return p.d.L(slot::kCapitalC1Gross) - p.savings[23]; }),
     F::amount(465, savings<15>),
-    F::amount(478, slot<11>),
+    F::amount(478, result<slot::kCapitalC1Net>),
     // Movable capital of the general base ("C2").
     F::amount(491, general<8>),
     F::amount(504, general<9>),
     F::amount(517, general<10>),
     F::amount(530, general<11>),
     F::amount(543, general<12>),
-    F::amount(556, slot<12>),
+    F::amount(556, result<slot::kCapitalC2Gross>),
     F::amount(569, general<23>),
-    F::amount(582, [](Page2& p) { return p.d.L(12) - p.general[23]; }),
+    F::amount(582, [](Page2& p) { return p.d.L(slot::kCapitalC2Gross) - p.general[23]; }),
     F::amount(595, general<15>),
-    F::amount(608, slot<13>),
+    F::amount(608, result<slot::kCapitalC2Net>),
 };
 static_assert(tiles(kT10003Fields, 10, 620));
 

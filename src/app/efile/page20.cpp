@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "app/data/result_slots.hpp"
 #include "app/efile/page_common.hpp"
 #include "app/efile/pages.hpp"
 #include "xbase/num/decimal.hpp"
@@ -82,7 +83,7 @@ bool F_NIF_CA(Page20& p) {
 // Castilla-Leon's deductions 10 to 19 take what the regional quota leaves after
 // deductions 1 to 9, in order, until it is used up.
 void apply_in_order(Page20& p) {
-  Decimal room = p.L(90);
+  Decimal room = p.L(slot::kRegionalDeductions);
   for (int n = 1; n <= 9; ++n) room -= p.value(n);
   if (room < Decimal(0)) room = Decimal(0);
   for (int n = 10; n <= 19; ++n) {
@@ -110,7 +111,7 @@ Decimal v(Page20& p) {
 }
 
 // The regional deductions in all (A_LIQUI[90]), in the own block.
-Decimal total(Page20& p) { return p.own() ? p.L(90) : Decimal(0); }
+Decimal total(Page20& p) { return p.own() ? p.L(slot::kRegionalDeductions) : Decimal(0); }
 
 std::string nif1(Page20& p) { return p.own_text(p.M_NIF1); }
 std::string nif2(Page20& p) { return p.own_text(p.M_NIF2); }

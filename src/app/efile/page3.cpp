@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "app/data/result_slots.hpp"
 #include "app/efile/page_common.hpp"
 #include "app/efile/pages.hpp"
 #include "xbase/num/decimal.hpp"
@@ -129,8 +130,8 @@ static_assert(tiles(kActivityColumn, 743, 775));
 constexpr std::array kT10004{
     F::number(10, 2, [](Page3& c) { return further_sheets(c.d); }),
     F::block(12, 3 * 185, list_block<kIncomeList, kIncomeColumn>),
-    F::amount(567, [](Page3& c) { return c.once(c.L(101)); }),
-    F::amount(580, [](Page3& c) { return c.once(c.L(103)); }),
+    F::amount(567, [](Page3& c) { return c.once(c.L(slot::kRealEstateImputed)); }),
+    F::amount(580, [](Page3& c) { return c.once(c.L(slot::kRealEstateNet)); }),
     F::literal(593, "000"),
     F::block(596, 3 * 49, list_block<kEntityList, kEntityColumn>),
     F::block(743, 3 * 33, list_block<kActivityList, kActivityColumn>),

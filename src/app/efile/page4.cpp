@@ -12,6 +12,7 @@
 #include <array>
 #include <string>
 
+#include "app/data/result_slots.hpp"
 #include "app/efile/page_common.hpp"
 #include "app/efile/pages.hpp"
 #include "xbase/num/decimal.hpp"
@@ -129,11 +130,12 @@ static_assert(tiles(kActivityColumn, 11, 396));
 constexpr std::array kT10005{
     F::number(10, 1, [](Page4& c) { return further_sheets(c.d); }),
     F::block(11, 3 * 386, list_block<kActivities, kActivityColumn>),
-    F::amount(1169, [](Page4& c) { return c.once(c.L(15) + c.sums[24] + c.sums[29] + c.sums[23]); }),
+    F::amount(1169,
+              [](Page4& c) { return c.once(c.L(slot::kDirectEstimationNet) + c.sums[24] + c.sums[29] + c.sums[23]); }),
     F::amount(1182, [](Page4& c) { return c.once(total<24>(c)); }),
     F::amount(1195, [](Page4& c) { return c.once(total<23>(c)); }),
     F::amount(1208, [](Page4& c) { return c.once(total<29>(c)); }),
-    F::amount(1221, [](Page4& c) { return c.once(c.L(15)); }),
+    F::amount(1221, [](Page4& c) { return c.once(c.L(slot::kDirectEstimationNet)); }),
 };
 static_assert(tiles(kT10005, 10, 1233));
 

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "app/data/rate_table.hpp"
+#include "app/data/result_slots.hpp"
 #include "app/efile/page_common.hpp"
 #include "app/efile/pages.hpp"
 #include "app/shell/tables.hpp"
@@ -181,9 +182,9 @@ void module_columns(Page5& p, RecordOut& out) {
 constexpr std::array kT10006{
     F5::number(10, 1, [](Page5& p) { return further_sheets(p.d); }),
     F5::block(11, 2 * 491, module_columns),
-    F5::amount(993, [](Page5& p) { return p.once(p.L(20) + p.all[24]); }),
+    F5::amount(993, [](Page5& p) { return p.once(p.L(slot::kModulesNet) + p.all[24]); }),
     F5::amount(1006, [](Page5& p) { return p.once(p.all[24]); }),
-    F5::amount(1019, [](Page5& p) { return p.once(p.L(20)); }),
+    F5::amount(1019, [](Page5& p) { return p.once(p.L(slot::kModulesNet)); }),
 };
 static_assert(tiles(kT10006, 10, 9 + 1022));
 
@@ -311,9 +312,9 @@ void farm_columns(Page6& p, RecordOut& out) {
 constexpr std::array kT10007{
     F6::number(10, 1, [](Page6& p) { return further_sheets(p.d); }),
     F6::block(11, 2 * 618, farm_columns),
-    F6::amount(1247, [](Page6& p) { return p.once(p.L(22) + p.all[16]); }),
+    F6::amount(1247, [](Page6& p) { return p.once(p.L(slot::kFarmModulesNet) + p.all[16]); }),
     F6::amount(1260, [](Page6& p) { return p.once(p.all[16]); }),
-    F6::amount(1273, [](Page6& p) { return p.once(p.L(22)); }),
+    F6::amount(1273, [](Page6& p) { return p.once(p.L(slot::kFarmModulesNet)); }),
 };
 static_assert(tiles(kT10007, 10, 9 + 1276));
 

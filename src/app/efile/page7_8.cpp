@@ -15,6 +15,7 @@
 #include <array>
 #include <string>
 
+#include "app/data/result_slots.hpp"
 #include "app/display/item_loaders.hpp"
 #include "app/efile/page_common.hpp"
 #include "app/efile/pages.hpp"
@@ -144,19 +145,19 @@ static_assert(tiles(kRegimeE2Column, 895, 983));
 constexpr std::array kT10008{
     F::number(10, 1, further),
     F::block(11, 2 * 377, list_block<kEntities, kEntity>),
-    F::amount(765, slot_once<16>),
-    F::amount(778, slot_once<161>),
-    F::amount(791, slot_once<183>),
-    F::amount(804, slot_once<17>),
-    F::amount(817, slot_once<18>),
+    F::amount(765, slot_once<slot::kAttributedV5>),
+    F::amount(778, slot_once<slot::kAttributedSavingsV6>),
+    F::amount(791, slot_once<slot::kAttributedSavingsV7>),
+    F::amount(804, slot_once<slot::kAttributedV11>),
+    F::amount(817, slot_once<slot::kAttributedV15>),
     F::amount(830, entities_total<16>),
     F::amount(843, entities_total<17>),
     F::amount(856, entities_total<29>),
     F::amount(869, entities_total<30>),
-    F::amount(882, slot_once<160>),
+    F::amount(882, slot_once<slot::kAttributedWithholdings>),
     F::block(895, 2 * 89, list_block<kRegimeE2, kRegimeE2Column>),
-    F::amount(1073, slot_once<23>),
-    F::amount(1086, slot_once<85>),
+    F::amount(1073, slot_once<slot::kFiscalTransparency>),
+    F::amount(1086, slot_once<slot::kTransparencyWithholdings>),
 };
 static_assert(tiles(kT10008, 10, 9 + 1089));
 
@@ -200,7 +201,7 @@ static_assert(tiles(kFundGain, 475, 627));
 constexpr std::array kT10009{
     F::number(10, 2, further),
     F::block(12, 2 * 38, list_block<kRegimeE3, kRegimeE3Column>),
-    F::amount(88, slot_once<120>),
+    F::amount(88, slot_once<slot::kEconomicInterestGroups>),
     F::block(101, 51,
              [](Page& p, RecordOut& out) {
                if (p.first()) {
@@ -211,9 +212,9 @@ constexpr std::array kT10009{
                write_cells(kRegimeE4Item, p, out);
                p.column = 0;
              }),
-    F::amount(152, slot_once<111>),
+    F::amount(152, slot_once<slot::kImageRights>),
     F::block(165, 2 * 38, list_block<kRegimeE5, kRegimeE5Column>),
-    F::amount(241, slot_once<114>),
+    F::amount(241, slot_once<slot::kTaxHavenFunds>),
     // Section "F2" totals.
     F::amount(254, f2_total<12>),
     F::amount(267, f2_total<13>),

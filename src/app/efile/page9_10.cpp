@@ -15,6 +15,7 @@
 #include <array>
 #include <string>
 
+#include "app/data/result_slots.hpp"
 #include "app/display/item_loaders.hpp"
 #include "app/efile/page_common.hpp"
 #include "app/efile/pages.hpp"
@@ -82,8 +83,8 @@ constexpr std::array kExchangeColumn{
 static_assert(tiles(kExchangeColumn, 12, 175));
 
 constexpr std::array kExchangeTotals{
-    F9::amount(504, [](Page9& p) { return p.once(p.L(163)); }),
-    F9::amount(517, [](Page9& p) { return p.once(p.L(164)); }),
+    F9::amount(504, [](Page9& p) { return p.once(p.L(slot::kGainsAssetKey0)); }),
+    F9::amount(517, [](Page9& p) { return p.once(p.L(slot::kLossesAssetKey0)); }),
     F9::literal(530, "000"),
 };
 static_assert(tiles(kExchangeTotals, 504, 532));
@@ -218,9 +219,31 @@ struct Page10 : SheetCtx {
 
   Values f5{};  // every "F5" item summed, value by value
 
-  // The balance of gains: gains of the savings base less the losses set off.
-  Decimal gains() const { return L(91) + L(92) + L(182); }
+  // The gains of the general base (sections "F2", "F4" and the others) and its
+  // losses.
+  Decimal gains() const { return L(slot::kGeneralGainsF2) + L(slot::kGeneralGainsF4) + L(slot::kGeneralGainsOther); }
+  Decimal losses() const { return L(slot::kGeneralLosses); }
+  // The gains and losses of the savings base.
+  Decimal savings_gains() const { return L(slot::kSavingsGains); }
+  Decimal savings_losses() const { return L(slot::kSavingsLosses); }
 };
+
+// The gains balance of the general base when its gains cover its losses, else
+// 0; the losses its gains leave uncovered, else 0.
+Decimal general_balance(const Page10& p) {
+  return p.gains() - p.losses() >= Decimal(0) ? p.L(slot::kGeneralGainsBalance) : Decimal(0);
+}
+Decimal general_uncovered(const Page10& p) {
+  return p.gains() - p.losses() < Decimal(0) ? p.losses() - p.gains() : Decimal(0);
+}
+// The savings gains balance when above 0; the savings losses the gains leave
+// uncovered, else 0.
+Decimal savings_balance(const Page10& p) {
+  return p.L(slot::kSavingsGainsBalance) > Decimal(0) ? p.L(slot::kSavingsGainsBalance) : Decimal(0);
+}
+Decimal savings_uncovered(const Page10& p) {
+  return p.savings_gains() - p.savings_losses() < Decimal(0) ? p.savings_losses() - p.savings_gains() : Decimal(0);
+}
 
 using F10 = CellsOf<Page10>;
 
@@ -304,14 +327,13 @@ constexpr std::array kT10011{
     F10::block(565, 7, complementary),
     // The balances of gains and losses.
     F10::amount(572, [](Page10& p) { return p.once(p.gains()); }),
-    F10::amount(585, [](Page10& p) { return p.once(p.L(94)); }),
-    F10::amount(598, [](Page10& p) { return p.once(p.gains() - p.L(94) >= Decimal(0) ? p.L(27) : Decimal(0)); }),
-    F10::amount(611,
-                [](Page10& p) { return p.once(p.gains() - p.L(94) < Decimal(0) ? p.L(94) - p.gains() : Decimal(0)); }),
-    F10::amount(624, [](Page10& p) { return p.once(p.L(93)); }),
-    F10::amount(637, [](Page10& p) { return p.once(p.L(95)); }),
-    F10::amount(650, [](Page10& p) { return p.once(p.L(35) > Decimal(0) ? p.L(35) : Decimal(0)); }),
-    F10::amount(663, [](Page10& p) { return p.once(p.L(93) - p.L(95) < Decimal(0) ? p.L(95) - p.L(93) : Decimal(0)); }),
+    F10::amount(585, [](Page10& p) { return p.once(p.losses()); }),
+    F10::amount(598, [](Page10& p) { return p.once(general_balance(p)); }),
+    F10::amount(611, [](Page10& p) { return p.once(general_uncovered(p)); }),
+    F10::amount(624, [](Page10& p) { return p.once(p.savings_gains()); }),
+    F10::amount(637, [](Page10& p) { return p.once(p.savings_losses()); }),
+    F10::amount(650, [](Page10& p) { return p.once(savings_balance(p)); }),
+    F10::amount(663, [](Page10& p) { return p.once(savings_uncovered(p)); }),
 };
 static_assert(tiles(kT10011, 10, 9 + 666));
 

@@ -1,11 +1,13 @@
 // The helpers the page writers of form 100 share: the sheet count from the
 // longest list of a page, a sheet's columns loaded through the display's item
-// loaders, the sums over a section, the state and regional halves, item dates
-// and tax numbers, and the current column's values, text and owner.
+// loaders, the sums over a section, the state and regional halves, the full
+// quotas, item dates and tax numbers, and the current column's values, text and
+// owner.
 #include "app/efile/page_common.hpp"
 
 #include <algorithm>
 
+#include "app/data/result_slots.hpp"
 #include "xbase/num/date_format.hpp"
 #include "xbase/num/strings.hpp"
 
@@ -42,6 +44,15 @@ Decimal further_sheets(const Declaration& d) {
 
 Decimal state_half(const Decimal& x) { return (x * Decimal::parse("0.50").value()).round(2); }
 Decimal regional_half(const Decimal& x) { return x - state_half(x); }
+
+Decimal state_full_quota(const Declaration& d) {
+  return d.L(slot::kAnnuitiesQuotaState) + d.L(slot::kGeneralQuotaState) - d.L(slot::kMinimumQuotaState) +
+         d.L(slot::kSavingsQuotaState) - d.L(slot::kSavingsMinimumQuotaState);
+}
+Decimal regional_full_quota(const Declaration& d) {
+  return d.L(slot::kAnnuitiesQuotaRegional) + d.L(slot::kGeneralQuotaRegional) - d.L(slot::kMinimumQuotaRegional) +
+         d.L(slot::kSavingsQuotaRegional) - d.L(slot::kSavingsMinimumQuotaRegional);
+}
 
 xb::Date item_date(const Decimal& offset) { return xb::from_offset_2015(static_cast<long>(offset.to_int())); }
 

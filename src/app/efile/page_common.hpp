@@ -1,6 +1,6 @@
 // What the writers of the form-100 pages 3 to 20 and D share: the sheet rules,
 // the item columns of the current load, the sums over a whole section, the
-// state/regional halves, item dates and padded tax numbers.
+// state/regional halves, the full quotas, item dates and padded tax numbers.
 //
 //   struct Page7 : SheetCtx { using SheetCtx::SheetCtx; };
 //   using F = CellsOf<Page7>;
@@ -74,6 +74,12 @@ inline bool on_first_sheet(const Declaration& d) { return d.MPAGACTU <= 1; }
 // halves away from zero; the regional part is the rest, so both add up to x.
 xb::Decimal state_half(const xb::Decimal& x);
 xb::Decimal regional_half(const xb::Decimal& x);
+
+// The full quotas, state and regional: the integral quotas of the general base
+// less the quota of its minimum, plus the savings quota less the quota of the
+// minimum the savings base absorbs.
+xb::Decimal state_full_quota(const Declaration& d);
+xb::Decimal regional_full_quota(const Declaration& d);
 
 // The date of a day offset stored in an item value: offset 0 is 1 January 2015.
 xb::Date item_date(const xb::Decimal& offset);

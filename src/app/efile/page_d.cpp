@@ -8,8 +8,10 @@
 #include <array>
 #include <string>
 
+#include "app/data/result_slots.hpp"
 #include "app/data/tax_parameters.hpp"
 #include "app/efile/page1_detail.hpp"
+#include "app/efile/page_common.hpp"
 #include "app/efile/pages.hpp"
 #include "app/finish/bank_account.hpp"
 #include "app/shell/family_records.hpp"
@@ -58,7 +60,7 @@ PageD read_page_d(Declaration& d) {
   p.compensates = (digit == '1' || digit == '2') && !fam.eof() && xb::alltrim(fam.text("SUSPENDE")) == "+";
   Decimal other;
   if (p.compensates && find_person(s, digit == '1' ? 2 : 1)) other = s.areas.current().number("CUOTA");
-  p.X = page1::declaration_amount(d.L(220), other, p.compensates);
+  p.X = page1::declaration_amount(d.L(slot::kResult), other, p.compensates);
 
   // The return's own record: the member's, or the family record for the joint return.
   Decimal cuota;
@@ -68,7 +70,7 @@ PageD read_page_d(Declaration& d) {
     cuota = s.areas.current().number("CUOTA");
     fraccionar = xb::alltrim(s.areas.current().text("FRACCIONAR"));
   }
-  const bool previous_result = !d.L(143).is_zero();
+  const bool previous_result = !d.L(slot::kDc26).is_zero();
   p.stored = previous_result ? cuota : Decimal(0);
   p.P = previous_result ? cuota : p.X;
   p.declined = fraccionar == "-";
@@ -80,13 +82,13 @@ PageD read_page_d(Declaration& d) {
 using F = CellsOf<PageD>;
 
 constexpr std::array kT10026{
-    F::amount(10, [](PageD& p) { return p.L(34); }),
-    F::amount(23, [](PageD& p) { return p.L(39); }),
-    // The state and regional liquid quotas.
-    F::amount(36, [](PageD& p) { return p.L(51) + p.L(53) - p.L(26) + p.L(55) - p.L(179); }),
-    F::amount(49, [](PageD& p) { return p.L(52) + p.L(54) - p.L(36) + p.L(56) - p.L(180); }),
-    F::amount(62, [](PageD& p) { return p.L(134); }),
-    F::amount(75, [](PageD& p) { return p.L(133); }),
+    F::amount(10, [](PageD& p) { return p.L(slot::kGeneralBaseOnScale); }),
+    F::amount(23, [](PageD& p) { return p.L(slot::kSavingsLiquidableBase); }),
+    // The state and regional full quotas, then the liquid quotas.
+    F::amount(36, [](PageD& p) { return state_full_quota(p.d); }),
+    F::amount(49, [](PageD& p) { return regional_full_quota(p.d); }),
+    F::amount(62, [](PageD& p) { return p.L(slot::kLiquidQuotaState); }),
+    F::amount(75, [](PageD& p) { return p.L(slot::kLiquidQuotaRegional); }),
     F::amount(88, [](PageD& p) { return p.X; }),
     F::text(101, 1, [](PageD& p) { return std::string(p.compensates ? "1" : "0"); }),
     F::amount(102, [](PageD& p) { return p.stored; }),

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/calc/item_walk.hpp"
+#include "app/data/result_slots.hpp"
 #include "app/efile/wealth_pages.hpp"
 #include "app/shell/tables.hpp"
 #include "xbase/num/decimal.hpp"
@@ -259,10 +260,10 @@ constexpr std::array kT71402{
     F::amount(158, [](Page& p) { return p.exempt_dwelling(); }),
     F::amount(171, [](Page& p) { return p.dwelling() - p.exempt_dwelling(); }),
     box<kA>(184),
-    F::amount(728, [](Page& p) { return p.P(1) - (p.dwelling() - p.exempt_dwelling()); }),
-    F::amount(741, slot<1>),
+    F::amount(728, [](Page& p) { return p.P(wealth_slot::kUrbanRealEstate) - (p.dwelling() - p.exempt_dwelling()); }),
+    F::amount(741, slot<wealth_slot::kUrbanRealEstate>),
     box<kB>(754),
-    F::amount(1464, slot<2>),
+    F::amount(1464, slot<wealth_slot::kRusticRealEstate>),
 };
 static_assert(tiles(kT71402, 10, 1485 - 9));
 
@@ -272,12 +273,12 @@ constexpr std::array kPage3Boxes{&kC1, &kC2, &kC3};
 constexpr std::array kT71403{
     F::block(10, 1, further_sheets),
     box<kC1>(11),
-    F::amount(515, slot<3>),
+    F::amount(515, slot<wealth_slot::kBusinessAssets>),
     box<kC2>(528),
-    F::amount(868, slot<4>),
-    F::amount(881, [](Page& p) { return p.P(3) + p.P(4); }),
+    F::amount(868, slot<wealth_slot::kBusinessRealEstate>),
+    F::amount(881, [](Page& p) { return p.P(wealth_slot::kBusinessAssets) + p.P(wealth_slot::kBusinessRealEstate); }),
     box<kC3>(894),
-    F::amount(1710, slot<5>),
+    F::amount(1710, slot<wealth_slot::kExemptBusinessAssets>),
 };
 static_assert(tiles(kT71403, 10, 1731 - 9));
 
@@ -285,8 +286,13 @@ static_assert(tiles(kT71403, 10, 1731 - 9));
 constexpr BoxLines kD{"D ", 12}, kE1{"E1", 10}, kE2{"E2", 6};
 constexpr std::array kPage4Boxes{&kD, &kE1, &kE2};
 constexpr std::array kT71404{
-    F::block(10, 1, further_sheets), box<kD>(11),    F::amount(899, slot<6>),  box<kE1>(912),
-    F::amount(1662, slot<7>),        box<kE2>(1675), F::amount(2125, slot<8>),
+    F::block(10, 1, further_sheets),
+    box<kD>(11),
+    F::amount(899, slot<wealth_slot::kAccounts>),
+    box<kE1>(912),
+    F::amount(1662, slot<wealth_slot::kListedDebt>),
+    box<kE2>(1675),
+    F::amount(2125, slot<wealth_slot::kUnlistedDebt>),
 };
 static_assert(tiles(kT71404, 10, 2146 - 9));
 
@@ -294,8 +300,13 @@ static_assert(tiles(kT71404, 10, 2146 - 9));
 constexpr BoxLines kF1{"F1", 10}, kF2{"F2", 13}, kF3{"F3", 4};
 constexpr std::array kPage5Boxes{&kF1, &kF2, &kF3};
 constexpr std::array kT71405{
-    F::block(10, 1, further_sheets), box<kF1>(11),   F::amount(761, slot<9>),   box<kF2>(774),
-    F::amount(1749, slot<10>),       box<kF3>(1762), F::amount(2062, slot<11>),
+    F::block(10, 1, further_sheets),
+    box<kF1>(11),
+    F::amount(761, slot<wealth_slot::kListedFunds>),
+    box<kF2>(774),
+    F::amount(1749, slot<wealth_slot::kListedHoldings>),
+    box<kF3>(1762),
+    F::amount(2062, slot<wealth_slot::kUnlistedFunds>),
 };
 static_assert(tiles(kT71405, 10, 2083 - 9));
 
@@ -303,9 +314,17 @@ static_assert(tiles(kT71405, 10, 2083 - 9));
 constexpr BoxLines kF4{"F4", 4}, kF6{"F6", 3}, kF5{"F5", 3}, kG{"G ", 3}, kH{"H ", 3};
 constexpr std::array kPage6Boxes{&kF4, &kF6, &kF5, &kG, &kH};
 constexpr std::array kT71406{
-    F::block(10, 1, further_sheets), box<kF4>(11),  F::amount(311, slot<12>),  box<kF6>(324),
-    F::amount(549, slot<24>),        box<kF5>(562), F::amount(787, slot<13>),  box<kG>(800),
-    F::amount(1025, slot<14>),       box<kH>(1038), F::amount(1242, slot<15>),
+    F::block(10, 1, further_sheets),
+    box<kF4>(11),
+    F::amount(311, slot<wealth_slot::kUnlistedHoldings>),
+    box<kF6>(324),
+    F::amount(549, slot<wealth_slot::kExemptListedHoldings>),
+    box<kF5>(562),
+    F::amount(787, slot<wealth_slot::kExemptUnlistedHoldings>),
+    box<kG>(800),
+    F::amount(1025, slot<wealth_slot::kLifeInsurance>),
+    box<kH>(1038),
+    F::amount(1242, slot<wealth_slot::kAnnuities>),
 };
 static_assert(tiles(kT71406, 10, 1263 - 9));
 
@@ -313,9 +332,15 @@ static_assert(tiles(kT71406, 10, 1263 - 9));
 constexpr BoxLines kI{"I ", 8}, kJ{"J ", 6}, kK{"K ", 6}, kL{"L ", 3};
 constexpr std::array kPage7Boxes{&kI, &kJ, &kK, &kL};
 constexpr std::array kT71407{
-    F::block(10, 1, further_sheets), box<kI>(11),   F::amount(611, slot<16>),  box<kJ>(624),
-    F::amount(1074, slot<17>),       box<kK>(1087), F::amount(1495, slot<18>), box<kL>(1508),
-    F::amount(1733, slot<19>),
+    F::block(10, 1, further_sheets),
+    box<kI>(11),
+    F::amount(611, slot<wealth_slot::kJewelleryAndVehicles>),
+    box<kJ>(624),
+    F::amount(1074, slot<wealth_slot::kArt>),
+    box<kK>(1087),
+    F::amount(1495, slot<wealth_slot::kRightsOfUse>),
+    box<kL>(1508),
+    F::amount(1733, slot<wealth_slot::kConcessions>),
 };
 static_assert(tiles(kT71407, 10, 1754 - 9));
 
@@ -323,9 +348,15 @@ static_assert(tiles(kT71407, 10, 1754 - 9));
 constexpr BoxLines kM{"M ", 3}, kN{"N ", 3}, kO{"O ", 6}, kDE{"DE", 11};
 constexpr std::array kPage8Boxes{&kM, &kN, &kO, &kDE};
 constexpr std::array kT71408{
-    F::block(10, 1, further_sheets), box<kM>(11),  F::amount(236, slot<20>), box<kN>(249),
-    F::amount(474, slot<21>),        box<kO>(487), F::amount(937, slot<22>), box<kDE>(950),
-    F::amount(1775, slot<23>),
+    F::block(10, 1, further_sheets),
+    box<kM>(11),
+    F::amount(236, slot<wealth_slot::kIntellectualProperty>),
+    box<kN>(249),
+    F::amount(474, slot<wealth_slot::kOptions>),
+    box<kO>(487),
+    F::amount(937, slot<wealth_slot::kOtherAssets>),
+    box<kDE>(950),
+    F::amount(1775, slot<wealth_slot::kDebts>),
 };
 static_assert(tiles(kT71408, 10, 1796 - 9));
 

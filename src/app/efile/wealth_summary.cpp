@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 
+#include "app/data/result_slots.hpp"
 #include "app/efile/wealth_pages.hpp"
 #include "app/finish/bank_account.hpp"
 #include "app/shell/family_records.hpp"
@@ -32,36 +33,42 @@ struct Summary {
 
 using F9 = CellsOf<Summary>;
 
+template <int N>
+Decimal class_total(Summary& c) {
+  return c.K(N);
+}
+
 constexpr std::array kT71409{
-    F9::amount(10, [](Summary& c) { return c.K(1); }),
-    F9::amount(23, [](Summary& c) { return c.K(2); }),
-    F9::amount(36, [](Summary& c) { return c.K(3) + c.K(4); }),
-    F9::amount(49, [](Summary& c) { return c.K(6); }),
-    F9::amount(62, [](Summary& c) { return c.K(7); }),
-    F9::amount(75, [](Summary& c) { return c.K(8); }),
-    F9::amount(88, [](Summary& c) { return c.K(9); }),
-    F9::amount(101, [](Summary& c) { return c.K(10); }),
-    F9::amount(114, [](Summary& c) { return c.K(11); }),
-    F9::amount(127, [](Summary& c) { return c.K(12); }),
-    F9::amount(140, [](Summary& c) { return c.K(14); }),
-    F9::amount(153, [](Summary& c) { return c.K(15); }),
-    F9::amount(166, [](Summary& c) { return c.K(16); }),
-    F9::amount(179, [](Summary& c) { return c.K(17); }),
-    F9::amount(192, [](Summary& c) { return c.K(18); }),
-    F9::amount(205, [](Summary& c) { return c.K(19); }),
-    F9::amount(218, [](Summary& c) { return c.K(20); }),
-    F9::amount(231, [](Summary& c) { return c.K(21); }),
-    F9::amount(244, [](Summary& c) { return c.K(22); }),
+    F9::amount(10, class_total<wealth_slot::kUrbanRealEstate>),
+    F9::amount(23, class_total<wealth_slot::kRusticRealEstate>),
+    F9::amount(36,
+               [](Summary& c) { return c.K(wealth_slot::kBusinessAssets) + c.K(wealth_slot::kBusinessRealEstate); }),
+    F9::amount(49, class_total<wealth_slot::kAccounts>),
+    F9::amount(62, class_total<wealth_slot::kListedDebt>),
+    F9::amount(75, class_total<wealth_slot::kUnlistedDebt>),
+    F9::amount(88, class_total<wealth_slot::kListedFunds>),
+    F9::amount(101, class_total<wealth_slot::kListedHoldings>),
+    F9::amount(114, class_total<wealth_slot::kUnlistedFunds>),
+    F9::amount(127, class_total<wealth_slot::kUnlistedHoldings>),
+    F9::amount(140, class_total<wealth_slot::kLifeInsurance>),
+    F9::amount(153, class_total<wealth_slot::kAnnuities>),
+    F9::amount(166, class_total<wealth_slot::kJewelleryAndVehicles>),
+    F9::amount(179, class_total<wealth_slot::kArt>),
+    F9::amount(192, class_total<wealth_slot::kRightsOfUse>),
+    F9::amount(205, class_total<wealth_slot::kConcessions>),
+    F9::amount(218, class_total<wealth_slot::kIntellectualProperty>),
+    F9::amount(231, class_total<wealth_slot::kOptions>),
+    F9::amount(244, class_total<wealth_slot::kOtherAssets>),
     F9::amount(257, [](Summary& c) { return c.s.MTOTBIE; }),
-    F9::amount(270, [](Summary& c) { return c.K(23); }),
+    F9::amount(270, class_total<wealth_slot::kDebts>),
     F9::amount(283, [](Summary& c) { return c.s.MBASIMP; }),
     F9::amount(296, [](Summary& c) { return c.s.MDEDGEN; }),
     F9::amount(309, [](Summary& c) { return c.s.MBASLIQ; }),
     F9::amount(322, [](Summary& c) { return c.s.MSUMVIVHAB; }),
     F9::amount(335, [](Summary& c) { return c.s.MSUMVIVEXE; }),
-    F9::amount(348, [](Summary& c) { return c.K(5); }),
-    F9::amount(361, [](Summary& c) { return c.K(24); }),
-    F9::amount(374, [](Summary& c) { return c.K(13); }),
+    F9::amount(348, class_total<wealth_slot::kExemptBusinessAssets>),
+    F9::amount(361, class_total<wealth_slot::kExemptListedHoldings>),
+    F9::amount(374, class_total<wealth_slot::kExemptUnlistedHoldings>),
     F9::amount(387, [](Summary& c) { return c.s.MBIENEXTR; }),
 };
 static_assert(tiles(kT71409, 10, 9 + 390));
