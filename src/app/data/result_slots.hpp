@@ -256,6 +256,15 @@ constexpr int kCount = 220;                      // the slots of `A_LIQUI`, 1 to
 
 // (added: efile)
 constexpr int kDoubleTaxation3 = 142;            // never filled; read with [75] and [140]
+// (added: display)
+// Three plan reductions by what the calculation sums into them and the display
+// pages caption them (the names of [148], [165] and [149] above describe them
+// otherwise).
+constexpr int kSpouseSystemsReduction = 148;     // contributions to the spouse's systems: A_PLAN5
+constexpr int kDisabledAssetsReduction = 165;    // protected assets of disabled persons: A_PLAN0 + A_PLAN8
+constexpr int kSportsMutualReduction = 149;      // professional sportsmen's mutual: A_PLAN6
+constexpr int kDoubleTaxationUnfilled = 70;      // never filled; halved with [75] and [140] by the display
+constexpr int kDoubleTaxationUnfilled2 = 142;    // never filled; halved with [75] and [140] by the display
 
 }  // namespace app::slot
 

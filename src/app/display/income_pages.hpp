@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/display/page_table.hpp"
+#include "xbase/num/decimal.hpp"
 
 namespace app::display {
 
@@ -26,5 +27,17 @@ std::vector<PageDef> base_pages();
 std::vector<PageDef> quota_pages();
 std::vector<PageDef> deduction_pages();
 std::vector<PageDef> liquidation_summary_pages();
+
+// Figures of the quota pages that the summary of the liquidation shows too,
+// state and regional: the quotas of the general base less the quota of the
+// minimum; those of the savings base less the quota of the minimum it absorbs;
+// the liquid quotas with the increments for deductions lost (DC V7 and V8
+// split in halves, the state's half rounded to cents).
+xb::Decimal state_general_quota(const PageContext& c);
+xb::Decimal regional_general_quota(const PageContext& c);
+xb::Decimal state_savings_quota(const PageContext& c);
+xb::Decimal regional_savings_quota(const PageContext& c);
+xb::Decimal state_increased_quota(const PageContext& c);
+xb::Decimal regional_increased_quota(const PageContext& c);
 
 }  // namespace app::display

@@ -4,7 +4,7 @@
 //   const PageDef kPage1{"1 ", "1O", 19, {
 //       line({{16, text_of([](PageContext& c) { return c.family("PROVI"); }), 1, 11}}),
 //       empty(),
-//       block([](PageContext& c) { return !c.s.A_APARTADO[1].is_zero(); }, 26, {...}),
+//       block([](PageContext& c) { return !c.s.A_APARTADO[section_flag::kWork].is_zero(); }, 26, {...}),
 //       pause(),
 //   }};
 //   PageContext c{s, cols, "1", "1"};

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/data/rate_table.hpp"
+#include "app/data/result_slots.hpp"
 #include "app/data/tax_parameters.hpp"
 #include "app/display/income_pages.hpp"
 #include "app/shell/tables.hpp"
@@ -138,7 +139,7 @@ PageDef make_page5() {
   rest.push_back(
       row([](PageContext& c, int k) -> LineValue { return direct_income(c, k) - direct_total_expenses(c, k); }));
   for (int n : {26, 24, 23, 29, 30}) rest.push_back(row(of(n)));
-  rest.push_back(line({{67, amount([](PageContext& c) { return c.L(15); }), 1, 60}}));
+  rest.push_back(line({{67, amount([](PageContext& c) { return c.L(slot::kDirectEstimationNet); }), 1, 60}}));
 
   std::vector<PageRow> rows;
   rows.push_back(action([](PageContext& c) { c.s.MPAGCOMP = F_CONTAELE(c.s, c.MMENUVIS, "D", 3, kDirectSections); }));
@@ -282,7 +283,8 @@ PageRow module_block() {
   }));
   rows.push_back(amounts(of(26)));
   rows.push_back(amounts([](PageContext& c, int k) -> LineValue { return value(c, k, 30) + value(c, k, 24); }));
-  return block([](PageContext& c) { return flag(c, 7) && c.s.MPAGACTU <= c.s.MPAGCOMP; }, 30, std::move(rows));
+  return block([](PageContext& c) { return flag(c, section_flag::kBusinessD4) && c.s.MPAGACTU <= c.s.MPAGCOMP; }, 30,
+               std::move(rows));
 }
 
 PageDef make_page6() {
@@ -291,9 +293,9 @@ PageDef make_page6() {
   rows.push_back(empty());
   rows.push_back(module_block());
   rows.push_back(action([](PageContext& c) { F_VISULIN(c.s, c.cols, c.MMENUVIS, "D4", 1, "D4"); }));
-  rows.push_back(total([](PageContext& c) { return c.L(20) + summed(c, 24); }));
+  rows.push_back(total([](PageContext& c) { return c.L(slot::kModulesNet) + summed(c, 24); }));
   rows.push_back(total([](PageContext& c) { return summed(c, 24); }));
-  rows.push_back(total([](PageContext& c) { return c.L(20); }));
+  rows.push_back(total([](PageContext& c) { return c.L(slot::kModulesNet); }));
   rows.push_back(pause());
   return PageDef{"6 ", "5O", 34, std::move(rows)};
 }
@@ -425,7 +427,8 @@ PageRow farm_block() {
   }));
   rows.push_back(labels(of(26)));
   rows.push_back(labels([](PageContext& c, int k) -> LineValue { return value(c, k, 30) + value(c, k, 16); }));
-  return block([](PageContext& c) { return flag(c, 8) && c.s.MPAGACTU <= c.s.MPAGCOMP; }, 40, std::move(rows));
+  return block([](PageContext& c) { return flag(c, section_flag::kBusinessD5) && c.s.MPAGACTU <= c.s.MPAGCOMP; }, 40,
+               std::move(rows));
 }
 
 PageDef make_page7() {
@@ -434,11 +437,11 @@ PageDef make_page7() {
   rows.push_back(empty());
   rows.push_back(farm_block());
   rows.push_back(empty());
-  rows.push_back(total([](PageContext& c) { return c.L(21); }));
+  rows.push_back(total([](PageContext& c) { return c.L(slot::kFarmModulesReceipts); }));
   rows.push_back(action([](PageContext& c) { F_VISULIN(c.s, c.cols, c.MMENUVIS, "D5", 1, "D5"); }));
-  rows.push_back(total([](PageContext& c) { return c.L(22) + summed(c, 16); }));
+  rows.push_back(total([](PageContext& c) { return c.L(slot::kFarmModulesNet) + summed(c, 16); }));
   rows.push_back(total([](PageContext& c) { return summed(c, 16); }));
-  rows.push_back(total([](PageContext& c) { return c.L(22); }));
+  rows.push_back(total([](PageContext& c) { return c.L(slot::kFarmModulesNet); }));
   rows.push_back(pause());
   return PageDef{"7 ", "6O", 46, std::move(rows)};
 }
@@ -477,7 +480,11 @@ PageRow entity_block() {
     const xb::Decimal share = value(c, k, 1);
     return share > xb::Decimal(0) ? fixed(share, 6, 2) : std::string();
   }));
-  const std::pair<int, int> with_slot[] = {{5, 16}, {6, 161}, {7, 183}, {11, 17}, {15, 18}};
+  const std::pair<int, int> with_slot[] = {{5, slot::kAttributedV5},
+                                           {6, slot::kAttributedSavingsV6},
+                                           {7, slot::kAttributedSavingsV7},
+                                           {11, slot::kAttributedV11},
+                                           {15, slot::kAttributedV15}};
   for (int n = 2; n <= 25; ++n) {
     std::function<xb::Decimal(PageContext&)> sum;
     for (const auto& [k, at] : with_slot)
@@ -488,10 +495,12 @@ PageRow entity_block() {
   }
   rows.push_back(entity_line(29, both_sum(29)));
   rows.push_back(entity_line(30, both_sum(30)));
-  rows.push_back(entity_line(27, slot(160)));
+  rows.push_back(entity_line(27, slot(slot::kAttributedWithholdings)));
   rows.push_back(print_only_line());
   rows.push_back(pause());
-  return block([](PageContext& c) { return flag(c, 9) && c.s.MPAGACTU <= sheets_of(c, "D6"); }, 32, std::move(rows));
+  return block(
+      [](PageContext& c) { return flag(c, section_flag::kBusinessD6) && c.s.MPAGACTU <= sheets_of(c, "D6"); }, 32,
+      std::move(rows));
 }
 
 PageRow transparency_block() {
@@ -506,14 +515,15 @@ PageRow transparency_block() {
     return std::string(value(c, k, 10) == xb::Decimal(1) ? "APR.CUENTAS" : "CIERRE EJE.");
   }));
   rows.push_back(empty());
-  rows.push_back(entity_line(1, slot(23)));
+  rows.push_back(entity_line(1, slot(slot::kFiscalTransparency)));
   rows.push_back(empty());
   for (int n = 2; n <= 5; ++n) rows.push_back(entity_line(n, both_sum(n)));
   rows.push_back(empty());
-  rows.push_back(entity_line(7, slot(85)));
+  rows.push_back(entity_line(7, slot(slot::kTransparencyWithholdings)));
   rows.push_back(pause());
-  return block([](PageContext& c) { return flag(c, 14) && c.s.MPAGACTU <= sheets_of(c, "E2"); }, 14,
-               std::move(rows));
+  return block(
+      [](PageContext& c) { return flag(c, section_flag::kImputationE2) && c.s.MPAGACTU <= sheets_of(c, "E2"); }, 14,
+      std::move(rows));
 }
 
 PageDef make_page8() {

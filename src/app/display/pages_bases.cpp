@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/data/result_slots.hpp"
 #include "app/display/income_pages.hpp"
 #include "app/display/member_code.hpp"
 #include "app/display/plan_split.hpp"
@@ -50,7 +51,9 @@ PageValue label(int col, std::function<std::string(PageContext&)> f, int from, i
 }
 
 // The capital income of the savings base: C1, and the D6 entities' shares.
-Decimal savings_income(const PageContext& c) { return c.L(11) + c.L(161) + c.L(183); }
+Decimal savings_income(const PageContext& c) {
+  return c.L(slot::kCapitalC1Net) + c.L(slot::kAttributedSavingsV6) + c.L(slot::kAttributedSavingsV7);
+}
 
 // ---- Page 12: the bases --------------------------------------------------------------
 
@@ -103,13 +106,13 @@ std::vector<PageRow> general_plans() {
       line({at(10, kind(&Session::A_PLAN, false), 1, 7), at(24, kind(&Session::A_PLAN1, false), 0, 0),
             at(38, kind(&Session::A_PLAN, true), 30, 6), at(52, kind(&Session::A_PLAN1, true), 0, 0)}),
       line({at(24, kind(&Session::A_PLAND, false), 1, 20), at(52, kind(&Session::A_PLAND, true), 35, 15)}),
-      line({at(24, prov({1, 2, 5}), 1, 10), at(52, prov({3, 4, 6}), 38, 9), slot(67, 30, 0, 0)}),
+      line({at(24, prov({1, 2, 5}), 1, 10), at(52, prov({3, 4, 6}), 38, 9), slot(67, slot::kPlanReduction, 0, 0)}),
       empty(),
       line({at(24, left({&Session::A_PLAN4}, false, 1), 1, 8), at(52, left({&Session::A_PLAN4}, true, 3), 38, 7)}),
       line({at(24, left({&Session::A_PLAN, &Session::A_PLAN1}, false, 2), 1, 13),
             at(52, left({&Session::A_PLAN, &Session::A_PLAN1}, true, 4), 38, 12)}),
       line({at(24, left({&Session::A_PLAND}, false, 5), 1, 20), at(52, left({&Session::A_PLAND}, true, 6), 36, 15)}),
-      line({slot(67, 148, 1, 50)}),
+      line({slot(67, slot::kSpouseSystemsReduction, 1, 50)}),
   };
 }
 
@@ -125,43 +128,54 @@ PageDef make_page12() {
       empty(),
       empty(),
       v(
-          67, [](PageContext& c) { return positive(c.L(27)); }, 63),
-      s(50, 197, 47),
-      s(67, 25, 51),
-      s(50, 199, 43),
-      s(50, 198, 43),
-      s(67, 28, 23),
+          67, [](PageContext& c) { return positive(c.L(slot::kGeneralGainsBalance)); }, 63),
+      s(50, slot::kPendingLossesOffGains, 47),
+      s(67, slot::kGeneralIncomeBalance, 51),
+      s(50, slot::kNegativeGainsOffIncome, 43),
+      s(50, slot::kPendingLossesOffIncome, 43),
+      s(67, slot::kGeneralTaxableBase, 23),
       empty(),
       pause(),
       empty(),
       v(
-          67, [](PageContext& c) { return positive(c.L(35)); }, 55),
-      s(50, 184, 44),
-      s(50, 147, 45),
-      s(50, 187, 45),
-      s(50, 189, 37),
+          67, [](PageContext& c) { return positive(c.L(slot::kSavingsGainsBalance)); }, 55),
+      s(50, slot::kSavingsIncomeLossesOffGains, 44),
+      s(50, slot::kPendingSavingsLosses, 45),
+      s(50, slot::kPendingSavingsLosses2OffGains, 45),
+      s(50, slot::kPendingSavingsIncome2OffGains, 37),
       v(
           67, [](PageContext& c) { return positive(savings_income(c)); }, 59),
-      s(50, 192, 41),
-      s(50, 174, 43),
-      s(50, 188, 37),
-      s(50, 190, 45),
-      s(67, 37, 26),
+      s(50, slot::kSavingsGainsLossesOffIncome, 41),
+      s(50, slot::kPendingSavingsIncome, 43),
+      s(50, slot::kPendingSavingsIncome2OffIncome, 37),
+      s(50, slot::kPendingSavingsLosses2OffIncome, 45),
+      s(67, slot::kSavingsTaxableBase, 26),
       empty(),
       empty(),
       // What is left to compensate in the coming years.
       v(
-          50, [](PageContext& c) { return positive(c.L(94) - c.L(91) - c.L(92) - c.L(182) - c.L(199)); }, 44),
+          50,
+          [](PageContext& c) {
+            return positive(c.L(slot::kGeneralLosses) - c.L(slot::kGeneralGainsF2) - c.L(slot::kGeneralGainsF4) -
+                            c.L(slot::kGeneralGainsOther) - c.L(slot::kNegativeGainsOffIncome));
+          },
+          44),
       v(
-          50, [](PageContext& c) { return positive(c.L(95) - c.L(93) - c.L(192)); }, 47),
+          50,
+          [](PageContext& c) {
+            return positive(c.L(slot::kSavingsLosses) - c.L(slot::kSavingsGains) -
+                            c.L(slot::kSavingsGainsLossesOffIncome));
+          },
+          47),
       v(
-          50, [](PageContext& c) { return positive(-savings_income(c) - c.L(184)); }, 40),
+          50, [](PageContext& c) { return positive(-savings_income(c) - c.L(slot::kSavingsIncomeLossesOffGains)); },
+          40),
       empty(),
       pause(),
       empty(),
-      s(67, 42, 51),
+      s(67, slot::kJointReduction, 51),
       empty(),
-      block([](PageContext& c) { return flag(c, 27); }, 12, general_plans()),
+      block([](PageContext& c) { return flag(c, section_flag::kPlanContributions); }, 12, general_plans()),
       // The plans' own pause, or the page's when there are none.
       pause(),
   };
@@ -241,9 +255,10 @@ std::vector<PageRow> reductions() {
       pair_line(disabled, &S::A_PLAN9, 34),
       pair_line(disabled, &S::A_PLAN2, 38),
       pair_line(disabled, &S::A_PLAN3, 30),
-      line({at(40, disabled.prov(1), 1, 19), at(52, disabled.prov(3), 0, 0), slot(67, 31, 0, 0)}),
+      line({at(40, disabled.prov(1), 1, 19), at(52, disabled.prov(3), 0, 0),
+            slot(67, slot::kDisabledPlanReduction, 0, 0)}),
       line({at(40, disabled.prov(2), 1, 26), at(52, disabled.prov(4), 0, 0)}),
-      line({at(52, excess(disabled_kinds, 31), 1, 42)}),
+      line({at(52, excess(disabled_kinds, slot::kDisabledPlanReduction), 1, 42)}),
       empty(),
       // Protected assets.
       empty(),
@@ -252,15 +267,16 @@ std::vector<PageRow> reductions() {
       line({label(42, assets.nif(asset_kinds, false), 1, 34), label(55, assets.nif(asset_kinds, true), 0, 0)}),
       pair_line(assets, &S::A_PLAN0, 34),
       pair_line(assets, &S::A_PLAN8, 27),
-      line({at(40, assets.prov(1), 1, 19), at(52, assets.prov(3), 0, 0), slot(67, 165, 0, 0)}),
+      line({at(40, assets.prov(1), 1, 19), at(52, assets.prov(3), 0, 0),
+            slot(67, slot::kDisabledAssetsReduction, 0, 0)}),
       line({at(40, assets.prov(2), 1, 26), at(52, assets.prov(4), 0, 0)}),
-      line({at(52, excess(asset_kinds, 165), 1, 42)}),
+      line({at(52, excess(asset_kinds, slot::kDisabledAssetsReduction), 1, 42)}),
       pause(),
       // Sportsmen's plans.
       empty(),
       line({label(42, sports.who(sports_kinds, false), 1, 10), label(55, sports.who(sports_kinds, true), 0, 0)}),
       line({at(40, sports.amount_of(&S::A_PLAN6, false), 1, 25), at(52, sports.amount_of(&S::A_PLAN6, true), 0, 0),
-            slot(67, 149, 0, 0)}),
+            slot(67, slot::kSportsMutualReduction, 0, 0)}),
       line({at(40, sports.prov(2), 1, 26), at(52, sports.prov(4), 0, 0)}),
       empty(),
   };
@@ -289,7 +305,7 @@ std::vector<PageRow> payments() {
               at(
                   67, [](PageContext& c) { return c.E(1) + c.E(2); }, 0, 0),
           })}),
-      line({slot(67, 32, 1, 24)}),
+      line({slot(67, slot::kJ2Contributions, 1, 24)}),
       empty(),
       pause(),
   };
@@ -297,31 +313,34 @@ std::vector<PageRow> payments() {
 
 PageDef make_page13() {
   const auto s = [](int col, int n, int len) { return line({slot(col, n, 1, len)}); };
+  const auto plans = [](PageContext& c) { return flag(c, section_flag::kPlanContributions); };
+  const auto payments_made = [](PageContext& c) { return flag(c, section_flag::kReductionJ2); };
   std::vector<PageRow> rows{
-      block([](PageContext& c) { return flag(c, 27); }, 24, reductions()),
-      block([](PageContext& c) { return flag(c, 28); }, 7, payments()),
+      block(plans, 24, reductions()),
+      block(payments_made, 7, payments()),
       // Plans without payments: the page pauses before the bases.
-      block([](PageContext& c) { return flag(c, 27) && !flag(c, 28); }, 0, {pause()}),
+      block([plans, payments_made](PageContext& c) { return plans(c) && !payments_made(c); }, 0, {pause()}),
       empty(),
       empty(),
-      s(67, 28, 23),
-      s(66, 29, 36),
-      s(66, 30, 59),
-      s(66, 148, 51),
-      s(66, 31, 57),
-      s(66, 165, 53),
-      s(66, 169, 40),
-      s(66, 149, 58),
-      s(67, 33, 24),
-      s(50, 150, 44),
+      s(67, slot::kGeneralTaxableBase, 23),
+      s(66, slot::kJointReductionApplied, 36),
+      s(66, slot::kPlanReduction, 59),
+      s(66, slot::kSpouseSystemsReduction, 51),
+      s(66, slot::kDisabledPlanReduction, 57),
+      s(66, slot::kDisabledAssetsReduction, 53),
+      s(66, slot::kJ2ReductionApplied, 40),
+      s(66, slot::kSportsMutualReduction, 58),
+      s(67, slot::kGeneralLiquidableBase, 24),
+      s(50, slot::kPendingNegativeBases, 44),
       line({at(
-          67, [](PageContext& c) { return c.L(33) - c.L(150); }, 1, 44)}),
+          67, [](PageContext& c) { return c.L(slot::kGeneralLiquidableBase) - c.L(slot::kPendingNegativeBases); }, 1,
+          44)}),
       empty(),
       empty(),
-      s(67, 37, 26),
-      s(66, 38, 52),
-      s(66, 170, 41),
-      s(67, 39, 27),
+      s(67, slot::kSavingsTaxableBase, 26),
+      s(66, slot::kJointReductionSavings, 52),
+      s(66, slot::kJ2ReductionSavings, 41),
+      s(67, slot::kSavingsLiquidableBase, 27),
       pause(),
   };
   return PageDef{"13", "12", 50, std::move(rows)};

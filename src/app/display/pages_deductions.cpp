@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/data/result_slots.hpp"
 #include "app/data/screen_texts.hpp"
 #include "app/data/tax_parameters.hpp"
 #include "app/display/income_pages.hpp"
@@ -92,6 +93,9 @@ void load_od(PageContext& c, OdItems& od) {
 
 bool positive(const Decimal& v) { return v > Decimal(0); }
 
+// Is section flag n set?
+bool flagged(const PageContext& c, int n) { return !c.s.A_APARTADO[static_cast<std::size_t>(n)].is_zero(); }
+
 // A value of a column the page picks (blank when it picks none).
 ValueFn column_text(Od od, std::function<const OdColumn*(const OdItems&)> pick,
                     std::function<std::string(const OdColumn&)> f) {
@@ -144,21 +148,24 @@ PageDef make_page18() {
   rows.push_back(action([od](PageContext& c) { load_od(c, *od); }));
   rows.push_back(empty());
   rows.push_back(empty());
-  rows.push_back(base_and_split(od, 2, 122, tax_year::kDwellingRate));
+  rows.push_back(base_and_split(od, 2, slot::kOd2Deduction, tax_year::kDwellingRate));
   rows.push_back(line({{23, column_text(od, bought, [](const OdColumn& k) { return k.piece(13, 8); }), 1, 20}}));
   rows.push_back(line({
       {10, column_text(od, bought, [](const OdColumn& k) { return fixed(k.at(29), 6, 2); }), 1, 6},
       {24, column_text(od, bought, [](const OdColumn& k) { return k.piece(31, 20); }), 16, 8},
   }));
-  rows.push_back(base_and_split(od, 3, 124, tax_year::kDwellingRate));
-  rows.push_back(base_and_split(od, 4, 59, tax_year::kDwellingRate));
+  rows.push_back(base_and_split(od, 3, slot::kOd3Deduction, tax_year::kDwellingRate));
+  rows.push_back(base_and_split(od, 4, slot::kOd4Deduction, tax_year::kDwellingRate));
   rows.push_back(line({{32, column_amount(od, loan, 30), 1, 30}}));
   rows.push_back(line({{32, column_text(od, loan, [](const OdColumn& k) { return k.nif(); }), 1, 30}}));
   rows.push_back(empty());
-  rows.push_back(base_and_split(od, 1, 135, tax_year::kOd1Rate));
+  rows.push_back(base_and_split(od, 1, slot::kOd1Deduction, tax_year::kOd1Rate));
   rows.push_back(empty());
   rows.push_back(empty());
-  rows.push_back(line(split([](PageContext& c) { return c.L(122) + c.L(124) + c.L(59) + c.L(135); }, 1, 47)));
+  const auto dwelling = [](PageContext& c) {
+    return c.L(slot::kOd2Deduction) + c.L(slot::kOd3Deduction) + c.L(slot::kOd4Deduction) + c.L(slot::kOd1Deduction);
+  };
+  rows.push_back(line(split(dwelling, 1, 47)));
   rows.push_back(pause());
   rows.push_back(empty());
   rows.push_back(empty());
@@ -175,11 +182,13 @@ PageDef make_page18() {
   rows.push_back(line(joined(
       {
           {15,
-           amount([od](PageContext& c) { return F_BAS_DE(od->sum.at(6), c.L(48), tax_year::kRentPhaseOut.rate); }),
+           amount([od](PageContext& c) {
+             return F_BAS_DE(od->sum.at(6), c.L(slot::kRentDeduction), tax_year::kRentPhaseOut.rate);
+           }),
            1, 13},
-          {32, amount([](PageContext& c) { return c.L(48); }), 0, 0},
+          {32, amount([](PageContext& c) { return c.L(slot::kRentDeduction); }), 0, 0},
       },
-      split([](PageContext& c) { return c.L(48); }))));
+      split([](PageContext& c) { return c.L(slot::kRentDeduction); }))));
   rows.push_back(empty());
   rows.push_back(empty());
   for (int nth = 1; nth <= 2; ++nth) {
@@ -190,23 +199,31 @@ PageDef make_page18() {
   }
   rows.push_back(line({
       {21, amount([od](PageContext&) { return od->sum.at(5); }), 1, 15},
-      {49, amount([od](PageContext& c) { return F_BAS_DE(od->sum.at(5), c.L(60), tax_year::kNewCompanyRate); }), 43, 4},
-      {66, amount([](PageContext& c) { return c.L(60); }), 61, 4},
+      {49,
+       amount([od](PageContext& c) {
+         return F_BAS_DE(od->sum.at(5), c.L(slot::kOd5Deduction), tax_year::kNewCompanyRate);
+       }),
+       43, 4},
+      {66, amount([](PageContext& c) { return c.L(slot::kOd5Deduction); }), 61, 4},
   }));
   rows.push_back(empty());
   rows.push_back(pause());
   rows.push_back(empty());
   rows.push_back(empty());
-  rows.push_back(donation(od, 9, 62, tax_year::kOd9Rate));
+  rows.push_back(donation(od, 9, slot::kOd9Deduction, tax_year::kOd9Rate));
   rows.push_back(empty());
-  rows.push_back(donation(od, 12, 67, Decimal(0)));
+  rows.push_back(donation(od, 12, slot::kFirstDonationDeduction, Decimal(0)));
   rows.push_back(empty());
-  rows.push_back(donation(od, 13, 68, Decimal(0)));
-  rows.push_back(donation(od, 10, 115, tax_year::kOd10Rate));
-  rows.push_back(donation(od, 11, 49, tax_year::kPartyRate));
+  rows.push_back(donation(od, 13, slot::kSecondDonationDeduction, Decimal(0)));
+  rows.push_back(donation(od, 10, slot::kOd10Deduction, tax_year::kOd10Rate));
+  rows.push_back(donation(od, 11, slot::kOd11Deduction, tax_year::kPartyRate));
   rows.push_back(empty());
-  rows.push_back(line(split([](PageContext& c) { return c.L(62); }, 1, 34)));
-  rows.push_back(line(split([](PageContext& c) { return c.L(67) + c.L(68) + c.L(115) + c.L(49); }, 1, 34)));
+  rows.push_back(line(split([](PageContext& c) { return c.L(slot::kOd9Deduction); }, 1, 34)));
+  const auto donations = [](PageContext& c) {
+    return c.L(slot::kFirstDonationDeduction) + c.L(slot::kSecondDonationDeduction) + c.L(slot::kOd10Deduction) +
+           c.L(slot::kOd11Deduction);
+  };
+  rows.push_back(line(split(donations, 1, 34)));
   rows.push_back(empty());
   rows.push_back(pause());
   return PageDef{"18", "16", 38, std::move(rows)};
@@ -284,12 +301,12 @@ PageDef make_page19() {
   std::vector<PageRow> rows;
   rows.push_back(empty());
 
-  rows.push_back(block([](PageContext& c) { return !c.L(72).is_zero(); }, 5,
+  rows.push_back(block([](PageContext& c) { return !c.L(slot::kDc6Deduction).is_zero(); }, 5,
                        {
                            empty(),
-                           line({{66, amount([](PageContext& c) { return c.L(72); }), 1, 30}}),
+                           line({{66, amount([](PageContext& c) { return c.L(slot::kDc6Deduction); }), 1, 30}}),
                            empty(),
-                           line(split([](PageContext& c) { return c.L(72); }, 1, 30)),
+                           line(split([](PageContext& c) { return c.L(slot::kDc6Deduction); }, 1, 30)),
                            empty(),
                            pause(),
                        }));
@@ -298,16 +315,20 @@ PageDef make_page19() {
   works.push_back(action([od](PageContext& c) { load_od(c, *od); }));
   works.push_back(empty());
   works.push_back(empty());
-  works_lines(works, od, 8, 61, 2011);
+  works_lines(works, od, 8, slot::kOd8Deduction, 2011);
   works.push_back(empty());
   works.push_back(empty());
   works.push_back(empty());
-  works_lines(works, od, 7, 65, 2010);
+  works_lines(works, od, 7, slot::kOd7Deduction, 2010);
   works.push_back(empty());
   works.push_back(pause());
   rows.push_back(
-      block([](PageContext& c) { return !c.s.A_APARTADO[32].is_zero() && !(c.L(61).is_zero() && c.L(65).is_zero()); },
-            12, std::move(works)));
+      block(
+          [](PageContext& c) {
+            return flagged(c, section_flag::kOtherDeductions) &&
+                   !(c.L(slot::kOd8Deduction).is_zero() && c.L(slot::kOd7Deduction).is_zero());
+          },
+          12, std::move(works)));
 
   // Section "M5", every item summed into A_ELEM3.
   const auto v = [](int n) {
@@ -328,10 +349,14 @@ PageDef make_page19() {
   for (int n = 21; n <= 23; ++n)
     canary.push_back(line({{37, v(n), 1, 34}, {49, v(n + 5), 0, 0}, {66, diff(n, n + 5), 0, 0}}));
   canary.push_back(line({{49, v(29), 1, 34}}));
-  canary.push_back(line({{66, amount([](PageContext& c) { return c.L(116); }), 1, 34}}));
+  canary.push_back(line({{66, amount([](PageContext& c) { return c.L(slot::kDc13Deduction); }), 1, 34}}));
   canary.push_back(pause());
   rows.push_back(
-      block([](PageContext& c) { return !c.s.A_APARTADO[31].is_zero() && !c.L(116).is_zero(); }, 9, std::move(canary)));
+      block(
+          [](PageContext& c) {
+            return flagged(c, section_flag::kIncentivesM5) && !c.L(slot::kDc13Deduction).is_zero();
+          },
+          9, std::move(canary)));
   return PageDef{"19", "17", 27, std::move(rows)};
 }
 
@@ -388,7 +413,7 @@ PageDef make_page20() {
       {20, text([](PageContext& c) { return balance(c, 58).is_zero() ? std::string() : fixed(balance(c, 58), 4, 0); }),
        1, 18},
       {43, amount([](PageContext& c) { return balance(c, 59); }), 25, 17},
-      {66, amount([](PageContext& c) { return c.L(158); }), 55, 10},
+      {66, amount([](PageContext& c) { return c.L(slot::kM4Deduction); }), 55, 10},
   }));
   for (int i = 0; i < 3; ++i) rows.push_back(empty());
   // The Canary Islands investment reserve.
@@ -397,7 +422,9 @@ PageDef make_page20() {
   rows.push_back(pause());
   rows.push_back(empty());
   // The total of the business incentives, split between the state and the region.
-  const auto total = [](PageContext& c) { return c.L(63) + c.L(64) + c.L(158); };
+  const auto total = [](PageContext& c) {
+    return c.L(slot::kIncentivesApplied) + c.L(slot::kM5Applied) + c.L(slot::kM4Deduction);
+  };
   rows.push_back(empty());
   rows.push_back(line({{66, amount(total), 1, 60}}));
   rows.push_back(empty());
@@ -411,9 +438,10 @@ PageDef make_page20() {
   }));
   rows.push_back(empty());
   rows.push_back(pause());
-  return PageDef{"20", "18", 68,
-                 {quiet_block([](PageContext& c) { return !(c.s.A_APARTADO[30] + c.s.A_APARTADO[31]).is_zero(); }, 68,
-                              std::move(rows))}};
+  const auto incentives = [](PageContext& c) {
+    return !(c.s.A_APARTADO[section_flag::kIncentivesM4] + c.s.A_APARTADO[section_flag::kIncentivesM5]).is_zero();
+  };
+  return PageDef{"20", "18", 68, {quiet_block(incentives, 68, std::move(rows))}};
 }
 
 // ---- Page 21: the regional deductions -----------------------------------------------
@@ -443,7 +471,7 @@ std::vector<PageRow> community_rows(int community, int lines) {
   }
   rows.push_back(free_line({
       {56, text([](PageContext&) { return std::string("SUMA [511]"); }), 0, 0},
-      {67, amount([](PageContext& c) { return c.L(90); }), 0, 0},
+      {67, amount([](PageContext& c) { return c.L(slot::kRegionalDeductions); }), 0, 0},
   }));
   return rows;
 }
@@ -463,7 +491,10 @@ PageDef make_page21() {
   }
   std::vector<PageRow> page;
   page.push_back(quiet_block(
-      [](PageContext& c) { return !c.s.A_APARTADO[34].is_zero() || !c.L(89).is_zero() || !c.L(90).is_zero(); },
+      [](PageContext& c) {
+        return flagged(c, section_flag::kRegionalDeductions) || !c.L(slot::kRegionalDeductions89).is_zero() ||
+               !c.L(slot::kRegionalDeductions).is_zero();
+      },
       lines, std::move(rows)));
   page.push_back(pause());
   return PageDef{"21", "19", lines, std::move(page)};

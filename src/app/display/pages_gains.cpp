@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/data/result_slots.hpp"
 #include "app/display/income_pages.hpp"
 #include "xbase/num/date_format.hpp"
 #include "xbase/num/strings.hpp"
@@ -161,9 +162,9 @@ std::vector<PageRow> image_rights_rows() {
       text_at_30([](PageContext& c) { return piece(c, 1, 1, 30); }),
       text_at_30([](PageContext& c) { return piece(c, 1, 31, 30); }),
       empty(),
-      single(kTotal, [](PageContext& c) { return liqui(c, 111); }),
-      single(kTotal, [](PageContext& c) { return liqui(c, 112); }),
-      single(kTotal, [](PageContext& c) { return liqui(c, 113); }),
+      single(kTotal, [](PageContext& c) { return liqui(c, slot::kImageRights); }),
+      single(kTotal, [](PageContext& c) { return liqui(c, slot::kImageRightsV2); }),
+      single(kTotal, [](PageContext& c) { return liqui(c, slot::kImageRightsWithholding); }),
       empty(),
       pause(),
   };
@@ -216,14 +217,19 @@ PageDef make_page9() {
   rows.push_back(action([](PageContext& c) {
     c.s.MPAGCOMP = std::max({sheets(c, "E3", 2, "E3"), sheets(c, "E5", 2, "E5"), sheets(c, "F3", 3, "5")});
   }));
-  rows.push_back(block([](PageContext& c) { return flag(c, 15) && within(c, "E3", 2, "E3"); }, 9,
-                       imputation_rows("E3", false, 120)));
-  rows.push_back(block([](PageContext& c) { return flag(c, 16) && first_sheet(c); }, 9, image_rights_rows()));
-  rows.push_back(block([](PageContext& c) { return flag(c, 17) && within(c, "E5", 2, "E5"); }, 10,
-                       imputation_rows("E5", true, 114)));
-  rows.push_back(block([](PageContext& c) { return flag(c, 19) && first_sheet(c); }, 18, prize_rows()));
-  rows.push_back(block([](PageContext& c) { return flag(c, 36) && c.s.MPAGACTU <= c.s.MPAGCOMP; }, 18,
-                       joined({head("F3", 3, "5", 9, 11), gain_block()})));
+  rows.push_back(
+      block([](PageContext& c) { return flag(c, section_flag::kImputationE3) && within(c, "E3", 2, "E3"); }, 9,
+            imputation_rows("E3", false, slot::kEconomicInterestGroups)));
+  rows.push_back(block([](PageContext& c) { return flag(c, section_flag::kImputationE4) && first_sheet(c); }, 9,
+                       image_rights_rows()));
+  rows.push_back(
+      block([](PageContext& c) { return flag(c, section_flag::kImputationE5) && within(c, "E5", 2, "E5"); }, 10,
+            imputation_rows("E5", true, slot::kTaxHavenFunds)));
+  rows.push_back(
+      block([](PageContext& c) { return flag(c, section_flag::kGainsF2) && first_sheet(c); }, 18, prize_rows()));
+  rows.push_back(
+      block([](PageContext& c) { return flag(c, section_flag::kGainsF3Key8) && c.s.MPAGACTU <= c.s.MPAGCOMP; }, 18,
+            joined({head("F3", 3, "5", 9, 11), gain_block()})));
   return PageDef{"9 ", "8O", 64, std::move(rows)};
 }
 
@@ -290,15 +296,17 @@ PageDef make_page10() {
     c.s.MPAGCOMP =
         std::max({sheets(c, "F3", 3, "3"), sheets(c, "F3", 3, "4"), sheets(c, "F4", 3, "3"), sheets(c, "F4", 3, "4")});
   }));
-  rows.push_back(block([](PageContext& c) { return flag(c, 25) && c.s.MPAGACTU <= c.s.MPAGCOMP; }, 18,
-                       joined({head("F3", 3, "3"), gain_block()})));
+  rows.push_back(
+      block([](PageContext& c) { return flag(c, section_flag::kGainsF3Key0) && c.s.MPAGACTU <= c.s.MPAGCOMP; }, 18,
+            joined({head("F3", 3, "3"), gain_block()})));
   rows.push_back(block(
       [](PageContext& c) {
         raise_sheets(c, "F3", 2, "4");
-        return flag(c, 21) && within(c, "F3", 2, "4");
+        return flag(c, section_flag::kGainsF3Other) && within(c, "F3", 2, "4");
       },
       29, other_transfers_rows()));
-  rows.push_back(block([](PageContext& c) { return flag(c, 23); }, 13, savings_imputation_rows()));
+  rows.push_back(
+      block([](PageContext& c) { return flag(c, section_flag::kGainsF4V2V3); }, 13, savings_imputation_rows()));
   return PageDef{"10", "9O", 60, std::move(rows)};
 }
 
@@ -329,24 +337,38 @@ std::vector<PageRow> merger_rows() {
 }
 
 std::vector<PageRow> balance_rows() {
-  const auto general_gains = [](const PageContext& c) { return liqui(c, 91) + liqui(c, 92) + liqui(c, 182); };
-  const auto general_net = [general_gains](const PageContext& c) { return general_gains(c) - liqui(c, 94); };
+  const auto general_gains = [](const PageContext& c) {
+    return liqui(c, slot::kGeneralGainsF2) + liqui(c, slot::kGeneralGainsF4) + liqui(c, slot::kGeneralGainsOther);
+  };
+  const auto general_net = [general_gains](const PageContext& c) {
+    return general_gains(c) - liqui(c, slot::kGeneralLosses);
+  };
   return {
       empty(),
       empty(),
       single(kTotal, general_gains),
-      single(52, [](PageContext& c) { return liqui(c, 94); }),
-      single(kTotal, [general_net](PageContext& c) { return general_net(c) >= 0 ? liqui(c, 27) : Decimal(0); }),
+      single(52, [](PageContext& c) { return liqui(c, slot::kGeneralLosses); }),
+      single(kTotal,
+             [general_net](PageContext& c) {
+               return general_net(c) >= 0 ? liqui(c, slot::kGeneralGainsBalance) : Decimal(0);
+             }),
       single(52,
              [general_net](PageContext& c) { return general_net(c) < 0 ? Decimal(0) - general_net(c) : Decimal(0); }),
       empty(),
       empty(),
       empty(),
-      single(kTotal, [](PageContext& c) { return liqui(c, 93); }),
-      single(52, [](PageContext& c) { return liqui(c, 95); }),
-      single(kTotal, [](PageContext& c) { return liqui(c, 35) > 0 ? liqui(c, 35) : Decimal(0); }),
+      single(kTotal, [](PageContext& c) { return liqui(c, slot::kSavingsGains); }),
+      single(52, [](PageContext& c) { return liqui(c, slot::kSavingsLosses); }),
+      single(kTotal,
+             [](PageContext& c) {
+               return liqui(c, slot::kSavingsGainsBalance) > 0 ? liqui(c, slot::kSavingsGainsBalance) : Decimal(0);
+             }),
       single(52,
-             [](PageContext& c) { return liqui(c, 93) - liqui(c, 95) < 0 ? liqui(c, 95) - liqui(c, 93) : Decimal(0); }),
+             [](PageContext& c) {
+               const Decimal gains = liqui(c, slot::kSavingsGains);
+               const Decimal losses = liqui(c, slot::kSavingsLosses);
+               return gains - losses < 0 ? losses - gains : Decimal(0);
+             }),
       empty(),
       pause(),
   };
@@ -355,10 +377,14 @@ std::vector<PageRow> balance_rows() {
 PageDef make_page11() {
   std::vector<PageRow> rows;
   rows.push_back(action([](PageContext& c) { raise_sheets(c, "F4", 3, "5"); }));
-  rows.push_back(block([](PageContext& c) { return flag(c, 24) && c.s.MPAGACTU <= page11_sheets(c); }, 7,
-                       joined({head("F4", 3, "5"), {per_column(3, nth(7), true, all_items(3, 7)), empty(), pause()}})));
   rows.push_back(
-      block([](PageContext& c) { return (flag(c, 26) || flag(c, 22)) && first_sheet(c); }, 15, exempt_rows()));
+      block([](PageContext& c) { return flag(c, section_flag::kGainsF4V7) && c.s.MPAGACTU <= page11_sheets(c); }, 7,
+            joined({head("F4", 3, "5"), {per_column(3, nth(7), true, all_items(3, 7)), empty(), pause()}})));
+  rows.push_back(block(
+      [](PageContext& c) {
+        return (flag(c, section_flag::kGainsF5Page) || flag(c, section_flag::kGainsF5)) && first_sheet(c);
+      },
+      15, exempt_rows()));
   rows.push_back(action([](PageContext& c) {
     raise_sheets(c, "DC", 2, "1");
     F_IMPRLIN(c.s, c.cols, c.MMENUVIS, "DC", 2, "1", c.s.MPAGACTU);

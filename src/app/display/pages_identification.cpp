@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/data/result_slots.hpp"
 #include "app/data/tax_parameters.hpp"
 #include "app/display/income_pages.hpp"
 #include "app/shell/family_records.hpp"
@@ -170,7 +171,10 @@ PageDef make_page1() {
 
 // ---- Page 3: work and movable capital income -------------------------------------------
 
-xb::Decimal work_total(const PageContext& c) { return c.L(1) + c.L(2) + c.L(3) + c.L(167) + c.L(166) - c.L(4); }
+xb::Decimal work_total(const PageContext& c) {
+  return c.L(slot::kWorkMonetaryPay) + c.L(slot::kWorkPayInKind) + c.L(slot::kWorkEmployerPlanContributions) +
+         c.L(slot::kWorkDependencyInsurance) + c.L(slot::kWorkProtectedAssets) - c.L(slot::kWorkIrregularReduction);
+}
 
 // Value n over every work item: the three item columns and the accumulation
 // array, which holds the fourth and every later item.
@@ -203,15 +207,17 @@ PageRow work_block() {
   rows.push_back(action([](PageContext& c) { F_VISULIN(c.s, c.cols, c.MMENUVIS, "A ", 4, "A "); }));
   rows.push_back(empty());
   rows.push_back(empty());
-  rows.push_back(slot_line(1));
+  rows.push_back(slot_line(slot::kWorkMonetaryPay));
   rows.push_back(empty());
   rows.push_back(line({
       at(27, [](PageContext& c) { return work_sum(c, 1); }),
       then_at(39, [](PageContext& c) { return work_sum(c, 3); }),
       then_at(51, [](PageContext& c) { return work_sum(c, 14); }),
-      then_at(67, [](PageContext& c) { return c.L(2); }),
+      then_at(67, [](PageContext& c) { return c.L(slot::kWorkPayInKind); }),
   }));
-  for (int n : {3, 167, 166, 4}) rows.push_back(slot_line(n));
+  for (int n : {slot::kWorkEmployerPlanContributions, slot::kWorkDependencyInsurance, slot::kWorkProtectedAssets,
+                slot::kWorkIrregularReduction})
+    rows.push_back(slot_line(n));
   rows.push_back(line({at(67, [](PageContext& c) { return work_total(c); })}));
   rows.push_back(empty());
   rows.push_back(line({at(67, [](PageContext& c) { return work_sum(c, 10); })}));
@@ -219,16 +225,21 @@ PageRow work_block() {
   rows.push_back(
       line({at(67, [](PageContext& c) { return std::min(work_sum(c, 12), tax_year::kProfessionalDuesCap); })}));
   rows.push_back(line({at(67, [](PageContext& c) { return std::min(work_sum(c, 13), tax_year::kLegalDefenceCap); })}));
-  rows.push_back(slot_line(5));
-  rows.push_back(line({at(67, [](PageContext& c) { return work_total(c) - c.L(5); })}));
+  rows.push_back(slot_line(slot::kWorkExpenses));
+  rows.push_back(line({at(67, [](PageContext& c) { return work_total(c) - c.L(slot::kWorkExpenses); })}));
   rows.push_back(pause(true));
-  for (int n : {153, 156, 47}) rows.push_back(slot_line(n));
-  rows.push_back(line({at(67, [](PageContext& c) { return c.L(6) + c.L(7) + c.L(157); })}));
+  for (int n : {slot::kOtherWorkExpenses, slot::kMobilityIncrement, slot::kDisabledWorkerIncrement})
+    rows.push_back(slot_line(n));
+  rows.push_back(line({at(67, [](PageContext& c) {
+    return c.L(slot::kNetWorkIncome) + c.L(slot::kWorkIncomeReduction) + c.L(slot::kAlternativeMobility);
+  })}));
   rows.push_back(empty());
-  for (int n : {7, 157, 6}) rows.push_back(slot_line(n));
+  for (int n : {slot::kWorkIncomeReduction, slot::kAlternativeMobility, slot::kNetWorkIncome})
+    rows.push_back(slot_line(n));
   rows.push_back(empty());
   rows.push_back(pause());
-  return block([](PageContext& c) { return section_has_data(c, 1) && first_sheet(c); }, 26, std::move(rows));
+  return block([](PageContext& c) { return section_has_data(c, section_flag::kWork) && first_sheet(c); }, 26,
+               std::move(rows));
 }
 
 // The movable capital of the savings base, section "C1", summed over its items.
@@ -253,16 +264,17 @@ PageRow savings_capital_block() {
            for (int n : {1, 2, 3, 4, 5, 6, 7, 18, 20}) withheld += summed(c, n);
            return withheld;
          }),
-      then_at(67, [](PageContext& c) { return c.L(10); }),
+      then_at(67, [](PageContext& c) { return c.L(slot::kCapitalC1Gross); }),
   }));
   rows.push_back(empty());
   rows.push_back(line({at(67, [](PageContext& c) { return summed(c, 23); })}));
-  rows.push_back(line({at(67, [](PageContext& c) { return c.L(10) - summed(c, 23); })}));
+  rows.push_back(line({at(67, [](PageContext& c) { return c.L(slot::kCapitalC1Gross) - summed(c, 23); })}));
   rows.push_back(line({at(67, [](PageContext& c) { return summed(c, 15); })}));
-  rows.push_back(slot_line(11));
+  rows.push_back(slot_line(slot::kCapitalC1Net));
   rows.push_back(print_only_line());
   rows.push_back(pause());
-  return block([](PageContext& c) { return section_has_data(c, 3) && first_sheet(c); }, 18, std::move(rows));
+  return block([](PageContext& c) { return section_has_data(c, section_flag::kCapitalC1) && first_sheet(c); }, 18,
+               std::move(rows));
 }
 
 // The movable capital of the general base, section "C2", after its empty line.
@@ -278,15 +290,16 @@ PageRow general_capital_block() {
            for (int n = 1; n <= 5; ++n) withheld += summed(c, n);
            return withheld;
          }),
-      then_at(67, [](PageContext& c) { return c.L(12); }),
+      then_at(67, [](PageContext& c) { return c.L(slot::kCapitalC2Gross); }),
   }));
   rows.push_back(empty());
   rows.push_back(line({at(67, [](PageContext& c) { return summed(c, 23); })}));
-  rows.push_back(line({at(67, [](PageContext& c) { return c.L(12) - summed(c, 23); })}));
+  rows.push_back(line({at(67, [](PageContext& c) { return c.L(slot::kCapitalC2Gross) - summed(c, 23); })}));
   rows.push_back(line({at(67, [](PageContext& c) { return summed(c, 15); })}));
-  rows.push_back(slot_line(13));
+  rows.push_back(slot_line(slot::kCapitalC2Net));
   rows.push_back(pause());
-  return block([](PageContext& c) { return section_has_data(c, 13) && first_sheet(c); }, 12, std::move(rows));
+  return block([](PageContext& c) { return section_has_data(c, section_flag::kCapitalC2) && first_sheet(c); }, 12,
+               std::move(rows));
 }
 
 PageDef make_page3() {
@@ -294,8 +307,12 @@ PageDef make_page3() {
   rows.push_back(work_block());
   // The capital income: the page ends after the work income when there is none.
   rows.push_back(
-      block([](PageContext& c) { return (section_has_data(c, 3) || section_has_data(c, 13)) && first_sheet(c); }, 31,
-            {empty(), savings_capital_block(), general_capital_block()}));
+      block(
+          [](PageContext& c) {
+            return (section_has_data(c, section_flag::kCapitalC1) || section_has_data(c, section_flag::kCapitalC2)) &&
+                   first_sheet(c);
+          },
+          31, {empty(), savings_capital_block(), general_capital_block()}));
   return PageDef{"3 ", "2O", 57, std::move(rows)};
 }
 
@@ -400,13 +417,17 @@ PageRow let_and_available_list() {
   rows.push_back(empty());
   rows.push_back(action(load_list(kLetOrAvailable)));
   rows.push_back(columns(3, {property_block()}));
-  rows.push_back(slot_line(101));
-  rows.push_back(slot_line(103));
-  rows.push_back(line({at(67, [](PageContext& c) { return c.L(101) + c.L(103); })}));
+  rows.push_back(slot_line(slot::kRealEstateImputed));
+  rows.push_back(slot_line(slot::kRealEstateNet));
+  rows.push_back(
+      line({at(67, [](PageContext& c) { return c.L(slot::kRealEstateImputed) + c.L(slot::kRealEstateNet); })}));
   rows.push_back(empty());
   rows.push_back(pause());
-  return block([](PageContext& c) { return section_has_data(c, 2) && c.s.MPAGACTU <= list_sheets(c, kLetOrAvailable); },
-               59, std::move(rows));
+  return block(
+      [](PageContext& c) {
+        return section_has_data(c, section_flag::kRealEstateV5) && c.s.MPAGACTU <= list_sheets(c, kLetOrAvailable);
+      },
+      59, std::move(rows));
 }
 
 // A row of the list of properties let by entities: the entity's NIF and the

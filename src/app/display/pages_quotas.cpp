@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/data/result_slots.hpp"
 #include "app/display/income_pages.hpp"
 #include "xbase/num/strings.hpp"
 
@@ -62,94 +63,97 @@ PageRow rates(std::function<Decimal(PageContext&)> state, std::function<Decimal(
 // ---- Page 14: personal and family minimums ---------------------------------------------
 
 PageDef make_page14() {
+  const Amount state_minimums = slots({slot::kPersonalMinimumState, slot::kDescendantsMinimumState,
+                                       slot::kAscendantsMinimumState, slot::kDisabilityMinimumState});
+  const Amount regional_minimums = slots({slot::kPersonalMinimumRegional, slot::kDescendantsMinimumRegional,
+                                          slot::kAscendantsMinimumRegional, slot::kDisabilityMinimumRegional});
   std::vector<PageRow> rows;
   rows.push_back(empty());
-  rows.push_back(two(slot(40), slot(43), 26));
-  rows.push_back(two(slot(41), slot(176), 26));
-  rows.push_back(two(slot(44), slot(201), 25));
-  rows.push_back(two(slot(45), slot(202), 25));
-  rows.push_back(two(slots({40, 41, 44, 45}), slots({43, 176, 201, 202}), 38));
-  rows.push_back(two(slot(118), slot(177), 45));
-  rows.push_back(two(slot(119), slot(178), 48));
+  rows.push_back(two(slot(slot::kPersonalMinimumState), slot(slot::kPersonalMinimumRegional), 26));
+  rows.push_back(two(slot(slot::kDescendantsMinimumState), slot(slot::kDescendantsMinimumRegional), 26));
+  rows.push_back(two(slot(slot::kAscendantsMinimumState), slot(slot::kAscendantsMinimumRegional), 25));
+  rows.push_back(two(slot(slot::kDisabilityMinimumState), slot(slot::kDisabilityMinimumRegional), 25));
+  rows.push_back(two(state_minimums, regional_minimums, 38));
+  rows.push_back(two(slot(slot::kGeneralMinimumState), slot(slot::kGeneralMinimumRegional), 45));
+  rows.push_back(two(slot(slot::kSavingsMinimumState), slot(slot::kSavingsMinimumRegional), 48));
   rows.push_back(empty());
   rows.push_back(empty());
-  rows.push_back(one(kRegional, slot(105), 62));
-  rows.push_back(one(kRegional, slot(24), 49));
+  rows.push_back(one(kRegional, slot(slot::kExemptIncome), 62));
+  rows.push_back(one(kRegional, slot(slot::kChildAnnuities), 49));
   rows.push_back(pause());
   return PageDef{"14", "13", 12, std::move(rows)};
 }
 
 // ---- Page 15: quotas and deductions ----------------------------------------------------
 
-// The savings average rate: the savings quota less the quota of its minimum, in
-// percent of the savings liquidable base; 0 without a positive base.
-Decimal savings_rate(PageContext& c, int quota, int minimum) {
-  if (!(c.L(39) > 0)) return Decimal(0);
-  return ((c.L(quota) - c.L(minimum)) * 100 / c.L(39)).round(2);
-}
-
-// The state and regional liquid quotas with their increments.
-Decimal state_increased(PageContext& c) { return c.L(134) + c.L(136) + c.L(137) + half(c.L(76)) + half(c.L(77)); }
-Decimal regional_increased(PageContext& c) {
-  return c.L(133) + (c.L(76) - half(c.L(76))) + (c.L(77) - half(c.L(77))) + c.L(138) + c.L(139);
+// The savings average rate: the savings quota less the quota of its minimum
+// (`quota`), in percent of the savings liquidable base; 0 without a positive base.
+Decimal savings_rate(const PageContext& c, const Decimal& quota) {
+  if (!(c.L(slot::kSavingsLiquidableBase) > 0)) return Decimal(0);
+  return (quota * 100 / c.L(slot::kSavingsLiquidableBase)).round(2);
 }
 
 PageDef make_page15() {
+  const Amount dwelling = slots({slot::kOd2Deduction, slot::kOd3Deduction, slot::kOd4Deduction, slot::kOd1Deduction});
+  const Amount donations = slots(
+      {slot::kFirstDonationDeduction, slot::kSecondDonationDeduction, slot::kOd10Deduction, slot::kOd11Deduction});
+  const Amount increased_quota =
+      slots({slot::kLiquidQuotaState, slot::kLiquidQuotaRegional, slot::kQuotaAdditionDc20, slot::kQuotaAdditionDc21,
+             slot::kQuotaAdditionDc7, slot::kQuotaAdditionDc8, slot::kQuotaAdditionDc22, slot::kQuotaAdditionDc23});
   std::vector<PageRow> rows;
   rows.push_back(empty());
   rows.push_back(empty());
-  rows.push_back(two(slots({51, 53}), slots({52, 54}), 37));
-  rows.push_back(two(slot(26), slot(36), 38));
-  rows.push_back(two([](PageContext& c) { return c.L(51) + c.L(53) - c.L(26); },
-                     [](PageContext& c) { return c.L(52) + c.L(54) - c.L(36); }, 40));
+  rows.push_back(two(slots({slot::kAnnuitiesQuotaState, slot::kGeneralQuotaState}),
+                     slots({slot::kAnnuitiesQuotaRegional, slot::kGeneralQuotaRegional}), 37));
+  rows.push_back(two(slot(slot::kMinimumQuotaState), slot(slot::kMinimumQuotaRegional), 38));
+  rows.push_back(two(state_general_quota, regional_general_quota, 40));
   rows.push_back(rates([](PageContext& c) { return c.s.MTIPMEDA; }, [](PageContext& c) { return c.s.MTIPMEDB; }, 36));
   rows.push_back(empty());
-  rows.push_back(two(slot(55), slot(56), 40));
-  rows.push_back(two(slot(179), slot(180), 48));
-  rows.push_back(
-      two([](PageContext& c) { return c.L(55) - c.L(179); }, [](PageContext& c) { return c.L(56) - c.L(180); }, 43));
-  rows.push_back(rates([](PageContext& c) { return savings_rate(c, 55, 179); },
-                       [](PageContext& c) { return savings_rate(c, 56, 180); }, 39));
+  rows.push_back(two(slot(slot::kSavingsQuotaState), slot(slot::kSavingsQuotaRegional), 40));
+  rows.push_back(two(slot(slot::kSavingsMinimumQuotaState), slot(slot::kSavingsMinimumQuotaRegional), 48));
+  rows.push_back(two(state_savings_quota, regional_savings_quota, 43));
+  rows.push_back(rates([](PageContext& c) { return savings_rate(c, state_savings_quota(c)); },
+                       [](PageContext& c) { return savings_rate(c, regional_savings_quota(c)); }, 39));
   rows.push_back(empty());
-  rows.push_back(two([](PageContext& c) { return c.L(51) + c.L(53) - c.L(26) + c.L(55) - c.L(179); },
-                     [](PageContext& c) { return c.L(52) + c.L(54) - c.L(36) + c.L(56) - c.L(180); }, 15));
+  rows.push_back(two([](PageContext& c) { return state_general_quota(c) + state_savings_quota(c); },
+                     [](PageContext& c) { return regional_general_quota(c) + regional_savings_quota(c); }, 15));
   rows.push_back(empty());
   rows.push_back(pause());
   rows.push_back(empty());
-  rows.push_back(split(slots({122, 124, 59, 135}), 41));
-  rows.push_back(one(kState, slot(60), 39));
-  rows.push_back(split(slot(62), 40));
-  rows.push_back(split(slots({67, 68, 115, 49}), 32));
+  rows.push_back(split(dwelling, 41));
+  rows.push_back(one(kState, slot(slot::kOd5Deduction), 39));
+  rows.push_back(split(slot(slot::kOd9Deduction), 40));
+  rows.push_back(split(donations, 32));
   rows.push_back(empty());
-  rows.push_back(split(slots({63, 64, 158}), 39));
-  rows.push_back(split(slot(116), 37));
-  rows.push_back(split(slot(117), 47));
-  rows.push_back(split(slot(72), 37));
-  rows.push_back(split(slot(48), 48));
-  rows.push_back(one(kState, slot(65), 39));
-  rows.push_back(one(kState, slot(61), 39));
+  rows.push_back(split(slots({slot::kIncentivesApplied, slot::kM5Applied, slot::kM4Deduction}), 39));
+  rows.push_back(split(slot(slot::kDc13Deduction), 37));
+  rows.push_back(split(slot(slot::kDc14Deduction), 47));
+  rows.push_back(split(slot(slot::kDc6Deduction), 37));
+  rows.push_back(split(slot(slot::kRentDeduction), 48));
+  rows.push_back(one(kState, slot(slot::kOd7Deduction), 39));
+  rows.push_back(one(kState, slot(slot::kOd8Deduction), 39));
   rows.push_back(empty());
-  rows.push_back(one(kRegional, slots({89, 90}), 25));
+  rows.push_back(one(kRegional, slots({slot::kRegionalDeductions89, slot::kRegionalDeductions}), 25));
   rows.push_back(empty());
-  rows.push_back(two(slot(134), slot(133), 15));
+  rows.push_back(two(slot(slot::kLiquidQuotaState), slot(slot::kLiquidQuotaRegional), 15));
   rows.push_back(pause());
   rows.push_back(empty());
-  rows.push_back(one(kState, slot(136), 33));
-  rows.push_back(one(kState, slot(137), 36));
-  rows.push_back(split(slot(76), 29));
-  rows.push_back(split(slot(77), 32));
-  rows.push_back(one(kRegional, slot(138), 29));
-  rows.push_back(one(kRegional, slot(139), 32));
+  rows.push_back(one(kState, slot(slot::kQuotaAdditionDc20), 33));
+  rows.push_back(one(kState, slot(slot::kQuotaAdditionDc21), 36));
+  rows.push_back(split(slot(slot::kQuotaAdditionDc7), 29));
+  rows.push_back(split(slot(slot::kQuotaAdditionDc8), 32));
+  rows.push_back(one(kRegional, slot(slot::kQuotaAdditionDc22), 29));
+  rows.push_back(one(kRegional, slot(slot::kQuotaAdditionDc23), 32));
   rows.push_back(empty());
-  rows.push_back(two(state_increased, regional_increased, 29));
+  rows.push_back(two(state_increased_quota, regional_increased_quota, 29));
   rows.push_back(pause());
   rows.push_back(empty());
-  rows.push_back(one(kRegional, slots({134, 133, 136, 137, 76, 77, 138, 139}), 32));
-  rows.push_back(one(kRegional, slot(75), 46));
-  rows.push_back(one(kRegional, slot(140), 54));
-  rows.push_back(one(kRegional, slot(112), 48));
-  rows.push_back(one(kRegional, slot(168), 57));
-  rows.push_back(one(kRegional, slot(78), 38));
+  rows.push_back(one(kRegional, increased_quota, 32));
+  rows.push_back(one(kRegional, slot(slot::kDoubleTaxation), 46));
+  rows.push_back(one(kRegional, slot(slot::kDoubleTaxation2), 54));
+  rows.push_back(one(kRegional, slot(slot::kImageRightsV2), 48));
+  rows.push_back(one(kRegional, slot(slot::kC1Subtracted), 57));
+  rows.push_back(one(kRegional, slot(slot::kResultingQuota), 38));
   rows.push_back(empty());
   rows.push_back(pause());
   return PageDef{"15", "14", 48, std::move(rows)};
@@ -170,41 +174,53 @@ bool regional_check(PageContext& c) { return ceuta_melilla(c).empty() && c.s.MCO
 
 // R: the regional liquid quota with its increments; H: half of the double
 // taxation deductions.
-Decimal regional_quota(PageContext& c) { return regional_increased(c); }
+Decimal regional_quota(PageContext& c) { return regional_increased_quota(c); }
 Decimal double_taxation_half(PageContext& c) {
-  return ((c.L(70) + c.L(75) + c.L(140) + c.L(142)) * Decimal::from_parts(5, 1)).round(2);
+  return ((c.L(slot::kDoubleTaxationUnfilled) + c.L(slot::kDoubleTaxation) + c.L(slot::kDoubleTaxation2) +
+           c.L(slot::kDoubleTaxationUnfilled2)) *
+          Decimal::from_parts(5, 1))
+      .round(2);
 }
 
 PageDef make_page16() {
   std::vector<PageRow> rows;
-  rows.push_back(one(kRegional, slot(78), 38));
+  rows.push_back(one(kRegional, slot(slot::kResultingQuota), 38));
   rows.push_back(empty());
-  const std::vector<std::pair<int, int>> withholdings = {{79, 30},  {80, 41}, {81, 41}, {82, 46},  {160, 49}, {85, 50},
-                                                         {113, 42}, {84, 29}, {83, 44}, {151, 42}, {171, 40}, {87, 37}};
+  // The withholdings and payments on account, with the caption widths of their lines.
+  const std::vector<std::pair<int, int>> withholdings = {
+      {slot::kWorkWithholdings, 30}, {slot::kCapitalWithholdings, 41},
+      {slot::kRealEstateWithholdings, 41}, {slot::kBusinessWithholdings, 46},
+      {slot::kAttributedWithholdings, 49}, {slot::kTransparencyWithholdings, 50},
+      {slot::kImageRightsWithholding, 42}, {slot::kGainsWithholdings, 29},
+      {slot::kBusinessPayments, 44}, {slot::kDc30Withholdings, 42},
+      {slot::kDc19Withholdings, 40}, {slot::kWithholdings, 37},
+  };
   for (const auto& [n, len] : withholdings) rows.push_back(one(kRegional, slot(n), len));
-  rows.push_back(one(kRegional, slot(88), 17));
+  rows.push_back(one(kRegional, slot(slot::kQuotaLessWithholdings), 17));
   rows.push_back(pause(true));
-  rows.push_back(one(kFamily, slot(155), 24));
-  rows.push_back(one(kRegional, slot(159), 18));
-  rows.push_back(one(kFamily, slot(210), 43));
-  rows.push_back(one(kRegional, slot(211), 18));
-  rows.push_back(one(kRegional, slot(218), 28));
-  rows.push_back(one(kFamily, slot(212), 42));
-  rows.push_back(one(kRegional, slot(213), 18));
-  rows.push_back(one(kRegional, slot(219), 28));
-  rows.push_back(one(kFamily, slot(214), 30));
-  rows.push_back(one(kRegional, slot(215), 18));
-  rows.push_back(one(kFamily, slot(216), 48));
-  rows.push_back(one(kRegional, slot(217), 18));
-  rows.push_back(one(kRegional, slot(220), 27));
+  rows.push_back(one(kFamily, slot(slot::kFamilyPaid1), 24));
+  rows.push_back(one(kRegional, slot(slot::kFamilyOwed1), 18));
+  rows.push_back(one(kFamily, slot(slot::kFamilyPaid4), 43));
+  rows.push_back(one(kRegional, slot(slot::kFamilyOwed4), 18));
+  rows.push_back(one(kRegional, slot(slot::kFamilyMore4), 28));
+  rows.push_back(one(kFamily, slot(slot::kFamilyPaid5), 42));
+  rows.push_back(one(kRegional, slot(slot::kFamilyOwed5), 18));
+  rows.push_back(one(kRegional, slot(slot::kFamilyMore5), 28));
+  rows.push_back(one(kFamily, slot(slot::kFamilyPaid23), 30));
+  rows.push_back(one(kRegional, slot(slot::kFamilyOwed23), 18));
+  rows.push_back(one(kFamily, slot(slot::kFamilyPaid6), 48));
+  rows.push_back(one(kRegional, slot(slot::kFamilyOwed6), 18));
+  rows.push_back(one(kRegional, slot(slot::kResult), 27));
   rows.push_back(pause(true));
   rows.push_back(empty());
   rows.push_back(one(
-      kState, [](PageContext& c) { return c.L(143) > 0 ? c.L(143) : Decimal(0); }, 38));
+      kState, [](PageContext& c) { return c.L(slot::kDc26) > 0 ? c.L(slot::kDc26) : Decimal(0); }, 38));
   rows.push_back(one(
-      kRegional, [](PageContext& c) { return c.L(143) < 0 ? -c.L(143) : Decimal(0); }, 37));
+      kRegional, [](PageContext& c) { return c.L(slot::kDc26) < 0 ? -c.L(slot::kDc26) : Decimal(0); }, 37));
   rows.push_back(one(
-      kRegional, [](PageContext& c) { return c.L(143).is_zero() ? Decimal(0) : c.L(220) - c.L(143); }, 44));
+      kRegional,
+      [](PageContext& c) { return c.L(slot::kDc26).is_zero() ? Decimal(0) : c.L(slot::kResult) - c.L(slot::kDc26); },
+      44));
   rows.push_back(block(regional_check, 4,
                        {
                            empty(),
@@ -223,6 +239,28 @@ PageDef make_page16() {
 }
 
 }  // namespace
+
+Decimal state_general_quota(const PageContext& c) {
+  return c.L(slot::kAnnuitiesQuotaState) + c.L(slot::kGeneralQuotaState) - c.L(slot::kMinimumQuotaState);
+}
+Decimal regional_general_quota(const PageContext& c) {
+  return c.L(slot::kAnnuitiesQuotaRegional) + c.L(slot::kGeneralQuotaRegional) - c.L(slot::kMinimumQuotaRegional);
+}
+Decimal state_savings_quota(const PageContext& c) {
+  return c.L(slot::kSavingsQuotaState) - c.L(slot::kSavingsMinimumQuotaState);
+}
+Decimal regional_savings_quota(const PageContext& c) {
+  return c.L(slot::kSavingsQuotaRegional) - c.L(slot::kSavingsMinimumQuotaRegional);
+}
+Decimal state_increased_quota(const PageContext& c) {
+  return c.L(slot::kLiquidQuotaState) + c.L(slot::kQuotaAdditionDc20) + c.L(slot::kQuotaAdditionDc21) +
+         half(c.L(slot::kQuotaAdditionDc7)) + half(c.L(slot::kQuotaAdditionDc8));
+}
+Decimal regional_increased_quota(const PageContext& c) {
+  return c.L(slot::kLiquidQuotaRegional) + (c.L(slot::kQuotaAdditionDc7) - half(c.L(slot::kQuotaAdditionDc7))) +
+         (c.L(slot::kQuotaAdditionDc8) - half(c.L(slot::kQuotaAdditionDc8))) + c.L(slot::kQuotaAdditionDc22) +
+         c.L(slot::kQuotaAdditionDc23);
+}
 
 std::vector<PageDef> quota_pages() { return {make_page14(), make_page15(), make_page16()}; }
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "app/data/result_slots.hpp"
+
 namespace app::display {
 
 using xb::Decimal;
@@ -159,24 +161,26 @@ PlanMembers members_of(std::initializer_list<const std::vector<Decimal>*> first,
   return m;
 }
 
-Decimal slot(const Session& s, std::size_t n) { return at_member(s.A_LIQUI, n); }
+Decimal slot(const Session& s, int n) { return at_member(s.A_LIQUI, static_cast<std::size_t>(n)); }
 
 }  // namespace
 
 PlanSplit F_PLANGEN(const Session& s) {
-  return split_general(slot(s, 30), members_of({&s.A_PLAN4}, {&s.A_PLAN, &s.A_PLAN1}, {&s.A_PLAND}, &s.A_DEDU));
+  return split_general(slot(s, slot::kPlanReduction),
+                       members_of({&s.A_PLAN4}, {&s.A_PLAN, &s.A_PLAN1}, {&s.A_PLAND}, &s.A_DEDU));
 }
 
 PlanSplit F_PLANMIN(const Session& s) {
-  return split_two_kinds(slot(s, 31), members_of({&s.A_PLAN9}, {&s.A_PLAN2, &s.A_PLAN3}, {}, nullptr));
+  return split_two_kinds(slot(s, slot::kDisabledPlanReduction),
+                         members_of({&s.A_PLAN9}, {&s.A_PLAN2, &s.A_PLAN3}, {}, nullptr));
 }
 
 PlanSplit F_PATRMIN(const Session& s) {
-  return split_two_kinds(slot(s, 165), members_of({&s.A_PLAN0}, {&s.A_PLAN8}, {}, nullptr));
+  return split_two_kinds(slot(s, slot::kDisabledAssetsReduction), members_of({&s.A_PLAN0}, {&s.A_PLAN8}, {}, nullptr));
 }
 
 PlanSplit F_PLANDEP(const Session& s) {
-  return split_one_kind(slot(s, 149), members_of({&s.A_PLAN6}, {}, {}, nullptr));
+  return split_one_kind(slot(s, slot::kSportsMutualReduction), members_of({&s.A_PLAN6}, {}, {}, nullptr));
 }
 
 }  // namespace app::display

@@ -9,6 +9,7 @@
 #include "app/calc/calculation.hpp"
 #include "app/calc/item_walk.hpp"
 #include "app/data/item_codes.hpp"
+#include "app/data/result_slots.hpp"
 #include "app/display/form_writer.hpp"
 #include "app/display/page_table.hpp"
 #include "app/register/declarant_chooser.hpp"
@@ -46,6 +47,12 @@ con::Screen& screen(Session& s) { return s.console.screen(); }
 std::string padded(const std::string& text, std::size_t width) { return xb::padr(text, static_cast<long>(width)); }
 
 const xb::Decimal& slot(const std::vector<xb::Decimal>& a, int n) { return a[static_cast<std::size_t>(n)]; }
+
+// The business assets and the business real estate (classes C1 and C2) of
+// A_LIQUIPAT, shown and totalled together.
+xb::Decimal business_total(const std::vector<xb::Decimal>& totals) {
+  return slot(totals, wealth_slot::kBusinessAssets) + slot(totals, wealth_slot::kBusinessRealEstate);
+}
 
 int page_number(std::string_view code) {
   const std::string t = xb::alltrim(code);
@@ -186,17 +193,27 @@ struct Display {
     if (!pause() || !summary) return;
     const auto& P = s.A_LIQUIPAT;
     put(1, 1, 0, xb::Decimal(0));
-    for (const int n : {1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18})
-      put(1, 1, 65, n == 3 ? slot(P, 3) + slot(P, 4) : slot(P, n));
+    // One line a class; the business assets and real estate (C1, C2) together.
+    for (const int n : {wealth_slot::kUrbanRealEstate, wealth_slot::kRusticRealEstate, wealth_slot::kBusinessAssets,
+                        wealth_slot::kAccounts, wealth_slot::kListedDebt, wealth_slot::kUnlistedDebt,
+                        wealth_slot::kListedFunds, wealth_slot::kListedHoldings, wealth_slot::kUnlistedFunds,
+                        wealth_slot::kUnlistedHoldings, wealth_slot::kLifeInsurance, wealth_slot::kAnnuities,
+                        wealth_slot::kJewelleryAndVehicles, wealth_slot::kArt, wealth_slot::kRightsOfUse})
+      put(1, 1, 65, n == wealth_slot::kBusinessAssets ? business_total(P) : slot(P, n));
     if (!pause()) return;
-    for (const int n : {19, 20, 21, 22}) put(1, 1, 65, slot(P, n));
+    for (const int n : {wealth_slot::kConcessions, wealth_slot::kIntellectualProperty, wealth_slot::kOptions,
+                        wealth_slot::kOtherAssets})
+      put(1, 1, 65, slot(P, n));
     put(1, 1, 65, s.MTOTBIE);
-    put(1, 1, 46, slot(P, 23));
+    put(1, 1, 46, slot(P, wealth_slot::kDebts));
     put(1, 1, 65, s.MBASIMP);
     put(1, 1, 46, s.MDEDGEN);
     put(1, 1, 65, s.MBASLIQ);
     put(1, 1, 0, xb::Decimal(0));
-    for (const xb::Decimal& v : {s.MSUMVIVHAB, s.MSUMVIVEXE, slot(P, 5), slot(P, 24), slot(P, 13)}) put(1, 1, 46, v);
+    for (const xb::Decimal& v : {s.MSUMVIVHAB, s.MSUMVIVEXE, slot(P, wealth_slot::kExemptBusinessAssets),
+                                 slot(P, wealth_slot::kExemptListedHoldings),
+                                 slot(P, wealth_slot::kExemptUnlistedHoldings)})
+      put(1, 1, 46, v);
     put(1, 1, 65, s.MBIENEXTR);
     pause();
   }
@@ -284,7 +301,7 @@ struct Display {
       if (!s.MSUMVIVEXE.is_zero()) out->say(s.MLIN, 25, format_amount(s.MSUMVIVEXE, "9,999,999.99"));
       out->say(s.MLIN, 38, "]");
       out->say(s.MLIN, 41, "TOTAL NO EXENTOS. .[01]");
-      out->say(s.MLIN, 65, wealth_list_amount(slot(s.A_LIQUIPAT, 1)));
+      out->say(s.MLIN, 65, wealth_list_amount(slot(s.A_LIQUIPAT, wealth_slot::kUrbanRealEstate)));
     } else {
       out->say(s.MLIN, screen_col - 1, caption);
       out->say(s.MLIN, 65, wealth_list_amount(value));
@@ -318,7 +335,7 @@ struct Display {
       out->say(21, 2, "EXENCION VIV. HABITUAL . .[          ]");
       if (!s.MSUMVIVEXE.is_zero()) out->say(21, 29, format_amount(s.MSUMVIVEXE, "999,999.99"));
       out->say(21, 41, "TOTAL NO EXENTOS . .[01]");
-      out->say(21, 65, wealth_list_amount(slot(s.A_LIQUIPAT, 1)));
+      out->say(21, 65, wealth_list_amount(slot(s.A_LIQUIPAT, wealth_slot::kUrbanRealEstate)));
     }
     s.MLIN = 7;
     MCONTALINEA = 0;
@@ -429,38 +446,45 @@ struct Display {
 
   void list_page(int page) {
     const auto& P = s.A_LIQUIPAT;
-    const auto list = [&](std::string_view cls, int n, const xb::Decimal& total) {
+    // Class `cls` (slot n) when it has items, with `total`, by default its slot.
+    const auto list_with = [&](std::string_view cls, int n, const xb::Decimal& total) {
       return !listed(n) || list_class(cls, total);
     };
+    const auto list = [&](std::string_view cls, int n) { return list_with(cls, n, slot(P, n)); };
     bool ok = true;
     switch (page) {
       case 2:
-        ok = list("A ", 1, slot(P, 1) + s.MSUMVIVEXE) && (!listed(1) || total_line("", 0, {}, true)) &&
-             list("B ", 2, slot(P, 2));
+        ok = list_with("A ", wealth_slot::kUrbanRealEstate, slot(P, wealth_slot::kUrbanRealEstate) + s.MSUMVIVEXE) &&
+             (!listed(wealth_slot::kUrbanRealEstate) || total_line("", 0, {}, true)) &&
+             list("B ", wealth_slot::kRusticRealEstate);
         break;
       case 3:
-        ok = list("C1", 3, slot(P, 3)) && list("C2", 4, slot(P, 4)) &&
-             total_line("TOTAL BIENES Y DERECHOS AFECTOS . .[03]", 26, slot(P, 3) + slot(P, 4)) &&
-             list("C3", 5, slot(P, 5));
+        ok = list("C1", wealth_slot::kBusinessAssets) && list("C2", wealth_slot::kBusinessRealEstate) &&
+             total_line("TOTAL BIENES Y DERECHOS AFECTOS . .[03]", 26, business_total(P)) &&
+             list("C3", wealth_slot::kExemptBusinessAssets);
         break;
       case 4:
-        ok = list("D ", 6, slot(P, 6)) && list("E1", 7, slot(P, 7)) && list("E2", 8, slot(P, 8));
+        ok = list("D ", wealth_slot::kAccounts) && list("E1", wealth_slot::kListedDebt) &&
+             list("E2", wealth_slot::kUnlistedDebt);
         break;
       case 5:
-        ok = list("F1", 9, slot(P, 9)) && list("F2", 10, slot(P, 10)) && list("F3", 11, slot(P, 11));
+        ok = list("F1", wealth_slot::kListedFunds) && list("F2", wealth_slot::kListedHoldings) &&
+             list("F3", wealth_slot::kUnlistedFunds);
         break;
       case 6:
-        ok = list("F4", 12, slot(P, 12)) && list("F6", 24, slot(P, 24)) && list("F5", 13, slot(P, 13)) &&
-             list("G ", 14, slot(P, 14)) && list("H ", 15, slot(P, 15));
+        ok = list("F4", wealth_slot::kUnlistedHoldings) && list("F6", wealth_slot::kExemptListedHoldings) &&
+             list("F5", wealth_slot::kExemptUnlistedHoldings) && list("G ", wealth_slot::kLifeInsurance) &&
+             list("H ", wealth_slot::kAnnuities);
         break;
       case 7:
-        ok = list("I ", 16, slot(P, 16)) && list("J ", 17, slot(P, 17)) && list("K ", 18, slot(P, 18)) &&
-             list("L ", 19, slot(P, 19));
+        ok = list("I ", wealth_slot::kJewelleryAndVehicles) && list("J ", wealth_slot::kArt) &&
+             list("K ", wealth_slot::kRightsOfUse) && list("L ", wealth_slot::kConcessions);
         break;
       case 8:
-        ok = list("M ", 20, slot(P, 20)) && list("N ", 21, slot(P, 21)) && list("O ", 22, slot(P, 22));
-        if (ok && out->on_screen() && !listed(22)) screen(s).clear_area(5, 1, 21, 78);
-        ok = ok && total_line("TOTAL BIENES Y DERECHOS . .[23]", 34, s.MTOTBIE) && list("DE", 23, slot(P, 23));
+        ok = list("M ", wealth_slot::kIntellectualProperty) && list("N ", wealth_slot::kOptions) &&
+             list("O ", wealth_slot::kOtherAssets);
+        if (ok && out->on_screen() && !listed(wealth_slot::kOtherAssets)) screen(s).clear_area(5, 1, 21, 78);
+        ok = ok && total_line("TOTAL BIENES Y DERECHOS . .[23]", 34, s.MTOTBIE) && list("DE", wealth_slot::kDebts);
         break;
       default:
         break;
