@@ -1,4 +1,8 @@
-// Opening, checking, navigating and updating NTX index files.
+// Opening NTX index files, the index lock and the freshness of what this
+// station holds of the file (the header read again when another station
+// changed it), the holds, and the walks of the tree: its paths and the cursor.
+// The page cache, the writing of an update, the updates, the rebuild and the
+// whole check have files of their own beside this one.
 //
 // A path is the list of pages from the root down to a position: on every step
 // but the last, `index` is the child taken; on the last, the item. A position
@@ -25,12 +29,6 @@ namespace xb {
 namespace {
 
 constexpr int kMaxHeight = 32;                // far above any real tree (62^5 keys is 900 million)
-
-}  // namespace
-
-// ---- Page helpers ---------------------------------------------------------------------------
-
-namespace {
 
 int compare_entry(const unsigned char* item, const char* key, std::size_t key_size, std::uint32_t recno) {
   const int r = std::memcmp(item + 8, key, key_size);
@@ -653,91 +651,6 @@ bool NtxIndex::prev() {
     at_bof_ = true;
   }
   return moved;
-}
-
-// ---- Checking ----------------------------------------------------------------------------------
-
-NtxCheck NtxIndex::verify() {
-  return reading([&] {
-    const Geo g{base_, hdr_.item_size, hdr_.key_size};
-    NtxCheck check;
-    check.height = height_;
-    std::vector<bool> seen(file_size_ / kPageSize + 1, false);
-    const auto bad = [&](std::uint32_t offset, const std::string& why) {
-      return NtxError(NtxError::Kind::needs_rebuild,
-                      "index " + path_ + ": page at " + std::to_string(offset) + " " + why + "; rebuild it");
-    };
-    const auto mark = [&](std::uint32_t offset) {
-      if (!ntx::page_offset_ok(offset, file_size_)) throw bad(offset, "is outside the file");
-      if (seen[offset / kPageSize]) throw bad(offset, "is reached twice");
-      seen[offset / kPageSize] = true;
-    };
-    std::vector<char> prev_key;
-    std::uint32_t prev_recno = 0;
-    const auto visit = [&](std::uint32_t offset, const unsigned char* it) {
-      const char* k = reinterpret_cast<const char*>(it + 8);
-      const std::uint32_t r = get_u32(it + 4);
-      if (check.keys > 0) {
-        const int c = std::memcmp(prev_key.data(), k, g.key_size);
-        if (c > 0) throw bad(offset, "has keys out of order");
-        if (c == 0 && prev_recno >= r) check.recno_order = false;
-      }
-      prev_key.assign(k, k + g.key_size);
-      prev_recno = r;
-      ++check.keys;
-    };
-    // Depth-first walk with an explicit path; every page is marked once.
-    std::vector<Step> path;
-    mark(hdr_.root);
-    push(path, hdr_.root, 0);
-    ++check.pages;
-    while (!path.empty()) {
-      Step& s = path.back();
-      Page* p = s.page;
-      const int n = count_of(p->raw);
-      const bool leaf = leaf_page(p->raw, g);
-      if (leaf) {
-        for (int i = 0; i < n; ++i) visit(s.offset, item_of(p->raw, g, i));
-        path.pop_back();
-        if (!path.empty()) {
-          Step& up = path.back();
-          if (up.index < count_of(up.page->raw)) visit(up.offset, item_of(up.page->raw, g, up.index));
-          ++up.index;
-        }
-        continue;
-      }
-      if (s.index > n) {
-        path.pop_back();
-        if (!path.empty()) {
-          Step& up = path.back();
-          if (up.index < count_of(up.page->raw)) visit(up.offset, item_of(up.page->raw, g, up.index));
-          ++up.index;
-        }
-        continue;
-      }
-      const std::uint32_t child = child_of(p->raw, g, s.index);
-      mark(child);
-      // Only the pages of the path are in use: the cache keeps its size through a whole walk.
-      ++op_;
-      for (const Step& step : path) step.page->used = op_;
-      push(path, child, 0);
-      ++check.pages;
-    }
-    for (std::uint32_t offset = hdr_.free_page; offset != 0;) {
-      mark(offset);
-      ++check.free_pages;
-      unsigned char raw[kPageSize];
-      const unsigned char* src = raw;
-      if (const Page* c = cached(offset)) {
-        src = c->raw;
-      } else if (ntx::read_up_to(fd_, raw, kPageSize, offset, path_) < kPageSize) {
-        throw bad(offset, "is cut short");
-      }
-      if (!looks_free(src, hdr_.max_items)) throw bad(offset, "is on the free list and holds keys");
-      offset = next_free_of(src);
-    }
-    return check;
-  });
 }
 
 }  // namespace xb
