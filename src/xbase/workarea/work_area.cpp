@@ -18,62 +18,17 @@
 #include "xbase/ntx/ntx_numeric_key.hpp"
 #include "xbase/num/format.hpp"
 #include "xbase/sys/side_by_side.hpp"
+#include "xbase/workarea/work_area_internal.hpp"
 
 namespace xb {
 
 namespace {
 
-// A table record read by a key expression: the fields at their offsets in the
-// record bytes (after the deleted mark).
-class RecordBytes final : public RecordView {
- public:
-  RecordBytes(const std::vector<FieldDesc>& fields, std::string_view record) : record_(record) {
-    offsets_.reserve(fields.size());
-    std::size_t at = 1;
-    for (const FieldDesc& f : fields) {
-      offsets_.push_back(at);
-      at += static_cast<std::size_t>(f.width);
-    }
-    widths_.reserve(fields.size());
-    for (const FieldDesc& f : fields) widths_.push_back(static_cast<std::size_t>(f.width));
-  }
-  void set(std::string_view record) { record_ = record; }
-  std::string_view field(int index) const override {
-    const auto i = static_cast<std::size_t>(index);
-    return record_.substr(offsets_[i], widths_[i]);
-  }
-
- private:
-  std::vector<std::size_t> offsets_;
-  std::vector<std::size_t> widths_;
-  std::string_view record_;
-};
-
-NtxOpenMode index_mode(OpenMode mode) {
-  return mode == OpenMode::exclusive ? NtxOpenMode::exclusive : NtxOpenMode::shared;
-}
-
-NtxKeySpec key_spec(const KeyExpr& expr) {
-  return NtxKeySpec{expr.text(), expr.width(), expr.decimals()};
-}
-
 bool begins_with(std::string_view key, std::string_view prefix) {
   return key.substr(0, prefix.size()) == prefix;
 }
 
-// An index that another station deleted, or that turned out damaged, while this
-// area used it: it is opened again (or rebuilt) and the work goes on.
-bool needs_reopen(const NtxError& e) {
-  return e.kind() == NtxError::Kind::gone || e.kind() == NtxError::Kind::needs_rebuild;
-}
-
 }  // namespace
-
-struct WorkArea::Order {
-  std::string path;
-  KeyExpr expr;
-  NtxIndex index;
-};
 
 WorkArea::WorkArea() = default;
 WorkArea::WorkArea(WorkArea&&) noexcept = default;
