@@ -479,11 +479,10 @@ std::string ask_folder(Session& s) {
   }
 }
 
-}  // namespace
+// ---- The steps of the option --------------------------------------------------------
 
-void set_transfer_probe(TransferProbe probe) { g_probe = probe; }
-
-void recover_headers(Session& s) {
+// The title, the warning and the hints on last year's folder.
+void show_warning(Session& s) {
   con::Screen& screen = s.console.screen();
   F_CENTRA(s, 3, 1, 78, kTitleRecover);
   for (std::size_t i = 0; i < kRecoverWarning.size(); ++i)
@@ -491,119 +490,206 @@ void recover_headers(Session& s) {
   screen.say(15, kTextCol, kFolderHint1);
   screen.say(16, kTextCol, kFolderHint2);
   screen.say(17, kTextCol, kFolderHint3);
+}
 
-  const std::string folder = ask_folder(s);
-  if (folder.empty()) return;
-  const std::string lista = "\\" + folder + "\\LISTA14.DBF";
-  const std::string renta = "\\" + folder + "\\RENTA14.DBF";
+// Last year's two tables in the folder typed: their names as shown and their
+// real paths.
+struct LastYearFiles {
+  std::string lista, renta;
   std::string lista_path, renta_path;
+};
+
+// Last year's tables found in `folder`; nullopt, once the user has been told
+// and has pressed a key, when either is not there.
+std::optional<LastYearFiles> find_last_year_files(Session& s, const std::string& folder) {
+  LastYearFiles files{"\\" + folder + "\\LISTA14.DBF", "\\" + folder + "\\RENTA14.DBF", {}, {}};
   try {
-    lista_path = last_year_file(s, lista);
-    renta_path = last_year_file(s, renta);
+    files.lista_path = last_year_file(s, files.lista);
+    files.renta_path = last_year_file(s, files.renta);
   } catch (const plat::PlatformError&) {
   }
-  if (lista_path.empty() || renta_path.empty() || !xb::file_exists(lista_path) || !xb::file_exists(renta_path)) {
-    ring_bell(s);
-    ring_bell(s);
-    UNLOCK_ALL(s);
-    clear_message_line(s);
-    screen.say(23, 4, std::string(kNotThere) + folder + "!");
-    s.console.wait_key();
-    return;
-  }
+  if (!files.lista_path.empty() && !files.renta_path.empty() && xb::file_exists(files.lista_path) &&
+      xb::file_exists(files.renta_path))
+    return files;
+  ring_bell(s);
+  ring_bell(s);
+  UNLOCK_ALL(s);
+  clear_message_line(s);
+  s.console.screen().say(23, 4, std::string(kNotThere) + folder + "!");
+  s.console.wait_key();
+  return std::nullopt;
+}
 
-  WorkFiles work;
-  std::optional<xb::Table> old_families =
-      open_last_year(s, lista_path, "LISTA14.DBF", s.areas.area(kAreaLista).table().fields(), {"RENTANUM"});
-  if (!old_families) return;
-  std::optional<xb::Table> old_items =
-      open_last_year(s, renta_path, "RENTA14.DBF", s.areas.area(kAreaRenta).table().fields(),
+// Last year's families and items, opened where they are.
+struct LastYearTables {
+  xb::Table families;
+  xb::Table items;
+};
+
+// Last year's tables opened for reading and checked against this year's;
+// nullopt, after a message, when either does not serve.
+std::optional<LastYearTables> open_last_year_tables(Session& s, const LastYearFiles& files) {
+  std::optional<xb::Table> families =
+      open_last_year(s, files.lista_path, "LISTA14.DBF", s.areas.area(kAreaLista).table().fields(), {"RENTANUM"});
+  if (!families) return std::nullopt;
+  std::optional<xb::Table> items =
+      open_last_year(s, files.renta_path, "RENTA14.DBF", s.areas.area(kAreaRenta).table().fields(),
                      {"RENTANUM", "CLAVE", "APARTADO", "VALOR"});
-  if (!old_items) return;
+  if (!items) return std::nullopt;
+  return LastYearTables{std::move(*families), std::move(*items)};
+}
 
+// The files the data will come from, shown in place of the hints; whether the
+// user goes on.
+bool confirm_sources(Session& s, const LastYearFiles& files) {
+  con::Screen& screen = s.console.screen();
   screen.clear_area(15, 17, 18, 78);
   screen.say(15, kTextCol, kSourceHint1);
   screen.say(16, kTextCol, kSourceHint2);
-  screen.say(17, kTextCol, std::string(13, ' ') + "\"" + lista + "\" y    ");
-  screen.say(18, kTextCol, std::string(13, ' ') + "\"" + renta + "\".    ");
-  if (!confirm(s)) return;
+  screen.say(17, kTextCol, std::string(13, ' ') + "\"" + files.lista + "\" y    ");
+  screen.say(18, kTextCol, std::string(13, ' ') + "\"" + files.renta + "\".    ");
+  return confirm(s);
+}
 
-  std::optional<xb::Table> families, items;
-  if (!take_tables(s, families, items)) return;
+// The work copy of the family table, written whole and closed. The highest
+// family number transferred.
+long write_families(Session& s, xb::Table& old, const xb::Table& families, const std::string& path,
+                    std::uint32_t& written) {
+  xb::Table new_families = xb::Table::create(path, families.fields());
+  const long highest = transfer_families(s, old, new_families, written);
+  new_families.commit();
+  new_families.close();
+  return highest;
+}
 
-  // The new tables are written whole beside the office's and only then renamed
-  // into place: a failure before leaves every table as it was.
+// The work copy of the item table, written whole, with its index work files
+// beside it; left open.
+xb::Table write_items(Session& s, xb::Table& old, const xb::Table& items, const std::string& path,
+                      std::optional<WorkIndexes>& indexes, std::uint32_t& written) {
+  xb::Table new_items = xb::Table::create(path, items.fields());
+  transfer_items(s, old, new_items, indexes.emplace(s, "RENTA15", new_items), written);
+  // The index files are written while the table's last blocks go to the disk.
+  xb::sys::run_side_by_side(2, [&](std::size_t job) {
+    if (job == 0) {
+      new_items.commit();
+    } else {
+      indexes->write();
+    }
+  });
+  return new_items;
+}
+
+// The work copies renamed over the office's tables, their index files with them.
+void put_in_place(Session& s, const std::string& families_work, const std::string& items_work,
+                  xb::Table& new_items, WorkIndexes& indexes) {
+  // The indexes of the old tables go first, so that no index outlives its table.
+  for (std::string_view index : {"LISTA15.NDX", "RENTA15.NDX", "IMPRE15.NDX", "PATRI15.NDX"})
+    xb::erase_file(data_file(s, index));
+  xb::rename_file(families_work, data_file(s, "LISTA15.DBF"));
+  // The new item table stays open exclusively until its index files are in
+  // place: a station that starts meanwhile can neither open it without them
+  // nor take their work files for leftovers.
+  xb::rename_file(items_work, data_file(s, "RENTA15.DBF"));
+  indexes.put_in_place();
+  new_items.close();
+}
+
+// The new tables are written whole beside the office's and only then renamed
+// into place: a failure before leaves every table as it was. The highest family
+// number transferred; nullopt, every table open again as before and the user
+// told, when anything failed.
+std::optional<long> replace_tables(Session& s, LastYearTables& old, xb::Table& families, xb::Table& items,
+                                   WorkFiles& work) {
   const std::string families_work = data_file(s, kFamiliesWork);
   const std::string items_work = data_file(s, kItemsWork);
   work.paths.push_back(families_work);
   work.paths.push_back(items_work);
-  long highest = 0;
   std::optional<WorkIndexes> item_indexes;
   try {
     std::uint32_t written = 0;
-    xb::Table new_families = xb::Table::create(families_work, families->fields());
-    highest = transfer_families(s, *old_families, new_families, written);
-    new_families.commit();
-    new_families.close();
-    xb::Table new_items = xb::Table::create(items_work, items->fields());
-    transfer_items(s, *old_items, new_items, item_indexes.emplace(s, "RENTA15", new_items), written);
-    // The index files are written while the table's last blocks go to the disk.
-    xb::sys::run_side_by_side(2, [&](std::size_t job) {
-      if (job == 0) {
-        new_items.commit();
-      } else {
-        item_indexes->write();
-      }
-    });
-    // The indexes of the old tables go first, so that no index outlives its table.
-    for (std::string_view index : {"LISTA15.NDX", "RENTA15.NDX", "IMPRE15.NDX", "PATRI15.NDX"})
-      xb::erase_file(data_file(s, index));
-    xb::rename_file(families_work, data_file(s, "LISTA15.DBF"));
-    // The new item table stays open exclusively until its index files are in
-    // place: a station that starts meanwhile can neither open it without them
-    // nor take their work files for leftovers.
-    xb::rename_file(items_work, data_file(s, "RENTA15.DBF"));
-    item_indexes->put_in_place();
-    new_items.close();
+    const long highest = write_families(s, old.families, families, families_work, written);
+    xb::Table new_items = write_items(s, old.items, items, items_work, item_indexes, written);
+    put_in_place(s, families_work, items_work, new_items, *item_indexes);
+    return highest;
   } catch (const std::runtime_error&) {
-    close_quietly(*families);
-    close_quietly(*items);
+    close_quietly(families);
+    close_quietly(items);
     reopen_all(s);
     show_message(s, kNothingChanged);
-    return;
+    return std::nullopt;
   }
+}
+
+// Once the renames are on disk, the replaced tables and last year's are closed.
+void let_go_of_old_tables(Session& s, LastYearTables& old, xb::Table& families, xb::Table& items) {
   // The renames on disk before anything is written into the new files.
   sync_data_folder(s);
   // The replaced tables are closed by a thread of their own: their files went
   // with the renames, and freeing a season's items is not worth waiting for.
-  for (xb::Table* replaced : {&*families, &*items}) {
+  for (xb::Table* replaced : {&families, &items}) {
     try {
       replaced->close_in_background();
     } catch (...) {  // NOLINT(bugprone-empty-catch): nothing of them was written
     }
   }
-  old_families->close();
-  old_items->close();
+  old.families.close();
+  old.items.close();
+}
 
-  // The new tables open with their indexes built anew.
+// The new tables open with their indexes built anew, locked, and new families
+// numbered after the highest one transferred. False when a table does not open.
+bool open_new_tables(Session& s, long highest) {
   for (std::string_view table : {"RENTA15", "LISTA15"}) {
-    if (!reopen_table(s.dir, s.areas, table, [&s](std::string_view m) { show_message(s, m); }).ok) return;
+    if (!reopen_table(s.dir, s.areas, table, [&s](std::string_view m) { show_message(s, m); }).ok) return false;
   }
   lock_open_tables(s);
   set_family_counter(s, highest);
+  return true;
+}
 
+// The folder is offered again the next time.
+void remember_folder(Session& s, const std::string& folder) {
   s.MMEMDIRANT = folder;
   try {
     save_settings(s);
   } catch (const SettingsError& e) {
     show_message(s, e.what());
   }
+}
 
+// The locks let go and the tables on disk; the marker file of a transfer done
+// for the outside step (RENPUENT.POS), from the shipped RENPUENT.NEG when it is
+// not there yet.
+void finish_transfer(Session& s) {
   s.areas.select(kAreaLista);
   UNLOCK_ALL(s);
   commit_tables(s);
   if (!xb::file_exists(data_file(s, "RENPUENT.POS")) && xb::file_exists(data_file(s, "RENPUENT.NEG")))
     xb::rename_file(data_file(s, "RENPUENT.NEG"), data_file(s, "RENPUENT.POS"));
+}
+
+}  // namespace
+
+void set_transfer_probe(TransferProbe probe) { g_probe = probe; }
+
+void recover_headers(Session& s) {
+  show_warning(s);
+  const std::string folder = ask_folder(s);
+  if (folder.empty()) return;
+  const std::optional<LastYearFiles> files = find_last_year_files(s, folder);
+  if (!files) return;
+  WorkFiles work;  // erased at the end, whatever happens
+  std::optional<LastYearTables> old = open_last_year_tables(s, *files);
+  if (!old) return;
+  if (!confirm_sources(s, *files)) return;
+  std::optional<xb::Table> families, items;
+  if (!take_tables(s, families, items)) return;
+  const std::optional<long> highest = replace_tables(s, *old, *families, *items, work);
+  if (!highest) return;
+  let_go_of_old_tables(s, *old, *families, *items);
+  if (!open_new_tables(s, *highest)) return;
+  remember_folder(s, folder);
+  finish_transfer(s);
 }
 
 }  // namespace app::maint

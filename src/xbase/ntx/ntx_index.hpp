@@ -330,7 +330,7 @@ class NtxIndex {
   int height_ = 0;
   std::size_t base_ = 0;  // offset of item 0 in a page
 
-  // The page cache: up to kCachePages (ntx_index.cpp) pages in slots that stay
+  // The page cache: up to kCachePages (ntx_page_cache.cpp) pages in slots that stay
   // where they are, found by page number (offset / 1024) in page_of_ (null when
   // not cached). Once full, a page is put out by CLOCK: never one used by the
   // operation running (op_ stamps every page it reaches), nor one the update
