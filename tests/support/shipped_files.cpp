@@ -31,17 +31,30 @@ void copy_shipped_files(const fs::path& dir) {
     fs::copy_file(shipped_files_dir() / name, dir / name, fs::copy_options::overwrite_existing);
 }
 
+namespace {
+
+// Adds the records of the screen-text source `file` to `pages`, by key.
+void add_screen_text_pages(const fs::path& file, std::map<std::string, std::vector<std::string>>& pages) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::vector<app::SourceProblem> problems;
+  const app::ScreenTextSource source = app::parse_screen_texts(text.str(), file.filename().string(), problems);
+  EXPECT_TRUE(problems.empty()) << file;
+  for (const app::ScreenText& t : source.records) pages[t.clave].push_back(t.texto);
+}
+
+}  // namespace
+
 std::map<std::string, std::vector<std::string>> screen_text_pages() {
   std::map<std::string, std::vector<std::string>> pages;
-  for (const fs::path& file : app::screen_text_sources(data_sources_dir())) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::vector<app::SourceProblem> problems;
-    const app::ScreenTextSource source = app::parse_screen_texts(text.str(), file.filename().string(), problems);
-    EXPECT_TRUE(problems.empty()) << file;
-    for (const app::ScreenText& t : source.records) pages[t.clave].push_back(t.texto);
-  }
+  for (const fs::path& file : app::screen_text_sources(data_sources_dir())) add_screen_text_pages(file, pages);
+  return pages;
+}
+
+std::map<std::string, std::vector<std::string>> screen_text_pages(const std::string& file) {
+  std::map<std::string, std::vector<std::string>> pages;
+  add_screen_text_pages(data_sources_dir() / file, pages);
   return pages;
 }
 

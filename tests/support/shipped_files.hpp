@@ -26,5 +26,7 @@ void copy_shipped_files(const std::filesystem::path& dir);
 // The records of the screen-text sources (data/rentexto*.txt) by key, in record
 // order (code page 850 texts as stored); a problem in a source fails the test.
 std::map<std::string, std::vector<std::string>> screen_text_pages();
+// The same of one source of data/, `file` (e.g. "rentexto-j.txt").
+std::map<std::string, std::vector<std::string>> screen_text_pages(const std::string& file);
 
 }  // namespace test_support

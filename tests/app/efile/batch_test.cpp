@@ -13,35 +13,26 @@
 #include <string>
 #include <vector>
 
-#include "../register/family_test_support.hpp"
 #include "app/efile/income_file.hpp"
 #include "app/register/family_select.hpp"
 #include "app/shell/menus.hpp"
+#include "batch_test_support.hpp"
 #include "console/console.hpp"
-#include "record_test_support.hpp"
-#include "support/office_builder.hpp"
 
+namespace app::efile::test {
 namespace {
 
 using app::test::Shot;
 using app::test::Station;
-using app::efile::test::BatchEnding;
-using app::efile::test::kCantidad;
-using app::efile::test::kDefaults;
-using app::efile::test::kImprimir;
-using app::efile::test::kMarcar;
-using app::efile::test::kOpcion;
 
-// Main menu "2", option "6"; after the run "-" leaves the print menu, "-" the
-// main menu and "+" the program.
-std::string income_batch_keys(const std::string& keys) { return "26" + keys + "--+"; }
+// Main menu "2", option "6": the files of form 100 under AEAT/100, the count's
+// "I" first in CARACTER.
+std::string income_name(long family, char digit) { return income_file_name(static_cast<int>(family), digit); }
+constexpr BatchForm kIncomeRun{"26", "100", 0, 'I', "RENIMPRES", income_name};
 
-class BatchTest : public app::test::RegisterFixture {
+class BatchTest : public BatchFixture {
  protected:
-  void SetUp() override {
-    RegisterFixture::SetUp();
-    std::filesystem::create_directories(std::filesystem::path(dir.path()) / "AEAT" / "100");
-  }
+  BatchTest() : BatchFixture(kIncomeRun) {}
 
   // A finished individual return: the declarant files class "O", not printed.
   static void individual(test_support::OfficeBuilder& b, long n, const std::string& printed = "  ") {
@@ -52,33 +43,10 @@ class BatchTest : public app::test::RegisterFixture {
         .set_person(1, "RENIMPRES", printed);
   }
 
-  Station& office(const std::function<void(test_support::OfficeBuilder&)>& families) {
-    test_support::OfficeBuilder b(dir.path());
-    families(b);
-    b.build();
-    Station& st = started();
-    st.s.MMENSAJE.clear();
-    st.s.MMEMCONFIR = "+";  // every field waits for Enter
-    st.s.editor.set_confirm(true);
-    return st;
-  }
-
-  bool file(long family, char digit) const {
-    return std::filesystem::exists(std::filesystem::path(dir.path()) / "AEAT" / "100" /
-                                   app::efile::income_file_name(static_cast<int>(family), digit));
-  }
   int files() const {
     int n = 0;
-    for ([[maybe_unused]] const auto& e :
-         std::filesystem::directory_iterator(std::filesystem::path(dir.path()) / "AEAT" / "100"))
-      ++n;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder())) ++n;
     return n;
-  }
-
-  static bool no_batch_mark(const std::map<long, std::string>& m) {
-    for (const auto& [family, mark] : m)
-      if (mark.starts_with('I')) return false;
-    return true;
   }
 };
 
@@ -103,7 +71,7 @@ TEST_F(BatchTest, TheRangeSelectsEveryFinishedUnreservedDeclaration) {
         .set_person(1, "TIPDECLAR", "O").set_person(2, "TIPDECLAR", "O");
   });
   std::map<long, std::string> during;
-  const auto seen = drive(st, income_batch_keys(std::string(kDefaults) + " +"), [&](const Shot& shot) {
+  const auto seen = drive(st, batch_keys(std::string(kDefaults) + " +"), [&](const Shot& shot) {
     if (shot.prompt().starts_with(kImprimir)) during = marks();
   });
 
@@ -129,23 +97,7 @@ class EndingTest : public BatchTest, public ::testing::WithParamInterface<BatchE
 
 // Five families of one declaration each (RENIMPRES blank before the run).
 TEST_P(EndingTest, TheFilesAndPrintedMarksFollowTheAnswers) {
-  const BatchEnding& c = GetParam();
-  Station& st = office([](test_support::OfficeBuilder& b) {
-    for (long n = 1; n <= 5; ++n) individual(b, n);
-  });
-  st.s.MMEMHACI = c.haci;
-  const auto seen = drive(st, income_batch_keys("{Enter}{Enter}" + c.keys));
-
-  std::string prepared;
-  for (long n = 1; n <= 5; ++n) {
-    const bool has_file = file(n, '1');
-    if (has_file) prepared += std::to_string(n);
-    EXPECT_EQ(stored(n, 1, "RENIMPRES"), has_file ? c.state : "  ") << n;
-  }
-  EXPECT_EQ(prepared, c.prepared);
-  EXPECT_TRUE(no_batch_mark(marks()));
-  ASSERT_NE(first(seen, kOpcion), nullptr);
-  EXPECT_EQ(first(seen, kMarcar) != nullptr, !c.keys.starts_with('0'));  // quantity 0 asks nothing more
+  expect_ending(GetParam(), 5, [](test_support::OfficeBuilder& b, long n) { individual(b, n); }, "  ");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -165,7 +117,7 @@ TEST_F(BatchTest, RevisingToANarrowerRangeFreesTheFamiliesOutsideIt) {
   std::vector<std::map<long, std::string>> at_question;
   const auto seen = drive(
       st,
-      income_batch_keys(std::string(kDefaults) + "+" + "5{Enter}2{Enter}" + "2{Enter}3{Enter}" + "{Enter}{Enter} +"),
+      batch_keys(std::string(kDefaults) + "+" + "5{Enter}2{Enter}" + "2{Enter}3{Enter}" + "{Enter}{Enter} +"),
       [&](const Shot& shot) {
         if (shot.prompt().starts_with(kImprimir)) at_question.push_back(marks());
       });
@@ -200,7 +152,7 @@ TEST_F(BatchTest, AFamilyReservedAndLockedElsewhereIsSkipped) {
   run(other, "2{Enter}", [&other] { return app::F_RENTA(other.s); });  // reserves 2, keeps its lock
   ASSERT_EQ(stored(2, 0, "CARACTER"), "R ");
 
-  const auto seen = drive(st, income_batch_keys(std::string(kDefaults) + " +"));
+  const auto seen = drive(st, batch_keys(std::string(kDefaults) + " +"));
   ASSERT_NE(first(seen, std::string(kCantidad) + "  2"), nullptr);
   EXPECT_TRUE(file(1, '1') && !file(2, '1') && file(3, '1'));
   EXPECT_EQ(stored(2, 0, "CARACTER"), "R ");
@@ -216,13 +168,13 @@ TEST_F(BatchTest, ASecondStationSeesTheRunAtOnce) {
   Station& other = started();
   std::vector<Shot> prompt_seen, menu_seen;
   bool done = false;
-  drive(st, income_batch_keys(std::string(kDefaults) + "-+"), [&](const Shot& shot) {
+  drive(st, batch_keys(std::string(kDefaults) + "-+"), [&](const Shot& shot) {
     if (done || !shot.prompt().starts_with(kImprimir)) return;
     done = true;
     other.s.MOPCION = "1";
     run(other, "1{Enter}-", [&other] { return app::F_RENTA(other.s); });
     prompt_seen = shots;
-    menu_seen = drive(other, income_batch_keys("{Enter}"));
+    menu_seen = drive(other, batch_keys("{Enter}"));
   });
 
   ASSERT_TRUE(done);
@@ -233,7 +185,7 @@ TEST_F(BatchTest, ASecondStationSeesTheRunAtOnce) {
   EXPECT_EQ(stored(1, 0, "CARACTER"), "  ");
 
   // The run is over: the other station runs the batch and takes the family.
-  const auto again = drive(other, income_batch_keys(std::string(kDefaults) + " +"));
+  const auto again = drive(other, batch_keys(std::string(kDefaults) + " +"));
   EXPECT_NE(first(again, std::string(kCantidad) + "  2"), nullptr);
   EXPECT_EQ(stored(1, 1, "RENIMPRES"), "+ ");
   other.s.MOPCION = "1";
@@ -252,7 +204,7 @@ TEST_F(BatchTest, StaleBatchMarksAreClearedWhenTheRunLockIsTaken) {
     individual(b, 5);
   });
   std::map<long, std::string> at_count;
-  drive(st, income_batch_keys("5{Enter}5{Enter}{Enter}{Enter}-+"), [&](const Shot& shot) {
+  drive(st, batch_keys("5{Enter}5{Enter}{Enter}{Enter}-+"), [&](const Shot& shot) {
     if (shot.prompt().starts_with(kCantidad)) at_count = marks();
   });
   EXPECT_EQ(at_count, (std::map<long, std::string>{{1, "  "}, {2, " P"}, {3, "R "}, {5, "I "}}));
@@ -267,7 +219,7 @@ TEST_F(BatchTest, ARefusedEraseAnswerIsNotLeftInItsField) {
   Station& st = office([](test_support::OfficeBuilder& b) { individual(b, 1); });
   // The limits and the quantity kept, "5" refused, the blank answer; "-" at
   // "¿ IMPRIMIR ?" and at the marking.
-  const auto seen = drive(st, income_batch_keys("{Enter}{Enter}{Enter}5{Enter}{Enter}--"));
+  const auto seen = drive(st, batch_keys("{Enter}{Enter}{Enter}5{Enter}{Enter}--"));
   std::vector<const Shot*> erase;
   for (const Shot& shot : seen)
     if (shot.at(18, 10, 21) == "Borrar las anteriores" && shot.prompt().starts_with(kCantidad)) erase.push_back(&shot);
@@ -298,3 +250,4 @@ TEST_F(BatchTest, LeavingTheProgramMidRunClearsTheMarks) {
 }
 
 }  // namespace
+}  // namespace app::efile::test

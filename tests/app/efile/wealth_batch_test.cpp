@@ -17,42 +17,32 @@
 #include <string>
 #include <vector>
 
-#include "../register/family_test_support.hpp"
 #include "app/efile/direct.hpp"
 #include "app/shell/menus.hpp"
 #include "app/shell/tables.hpp"
+#include "batch_test_support.hpp"
 #include "console/console.hpp"
-#include "record_test_support.hpp"
-#include "support/office_builder.hpp"
 #include "support/temp_dir.hpp"
 #include "xbase/dbf/table.hpp"
 
+namespace app::efile::test {
 namespace {
 
 using app::test::Shot;
 using app::test::Station;
-using app::efile::test::BatchEnding;
-using app::efile::test::kCantidad;
-using app::efile::test::kDefaults;
-using app::efile::test::kImprimir;
-using app::efile::test::kMarcar;
-using app::efile::test::kOpcion;
 
 constexpr const char* kNothing = "¡ NO HAY PATRIMONIOS ENTRE LOS LIMITES !";
 constexpr const char* kBusy = "¡ HAY OTRO USUARIO IMPRIMIENDO PATRIMONIOS CONTINUOS !";
 
-// Main menu "3", option "4"; after the run "-" leaves the print menu, "-" the
-// main menu and "+" the program.
-std::string wealth_batch_keys(const std::string& keys) { return "34" + keys + "--+"; }
+// Main menu "3", option "4": the files of form 714 under AEAT/714, named
+// "71400" + family + "_" + member + ".PAT" for the families 1 to 9 the tests
+// hold, the count's "P" second in CARACTER.
+std::string wealth_name(long family, char digit) { return "71400" + std::to_string(family) + "_" + digit + ".PAT"; }
+constexpr BatchForm kWealthRun{"34", "714", 1, 'P', "PATIMPRES", wealth_name};
 
-class WealthBatchTest : public app::test::RegisterFixture {
+class WealthBatchTest : public BatchFixture {
  protected:
-  void SetUp() override {
-    RegisterFixture::SetUp();
-    std::filesystem::create_directories(folder());
-  }
-
-  std::filesystem::path folder() const { return std::filesystem::path(dir.path()) / "AEAT" / "714"; }
+  WealthBatchTest() : BatchFixture(kWealthRun) {}
 
   // A finished wealth return of the declarant alone, not printed (or `printed`).
   static void single(test_support::OfficeBuilder& b, long n, const std::string& printed = "- ") {
@@ -62,15 +52,16 @@ class WealthBatchTest : public app::test::RegisterFixture {
         .set_person(1, "PATIMPRES", printed);
   }
 
-  Station& office(const std::function<void(test_support::OfficeBuilder&)>& families) {
-    test_support::OfficeBuilder b(dir.path());
-    families(b);
-    b.build();
-    Station& st = started();
-    st.s.MMENSAJE.clear();
-    st.s.MMEMCONFIR = "+";  // every field waits for Enter
-    st.s.editor.set_confirm(true);
-    return st;
+  // A finished wealth return of a couple, each member printed or not as
+  // `first` and `second` say, the family record's state `family`.
+  static void couple(test_support::OfficeBuilder& b, long n, const std::string& declarant, const std::string& spouse,
+                     const std::string& first, const std::string& second, const std::string& family = "- ") {
+    b.family(n)
+        .declarant(declarant, "12345678Z")
+        .spouse(spouse, "87654321X")
+        .set("PATIMPRES", family)
+        .set_person(1, "PATIMPRES", first)
+        .set_person(2, "PATIMPRES", second);
   }
 
   // The families (and digits) with a file, in family order: "5152" for 5/1, 5/2.
@@ -78,15 +69,14 @@ class WealthBatchTest : public app::test::RegisterFixture {
     std::string out;
     for (long n = 1; n <= 9; ++n)
       for (char digit = '1'; digit <= '8'; ++digit)
-        if (std::filesystem::exists(folder() / ("71400" + std::to_string(n) + "_" + digit + ".PAT")))
-          out += std::to_string(n) + digit;
+        if (file(n, digit)) out += std::to_string(n) + digit;
     return out;
   }
 
   // The identification number the declarant's file carries (record 01, after
   // the header, the auxiliary block, the tag and the indicator).
   std::string nif_in(long family, char digit) const {
-    std::ifstream in(folder() / ("71400" + std::to_string(family) + "_" + digit + ".PAT"), std::ios::binary);
+    std::ifstream in(folder() / wealth_name(family, digit), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return bytes.size() < 346 ? std::string() : bytes.substr(17 + 311 + 9, 9);
   }
@@ -102,12 +92,6 @@ class WealthBatchTest : public app::test::RegisterFixture {
     }
     return rows;
   }
-
-  static bool no_batch_mark(const std::map<long, std::string>& m) {
-    for (const auto& [family, mark] : m)
-      if (mark.size() > 1 && mark[1] == 'P') return false;
-    return true;
-  }
 };
 
 // Limits 0-999 take every member not yet printed of every finished wealth
@@ -116,18 +100,8 @@ class WealthBatchTest : public app::test::RegisterFixture {
 TEST_F(WealthBatchTest, TheRangeSelectsEveryUnprintedMemberOfTheFinishedReturns) {
   Station& st = office([](test_support::OfficeBuilder& b) {
     b.family(2).declarant("OPEN, ANA", "12345678Z").set("CARACTER", " P");  // not finished, stale mark
-    b.family(5)
-        .declarant("RUIZ, EVA", "12345678Z")
-        .spouse("RUIZ, LUIS", "87654321X")
-        .set("PATIMPRES", "- ")
-        .set_person(1, "PATIMPRES", "- ")
-        .set_person(2, "PATIMPRES", "- ");
-    b.family(6)
-        .declarant("SOL, ANA", "12345678Z")
-        .spouse("SOL, LUIS", "87654321X")
-        .set("PATIMPRES", "+ ")
-        .set_person(1, "PATIMPRES", "+ ")
-        .set_person(2, "PATIMPRES", "- ");
+    couple(b, 5, "RUIZ, EVA", "RUIZ, LUIS", "- ", "- ");
+    couple(b, 6, "SOL, ANA", "SOL, LUIS", "+ ", "- ", "+ ");
     single(b, 7);
     b.family(7).set("CARACTER", "R ");  // reserved at a station
     single(b, 8);
@@ -135,7 +109,7 @@ TEST_F(WealthBatchTest, TheRangeSelectsEveryUnprintedMemberOfTheFinishedReturns)
     single(b, 9, "+ ");                 // printed
   });
   std::map<long, std::string> during;
-  const auto seen = drive(st, wealth_batch_keys(std::string(kDefaults) + " +"), [&](const Shot& shot) {
+  const auto seen = drive(st, batch_keys(std::string(kDefaults) + " +"), [&](const Shot& shot) {
     if (shot.prompt().starts_with(kImprimir)) during = marks();
   });
 
@@ -166,23 +140,8 @@ class WealthBatchEnding : public WealthBatchTest, public ::testing::WithParamInt
 // Three families of one declarant each (PATIMPRES "- " before the run).
 TEST_P(WealthBatchEnding, TheFilesAndPrintedMarksFollowTheAnswers) {
   const BatchEnding& c = GetParam();
-  Station& st = office([](test_support::OfficeBuilder& b) {
-    for (long n = 1; n <= 3; ++n) single(b, n);
-  });
-  st.s.MMEMHACI = c.haci;
-  const auto seen = drive(st, wealth_batch_keys("{Enter}{Enter}" + c.keys));
-
-  std::string prepared;
-  for (long n = 1; n <= 3; ++n) {
-    const bool has_file = files().find(std::to_string(n) + "1") != std::string::npos;
-    if (has_file) prepared += std::to_string(n);
-    EXPECT_EQ(stored(n, 1, "PATIMPRES"), has_file ? c.state : "- ") << n;
-  }
-  EXPECT_EQ(prepared, c.prepared);
+  expect_ending(c, 3, [](test_support::OfficeBuilder& b, long n) { single(b, n); }, "- ");
   EXPECT_EQ(listed().size(), c.prepared.size());
-  EXPECT_TRUE(no_batch_mark(marks()));
-  ASSERT_NE(first(seen, kOpcion), nullptr);
-  EXPECT_EQ(first(seen, kMarcar) != nullptr, !c.keys.starts_with('0'));  // quantity 0 asks nothing more
 }
 
 INSTANTIATE_TEST_SUITE_P(WealthBatchAnswers, WealthBatchEnding,
@@ -200,7 +159,7 @@ TEST_F(WealthBatchTest, NothingUnprintedInTheRangeShowsTheMessage) {
     single(b, 2, "+ ");
   });
   std::map<long, std::string> at_message;
-  const auto seen = drive(st, wealth_batch_keys("{Enter}{Enter}{Enter}"), [&](const Shot& shot) {
+  const auto seen = drive(st, batch_keys("{Enter}{Enter}{Enter}"), [&](const Shot& shot) {
     if (shot.prompt().starts_with(kNothing)) at_message = marks();
   });
   ASSERT_NE(first(seen, kNothing), nullptr);
@@ -213,18 +172,13 @@ TEST_F(WealthBatchTest, NothingUnprintedInTheRangeShowsTheMessage) {
 // first file of this run is written; the list restarts with this run.
 TEST_F(WealthBatchTest, EraseAnswerRestartsTheListOfPreparedFiles) {
   Station& st = office([](test_support::OfficeBuilder& b) {
-    b.family(5)
-        .declarant("RUIZ, EVA", "12345678Z")
-        .spouse("RUIZ, LUIS", "87654321X")
-        .set("PATIMPRES", "- ")
-        .set_person(1, "PATIMPRES", "- ")
-        .set_person(2, "PATIMPRES", "- ");
+    couple(b, 5, "RUIZ, EVA", "RUIZ, LUIS", "- ", "- ");
   });
-  drive(st, wealth_batch_keys(std::string(kDefaults) + " -"));  // both prepared, left unprinted
+  drive(st, batch_keys(std::string(kDefaults) + " -"));  // both prepared, left unprinted
   ASSERT_EQ(files(), "5152");
   ASSERT_EQ(listed().size(), 2u);
 
-  drive(st, wealth_batch_keys("{Enter}{Enter}1{Enter}+{Enter} -"));
+  drive(st, batch_keys("{Enter}{Enter}1{Enter}+{Enter} -"));
   EXPECT_EQ(files(), "51");
   EXPECT_EQ(listed(), (std::vector<std::string>{"\\AEAT\\714\\714005_1.PAT"}));
 }
@@ -239,10 +193,10 @@ TEST_F(WealthBatchTest, ASecondStationIsRefusedWhileARunLasts) {
   std::vector<Shot> other_seen;
   std::map<long, std::string> marks_seen;
   bool done = false;
-  drive(st, wealth_batch_keys(std::string(kDefaults) + " +"), [&](const Shot& shot) {
+  drive(st, batch_keys(std::string(kDefaults) + " +"), [&](const Shot& shot) {
     if (done || !shot.prompt().starts_with(kImprimir)) return;
     done = true;
-    other_seen = drive(other, wealth_batch_keys("{Enter}"));
+    other_seen = drive(other, batch_keys("{Enter}"));
     marks_seen = marks();
   });
 
@@ -258,7 +212,7 @@ TEST_F(WealthBatchTest, ASecondStationIsRefusedWhileARunLasts) {
   EXPECT_TRUE(no_batch_mark(marks()));
 
   // The run is over: the other station's run gets the lock (nothing is left to prepare).
-  const auto again = drive(other, wealth_batch_keys("{Enter}{Enter}{Enter}"));
+  const auto again = drive(other, batch_keys("{Enter}{Enter}{Enter}"));
   EXPECT_EQ(first(again, kBusy), nullptr);
   EXPECT_NE(first(again, kNothing), nullptr);
 }
@@ -274,7 +228,7 @@ TEST_F(WealthBatchTest, TheBatchAndTheDirectPreparationWriteTheSameFile) {
     b.item(5, 1, "  ").clave("D ").texto("BANCO DEL NORTE").valor("25000.00");
     b.item(5, 1, "  ").clave("B ").valor("900000.00");
   });
-  drive(st, wealth_batch_keys(std::string(kDefaults) + " -"));
+  drive(st, batch_keys(std::string(kDefaults) + " -"));
   ASSERT_EQ(files(), "4151");
   const std::filesystem::path file = folder() / "714005_1.PAT";
   const std::string from_batch = test_support::read_bytes(file.string());
@@ -290,3 +244,4 @@ TEST_F(WealthBatchTest, TheBatchAndTheDirectPreparationWriteTheSameFile) {
 }
 
 }  // namespace
+}  // namespace app::efile::test

@@ -13,13 +13,10 @@
 #include "support/office_builder.hpp"
 #include "xbase/num/strings.hpp"
 
+namespace app::test {
 namespace {
 
-using app::test::amount_at;
-using app::test::Shot;
-using app::test::Station;
-
-class DatosATest : public app::test::IncomeFixture {
+class DatosATest : public IncomeFixture {
  protected:
   Station& on_family(bool with_item) {
     return IncomeFixture::on_family([with_item](test_support::OfficeBuilder& b) {
@@ -52,11 +49,11 @@ TEST_F(DatosATest, AnItemIsAddedWithItsDerivedAmountsAndTheSummaryFollows) {
 
   const Shot* confirm = waiting_at("¿ CORRECTO ?");
   ASSERT_NE(confirm, nullptr);
-  EXPECT_EQ(amount_at(*confirm, 10, 67), "20,500.00");  // [5] = [1] + [3] - [14]
-  EXPECT_EQ(amount_at(*confirm, 14, 67), "150.00");     // [9] = [7] x [8] / 100
-  EXPECT_EQ(amount_at(*confirm, 15, 67), "20,350.00");  // gross
-  EXPECT_EQ(amount_at(*confirm, 20, 67), "1,270.00");   // expenses
-  EXPECT_EQ(amount_at(*confirm, 21, 67), "19,080.00");  // net
+  expect_amounts(*confirm, {{10, 67, "20,500.00"},  // [5] = [1] + [3] - [14]
+                            {14, 67, "150.00"},  // [9] = [7] x [8] / 100
+                            {15, 67, "20,350.00"},  // gross
+                            {20, 67, "1,270.00"},  // expenses
+                            {21, 67, "19,080.00"}});  // net
   EXPECT_EQ(confirm->at(5, 12, 3), "  1");
 
   // The summary after the save: the totals at the amounts' places.
@@ -159,12 +156,11 @@ TEST_F(DatosATest, AC1ItemWithTheWithholdingCalculator) {
     if (shot.prompt().starts_with("¿ CORRECTO ?")) confirms.push_back(&shot);
   ASSERT_EQ(confirms.size(), 2u);  // the band's, the item's
   const Shot& item = *confirms[1];
-  EXPECT_EQ(amount_at(item, 7, 51), "195.00");    // 19.5 % of 1,000.00
-  EXPECT_EQ(amount_at(item, 7, 67), "1,000.00");
-  EXPECT_EQ(amount_at(item, 16, 67), "1,500.00");  // income: [8] + [19]
-  EXPECT_EQ(amount_at(item, 19, 67), "1,400.00");  // less the expenses
-  EXPECT_EQ(amount_at(item, 21, 67), "1,400.00");
-  EXPECT_EQ(amount_at(item, 16, 51), "195.00");
+  expect_amounts(item, {{7, 51, "195.00"},  // 19.5 % of 1,000.00
+                        {7, 67, "1,000.00"},
+                        {16, 67, "1,500.00"},  // income: [8] + [19]
+                        {19, 67, "1,400.00"},  // less the expenses
+                        {21, 67, "1,400.00"}, {16, 51, "195.00"}});
   const Shot* window = nullptr;
   for (const Shot& shot : shots)
     if (shot.row(6).find(" INGRESOS ") != std::string::npos) window = &shot;
@@ -230,3 +226,4 @@ TEST(ItemText, PiecesArePackedAndAClassTextIsKeptWhole) {
 }
 
 }  // namespace
+}  // namespace app::test

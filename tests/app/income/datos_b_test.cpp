@@ -11,11 +11,9 @@
 #include "app/income/section_menu.hpp"
 #include "income_test_support.hpp"
 
+namespace app::test {
 namespace {
 
-using app::test::amount_at;
-using app::test::Shot;
-using app::test::Station;
 using namespace xb::literals;
 using xb::Decimal;
 
@@ -64,7 +62,7 @@ TEST(DatosB, TheNetRent) {
   }
 }
 
-class DatosBTest : public app::test::IncomeFixture {};
+class DatosBTest : public IncomeFixture {};
 
 TEST_F(DatosBTest, ALetPropertyWithTheEntitysNumberAndTheImputationCalculator) {
   Station& st = on_family();
@@ -103,13 +101,12 @@ TEST_F(DatosBTest, ALetPropertyWithTheEntitysNumberAndTheImputationCalculator) {
   ASSERT_EQ(confirms.size(), 2u);  // the band's, the item's
   const Shot& item = *confirms[1];
   EXPECT_EQ(item.at(9, 63, 15), "NIF:  12345678Z");  // as the number check lays it out
-  EXPECT_EQ(amount_at(item, 11, 67), "2,000.00");  // 100,000.00 x 2 %
-  EXPECT_EQ(amount_at(item, 14, 44), "1,000.00");  // [11], above what the income leaves
-  EXPECT_EQ(amount_at(item, 13, 67), "6,000.00");  // deductible expenses
-  EXPECT_EQ(amount_at(item, 16, 67), "0.00");
-  EXPECT_EQ(amount_at(item, 18, 67), "3,000.00");  // 30 % of [17]
-  EXPECT_EQ(amount_at(item, 20, 67), "-3,000.00");
-  EXPECT_EQ(amount_at(item, 21, 67), "-1,000.00");
+  expect_amounts(item, {{11, 67, "2,000.00"},  // 100,000.00 x 2 %
+                        {14, 44, "1,000.00"},  // [11], above what the income leaves
+                        {13, 67, "6,000.00"},  // deductible expenses
+                        {16, 67, "0.00"},
+                        {18, 67, "3,000.00"},  // 30 % of [17]
+                        {20, 67, "-3,000.00"}, {21, 67, "-1,000.00"}});
 
   xb::WorkArea& a = st.s.areas.area(app::kAreaRenta);
   ASSERT_TRUE(a.seek("  51B"));
@@ -129,10 +126,7 @@ TEST_F(DatosBTest, ALetPropertyWithTheEntitysNumberAndTheImputationCalculator) {
 
   const Shot* after = last_summary();
   ASSERT_NE(after, nullptr);
-  EXPECT_EQ(amount_at(*after, 11, 67), "2,000.00");
-  EXPECT_EQ(amount_at(*after, 13, 67), "6,000.00");
-  EXPECT_EQ(amount_at(*after, 16, 67), "0.00");
-  EXPECT_EQ(amount_at(*after, 21, 67), "-1,000.00");
+  expect_amounts(*after, {{11, 67, "2,000.00"}, {13, 67, "6,000.00"}, {16, 67, "0.00"}, {21, 67, "-1,000.00"}});
 }
 
 // An urban estate of the wealth return: its texts are the class's, not asked
@@ -223,3 +217,4 @@ TEST_F(DatosBTest, AnItemCorrectedWithTheLandlordsWindowThenDeleted) {
 }
 
 }  // namespace
+}  // namespace app::test

@@ -19,11 +19,9 @@
 #include "support/shipped_files.hpp"
 #include "xbase/dbf/table.hpp"
 
+namespace app::test {
 namespace {
 
-using app::test::amount_at;
-using app::test::Shot;
-using app::test::Station;
 using namespace xb::literals;
 using xb::Decimal;
 
@@ -125,15 +123,7 @@ TEST(DatosD4, TheIndicesBeforeTheAmountsAreRead) {
 
 // The caption page is blank wherever a field stands, every module row included.
 TEST(DatosD4, TheCaptionIsBlankUnderTheFields) {
-  std::ifstream in(test_support::data_sources_dir() / "rentexto-d4.txt", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::vector<app::SourceProblem> problems;
-  const app::ScreenTextSource source = app::parse_screen_texts(text.str(), "rentexto-d4.txt", problems);
-  EXPECT_TRUE(problems.empty());
-  std::vector<std::string> page;
-  for (const app::ScreenText& t : source.records)
-    if (t.clave == "D4") page.push_back(t.texto);
+  const std::vector<std::string> page = caption_page("rentexto-d4.txt", "D4");
   ASSERT_EQ(page.size(), 18u);
   const std::vector<app::ScreenLayout> layouts = app::income::datos_d4_layouts();
   ASSERT_EQ(layouts.size(), 1u);
@@ -155,7 +145,7 @@ TEST(DatosD4, TheCaptionIsBlankUnderTheFields) {
 
 using test_support::RateRow;
 
-class DatosD4Test : public app::test::IncomeFixture {
+class DatosD4Test : public IncomeFixture {
  protected:
   // The shipped rate table replaced by a few activities before the program starts.
   void SetUp() override {
@@ -213,10 +203,7 @@ TEST_F(DatosD4Test, AnActivityOfTwoModulesOverItsExcessThreshold) {
   EXPECT_EQ(xb::alltrim(confirm->at(17, 35, 10)), "12,469.12");
   EXPECT_EQ(confirm->at(19, 17, 4), "1.30");
   EXPECT_EQ(xb::alltrim(confirm->at(20, 35, 10)), "13,209.86");  // + 30 % of 2,469.12
-  EXPECT_EQ(amount_at(*confirm, 8, 68), "13,209.86");
-  EXPECT_EQ(amount_at(*confirm, 9, 68), "660.49");
-  EXPECT_EQ(amount_at(*confirm, 13, 68), "12,499.37");
-  EXPECT_EQ(amount_at(*confirm, 18, 68), "12,499.37");
+  expect_amounts(*confirm, {{8, 68, "13,209.86"}, {9, 68, "660.49"}, {13, 68, "12,499.37"}, {18, 68, "12,499.37"}});
 
   xb::WorkArea& a = items(st);
   ASSERT_TRUE(a.seek("  51D4"));
@@ -240,13 +227,8 @@ TEST_F(DatosD4Test, AnActivityOfTwoModulesOverItsExcessThreshold) {
   EXPECT_EQ(xb::alltrim(after->at(14, 35, 10)), "12,469.12");
   EXPECT_EQ(xb::alltrim(after->at(17, 35, 10)), "12,469.12");
   EXPECT_EQ(xb::alltrim(after->at(20, 35, 10)), "13,209.86");
-  EXPECT_EQ(amount_at(*after, 8, 68), "13,209.86");
-  EXPECT_EQ(amount_at(*after, 9, 68), "660.49");
-  EXPECT_EQ(amount_at(*after, 10, 68), "100.00");
-  EXPECT_EQ(amount_at(*after, 12, 68), "50.00");
-  EXPECT_EQ(amount_at(*after, 13, 68), "12,499.37");
-  EXPECT_EQ(amount_at(*after, 18, 68), "12,499.37");
-  EXPECT_EQ(amount_at(*after, 21, 68), "75.00");
+  expect_amounts(*after, {{8, 68, "13,209.86"}, {9, 68, "660.49"}, {10, 68, "100.00"}, {12, 68, "50.00"},
+                          {13, 68, "12,499.37"}, {18, 68, "12,499.37"}, {21, 68, "75.00"}});
 }
 
 // A stored item on an activity whose modules stand in fields 11 and 12: two
@@ -357,7 +339,7 @@ TEST_F(DatosD4Test, BlankingTheActivityDeletesTheItem) {
 // A taxi typed against the shipped 2015 table, then the calculation: the
 // yield is the order's, 7,656.89 for the owner and 45.08 a thousand km, and
 // autotaxis carry no excess corrector.
-class ShippedRatesTest : public app::test::IncomeFixture {};
+class ShippedRatesTest : public IncomeFixture {};
 
 TEST_F(ShippedRatesTest, ATaxiOfTheShippedTableYieldsTheOrdersFiguresInTheCalculation) {
   Station& st = on_family();
@@ -385,3 +367,4 @@ TEST_F(ShippedRatesTest, ATaxiOfTheShippedTableYieldsTheOrdersFiguresInTheCalcul
 }
 
 }  // namespace
+}  // namespace app::test

@@ -25,14 +25,11 @@
 #include "xbase/dbf/table.hpp"
 #include "xbase/num/strings.hpp"
 
+namespace app::test {
 namespace {
 
 using app::income::LeftField;
 using app::income::YieldShown;
-using app::test::amount_at;
-using app::test::enters;
-using app::test::Shot;
-using app::test::Station;
 using namespace xb::literals;
 using xb::Decimal;
 using Kind = LeftField::Kind;
@@ -182,16 +179,7 @@ TEST(DatosD5, LeavingValueFiveRedrawsLineFiveButIndexFiveDoesNot) {
 // ---- The caption page --------------------------------------------------------------------
 
 TEST(DatosD5, TheCaptionPageIsBlankWhereTheScreenWrites) {
-  const std::filesystem::path source = test_support::data_sources_dir() / "rentexto-d5.txt";
-  std::ifstream in(source, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::vector<app::SourceProblem> problems;
-  const app::ScreenTextSource page = app::parse_screen_texts(text.str(), source.string(), problems);
-  EXPECT_TRUE(problems.empty());
-  std::vector<std::string> records;
-  for (const app::ScreenText& t : page.records)
-    if (t.clave == "D5") records.push_back(t.texto);
+  const std::vector<std::string> records = caption_page("rentexto-d5.txt", "D5");
   ASSERT_EQ(records.size(), 18u);
   std::vector<std::string> grid(25, std::string(80, ' '));
   for (std::size_t k = 1; k < records.size(); ++k) {
@@ -223,7 +211,7 @@ TEST(DatosD5, TheCaptionPageIsBlankWhereTheScreenWrites) {
 
 // ---- As a user types it -----------------------------------------------------------------
 
-class DatosD5Test : public app::test::IncomeFixture {
+class DatosD5Test : public IncomeFixture {
  protected:
   // The rate table of the office: three product lines around an activity row.
   void SetUp() override {
@@ -296,12 +284,12 @@ TEST_F(DatosD5Test, TwoProductLinesWithRefusedAnswersTheYieldAndTheSummary) {
 
   const Shot* confirm = waiting_at("¿ CORRECTO ?");
   ASSERT_NE(confirm, nullptr);
-  EXPECT_EQ(amount_at(*confirm, 7, 30), "4,200.00");   // 10,000.00 x 0.42
-  EXPECT_EQ(amount_at(*confirm, 8, 30), "1,300.00");   // 5,000.00 x 0.26
-  EXPECT_EQ(amount_at(*confirm, 9, 30), "0.00");
-  EXPECT_EQ(amount_at(*confirm, 7, 52), "15,000.00");  // income total
-  EXPECT_EQ(amount_at(*confirm, 7, 68), "5,500.00");   // [18]
-  EXPECT_EQ(amount_at(*confirm, 10, 68), "5,500.00");  // reduced yield
+  expect_amounts(*confirm, {{7, 30, "4,200.00"},  // 10,000.00 x 0.42
+                            {8, 30, "1,300.00"},  // 5,000.00 x 0.26
+                            {9, 30, "0.00"},
+                            {7, 52, "15,000.00"},  // income total
+                            {7, 68, "5,500.00"},  // [18]
+                            {10, 68, "5,500.00"}});  // reduced yield
   EXPECT_EQ(confirm->at(12, 45, 9), "0.75 0.90");
   EXPECT_EQ(amount_at(*confirm, 13, 68), "3,712.50");  // [20] = 5,500.00 x 0.675
   EXPECT_EQ(amount_at(*confirm, 14, 68), "185.63");    // [17] 5 %
@@ -329,13 +317,8 @@ TEST_F(DatosD5Test, TwoProductLinesWithRefusedAnswersTheYieldAndTheSummary) {
   EXPECT_EQ(xb::alltrim(after->at(7, 14, 10)), "10,000.00");
   EXPECT_EQ(xb::alltrim(after->at(8, 14, 10)), "5,000.00");
   EXPECT_EQ(after->at(7, 24, 16), std::string(16, ' '));
-  EXPECT_EQ(amount_at(*after, 7, 52), "15,000.00");
-  EXPECT_EQ(amount_at(*after, 7, 68), "5,500.00");
-  EXPECT_EQ(amount_at(*after, 10, 68), "5,500.00");
-  EXPECT_EQ(amount_at(*after, 13, 68), "3,712.50");
-  EXPECT_EQ(amount_at(*after, 15, 68), "881.72");
-  EXPECT_EQ(amount_at(*after, 17, 68), "2,645.15");
-  EXPECT_EQ(amount_at(*after, 21, 68), "2,645.15");
+  expect_amounts(*after, {{7, 52, "15,000.00"}, {7, 68, "5,500.00"}, {10, 68, "5,500.00"}, {13, 68, "3,712.50"},
+                          {15, 68, "881.72"}, {17, 68, "2,645.15"}, {21, 68, "2,645.15"}});
   EXPECT_EQ(after->at(12, 45, 34), std::string(34, ' '));  // no indices
 }
 
@@ -367,10 +350,9 @@ TEST_F(DatosD5Test, TransformedProductsWithIndicesStoredBlank) {
   EXPECT_EQ(waiting_at("[+] Reducción de coeficientes"), nullptr);
 
   const Shot& revised = *confirms[1];
-  EXPECT_EQ(amount_at(revised, 7, 68), "5,200.00");
-  EXPECT_EQ(amount_at(revised, 13, 68), "5,200.00");  // indices 1.00
-  EXPECT_EQ(amount_at(revised, 14, 68), "260.00");
-  EXPECT_EQ(amount_at(revised, 21, 68), "4,940.00");
+  expect_amounts(revised, {{7, 68, "5,200.00"},
+                           {13, 68, "5,200.00"},  // indices 1.00
+                           {14, 68, "260.00"}, {21, 68, "4,940.00"}});
 
   xb::WorkArea& a = stored(st);
   EXPECT_EQ(a.number("VALOR23"), 0);
@@ -422,3 +404,4 @@ TEST_F(DatosD5Test, BlankingTheActivityDeletesTheItem) {
 }
 
 }  // namespace
+}  // namespace app::test

@@ -15,11 +15,9 @@
 #include "income_test_support.hpp"
 #include "support/shipped_files.hpp"
 
+namespace app::test {
 namespace {
 
-using app::test::amount_at;
-using app::test::Shot;
-using app::test::Station;
 using namespace xb::literals;
 using xb::Decimal;
 
@@ -61,15 +59,7 @@ TEST(DatosD6, TheDerivedAmountsFollowTheFieldLeft) {
 // The caption page lies blank under every field and leaves the places of the
 // item's row 5 free.
 TEST(DatosD6, TheCaptionPageIsBlankUnderTheFields) {
-  std::ifstream in(test_support::data_sources_dir() / "rentexto-d6e.txt", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::vector<app::SourceProblem> problems;
-  const app::ScreenTextSource source = app::parse_screen_texts(text.str(), "rentexto-d6e.txt", problems);
-  EXPECT_TRUE(problems.empty());
-  std::vector<std::string> page;
-  for (const app::ScreenText& t : source.records)
-    if (t.clave == "D6") page.push_back(xb::padr(t.texto, 80));
+  const std::vector<std::string> page = caption_page_80("rentexto-d6e.txt", "D6");
   ASSERT_EQ(page.size(), 18u);
   EXPECT_EQ(xb::alltrim(page[1].substr(9, 70)), "");  // row 5 after the label
   const std::vector<app::ScreenLayout> layouts = app::income::datos_d6_layouts();
@@ -82,7 +72,7 @@ TEST(DatosD6, TheCaptionPageIsBlankUnderTheFields) {
   }
 }
 
-class DatosD6Test : public app::test::IncomeFixture {
+class DatosD6Test : public IncomeFixture {
  protected:
   // The first key wait with the cursor at (row, col): a field just entered.
   const Shot* entering(int row, int col) const {
@@ -144,13 +134,8 @@ TEST_F(DatosD6Test, AnEntityIsAddedWithItsNetIncomeAndGainAndTheSummaryFollows) 
   // The summary: totals at their fields' places, the participation not among them.
   const Shot* after = last_summary();
   ASSERT_NE(after, nullptr);
-  EXPECT_EQ(amount_at(*after, 7, 3), "100.00");
-  EXPECT_EQ(amount_at(*after, 8, 27), "1,000.00");
-  EXPECT_EQ(amount_at(*after, 8, 67), "650.00");
-  EXPECT_EQ(amount_at(*after, 15, 51), "10,000.00");
-  EXPECT_EQ(amount_at(*after, 19, 51), "8,000.00");
-  EXPECT_EQ(amount_at(*after, 20, 67), "8,000.00");
-  EXPECT_EQ(amount_at(*after, 21, 67), "0.00");
+  expect_amounts(*after, {{7, 3, "100.00"}, {8, 27, "1,000.00"}, {8, 67, "650.00"}, {15, 51, "10,000.00"},
+                          {19, 51, "8,000.00"}, {20, 67, "8,000.00"}, {21, 67, "0.00"}});
   EXPECT_EQ(xb::alltrim(after->at(5, 28, 50)), "");
 }
 
@@ -205,3 +190,4 @@ TEST_F(DatosD6Test, BlankingTheEntityDeletesTheItem) {
 }
 
 }  // namespace
+}  // namespace app::test

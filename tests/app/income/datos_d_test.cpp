@@ -17,11 +17,9 @@
 #include "income_test_support.hpp"
 #include "support/shipped_files.hpp"
 
+namespace app::test {
 namespace {
 
-using app::test::amount_at;
-using app::test::Shot;
-using app::test::Station;
 using namespace xb::literals;
 using xb::Decimal;
 
@@ -80,14 +78,7 @@ TEST(DatosD, ServesD1AndD2Only) {
 // The caption pages stand blank wherever the screen puts a field or writes a
 // value over them.
 TEST(DatosD, TheCaptionsLeaveRoomForEveryFieldAndValue) {
-  std::ifstream in(test_support::data_sources_dir() / "rentexto-d12.txt", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::vector<app::SourceProblem> problems;
-  const app::ScreenTextSource source = app::parse_screen_texts(text.str(), "rentexto-d12.txt", problems);
-  EXPECT_TRUE(problems.empty());
-  std::map<std::string, std::vector<std::string>> pages;
-  for (const app::ScreenText& t : source.records) pages[t.clave].push_back(t.texto);
+  std::map<std::string, std::vector<std::string>> pages = test_support::screen_text_pages("rentexto-d12.txt");
   struct Cell {
     int row, col, width;
   };
@@ -111,7 +102,7 @@ TEST(DatosD, TheCaptionsLeaveRoomForEveryFieldAndValue) {
 
 // ---- The screen ----------------------------------------------------------------------------
 
-class DatosDTest : public app::test::IncomeFixture {
+class DatosDTest : public IncomeFixture {
  protected:
   // The first key wait showing `text` (trimmed) at (row, col) in an amount field.
   const Shot* first_with_amount(int row, int col, const std::string& text) const {
@@ -174,18 +165,15 @@ TEST_F(DatosDTest, ASimplifiedActivityWithItsProvisionAndReductions) {
   EXPECT_EQ(amount_at(first, 12, 27), "60,000.00");
   EXPECT_EQ(amount_at(first, 14, 68), "10,000.00");
   EXPECT_EQ(first.at(15, 40, 2), " 5");
-  EXPECT_EQ(amount_at(first, 15, 56), "50,000.00");
-  EXPECT_EQ(amount_at(first, 15, 68), "2,000.00");  // 5 % would be 2,500.00
-  EXPECT_EQ(amount_at(first, 16, 68), "48,000.00");
-  EXPECT_EQ(amount_at(first, 17, 68), "50.00");     // as typed
-  EXPECT_EQ(amount_at(first, 21, 68), "47,950.00");
+  expect_amounts(first, {{15, 56, "50,000.00"},
+                         {15, 68, "2,000.00"},  // 5 % would be 2,500.00
+                         {16, 68, "48,000.00"},
+                         {17, 68, "50.00"},  // as typed
+                         {21, 68, "47,950.00"}});
 
   const Shot& second = *confirms[1];
-  EXPECT_EQ(amount_at(second, 15, 68), "0.00");  // no provision with [24]
-  EXPECT_EQ(amount_at(second, 16, 68), "50,000.00");
-  EXPECT_EQ(amount_at(second, 17, 68), "300.00");
-  EXPECT_EQ(amount_at(second, 18, 68), "100.00");
-  EXPECT_EQ(amount_at(second, 21, 68), "49,600.00");
+  expect_amounts(second, {{15, 68, "0.00"},  // no provision with [24]
+                          {16, 68, "50,000.00"}, {17, 68, "300.00"}, {18, 68, "100.00"}, {21, 68, "49,600.00"}});
 
   xb::WorkArea& a = st.s.areas.area(app::kAreaRenta);
   ASSERT_TRUE(a.seek("  51D2"));
@@ -205,17 +193,9 @@ TEST_F(DatosDTest, ASimplifiedActivityWithItsProvisionAndReductions) {
 
   const Shot* after = last_summary();
   ASSERT_NE(after, nullptr);
-  EXPECT_EQ(amount_at(*after, 8, 27), "60,000.00");
-  EXPECT_EQ(amount_at(*after, 12, 27), "60,000.00");
-  EXPECT_EQ(amount_at(*after, 14, 27), "10,000.00");
-  EXPECT_EQ(amount_at(*after, 14, 68), "10,000.00");
-  EXPECT_EQ(amount_at(*after, 15, 56), "50,000.00");
-  EXPECT_EQ(amount_at(*after, 15, 68), "0.00");
-  EXPECT_EQ(amount_at(*after, 16, 68), "50,000.00");
-  EXPECT_EQ(amount_at(*after, 17, 51), "1,000.00");
-  EXPECT_EQ(amount_at(*after, 17, 68), "300.00");
-  EXPECT_EQ(amount_at(*after, 18, 68), "100.00");
-  EXPECT_EQ(amount_at(*after, 21, 68), "49,600.00");
+  expect_amounts(*after, {{8, 27, "60,000.00"}, {12, 27, "60,000.00"}, {14, 27, "10,000.00"}, {14, 68, "10,000.00"},
+                          {15, 56, "50,000.00"}, {15, 68, "0.00"}, {16, 68, "50,000.00"}, {17, 51, "1,000.00"},
+                          {17, 68, "300.00"}, {18, 68, "100.00"}, {21, 68, "49,600.00"}});
 }
 
 // A normal activity: the text of 70 characters with the epigraph at 28-33 and
@@ -255,11 +235,8 @@ TEST_F(DatosDTest, ANormalActivityCorrectedAnotherDeleted) {
   ASSERT_EQ(confirms.size(), 4u);  // item 1 viewed, corrected; item 2 viewed, emptied
   const Shot& viewed = *confirms[0];
   EXPECT_EQ(viewed.at(5, 1, 20), "ELEMENTO:   1 TALLER");
-  EXPECT_EQ(amount_at(viewed, 12, 27), "20,000.00");
-  EXPECT_EQ(amount_at(viewed, 14, 68), "1,000.00");
-  EXPECT_EQ(amount_at(viewed, 15, 68), "6,000.00");
-  EXPECT_EQ(amount_at(viewed, 16, 68), "14,000.00");
-  EXPECT_EQ(amount_at(viewed, 21, 68), "14,000.00");
+  expect_amounts(viewed, {{12, 27, "20,000.00"}, {14, 68, "1,000.00"}, {15, 68, "6,000.00"}, {16, 68, "14,000.00"},
+                          {21, 68, "14,000.00"}});
   const Shot& corrected = *confirms[1];
   EXPECT_EQ(amount_at(corrected, 15, 68), "7,000.00");
   EXPECT_EQ(amount_at(corrected, 16, 68), "13,000.00");
@@ -275,22 +252,15 @@ TEST_F(DatosDTest, ANormalActivityCorrectedAnotherDeleted) {
   ASSERT_EQ(prompts.size(), 5u);  // "1", Enter; "2", Enter; "-"
   const Shot& start = *prompts[0];
   EXPECT_EQ(start.at(5, 11, 17), " RESUMEN DE TODOS");
-  EXPECT_EQ(amount_at(start, 12, 27), "28,000.00");
-  EXPECT_EQ(amount_at(start, 7, 68), "1,000.00");
-  EXPECT_EQ(amount_at(start, 14, 68), "1,000.00");
-  EXPECT_EQ(amount_at(start, 15, 68), "7,000.00");
-  EXPECT_EQ(amount_at(start, 16, 68), "21,000.00");  // [21] not taken off
-  EXPECT_EQ(amount_at(start, 21, 68), "21,000.00");
+  expect_amounts(start, {{12, 27, "28,000.00"}, {7, 68, "1,000.00"}, {14, 68, "1,000.00"}, {15, 68, "7,000.00"},
+                         {16, 68, "21,000.00"},  // [21] not taken off
+                         {21, 68, "21,000.00"}});
   const Shot& after_correction = *prompts[2];
-  EXPECT_EQ(amount_at(after_correction, 14, 27), "6,000.00");
-  EXPECT_EQ(amount_at(after_correction, 15, 68), "8,000.00");
-  EXPECT_EQ(amount_at(after_correction, 16, 68), "20,000.00");
-  EXPECT_EQ(amount_at(after_correction, 21, 68), "20,000.00");
+  expect_amounts(after_correction, {{14, 27, "6,000.00"}, {15, 68, "8,000.00"}, {16, 68, "20,000.00"},
+                                    {21, 68, "20,000.00"}});
   const Shot& after_deletion = *prompts[4];
-  EXPECT_EQ(amount_at(after_deletion, 12, 27), "20,000.00");
-  EXPECT_EQ(amount_at(after_deletion, 7, 68), "0.00");
-  EXPECT_EQ(amount_at(after_deletion, 15, 68), "7,000.00");
-  EXPECT_EQ(amount_at(after_deletion, 21, 68), "13,000.00");
+  expect_amounts(after_deletion, {{12, 27, "20,000.00"}, {7, 68, "0.00"}, {15, 68, "7,000.00"},
+                                  {21, 68, "13,000.00"}});
 
   xb::WorkArea& a = st.s.areas.area(app::kAreaRenta);
   ASSERT_TRUE(a.seek("  51D1"));
@@ -304,3 +274,4 @@ TEST_F(DatosDTest, ANormalActivityCorrectedAnotherDeleted) {
 }
 
 }  // namespace
+}  // namespace app::test

@@ -19,14 +19,12 @@
 #include "support/shipped_files.hpp"
 #include "xbase/num/strings.hpp"
 
+namespace app::test {
 namespace {
 
 using app::income::da_layout;
 using app::income::DaLayout;
 using app::income::DaRun;
-using app::test::amount_at;
-using app::test::Shot;
-using app::test::Station;
 using namespace xb::literals;
 
 struct AmountPlace {
@@ -37,20 +35,6 @@ std::vector<AmountPlace> places(const DaLayout& l) {
   for (const DaRun& r : l.amounts)
     for (int v = r.first; v <= r.last; ++v) out.push_back({v, r.row + v - r.first, r.col});
   return out;
-}
-
-// The records of the page "ca" in record order (code page 850 texts).
-std::vector<std::string> regional_blocks() {
-  std::ifstream in(test_support::data_sources_dir() / "rentexto-da.txt", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::vector<app::SourceProblem> problems;
-  const app::ScreenTextSource source = app::parse_screen_texts(text.str(), "rentexto-da.txt", problems);
-  EXPECT_TRUE(problems.empty());
-  std::vector<std::string> ca;
-  for (const app::ScreenText& t : source.records)
-    if (t.clave == "ca") ca.push_back(t.texto);
-  return ca;
 }
 
 // ---- The table -----------------------------------------------------------------------
@@ -97,7 +81,8 @@ TEST(DaLayouts, EveryRegionCodeIsLaidOutOrLeftToTheDescription) {
 }
 
 TEST(DaLayouts, TheBlocksFollowOneAnotherInThePageAndLeaveTheFieldsFree) {
-  const std::vector<std::string> ca = regional_blocks();
+  // The records of the page "ca" in record order (code page 850 texts).
+  const std::vector<std::string> ca = caption_page("rentexto-da.txt", "ca");
   int next = 0;
   for (const DaLayout& l : app::income::da_layouts()) {
     SCOPED_TRACE(l.community);
@@ -151,7 +136,7 @@ TEST(DaLayouts, TheLandlordAndTheOtherIdentificationsByCommunity) {
 
 // ---- The screen --------------------------------------------------------------------------
 
-class DatosDaTest : public app::test::IncomeFixture {
+class DatosDaTest : public IncomeFixture {
  protected:
   Station& on_region(int region, const std::function<void(test_support::OfficeBuilder&)>& items = {}) {
     return IncomeFixture::on_family([region, &items](test_support::OfficeBuilder& b) {
@@ -380,3 +365,4 @@ TEST_F(DatosDaTest, AnItemCorrectedAndAnotherDeleted) {
 }
 
 }  // namespace
+}  // namespace app::test

@@ -18,11 +18,9 @@
 #include "income_test_support.hpp"
 #include "support/shipped_files.hpp"
 
+namespace app::test {
 namespace {
 
-using app::test::amount_at;
-using app::test::Shot;
-using app::test::Station;
 using namespace xb::literals;
 using xb::Decimal;
 
@@ -46,14 +44,7 @@ TEST(DatosE, TheFundIncomeIsTheGrowthButAtLeastFifteenPercentOfTheCost) {
 // The four pages: 18 records each, blank under every field (of an item
 // without wealth class) and under E3's net, nothing after the label on row 5.
 TEST(DatosE, TheCaptionPagesAreBlankUnderTheFields) {
-  std::ifstream in(test_support::data_sources_dir() / "rentexto-d6e.txt", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::vector<app::SourceProblem> problems;
-  const app::ScreenTextSource source = app::parse_screen_texts(text.str(), "rentexto-d6e.txt", problems);
-  EXPECT_TRUE(problems.empty());
-  std::map<std::string, std::vector<std::string>> pages;
-  for (const app::ScreenText& t : source.records) pages[t.clave].push_back(xb::padr(t.texto, 80));
+  std::map<std::string, std::vector<std::string>> pages = caption_pages_80("rentexto-d6e.txt");
   const auto blank_at = [&pages](const std::string& key, int row, int col, int width) {
     const std::string& line = pages[key][static_cast<std::size_t>(row - 4)];
     return xb::alltrim(line.substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(width))).empty();
@@ -70,7 +61,7 @@ TEST(DatosE, TheCaptionPagesAreBlankUnderTheFields) {
   EXPECT_NE(pages["E2"][13].find("(*)"), std::string::npos);  // the note the hint of rows 10-13 points to
 }
 
-class DatosETest : public app::test::IncomeFixture {
+class DatosETest : public IncomeFixture {
  protected:
   // The first key wait with the cursor at (row, col): a field just entered.
   const Shot* entering(int row, int col) const {
@@ -214,3 +205,4 @@ TEST_F(DatosETest, AnAssignmentOfImageRightsHasNoWealthBand) {
 }
 
 }  // namespace
+}  // namespace app::test

@@ -22,16 +22,13 @@
 #include "support/shipped_files.hpp"
 #include "xbase/num/date_format.hpp"
 
+namespace app::test {
 namespace {
 
 using app::income::F_INCRE2;
 using app::income::F_REDUCI2;
 using app::income::F_REDUCIR;
 using app::income::Transfer;
-using app::test::amount_at;
-using app::test::blank_at;
-using app::test::Shot;
-using app::test::Station;
 using namespace xb::literals;
 using test_support::ymd;
 using xb::Date;
@@ -231,7 +228,7 @@ TEST(DatosH, TheChainOfAmountsOfATransfer) {
 
 // ---- The screens -------------------------------------------------------------------------
 
-class DatosHTest : public app::test::IncomeFixture {
+class DatosHTest : public IncomeFixture {
  protected:
   // The first item of family 5, person 1 in section `stored`.
   xb::WorkArea& item(Station& st, const std::string& stored) {
@@ -275,12 +272,11 @@ TEST_F(DatosHTest, ASaleOfRealEstateHeldSinceBefore1995) {
   EXPECT_EQ(confirm->at(5, 70, 9), "P.VAS/NAV");
   EXPECT_EQ(confirm->at(8, 36, 8), "01-01-90");
   EXPECT_EQ(confirm->at(8, 75, 3), " 26");
-  EXPECT_EQ(amount_at(*confirm, 13, 67), "100,000.00");  // the gain
-  EXPECT_EQ(amount_at(*confirm, 17, 67), "100,000.00");
-  EXPECT_EQ(amount_at(*confirm, 18, 36), "61,737.76");   // generated before 20-01-2006
-  EXPECT_EQ(amount_at(*confirm, 18, 67), "34,295.33");   // 11.11 % for 5 years
-  EXPECT_EQ(amount_at(*confirm, 20, 67), "65,704.67");
-  EXPECT_EQ(amount_at(*confirm, 21, 67), "65,704.67");
+  expect_amounts(*confirm, {{13, 67, "100,000.00"},  // the gain
+                            {17, 67, "100,000.00"},
+                            {18, 36, "61,737.76"},  // generated before 20-01-2006
+                            {18, 67, "34,295.33"},  // 11.11 % for 5 years
+                            {20, 67, "65,704.67"}, {21, 67, "65,704.67"}});
   EXPECT_EQ(confirm->at(11, 67, 11), std::string(11, ' '));  // no loss
 
   xb::WorkArea& a = item(st, "F3");
@@ -299,12 +295,8 @@ TEST_F(DatosHTest, ASaleOfRealEstateHeldSinceBefore1995) {
 
   const Shot* after = last_summary();
   ASSERT_NE(after, nullptr);
-  EXPECT_EQ(amount_at(*after, 7, 36), "250.00");
-  EXPECT_EQ(amount_at(*after, 9, 67), "250,000.00");
-  EXPECT_EQ(amount_at(*after, 10, 67), "150,000.00");
-  EXPECT_EQ(amount_at(*after, 13, 67), "100,000.00");
-  EXPECT_EQ(amount_at(*after, 18, 67), "34,295.33");
-  EXPECT_EQ(amount_at(*after, 21, 67), "65,704.67");
+  expect_amounts(*after, {{7, 36, "250.00"}, {9, 67, "250,000.00"}, {10, 67, "150,000.00"}, {13, 67, "100,000.00"},
+                          {18, 67, "34,295.33"}, {21, 67, "65,704.67"}});
 }
 
 // A loss: [4] and [5] filled, the gain's fields not asked; a deferred
@@ -490,12 +482,11 @@ TEST_F(DatosHTest, PrizesWithTheirTotals) {
 
   const Shot* confirm = confirming();
   ASSERT_NE(confirm, nullptr);
-  EXPECT_EQ(amount_at(*confirm, 8, 67), "575.00");     // 500 + 95 - 20
-  EXPECT_EQ(amount_at(*confirm, 10, 39), "195.00");    // withholdings 95 + 100
-  EXPECT_EQ(amount_at(*confirm, 10, 67), "1,275.00");  // 575 + 1,000 - 300
-  EXPECT_EQ(amount_at(*confirm, 13, 67), "350.00");    // 300 + 57 - 7
-  EXPECT_EQ(amount_at(*confirm, 14, 39), "67.00");
-  EXPECT_EQ(amount_at(*confirm, 14, 67), "550.00");
+  expect_amounts(*confirm, {{8, 67, "575.00"},  // 500 + 95 - 20
+                            {10, 39, "195.00"},  // withholdings 95 + 100
+                            {10, 67, "1,275.00"},  // 575 + 1,000 - 300
+                            {13, 67, "350.00"},  // 300 + 57 - 7
+                            {14, 39, "67.00"}, {14, 67, "550.00"}});
   xb::WorkArea& a = item(st, "F2");
   EXPECT_EQ(valor(a, 15), 575);
   EXPECT_EQ(valor(a, 24), 1275);
@@ -503,10 +494,7 @@ TEST_F(DatosHTest, PrizesWithTheirTotals) {
   EXPECT_EQ(valor(a, 17), 5);
   const Shot* after = last_summary();
   ASSERT_NE(after, nullptr);
-  EXPECT_EQ(amount_at(*after, 8, 67), "575.00");
-  EXPECT_EQ(amount_at(*after, 10, 67), "1,275.00");
-  EXPECT_EQ(amount_at(*after, 14, 67), "550.00");
-  EXPECT_EQ(amount_at(*after, 21, 67), "5.00");
+  expect_amounts(*after, {{8, 67, "575.00"}, {10, 67, "1,275.00"}, {14, 67, "550.00"}, {21, 67, "5.00"}});
 }
 
 // The net prizes never fall below 0.
@@ -554,21 +542,9 @@ TEST_F(DatosHTest, PlainAmountsOfF4AndF5) {
 
 // ---- The captions ------------------------------------------------------------------------
 
-// The pages of the gains' screen-text source, by key.
-std::map<std::string, std::vector<std::string>> gain_pages() {
-  std::ifstream in(test_support::data_sources_dir() / "rentexto-f.txt", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::vector<app::SourceProblem> problems;
-  const app::ScreenTextSource source = app::parse_screen_texts(text.str(), "rentexto-f.txt", problems);
-  EXPECT_TRUE(problems.empty());
-  std::map<std::string, std::vector<std::string>> pages;
-  for (const app::ScreenText& t : source.records) pages[t.clave].push_back(t.texto);
-  return pages;
-}
-
 TEST(DatosH, TheCaptionsAreBlankWhereverTheScreensWrite) {
-  const auto pages = gain_pages();
+  // The pages of the gains' screen-text source, by key.
+  const auto pages = test_support::screen_text_pages("rentexto-f.txt");
   for (const char* key : {"F2", "F3", "F4", "F5"}) {
     ASSERT_EQ(pages.count(key), 1u) << key;
     EXPECT_EQ(pages.at(key).size(), 18u) << key;
@@ -595,3 +571,4 @@ TEST(DatosH, TheCaptionsAreBlankWhereverTheScreensWrite) {
 }
 
 }  // namespace
+}  // namespace app::test

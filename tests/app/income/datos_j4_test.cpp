@@ -22,11 +22,9 @@
 #include "support/shipped_files.hpp"
 #include "xbase/num/date_format.hpp"
 
+namespace app::test {
 namespace {
 
-using app::test::amount_at;
-using app::test::Shot;
-using app::test::Station;
 using namespace xb::literals;
 using test_support::ymd;
 using xb::Date;
@@ -75,15 +73,7 @@ TEST(DatosJ4, TheNetAndTheKeyLabels) {
 }
 
 TEST(DatosJ4, TheCaptionPageIsBlankUnderTheFields) {
-  std::ifstream in(test_support::data_sources_dir() / "rentexto-j.txt", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::vector<app::SourceProblem> problems;
-  const app::ScreenTextSource source = app::parse_screen_texts(text.str(), "rentexto-j.txt", problems);
-  EXPECT_TRUE(problems.empty());
-  std::vector<std::string> page;
-  for (const app::ScreenText& t : source.records)
-    if (t.clave == "J4") page.push_back(xb::padr(t.texto, 80));
+  const std::vector<std::string> page = caption_page_80("rentexto-j.txt", "J4");
   ASSERT_EQ(page.size(), 18u);
   const auto blank_at = [&page](int row, int col, int width) {
     return xb::alltrim(page[static_cast<std::size_t>(row - 4)].substr(static_cast<std::size_t>(col - 1),
@@ -104,7 +94,7 @@ TEST(DatosJ4, TheCaptionPageIsBlankUnderTheFields) {
   EXPECT_TRUE(blank_at(11, 67, 11));  // the net
 }
 
-class DatosJ4Test : public app::test::IncomeFixture {
+class DatosJ4Test : public IncomeFixture {
  protected:
   // The items of family 5, person `person` in J4, in item order.
   struct Stored {
@@ -189,10 +179,7 @@ TEST_F(DatosJ4Test, TwoChildrensMaternityDeductions) {
 
   const Shot* after = last_summary();
   ASSERT_NE(after, nullptr);
-  EXPECT_EQ(amount_at(*after, 8, 67), "1,600.00");
-  EXPECT_EQ(amount_at(*after, 9, 67), "200.00");
-  EXPECT_EQ(amount_at(*after, 10, 67), "100.00");
-  EXPECT_EQ(amount_at(*after, 11, 67), "1,300.00");
+  expect_amounts(*after, {{8, 67, "1,600.00"}, {9, 67, "200.00"}, {10, 67, "100.00"}, {11, 67, "1,300.00"}});
   EXPECT_EQ(after->at(5, 58, 19), std::string(19, ' '));  // row 5 cleared for the summary
 }
 
@@ -312,10 +299,7 @@ TEST_F(DatosJ4Test, OneItemCorrectedAndOneDeleted) {
   EXPECT_EQ(saved[0].valor[2], 800);
   const Shot* after = last_summary();
   ASSERT_NE(after, nullptr);
-  EXPECT_EQ(amount_at(*after, 8, 67), "1,200.00");
-  EXPECT_EQ(amount_at(*after, 9, 67), "800.00");
-  EXPECT_EQ(amount_at(*after, 10, 67), "0.00");
-  EXPECT_EQ(amount_at(*after, 11, 67), "400.00");
+  expect_amounts(*after, {{8, 67, "1,200.00"}, {9, 67, "800.00"}, {10, 67, "0.00"}, {11, 67, "400.00"}});
 }
 
 // With a spouse the section takes items held in common (person 0).
@@ -333,3 +317,4 @@ TEST_F(DatosJ4Test, ACommonItemOfTheSpouses) {
 }
 
 }  // namespace
+}  // namespace app::test

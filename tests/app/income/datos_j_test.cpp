@@ -18,29 +18,13 @@
 #include "income_test_support.hpp"
 #include "support/shipped_files.hpp"
 
+namespace app::test {
 namespace {
 
-using app::test::amount_at;
-using app::test::blank_at;
-using app::test::Shot;
-using app::test::Station;
 using xb::Decimal;
 
-// The pages of the reductions' screen-text source, each line padded to 80.
-std::map<std::string, std::vector<std::string>> reduction_pages() {
-  std::ifstream in(test_support::data_sources_dir() / "rentexto-j.txt", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::vector<app::SourceProblem> problems;
-  const app::ScreenTextSource source = app::parse_screen_texts(text.str(), "rentexto-j.txt", problems);
-  EXPECT_TRUE(problems.empty());
-  std::map<std::string, std::vector<std::string>> pages;
-  for (const app::ScreenText& t : source.records) pages[t.clave].push_back(xb::padr(t.texto, 80));
-  return pages;
-}
-
 TEST(DatosJ, TheCaptionPagesAreBlankUnderTheFields) {
-  auto pages = reduction_pages();
+  auto pages = caption_pages_80("rentexto-j.txt");
   const std::vector<app::ScreenLayout> layouts = app::income::datos_j_layouts();
   ASSERT_EQ(layouts.size(), 3u);
   for (const app::ScreenLayout& l : layouts) {
@@ -54,7 +38,7 @@ TEST(DatosJ, TheCaptionPagesAreBlankUnderTheFields) {
   for (int row = 9; row <= 17; ++row) EXPECT_FALSE(blank_at(pages["J1"], row, 2, 40)) << row;
 }
 
-class DatosJTest : public app::test::IncomeFixture {
+class DatosJTest : public IncomeFixture {
  protected:
   xb::WorkArea& first_item(Station& st, const std::string& section) {
     xb::WorkArea& a = st.s.areas.area(app::kAreaRenta);
@@ -173,3 +157,4 @@ TEST_F(DatosJTest, J2AndJ3PlaceTheirAmounts) {
 }
 
 }  // namespace
+}  // namespace app::test

@@ -18,12 +18,9 @@
 #include "support/shipped_files.hpp"
 #include "xbase/dbf/table.hpp"
 
+namespace app::test {
 namespace {
 
-using app::test::amount_at;
-using app::test::enters;
-using app::test::Shot;
-using app::test::Station;
 using namespace xb::literals;
 using xb::Decimal;
 
@@ -74,19 +71,12 @@ TEST(DatosM, TheM4TotalsOfTheSectionPage) {
 // Every page has its 18 records and is blank wherever a field stands or the
 // screen writes an amount.
 TEST(DatosM, TheCaptionsAreBlankUnderTheFields) {
-  std::ifstream in(test_support::data_sources_dir() / "rentexto-m.txt", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::vector<app::SourceProblem> problems;
-  const app::ScreenTextSource source = app::parse_screen_texts(text.str(), "rentexto-m.txt", problems);
-  EXPECT_TRUE(problems.empty());
+  std::map<std::string, std::vector<std::string>> pages = test_support::screen_text_pages("rentexto-m.txt");
   const std::vector<app::ScreenLayout> layouts = app::income::datos_m_layouts();
   ASSERT_EQ(layouts.size(), 6u);
   for (const app::ScreenLayout& l : layouts) {
     SCOPED_TRACE(l.name);
-    std::vector<std::string> page;
-    for (const app::ScreenText& t : source.records)
-      if (t.clave == l.caption_key) page.push_back(t.texto);
+    const std::vector<std::string>& page = pages[l.caption_key];
     ASSERT_EQ(page.size(), 18u) << l.caption_key;
     for (const app::FieldPlace& f : l.fields) {
       const std::string line = xb::padr(page[static_cast<std::size_t>(f.row - 4)], 80);
@@ -98,7 +88,7 @@ TEST(DatosM, TheCaptionsAreBlankUnderTheFields) {
 
 // ---- As a user types it ----------------------------------------------------------------
 
-class DatosMTest : public app::test::IncomeFixture {
+class DatosMTest : public IncomeFixture {
  protected:
   xb::WorkArea& items(Station& st) { return st.s.areas.area(app::kAreaRenta); }
 
@@ -148,11 +138,8 @@ TEST_F(DatosMTest, ANewM4ItemAcrossBothPages) {
   EXPECT_EQ(amount_at(shown, 19, 67), "0.00");
   EXPECT_EQ(amount_at(shown, 20, 67), "15.00");
   const Shot& revised = *confirms[2];
-  EXPECT_EQ(amount_at(revised, 8, 14), "10.00");
-  EXPECT_EQ(amount_at(revised, 8, 40), "21.00");
-  EXPECT_EQ(amount_at(revised, 16, 67), "40.00");
-  EXPECT_EQ(amount_at(revised, 19, 67), "71.00");
-  EXPECT_EQ(amount_at(revised, 20, 67), "86.00");
+  expect_amounts(revised, {{8, 14, "10.00"}, {8, 40, "21.00"}, {16, 67, "40.00"}, {19, 67, "71.00"},
+                           {20, 67, "86.00"}});
 
   xb::WorkArea& a = items(st);
   ASSERT_TRUE(a.seek("  51M4"));
@@ -169,10 +156,7 @@ TEST_F(DatosMTest, ANewM4ItemAcrossBothPages) {
   // The section page: row 10 holds [5] to [44], the invested net income included.
   const Shot* after = last_summary();
   ASSERT_NE(after, nullptr);
-  EXPECT_EQ(amount_at(*after, 7, 67), "500.00");
-  EXPECT_EQ(amount_at(*after, 9, 67), "300.00");
-  EXPECT_EQ(amount_at(*after, 10, 67), "20,086.00");
-  EXPECT_EQ(amount_at(*after, 11, 67), "20,386.00");
+  expect_amounts(*after, {{7, 67, "500.00"}, {9, 67, "300.00"}, {10, 67, "20,086.00"}, {11, 67, "20,386.00"}});
 }
 
 // The rate flag alone recomputes the deduction; saving page 1 blanks the rest
@@ -310,3 +294,4 @@ TEST_F(DatosMTest, AStoredM5ItemTakesABlankCategoryKey) {
 }
 
 }  // namespace
+}  // namespace app::test

@@ -17,11 +17,9 @@
 #include "income_test_support.hpp"
 #include "support/shipped_files.hpp"
 
+namespace app::test {
 namespace {
 
-using app::test::amount_at;
-using app::test::Shot;
-using app::test::Station;
 using namespace xb::literals;
 using xb::Decimal;
 
@@ -86,19 +84,11 @@ TEST(DatosOd, TheDonationRatesOfALoadedItem) {
 // ---- The caption pages ---------------------------------------------------------------------
 
 TEST(DatosOd, TheCaptionPagesAreBlankUnderTheFields) {
-  std::ifstream in(test_support::data_sources_dir() / "rentexto-od.txt", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::vector<app::SourceProblem> problems;
-  const app::ScreenTextSource source = app::parse_screen_texts(text.str(), "rentexto-od.txt", problems);
-  EXPECT_TRUE(problems.empty());
   const std::vector<app::ScreenLayout> layouts = app::income::datos_od_layouts();
   ASSERT_EQ(layouts.size(), 2u);
   const std::pair<const char*, std::size_t> pages[] = {{"OD", 22u}, {"DC", 23u}};
   for (std::size_t k = 0; k < 2; ++k) {
-    std::vector<std::string> page;
-    for (const app::ScreenText& t : source.records)
-      if (t.clave == pages[k].first) page.push_back(xb::padr(t.texto, 80));
+    const std::vector<std::string> page = caption_page_80("rentexto-od.txt", pages[k].first);
     ASSERT_EQ(page.size(), 18u) << pages[k].first;
     EXPECT_EQ(page[1].substr(10, 3), "   ") << pages[k].first;  // the item number
     EXPECT_EQ(layouts[k].fields.size(), pages[k].second) << pages[k].first;
@@ -112,7 +102,7 @@ TEST(DatosOd, TheCaptionPagesAreBlankUnderTheFields) {
 
 // ---- Typed through the section menu --------------------------------------------------------
 
-class DatosOdTest : public app::test::IncomeFixture {
+class DatosOdTest : public IncomeFixture {
  protected:
   // Every key wait with the cursor at (row, col): a field entered.
   std::vector<const Shot*> entering(int row, int col) const {
@@ -219,13 +209,8 @@ TEST_F(DatosOdTest, AnItemIsTypedWithItsDeductionsAndRevisedWithTheRaisedRate) {
   // The summary: each row's base and deduction.
   const Shot* after = last_summary();
   ASSERT_NE(after, nullptr);
-  EXPECT_EQ(amount_at(*after, 8, 51), "1,000.00");
-  EXPECT_EQ(amount_at(*after, 8, 67), "200.00");
-  EXPECT_EQ(amount_at(*after, 19, 67), "120.00");
-  EXPECT_EQ(amount_at(*after, 20, 51), "1,000.00");
-  EXPECT_EQ(amount_at(*after, 20, 67), "401.25");
-  EXPECT_EQ(amount_at(*after, 21, 51), "250.00");
-  EXPECT_EQ(amount_at(*after, 21, 67), "102.50");
+  expect_amounts(*after, {{8, 51, "1,000.00"}, {8, 67, "200.00"}, {19, 67, "120.00"}, {20, 51, "1,000.00"},
+                          {20, 67, "401.25"}, {21, 51, "250.00"}, {21, 67, "102.50"}});
   EXPECT_EQ(xb::alltrim(after->at(16, 1, 78)), "");
 }
 
@@ -355,3 +340,4 @@ TEST_F(DatosOdTest, ComplementaryDataAreAddedAndDeleted) {
 }
 
 }  // namespace
+}  // namespace app::test

@@ -16,12 +16,10 @@
 #include "xbase/dbf/table.hpp"
 #include "support/office_builder.hpp"
 
+namespace app::test {
 namespace {
 
-using app::test::Shot;
-using app::test::Station;
-
-class SectionMenuTest : public app::test::RegisterFixture {
+class SectionMenuTest : public RegisterFixture {
  protected:
   // Family 7 (married couple, income return not activated): work items of
   // the declarant, the couple's interest, a family payment of section J4, and
@@ -228,3 +226,4 @@ TEST_F(SectionMenuTest, AShortRegionalPageLeavesTheMissingBlocksBlank) {
 }
 
 }  // namespace
+}  // namespace app::test

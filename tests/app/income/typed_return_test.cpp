@@ -12,11 +12,10 @@
 #include "app/income/section_menu.hpp"
 #include "income_test_support.hpp"
 
+namespace app::test {
 namespace {
 
-using app::test::Station;
-
-class TypedReturnTest : public app::test::IncomeFixture {
+class TypedReturnTest : public IncomeFixture {
  protected:
   // The liquidation of family `family`'s declarant, followed by its deduction
   // balances and the bases of its other and regional deductions.
@@ -114,3 +113,4 @@ TEST_F(TypedReturnTest, ItemsTypedOnTheScreensCalculateAsTheSameItemsMadeByHand)
 }
 
 }  // namespace
+}  // namespace app::test

@@ -15,13 +15,12 @@
 #include "support/office_builder.hpp"
 #include "xbase/num/strings.hpp"
 
+namespace app::test {
 namespace {
 
-using app::test::Shot;
-using app::test::Station;
 using namespace xb::literals;
 
-class WealthBandTest : public app::test::IncomeFixture {
+class WealthBandTest : public IncomeFixture {
  protected:
   // The declarant's visit to section C1 with item `number` loaded (0: a new one)
   // in an edit pass.
@@ -214,3 +213,4 @@ TEST_F(WealthBandTest, APersonWithoutFreeItemsIsToldSo) {
 }
 
 }  // namespace
+}  // namespace app::test

@@ -20,10 +20,9 @@
 #include "xbase/num/decimal.hpp"
 #include "xbase/num/strings.hpp"
 
+namespace app::test {
 namespace {
 
-using app::test::Shot;
-using app::test::Station;
 using app::wealth::WealthDc;
 using namespace xb::literals;
 
@@ -31,7 +30,7 @@ std::string amount(const Shot& shot, int row, int col) { return xb::alltrim(shot
 
 std::string repeat(const std::string& keys, int n) { return xb::replicate(keys, n); }
 
-class WealthDcTest : public app::test::IncomeFixture {
+class WealthDcTest : public IncomeFixture {
  protected:
   // Family 5 with a spouse; the couple's income base and quota on the family
   // record, each spouse's own on the person records; the declarant's income
@@ -176,3 +175,4 @@ TEST_F(WealthDcTest, TheCaptionLeavesEveryValueFree) {
 }
 
 }  // namespace
+}  // namespace app::test

@@ -17,27 +17,19 @@
 #include "xbase/dbf/table.hpp"
 #include "xbase/num/strings.hpp"
 
+namespace app::test {
 namespace {
 
-using app::test::Shot;
-using app::test::Station;
-
-class WealthEntryTest : public app::test::WealthFixture {
+class WealthEntryTest : public WealthFixture {
  protected:
-  // The texts of family 5's live items of class `clave`, as another program
-  // reads the item table.
-  std::vector<std::string> class_texts(const std::string& clave) const {
-    xb::Table t = xb::Table::open(path("RENTA15.DBF"), xb::OpenMode::shared);
-    std::vector<std::string> texts;
-    for (std::uint32_t r = 1; r <= t.record_count(); ++r) {
-      t.go_to(r);
-      if (!t.deleted() && t.number("RENTANUM") == 5 && t.text("CLAVE") == clave)
-        texts.push_back(xb::rtrim(t.text("TEXTO")));
-    }
-    return texts;
-  }
-
   std::string family_field(const std::string& field) const { return field_of_all(field).at(0); }
+
+  // A finished wealth return holding two items of class F1 (stored E1).
+  static void two_bonds(test_support::OfficeBuilder& b) {
+    b.family(5).set("PATIMPRES", "- ");
+    b.item(5, 1, "  ").clave("E1").texto("LETRAS DEL TESORO").valor("3000");
+    b.item(5, 1, "  ").clave("E1").texto("OBLIGACIONES").valor("250.50");
+  }
 
   // The class menu's prompt.
   const Shot* at_menu() const { return waiting_at("¿ OPCION ?    [  ]"); }
@@ -58,16 +50,14 @@ TEST_F(WealthEntryTest, AnEmptyClassOpensTheGridAtOnceAndItsRowsAreStoredOnAccep
   EXPECT_EQ(correcto->at(8, 2, 16), "BONOS DEL ESTADO");
   EXPECT_EQ(correcto->at(8, 65, 13), "     1,500.00");
   EXPECT_EQ(correcto->at(19, 65, 13), "     1,500.00");
-  EXPECT_EQ(class_texts("E1"), std::vector<std::string>{"BONOS DEL ESTADO"});
+  EXPECT_EQ(texts_of("E1"), std::vector<std::string>{"BONOS DEL ESTADO"});
   // Entering activated the wealth return: pending.
   EXPECT_EQ(family_field("PATIMPRES"), "  ");
 }
 
 TEST_F(WealthEntryTest, ViewingAClassListsItsItemsAndAcceptingWritesNothing) {
   Station& st = on_family([](test_support::OfficeBuilder& b) {
-    b.family(5).set("PATIMPRES", "- ");
-    b.item(5, 1, "  ").clave("E1").texto("LETRAS DEL TESORO").valor("3000");
-    b.item(5, 1, "  ").clave("E1").texto("OBLIGACIONES").valor("250.50");
+    two_bonds(b);
   });
   const std::string before = read("RENTA15.DBF");
   wealth(st, "F11 --");
@@ -83,9 +73,7 @@ TEST_F(WealthEntryTest, ViewingAClassListsItsItemsAndAcceptingWritesNothing) {
 
 TEST_F(WealthEntryTest, EscAndDiscardThrowAwayEveryChangeOfTheClass) {
   Station& st = on_family([](test_support::OfficeBuilder& b) {
-    b.family(5).set("PATIMPRES", "- ");
-    b.item(5, 1, "  ").clave("E1").texto("LETRAS DEL TESORO").valor("3000");
-    b.item(5, 1, "  ").clave("E1").texto("OBLIGACIONES").valor("250.50");
+    two_bonds(b);
   });
   const std::string before = read("RENTA15.DBF");
   // Revised: the first row emptied, the second changed, a third added, then Esc.
@@ -105,7 +93,7 @@ TEST_F(WealthEntryTest, AnAcceptedEditMakesAFinishedWealthReturnPending) {
   });
   wealth(st, "Q 1+{Enter}12000{Enter}- --");
   EXPECT_EQ(family_field("PATIMPRES"), "  ");
-  EXPECT_EQ(class_texts("O "), std::vector<std::string>{"PLAZA DE GARAJE"});
+  EXPECT_EQ(texts_of("O "), std::vector<std::string>{"PLAZA DE GARAJE"});
 }
 
 TEST_F(WealthEntryTest, TheComplementaryDataOfferOnlyTheSpousesAndEveryClassTheCouple) {
@@ -209,3 +197,4 @@ TEST_F(WealthEntryTest, TheMenuRefusesWhatIsNoClass) {
 }
 
 }  // namespace
+}  // namespace app::test

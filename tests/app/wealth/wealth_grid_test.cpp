@@ -26,40 +26,13 @@
 #include "xbase/dbf/table.hpp"
 #include "xbase/num/strings.hpp"
 
+namespace app::test {
 namespace {
 
-using app::test::Shot;
-using app::test::Station;
 using namespace xb::literals;
 
-struct Item {
-  long recno;
-  long person;
-  std::string apartado, clave, texto;
-  xb::Decimal valor;
-};
-
-class WealthGridTest : public app::test::WealthFixture {
+class WealthGridTest : public WealthFixture {
  protected:
-  // Family 5's live items, as another program reads the item table.
-  std::vector<Item> items() const {
-    xb::Table t = xb::Table::open(path("RENTA15.DBF"), xb::OpenMode::shared);
-    std::vector<Item> found;
-    for (std::uint32_t r = 1; r <= t.record_count(); ++r) {
-      t.go_to(r);
-      if (t.deleted() || t.number("RENTANUM") != 5) continue;
-      found.push_back({static_cast<long>(r), static_cast<long>(t.number("DECLANUM").to_int()), t.text("APARTADO"),
-                       t.text("CLAVE"), xb::padr(t.text("TEXTO"), 70), t.number("VALOR")});
-    }
-    return found;
-  }
-  std::vector<std::string> texts_of(const std::string& clave) const {
-    std::vector<std::string> texts;
-    for (const Item& i : items())
-      if (i.clave == clave) texts.push_back(xb::rtrim(i.texto));
-    return texts;
-  }
-
   // Class F2 (stored E2) with `n` items "ITEM 01" ... of value 100 each.
   static void numbered(test_support::OfficeBuilder& b, int n) {
     for (int i = 1; i <= n; ++i) {
@@ -158,7 +131,7 @@ TEST_F(WealthGridTest, AnIncomeLinkedItemShowsItsSectionAndEmptiedKeepsItsIncome
     if (second == nullptr && shot->screen.row() == 9) second = shot;
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->at(19, 4, 31), "Sin Renta Asignada             ");
-  const std::vector<Item> left = items();
+  const std::vector<WealthItem> left = items();
   ASSERT_EQ(left.size(), 1u);  // the wealth-only item is deleted
   EXPECT_EQ(left[0].apartado, "C1");
   EXPECT_EQ(left[0].clave, "  ");
@@ -173,7 +146,7 @@ TEST_F(WealthGridTest, ClassAKeepsItsIdentificationNumberThroughSaves) {
   // Revised twice: tenure, use and the description changed.
   wealth(st, "A 1+N{Enter}V{Enter}{Enter}CALLE MENOR 2{Enter}{Enter}- --");
   wealth(st, "A 1+M{Enter}{Enter}{Enter}{Enter}{Enter}- --");
-  const std::vector<Item> left = items();
+  const std::vector<WealthItem> left = items();
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].texto.substr(0, 2), "MV");
   EXPECT_EQ(left[0].texto.substr(22, 37), xb::padr("CALLE MENOR 2", 37));
@@ -203,7 +176,7 @@ TEST_F(WealthGridTest, ClassJStoresAZeroAmountAsBlanksAndRefusesABlankKind) {
   EXPECT_EQ(loaded->at(8, 2, 15), "PAGADOR ANTIGUO");
   EXPECT_EQ(loaded->at(8, 49, 1), " ");
   EXPECT_EQ(loaded->at(8, 51, 13), "     1,200.00");
-  const std::vector<Item> left = items();
+  const std::vector<WealthItem> left = items();
   ASSERT_EQ(left.size(), 2u);
   EXPECT_EQ(left[0].texto.substr(40, 11), "       1200");  // the stored blank kind kept
   EXPECT_EQ(left[1].texto.substr(0, 41), xb::padr("NUEVO PAGADOR", 40) + "V");
@@ -222,7 +195,7 @@ TEST_F(WealthGridTest, ClosingTheCalculatorLeavesNoOperatorKeyBehind) {
   // Class J amount: "+", 100, "-", 20, Enter (the calculator gives 80), Enter:
   // the value field is next, the grid is not left.
   wealth(st, "J 1RENTA{Enter}T{Enter}+100-20{Enter}{Enter}4500{Enter}- --");
-  const std::vector<Item> left = items();
+  const std::vector<WealthItem> left = items();
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].texto.substr(40, 11), "T        80");
   EXPECT_EQ(left[0].valor, "4500"_dec);
@@ -232,7 +205,7 @@ TEST_F(WealthGridTest, ClosingTheCalculatorLeavesNoOperatorKeyBehind) {
 TEST_F(WealthGridTest, ClassMAmountInWholeUnitsAndTheValueByTheCalculator) {
   Station& st = on_family();
   wealth(st, "M 1U{Enter}REF{Enter}USUFRUCTO{Enter}1234.56{Enter}+200*15%+{Enter}{Enter}- --");
-  const std::vector<Item> left = items();
+  const std::vector<WealthItem> left = items();
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].clave, "K ");
   EXPECT_EQ(left[0].texto.substr(46, 10), "      1235");
@@ -250,7 +223,7 @@ TEST_F(WealthGridTest, InsertRecallsLastYearsValueAndEscInItsWindowKeepsTheValue
     if (shot.row(6).find("VALOR ANTERIOR") != std::string::npos) window = &shot;
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->at(9, 65, 13), "        75.00");
-  const std::vector<Item> left = items();
+  const std::vector<WealthItem> left = items();
   ASSERT_EQ(left.size(), 2u);
   EXPECT_EQ(left[0].valor, "950.25"_dec);
   EXPECT_EQ(left[1].valor, "200"_dec);
@@ -298,7 +271,7 @@ TEST_F(WealthGridTest, ARecordChangedByAnotherStationSinceTheLoadIsLeftAlone) {
   st.backend.set_trace({});
   EXPECT_TRUE(moved);
   ASSERT_NE(waiting_at("¡ REGISTRO CAMBIADO !"), nullptr);
-  const std::vector<Item> left = items();
+  const std::vector<WealthItem> left = items();
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(xb::rtrim(left[0].texto), "OTROS B");
   xb::Table t = xb::Table::open(path("RENTA15.DBF"), xb::OpenMode::shared);
@@ -332,3 +305,4 @@ TEST(WealthGridFrames, EveryGridRowLeavesTheFieldsFree) {
 }
 
 }  // namespace
+}  // namespace app::test
