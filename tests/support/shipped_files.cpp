@@ -1,3 +1,5 @@
+// The shipped files built once per test process from the sources in data/,
+// and the screen-text pages read from one source, for the tests.
 #include "support/shipped_files.hpp"
 
 #include <gtest/gtest.h>
