@@ -41,8 +41,8 @@ class ItemFields {
   explicit ItemFields(xb::WorkArea& area);
 
   xb::WorkArea& area() { return a_; }
-  // VALOR1 .. VALOR45.
-  const xb::Decimal& v(int n) const {
+  // The item's amount field VALORn (1 to 45).
+  const xb::Decimal& amount(int n) const {
     const auto i = static_cast<std::size_t>(n);
     if (!read_.test(i)) {
       values_[i] = a_.number(valor_[i]);

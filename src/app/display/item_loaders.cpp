@@ -75,11 +75,11 @@ bool listed(std::string_view section, std::string_view list) {
 std::optional<bool> selected(const calc::ItemFields& it, std::string_view section, std::string_view filter,
                              bool b_selectors) {
   const char sel = filter.size() == 1 ? filter[0] : '\0';
-  const auto v = [&](int n) { return !it.v(n).is_zero(); };
+  const auto v = [&](int n) { return !it.amount(n).is_zero(); };
   const char t31 = it.text_at(31);
   if (section == "B ") {
     if (!b_selectors) return std::nullopt;
-    const Decimal v5 = it.v(5);
+    const Decimal v5 = it.amount(5);
     switch (sel) {
       case '1':
         return v5 != 0 && v5 != 6 && v5 != 7;
@@ -104,7 +104,7 @@ std::optional<bool> selected(const calc::ItemFields& it, std::string_view sectio
     }
   }
   if (section == "F3") {
-    const bool one = it.v(19) <= 1;
+    const bool one = it.amount(19) <= 1;
     switch (sel) {
       case '1':
         return t31 == '0' && one;
@@ -303,7 +303,7 @@ struct Loader {
   void values(int column, const calc::ItemFields& it, const Kept& k, bool add, Whole whole) {
     std::vector<Decimal>& e = c.A_ELEM(column);
     for (int n = 1; n <= ColumnArrays::kValues; ++n) {
-      const Decimal v = calc::share(whole(n) ? Decimal(1) : k.mul, it.v(n));
+      const Decimal v = calc::share(whole(n) ? Decimal(1) : k.mul, it.amount(n));
       auto& slot = e[static_cast<std::size_t>(n)];
       slot = add ? slot + v : v;
     }
