@@ -254,6 +254,14 @@ constexpr int kFinishing175 = 175;               // kept by the full liquidation
 
 constexpr int kCount = 220;                      // the slots of `A_LIQUI`, 1 to 220
 
+// (added: calc) Slots no step fills that the full liquidation still clears.
+constexpr int kUnfilled121 = 121;
+constexpr int kUnfilled144 = 144;
+constexpr int kUnfilled172 = 172;
+constexpr int kUnfilled173 = 173;
+constexpr int kUnfilled181 = 181;
+constexpr int kUnfilled193 = 193;
+
 }  // namespace app::slot
 
 namespace app::wealth_slot {
