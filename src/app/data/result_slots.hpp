@@ -262,6 +262,11 @@ constexpr int kUnfilled173 = 173;
 constexpr int kUnfilled181 = 181;
 constexpr int kUnfilled193 = 193;
 
+// (added: lists) Slots no step fills (real-estate income is in [103] and
+// [101]) that the year-on-year statistics show on lines of their own, as 0.
+constexpr int kStatisticsRealEstateIncome = 8;   // the line "real-estate capital income"
+constexpr int kStatisticsRealEstateImputed = 9;  // the line "imputed real-estate income"
+
 }  // namespace app::slot
 
 namespace app::wealth_slot {
