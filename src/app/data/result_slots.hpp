@@ -338,4 +338,7 @@ constexpr int kRealEstate = 35;                  // B has items
 constexpr int kGainsF3Key8 = 36;                 // an F3 item of asset key "8"
 constexpr int kGainsF4Pending = 38;              // an F4 item has V11 to V17 > 0
 
+// (added: income) Never set; the section menu's mark of F4 still sums it.
+constexpr int kUnset37 = 37;
+
 }  // namespace app::section_flag
