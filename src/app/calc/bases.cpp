@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/calc/amounts.hpp"
+#include "app/data/result_slots.hpp"
 #include "app/data/tax_parameters.hpp"
 
 namespace app::calc {
@@ -23,18 +24,21 @@ namespace {
 // Professional dues and legal defence within their limits join the deductible
 // expenses; the net work income before the fixed amounts into [6].
 void net_work_income(Slots& L) {
-  L[6] = std::min(L[6], kProfessionalDuesCap);
-  L[7] = std::min(L[7], kLegalDefenceCap);
-  L[5] += L[6] + L[7];
-  L[6] = L[1] + L[2] + L[3] + L[167] + L[166] - L[4] - L[5];
-  L[7] = 0;
+  L[slot::kWorkProfessionalDues] = std::min(L[slot::kWorkProfessionalDues], kProfessionalDuesCap);
+  L[slot::kWorkLegalDefence] = std::min(L[slot::kWorkLegalDefence], kLegalDefenceCap);
+  L[slot::kWorkExpenses] += L[slot::kWorkProfessionalDues] + L[slot::kWorkLegalDefence];
+  L[slot::kNetWorkIncome] = L[slot::kWorkMonetaryPay] + L[slot::kWorkPayInKind] +
+                            L[slot::kWorkEmployerPlanContributions] + L[slot::kWorkDependencyInsurance] +
+                            L[slot::kWorkProtectedAssets] - L[slot::kWorkIrregularReduction] - L[slot::kWorkExpenses];
+  L[slot::kWorkLegalDefence] = 0;
 }
 
 // The amounts of `kept` within the net work income [6], in their order: the
 // first that would pass it is cut to what is left, those after it go (all of
 // them when there is none); then [6] loses them.
 void keep_within_work_income(Slots& L, std::initializer_list<int> kept) {
-  if (L[6] <= 0) {
+  Decimal& net = L[slot::kNetWorkIncome];
+  if (net <= 0) {
     for (int slot : kept) L[slot] = 0;
     return;
   }
@@ -45,20 +49,23 @@ void keep_within_work_income(Slots& L, std::initializer_list<int> kept) {
       L[slot] = 0;
       continue;
     }
-    const bool passes = slot == *kept.begin() ? L[6] <= L[slot] : L[6] < used + L[slot];
+    const bool passes = slot == *kept.begin() ? net <= L[slot] : net < used + L[slot];
     if (passes) {
-      L[slot] = L[6] - used;
+      L[slot] = net - used;
       full = true;
     }
     used += L[slot];
   }
-  L[6] -= used;
+  net -= used;
 }
 
 // The general income balance: the net work income and the other income slots.
 void income_balance(Slots& L) {
-  L[25] = L[6] + L[13] + L[101] + L[103] + L[15] + L[16] + L[17] + L[18] + L[20] + L[22] + L[23] + L[120] +
-          L[111] + L[114];
+  L[slot::kGeneralIncomeBalance] = L[slot::kNetWorkIncome] + L[slot::kCapitalC2Net] + L[slot::kRealEstateImputed] +
+                                   L[slot::kRealEstateNet] + L[slot::kDirectEstimationNet] + L[slot::kAttributedV5] +
+                                   L[slot::kAttributedV11] + L[slot::kAttributedV15] + L[slot::kModulesNet] +
+                                   L[slot::kFarmModulesNet] + L[slot::kFiscalTransparency] +
+                                   L[slot::kEconomicInterestGroups] + L[slot::kImageRights] + L[slot::kTaxHavenFunds];
 }
 
 }  // namespace
@@ -66,13 +73,14 @@ void income_balance(Slots& L) {
 void taxable_bases(Session& s, const Decimal& disabled_expense_cap) {
   Slots L{s.A_LIQUI};
   net_work_income(L);
-  L[153] = kOtherWorkExpenses;
-  L[156] = std::min(L[156], kMobilityIncrease);
-  L[47] = std::min(L[47], disabled_expense_cap);
-  keep_within_work_income(L, {153, 156, 47});
+  L[slot::kOtherWorkExpenses] = kOtherWorkExpenses;
+  L[slot::kMobilityIncrement] = std::min(L[slot::kMobilityIncrement], kMobilityIncrease);
+  L[slot::kDisabledWorkerIncrement] = std::min(L[slot::kDisabledWorkerIncrement], disabled_expense_cap);
+  keep_within_work_income(L, {slot::kOtherWorkExpenses, slot::kMobilityIncrement, slot::kDisabledWorkerIncrement});
   income_balance(L);
-  L[27] = L[91] + L[92] + L[182] - L[94];
-  L[28] = L[25] + L[27];
+  L[slot::kGeneralGainsBalance] =
+      L[slot::kGeneralGainsF2] + L[slot::kGeneralGainsF4] + L[slot::kGeneralGainsOther] - L[slot::kGeneralLosses];
+  L[slot::kGeneralTaxableBase] = L[slot::kGeneralIncomeBalance] + L[slot::kGeneralGainsBalance];
 
   // The plan contributions of each member within their limits.
   std::vector<Decimal>* members[] = {&s.A_PLAN,  &s.A_PLAN0, &s.A_PLAN1, &s.A_PLAN2,   &s.A_PLAN3, &s.A_PLAN4,
@@ -85,13 +93,13 @@ void taxable_bases(Session& s, const Decimal& disabled_expense_cap) {
   for (std::size_t k = 1; k < size; ++k) {
     Decimal& dedu = s.A_DEDU[k];
     dedu = std::min(s.A_PLAN[k] + s.A_PLAN4[k] + s.A_PLAN1[k] + s.A_PLAN7[k], kPlanMemberLimit);
-    s.A_PLAND[k] = std::min(s.A_PLAND[k], kSpousePlanLimit);
+    s.A_PLAND[k] = std::min(s.A_PLAND[k], kEmployerDependencyLimit);
     dedu += s.A_PLAND[k];
     const Decimal w = s.A_TRA_REG[k] + s.A_EMP[k];
     dedu = w < 0 ? Decimal() : std::min(dedu, (w * kPlanIncomeShare).round(2));
     s.A_PLAN2[k] = std::min(s.A_PLAN2[k], kDisabledPlanLimit);
     s.A_PLAN3[k] = std::min(s.A_PLAN3[k], kDisabledFamilyPlanLimit);
-    s.A_PLAN5[k] = std::min(s.A_PLAN5[k], kSportsPlanLimit);
+    s.A_PLAN5[k] = std::min(s.A_PLAN5[k], kSpousePlanLimit);
     s.A_PLAN6[k] = w < 0 ? Decimal() : std::min(s.A_PLAN6[k], w);
     sum0_8 += s.A_PLAN0[k].round(2) + s.A_PLAN8[k].round(2);
     sum_dedu += dedu.round(2);
@@ -99,74 +107,92 @@ void taxable_bases(Session& s, const Decimal& disabled_expense_cap) {
     sum5 += s.A_PLAN5[k].round(2);
     sum6 += s.A_PLAN6[k].round(2);
   }
-  L[165] = std::min(sum0_8, kDependencyLimit);
-  L[30] = sum_dedu;
-  L[31] = std::min(sum9_2_3, kDisabledPlanLimit);
-  L[148] = sum5;
-  L[149] = std::min(sum6, kDisabledPlanLimit);
+  L[slot::kProtectedAssetsReduction] = std::min(sum0_8, kProtectedAssetsLimit);
+  L[slot::kPlanReduction] = sum_dedu;
+  L[slot::kDisabledPlanReduction] = std::min(sum9_2_3, kDisabledPlanLimit);
+  L[slot::kSpousePlanReduction] = sum5;
+  L[slot::kSportsmenReduction] = std::min(sum6, kSportsmenPlanLimit);
 
   // The savings balances and their compensations: L on the gains side, M on
   // the income side, each within 10 % of the other balance.
-  L[35] = positive(L[93] - L[95]);
-  for (const auto& [copy, slot] : {std::pair{203, 147}, {204, 185}, {205, 174}, {206, 186}, {207, 145},
-                                    {208, 146}, {209, 150}})
-    L[copy] = L[slot];
-  const Decimal income_side = L[11] + L[161] + L[183];
-  Decimal gains = L[35];
+  L[slot::kSavingsGainsBalance] = positive(L[slot::kSavingsGains] - L[slot::kSavingsLosses]);
+  for (const auto& [copy, pending] : {std::pair{slot::kPendingSavingsLossesBefore, slot::kPendingSavingsLosses},
+                                      {slot::kPendingSavingsLosses2Before, slot::kPendingSavingsLosses2},
+                                      {slot::kPendingSavingsIncomeBefore, slot::kPendingSavingsIncome},
+                                      {slot::kPendingSavingsIncome2Before, slot::kPendingSavingsIncome2},
+                                      {slot::kPendingGeneralLossesBefore, slot::kPendingGeneralLosses},
+                                      {slot::kPendingGeneralLosses2Before, slot::kPendingGeneralLosses2},
+                                      {slot::kPendingNegativeBasesBefore, slot::kPendingNegativeBases}})
+    L[copy] = L[pending];
+  const Decimal income_side = L[slot::kCapitalC1Net] + L[slot::kAttributedSavingsV6] + L[slot::kAttributedSavingsV7];
+  Decimal gains = L[slot::kSavingsGainsBalance];
   const auto take = [](Decimal& room, const Decimal& wanted) {
     const Decimal taken = room <= 0 ? Decimal() : std::min(wanted, room);
     room -= taken;
     return taken;
   };
-  L[184] = income_side < 0 ? -income_side : Decimal();
-  L[184] = gains <= 0 ? Decimal() : std::min(L[184], (gains * kSavingsLossShare).round(2));
-  gains -= L[184];
-  L[147] = take(gains, L[147]);
-  L[187] = take(gains, L[185]);
-  L[185] -= L[187];
+  L[slot::kSavingsIncomeLossesOffGains] = income_side < 0 ? -income_side : Decimal();
+  L[slot::kSavingsIncomeLossesOffGains] =
+      gains <= 0 ? Decimal() : std::min(L[slot::kSavingsIncomeLossesOffGains], (gains * kSavingsLossShare).round(2));
+  gains -= L[slot::kSavingsIncomeLossesOffGains];
+  L[slot::kPendingSavingsLosses] = take(gains, L[slot::kPendingSavingsLosses]);
+  L[slot::kPendingSavingsLosses2OffGains] = take(gains, L[slot::kPendingSavingsLosses2]);
+  L[slot::kPendingSavingsLosses2] -= L[slot::kPendingSavingsLosses2OffGains];
   Decimal income = income_side;
-  const Decimal gains_balance = L[93] - L[95];
-  L[192] = gains_balance < 0 ? -gains_balance : Decimal();
-  L[192] = income <= 0 ? Decimal() : std::min(L[192], (income * kSavingsLossShare).round(2));
-  income -= L[192];
-  L[174] = take(income, L[174]);
-  L[188] = take(income, L[186]);
-  L[186] -= L[188];
-  L[189] = take(gains, L[186]);
-  L[186] -= L[189];
-  L[190] = take(income, L[185]);
-  L[185] -= L[190];
-  L[37] = L[35] - L[184] - L[147] - L[187] - L[189];
-  if (income_side > 0) L[37] += income_side - L[192] - L[174] - L[188] - L[190];
+  const Decimal gains_balance = L[slot::kSavingsGains] - L[slot::kSavingsLosses];
+  L[slot::kSavingsGainsLossesOffIncome] = gains_balance < 0 ? -gains_balance : Decimal();
+  L[slot::kSavingsGainsLossesOffIncome] =
+      income <= 0 ? Decimal() : std::min(L[slot::kSavingsGainsLossesOffIncome], (income * kSavingsLossShare).round(2));
+  income -= L[slot::kSavingsGainsLossesOffIncome];
+  L[slot::kPendingSavingsIncome] = take(income, L[slot::kPendingSavingsIncome]);
+  L[slot::kPendingSavingsIncome2OffIncome] = take(income, L[slot::kPendingSavingsIncome2]);
+  L[slot::kPendingSavingsIncome2] -= L[slot::kPendingSavingsIncome2OffIncome];
+  L[slot::kPendingSavingsIncome2OffGains] = take(gains, L[slot::kPendingSavingsIncome2]);
+  L[slot::kPendingSavingsIncome2] -= L[slot::kPendingSavingsIncome2OffGains];
+  L[slot::kPendingSavingsLosses2OffIncome] = take(income, L[slot::kPendingSavingsLosses2]);
+  L[slot::kPendingSavingsLosses2] -= L[slot::kPendingSavingsLosses2OffIncome];
+  L[slot::kSavingsTaxableBase] = L[slot::kSavingsGainsBalance] - L[slot::kSavingsIncomeLossesOffGains] -
+                                 L[slot::kPendingSavingsLosses] - L[slot::kPendingSavingsLosses2OffGains] -
+                                 L[slot::kPendingSavingsIncome2OffGains];
+  if (income_side > 0)
+    L[slot::kSavingsTaxableBase] += income_side - L[slot::kSavingsGainsLossesOffIncome] -
+                                    L[slot::kPendingSavingsIncome] - L[slot::kPendingSavingsIncome2OffIncome] -
+                                    L[slot::kPendingSavingsLosses2OffIncome];
 
   // Withholdings.
-  L[87] = L[113] + L[151] + L[171] + L[160];
-  for (int slot = 79; slot <= 85; ++slot) L[87] += L[slot].round(2);
+  L[slot::kWithholdings] = L[slot::kImageRightsWithholding] + L[slot::kNonResidentQuotas] + L[slot::kSavingsDirectiveWithholdings] +
+                           L[slot::kAttributedWithholdings];
+  for (int withheld :
+       {slot::kWorkWithholdings, slot::kCapitalWithholdings, slot::kRealEstateWithholdings, slot::kBusinessWithholdings,
+        slot::kBusinessPayments, slot::kGainsWithholdings, slot::kTransparencyWithholdings})
+    L[slot::kWithholdings] += L[withheld].round(2);
 }
 
 void reduce_work_income(Session& s, const WorkIncomeFacts& facts) {
   Slots L{s.A_LIQUI};
   net_work_income(L);
   // The reduction for work income.
-  const Decimal other_income = facts.stored_general_base + facts.stored_savings_base - L[6];
-  if (L[6] > kWorkReductionEnd || other_income > kWorkReductionOtherIncome) {
-    L[7] = 0;
-  } else if (L[6] <= kWorkReductionFull) {
-    L[7] = kWorkReduction;
+  const Decimal other_income = facts.stored_general_base + facts.stored_savings_base - L[slot::kNetWorkIncome];
+  if (L[slot::kNetWorkIncome] > kWorkReductionEnd || other_income > kWorkReductionOtherIncome) {
+    L[slot::kWorkIncomeReduction] = 0;
+  } else if (L[slot::kNetWorkIncome] <= kWorkReductionFull) {
+    L[slot::kWorkIncomeReduction] = kWorkReduction;
   } else {
-    L[7] = positive(kWorkReduction - ((L[6] - kWorkReductionFull) * kWorkReductionSlope).round(2));
+    L[slot::kWorkIncomeReduction] =
+        positive(kWorkReduction - ((L[slot::kNetWorkIncome] - kWorkReductionFull) * kWorkReductionSlope).round(2));
   }
   // The alternative mobility increment, or the mobility amount, whichever is larger.
-  if (facts.mobility_units > 0) L[157] = L[7];
-  L[153] = kOtherWorkExpenses;
-  L[156] = std::min(L[156], kMobilityIncrease);
-  if (L[157] >= L[156]) {
-    L[156] = 0;
+  if (facts.mobility_units > 0) L[slot::kAlternativeMobility] = L[slot::kWorkIncomeReduction];
+  L[slot::kOtherWorkExpenses] = kOtherWorkExpenses;
+  L[slot::kMobilityIncrement] = std::min(L[slot::kMobilityIncrement], kMobilityIncrease);
+  if (L[slot::kAlternativeMobility] >= L[slot::kMobilityIncrement]) {
+    L[slot::kMobilityIncrement] = 0;
   } else {
-    L[157] = 0;
+    L[slot::kAlternativeMobility] = 0;
   }
-  L[47] = std::min(L[47], facts.disabled_expense_cap);
-  keep_within_work_income(L, {153, 156, 47, 7, 157});
+  L[slot::kDisabledWorkerIncrement] = std::min(L[slot::kDisabledWorkerIncrement], facts.disabled_expense_cap);
+  keep_within_work_income(L, {slot::kOtherWorkExpenses, slot::kMobilityIncrement, slot::kDisabledWorkerIncrement,
+                              slot::kWorkIncomeReduction, slot::kAlternativeMobility});
   // The general income balance from the final net work income: taking the
   // reduction and the increment off a balance that already lost the mobility
   // amount would take a mobility amount twice when [156] was the one dropped.
@@ -176,69 +202,95 @@ void reduce_work_income(Session& s, const WorkIncomeFacts& facts) {
 void compensate_losses(Session& s) {
   Slots L{s.A_LIQUI};
   // Losses of earlier years against the gains balance: [145] first, then [146].
-  Decimal gains = positive(L[27]);
-  L[197] = 0;
-  for (int pending : {145, 146}) {
+  Decimal gains = positive(L[slot::kGeneralGainsBalance]);
+  L[slot::kPendingLossesOffGains] = 0;
+  for (int pending : {slot::kPendingGeneralLosses, slot::kPendingGeneralLosses2}) {
     if (gains <= 0) break;
     const Decimal taken = std::min(L[pending], gains);
-    L[197] += taken;
+    L[slot::kPendingLossesOffGains] += taken;
     L[pending] -= taken;
     gains -= taken;
   }
   // A negative gains balance, then losses of earlier years, against the income
   // balance, within a quarter of it.
-  Decimal income = positive(L[25]);
-  const Decimal quarter = (L[25] * kIncomeLossShare).round(2);
-  const Decimal gains_balance = L[91] + L[92] + L[182] - L[94];
-  L[199] = gains_balance < 0 ? -gains_balance : Decimal();
-  L[199] = income <= 0 ? Decimal() : positive(std::min({L[199], income, quarter}));
-  income -= L[199];
-  L[198] = income <= 0 ? Decimal() : positive(std::min({L[145], income, quarter - L[199]}));
-  L[145] -= L[198];
-  L[27] = positive(L[27]);
-  L[28] = L[27] - L[197] + L[25] - L[199] - L[198];
+  Decimal income = positive(L[slot::kGeneralIncomeBalance]);
+  const Decimal quarter = (L[slot::kGeneralIncomeBalance] * kIncomeLossShare).round(2);
+  const Decimal gains_balance =
+      L[slot::kGeneralGainsF2] + L[slot::kGeneralGainsF4] + L[slot::kGeneralGainsOther] - L[slot::kGeneralLosses];
+  L[slot::kNegativeGainsOffIncome] = gains_balance < 0 ? -gains_balance : Decimal();
+  L[slot::kNegativeGainsOffIncome] =
+      income <= 0 ? Decimal() : positive(std::min({L[slot::kNegativeGainsOffIncome], income, quarter}));
+  income -= L[slot::kNegativeGainsOffIncome];
+  L[slot::kPendingLossesOffIncome] =
+      income <= 0
+          ? Decimal()
+          : positive(std::min({L[slot::kPendingGeneralLosses], income, quarter - L[slot::kNegativeGainsOffIncome]}));
+  L[slot::kPendingGeneralLosses] -= L[slot::kPendingLossesOffIncome];
+  L[slot::kGeneralGainsBalance] = positive(L[slot::kGeneralGainsBalance]);
+  L[slot::kGeneralTaxableBase] = L[slot::kGeneralGainsBalance] - L[slot::kPendingLossesOffGains] +
+                                 L[slot::kGeneralIncomeBalance] - L[slot::kNegativeGainsOffIncome] -
+                                 L[slot::kPendingLossesOffIncome];
 }
 
 void liquidable_bases(Session& s, const PlanReductions& plans) {
   Slots L{s.A_LIQUI};
   const bool calc = plans.as_calculated;
   // The reductions in their order (the eighth is always 0).
-  std::array<Decimal, 8> general{L[42], calc ? L[30] : plans.stored_contributions, calc ? L[148] : Decimal(),
-                                 calc ? L[31] : Decimal(), calc ? L[165] : Decimal(), L[32],
-                                 calc ? L[149] : plans.stored_other, Decimal()};
+  std::array<Decimal, 8> general{L[slot::kJointReduction],
+                                 calc ? L[slot::kPlanReduction] : plans.stored_contributions,
+                                 calc ? L[slot::kSpousePlanReduction] : Decimal(),
+                                 calc ? L[slot::kDisabledPlanReduction] : Decimal(),
+                                 calc ? L[slot::kProtectedAssetsReduction] : Decimal(),
+                                 L[slot::kJ2Contributions],
+                                 calc ? L[slot::kSportsmenReduction] : plans.stored_other,
+                                 Decimal()};
   std::array<Decimal, 8> savings = general;
-  Decimal room = positive(L[28]);
+  Decimal room = positive(L[slot::kGeneralTaxableBase]);
   for (std::size_t i = 0; i < general.size(); ++i) {
     general[i] = std::min(general[i], room);
     room -= general[i];
     savings[i] -= general[i];
   }
-  room = positive(L[37]);
+  room = positive(L[slot::kSavingsTaxableBase]);
   for (Decimal& r : savings) {
     r = std::min(r, room);
     room -= r;
   }
-  L[29] = general[0];
-  L[30] = general[1];
-  L[148] = general[2];
-  L[31] = general[3];
-  L[165] = general[4];
-  L[169] = general[5];
-  L[149] = general[6];
-  L[38] = savings[0];
-  L[170] = savings[5];
+  L[slot::kJointReductionApplied] = general[0];
+  L[slot::kPlanReduction] = general[1];
+  L[slot::kSpousePlanReduction] = general[2];
+  L[slot::kDisabledPlanReduction] = general[3];
+  L[slot::kProtectedAssetsReduction] = general[4];
+  L[slot::kJ2ReductionApplied] = general[5];
+  L[slot::kSportsmenReduction] = general[6];
+  L[slot::kJointReductionSavings] = savings[0];
+  L[slot::kJ2ReductionSavings] = savings[5];
   // The liquidable bases and the negative bases of earlier years.
-  L[33] = L[28] - L[29] - L[30] - L[148] - L[31] - L[165] - L[169] - L[149];
-  L[39] = L[37] - L[38] - L[170];
-  L[150] = L[33] <= 0 ? Decimal() : std::min(L[150], L[33]);
+  L[slot::kGeneralLiquidableBase] = L[slot::kGeneralTaxableBase] - L[slot::kJointReductionApplied] -
+                                    L[slot::kPlanReduction] - L[slot::kSpousePlanReduction] -
+                                    L[slot::kDisabledPlanReduction] - L[slot::kProtectedAssetsReduction] -
+                                    L[slot::kJ2ReductionApplied] - L[slot::kSportsmenReduction];
+  L[slot::kSavingsLiquidableBase] =
+      L[slot::kSavingsTaxableBase] - L[slot::kJointReductionSavings] - L[slot::kJ2ReductionSavings];
+  L[slot::kPendingNegativeBases] = L[slot::kGeneralLiquidableBase] <= 0
+                                       ? Decimal()
+                                       : std::min(L[slot::kPendingNegativeBases], L[slot::kGeneralLiquidableBase]);
   // The minimums each base absorbs, the general base first.
-  const Decimal state = L[40] + L[41] + L[44] + L[45];
-  const Decimal regional = L[43] + L[176] + L[201] + L[202];
-  const Decimal general_room = L[33] - L[150];
-  L[118] = general_room <= 0 ? Decimal() : std::min(state, general_room);
-  L[177] = general_room <= 0 ? Decimal() : std::min(regional, general_room);
-  L[119] = L[39] <= 0 ? Decimal() : std::min(state - L[118], L[39]);
-  L[178] = L[39] <= 0 ? Decimal() : std::min(regional - L[177], L[39]);
+  const Decimal state = L[slot::kPersonalMinimumState] + L[slot::kDescendantsMinimumState] +
+                        L[slot::kAscendantsMinimumState] + L[slot::kDisabilityMinimumState];
+  const Decimal regional = L[slot::kPersonalMinimumRegional] + L[slot::kDescendantsMinimumRegional] +
+                           L[slot::kAscendantsMinimumRegional] + L[slot::kDisabilityMinimumRegional];
+  const Decimal general_room = L[slot::kGeneralLiquidableBase] - L[slot::kPendingNegativeBases];
+  L[slot::kGeneralMinimumState] = general_room <= 0 ? Decimal() : std::min(state, general_room);
+  L[slot::kGeneralMinimumRegional] = general_room <= 0 ? Decimal() : std::min(regional, general_room);
+  L[slot::kSavingsMinimumState] =
+      L[slot::kSavingsLiquidableBase] <= 0
+          ? Decimal()
+          : std::min(state - L[slot::kGeneralMinimumState], L[slot::kSavingsLiquidableBase]);
+  L[slot::kSavingsMinimumRegional] =
+      L[slot::kSavingsLiquidableBase] <= 0
+          ? Decimal()
+          : std::min(regional - L[slot::kGeneralMinimumRegional], L[slot::kSavingsLiquidableBase]);
 }
 
 }  // namespace app::calc

@@ -19,6 +19,7 @@
 #include "app/calc/result.hpp"
 #include "app/calc/wealth_base.hpp"
 #include "app/calc/wealth_to_pay.hpp"
+#include "app/data/result_slots.hpp"
 #include "app/shell/family_records.hpp"
 
 namespace app::calc {
@@ -37,15 +38,19 @@ void clear_liquidation_slots(Session& s) {
   const auto range = [&L](int first, int last) {
     for (int slot = first; slot <= last; ++slot) L[slot] = 0;
   };
-  range(1, 7);
-  range(40, 78);
-  range(115, 117);
-  range(135, 144);
-  range(155, 159);
-  range(166, 170);
-  range(179, 181);
-  range(193, 219);
-  for (int slot : {32, 88, 105, 112, 121, 122, 124, 126, 153, 172, 173, 176}) L[slot] = 0;
+  range(slot::kWorkMonetaryPay, slot::kWorkIncomeReduction);     // [1] to [7]
+  range(slot::kPersonalMinimumState, slot::kResultingQuota);     // [40] to [78]
+  range(slot::kOtherDonationsDeduction, slot::kHalfAverageRateDeduction);             // [115] to [117]
+  range(slot::kDwellingAdaptationDeduction, slot::kUnfilled144);                // [135] to [144]
+  range(slot::kFamilyPaid1, slot::kFamilyOwed1);                 // [155] to [159]
+  range(slot::kWorkProtectedAssets, slot::kJ2ReductionSavings);  // [166] to [170]
+  range(slot::kSavingsMinimumQuotaState, slot::kUnfilled181);    // [179] to [181]
+  range(slot::kUnfilled193, slot::kFamilyMore5);                 // [193] to [219]
+  for (int cleared :
+       {slot::kJ2Contributions, slot::kQuotaLessWithholdings, slot::kExemptIncome, slot::kImageRightsDoubleTaxation,
+        slot::kUnfilled121, slot::kDwellingFinancedDeduction, slot::kDwellingPurchaseDeduction, slot::kExemptPensionsMark, slot::kOtherWorkExpenses,
+        slot::kUnfilled172, slot::kUnfilled173, slot::kDescendantsMinimumRegional})
+    L[cleared] = 0;
   for (auto* a : {&s.A_DED_SDO, &s.A_DED_APL, &s.A_OD_BASE, &s.A_DC}) clear(*a);
 }
 
@@ -165,8 +170,8 @@ void F_CALCUDED(Session& s, std::string_view digits, int area, PlanSource plans,
   liquidable_bases(s, reductions);
   phase_out_deductions(s);
   Slots L{s.A_LIQUI};
-  L[34] = positive(L[33] - L[150]);
-  L[105] = s.A_DC[9];
+  L[slot::kGeneralBaseOnScale] = positive(L[slot::kGeneralLiquidableBase] - L[slot::kPendingNegativeBases]);
+  L[slot::kExemptIncome] = s.A_DC[9];
   full_quotas(s);
   s.MPART = joint ? Decimal(1) : "0.50"_dec;
   quota_deductions(s);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/calc/amounts.hpp"
+#include "app/data/result_slots.hpp"
 #include "app/data/tax_parameters.hpp"
 
 namespace app::calc {
@@ -28,9 +29,9 @@ struct PhaseOut {
   tax_year::PhaseOutFigures figures;
 };
 constexpr PhaseOut kPhaseOuts[] = {
-    {48, 6, kRentPhaseOut},
-    {65, 7, kOd7PhaseOut},
-    {61, 8, kOd8PhaseOut},
+    {slot::kRentDeduction, 6, kRentPhaseOut},
+    {slot::kWorks2010Deduction, 7, kOd7PhaseOut},
+    {slot::kWorks2011Deduction, 8, kOd8PhaseOut},
 };
 
 // ---- Regional deductions: how many DA amounts each community has ----------------------------
@@ -85,7 +86,7 @@ std::vector<int> indexes(std::vector<int> head, int first, int last, std::initia
 void phase_out_deductions(Session& s) {
   Slots L{s.A_LIQUI};
   Slots OD{s.A_OD_BASE};
-  const Decimal b = L[28] + L[37];
+  const Decimal b = L[slot::kGeneralTaxableBase] + L[slot::kSavingsTaxableBase];
   for (const PhaseOut& p : kPhaseOuts) L[p.slot] = phase_out(p.figures, OD[p.base], b);
 }
 
@@ -95,77 +96,88 @@ void quota_deductions(Session& s) {
   Slots DC{s.A_DC};
   Slots SDO{s.A_DED_SDO};
   Slots APL{s.A_DED_APL};
-  const Decimal liquidable = L[33] + L[39];
+  const Decimal liquidable = L[slot::kGeneralLiquidableBase] + L[slot::kSavingsLiquidableBase];
 
   // 1. The regional deductions of the community.
   const int community = static_cast<int>(s.MCOMUNIDAD.to_int());
-  L[90] = 0;
+  L[slot::kRegionalDeductions] = 0;
   for (const RegionalAmounts& r : kRegionalAmounts)
     if (r.community == community)
-      for (int i = 0; i < r.amounts; ++i) L[90] += OD[kFirstRegionalAmount + i].round(2);
+      for (int i = 0; i < r.amounts; ++i) L[slot::kRegionalDeductions] += OD[kFirstRegionalAmount + i].round(2);
 
   // 2. [62] within 10 % of the liquidable bases.
   const Decimal general_limit = positive(at_rate(liquidable, kDeductionBaseShare));
-  L[62] = at_rate(std::min(OD[9], general_limit), kOd9Rate);
+  L[slot::kHeritageDeduction] = at_rate(std::min(OD[9], general_limit), kOd9Rate);
 
   // 3. and 4. Donations: the first group within 15 %, the second within what
   // the first left of 10 %.
   Decimal room = positive(at_rate(liquidable, kFirstDonationBaseShare));
   Decimal used = std::min(OD[12], room);
-  L[67] = donation(used, kFirstDonationTrancheRate,
-                   OD[14] == kFirstDonationRepeatedRate ? kFirstDonationRepeatedRate : kFirstDonationRate);
+  L[slot::kPriorityDonationsDeduction] =
+      donation(used, kFirstDonationTrancheRate,
+               OD[14] == kFirstDonationRepeatedRate ? kFirstDonationRepeatedRate : kFirstDonationRate);
   room = positive(at_rate(liquidable, kDeductionBaseShare) - used);
   used = std::min(OD[13], room);
-  L[68] = donation(used, kSecondDonationTrancheRate,
-                   OD[15] == kSecondDonationRepeatedRate ? kSecondDonationRepeatedRate : kSecondDonationRate);
+  L[slot::kDonationsDeduction] =
+      donation(used, kSecondDonationTrancheRate,
+               OD[15] == kSecondDonationRepeatedRate ? kSecondDonationRepeatedRate : kSecondDonationRate);
   room -= used;
 
   // 5. and 6. OD[11] within 600.00, then [49] and [115] within what is left.
   OD[11] = std::min(OD[11], kPartyBaseCap);
   room = positive(room);
   used = std::min(OD[11], room);
-  L[49] += at_rate(used, kPartyRate);
+  L[slot::kPartyDeduction] += at_rate(used, kPartyRate);
   room -= used;
   used = std::min(OD[10], room);
-  L[115] += at_rate(used, kOd10Rate);
+  L[slot::kOtherDonationsDeduction] += at_rate(used, kOd10Rate);
 
   // 7. The full quota; DC[6] at half its average rate.
-  L[50] = L[51] + L[53] - L[26] + L[52] + L[54] - L[36] + L[55] - L[179] + L[56] - L[180];
-  L[72] = liquidable > 0 ? (DC[6] * L[50] / liquidable / 2).round(2) : Decimal();
+  L[slot::kFullQuota] = L[slot::kAnnuitiesQuotaState] + L[slot::kGeneralQuotaState] - L[slot::kMinimumQuotaState] +
+                        L[slot::kAnnuitiesQuotaRegional] + L[slot::kGeneralQuotaRegional] -
+                        L[slot::kMinimumQuotaRegional] + L[slot::kSavingsQuotaState] -
+                        L[slot::kSavingsMinimumQuotaState] + L[slot::kSavingsQuotaRegional] -
+                        L[slot::kSavingsMinimumQuotaRegional];
+  L[slot::kCeutaMelillaDeduction] = liquidable > 0 ? (DC[6] * L[slot::kFullQuota] / liquidable / 2).round(2) : Decimal();
 
   // 8. and 9. Investments.
-  L[135] = at_rate(std::min(OD[1], kOd1Cap), kOd1Rate);
+  L[slot::kDwellingAdaptationDeduction] = at_rate(std::min(OD[1], kOd1Cap), kOd1Rate);
   Decimal shared = kDwellingSharedCap;
-  for (const auto& [slot, base] : {std::pair{122, 2}, {124, 3}, {59, 4}}) {
+  for (const auto& [deduction, base] :
+       {std::pair{slot::kDwellingFinancedDeduction, 2}, {slot::kDwellingPurchaseDeduction, 3}, {slot::kDwellingBuildingDeduction, 4}}) {
     used = std::min(OD[base], shared);
-    L[slot] = at_rate(used, kDwellingRate);
+    L[deduction] = at_rate(used, kDwellingRate);
     shared -= used;
   }
-  L[60] = positive(at_rate(std::min(OD[5], kNewCompanyCap), kNewCompanyRate));
-  L[58] = 0;
+  L[slot::kNewCompanyDeduction] = positive(at_rate(std::min(OD[5], kNewCompanyCap), kNewCompanyRate));
+  L[slot::kQuotaSubtracted] = 0;
 
   // 10. The form pages these deductions fill.
-  if (L[72] > 0) s.A_PAGINA[18] = 1;
-  if (L[89] != 0 || L[90] != 0) {
+  if (L[slot::kCeutaMelillaDeduction] > 0) s.A_PAGINA[18] = 1;
+  if (L[slot::kRegionalDeductionsUnfilled] != 0 || L[slot::kRegionalDeductions] != 0) {
     if (s.MCLADEC == "O") s.A_PAGINA[20] = 1;
     if (s.MCLADEC == "S") s.A_PAGINA[7] = 1;
   }
 
   // 11. and 12. Complementary data at the average rates.
-  L[116] = 0;
+  L[slot::kAverageRateDeduction] = 0;
   if (s.MTIPMEDC > 0 && DC[13] > 0 && DC[15] > 0 && liquidable > 0)
-    L[116] = std::min(at_rate(DC[13], s.MTIPMEDC / 100), (DC[15] * L[50] / liquidable * kDc15Share).round(2));
-  L[117] = liquidable > 0 ? (DC[14] * (L[50] - L[116]) / liquidable / 2).round(2) : Decimal();
+    L[slot::kAverageRateDeduction] =
+        std::min(at_rate(DC[13], s.MTIPMEDC / 100), (DC[15] * L[slot::kFullQuota] / liquidable * kDc15Share).round(2));
+  L[slot::kHalfAverageRateDeduction] =
+      liquidable > 0 ? (DC[14] * (L[slot::kFullQuota] - L[slot::kAverageRateDeduction]) / liquidable / 2).round(2) : Decimal();
 
   // 13. The deductions so far; the quota left after the investments (QL) and
   // after all of them (QD).
-  L[73] = L[122] + L[124] + L[59] + L[135];
-  const Decimal ql = positive(L[50] - L[73]);
-  L[73] += L[67] + L[68] + L[115] + L[49];
-  L[73] += L[62];
-  L[73] += L[72];
-  L[73] += L[116].round(2) + L[117].round(2);
-  Decimal qd = L[50] - L[73];
+  L[slot::kSplitDeductions] =
+      L[slot::kDwellingFinancedDeduction] + L[slot::kDwellingPurchaseDeduction] + L[slot::kDwellingBuildingDeduction] + L[slot::kDwellingAdaptationDeduction];
+  const Decimal ql = positive(L[slot::kFullQuota] - L[slot::kSplitDeductions]);
+  L[slot::kSplitDeductions] += L[slot::kPriorityDonationsDeduction] + L[slot::kDonationsDeduction] +
+                               L[slot::kOtherDonationsDeduction] + L[slot::kPartyDeduction];
+  L[slot::kSplitDeductions] += L[slot::kHeritageDeduction];
+  L[slot::kSplitDeductions] += L[slot::kCeutaMelillaDeduction];
+  L[slot::kSplitDeductions] += L[slot::kAverageRateDeduction].round(2) + L[slot::kHalfAverageRateDeduction].round(2);
+  Decimal qd = L[slot::kFullQuota] - L[slot::kSplitDeductions];
 
   // 14. and 15. Business incentives, the first limit: shares of QL.
   const Decimal share = SDO[kRaiseBalance] > ql * kIncentiveRaiseTrigger ? kIncentiveRaisedShare : kIncentiveShare;
@@ -183,12 +195,12 @@ void quota_deductions(Session& s) {
   }
 
   // 17. The incentives applied, and the rest of [73].
-  L[63] = 0;
-  for (int i = 1; i <= 38; ++i) L[63] += APL[i].round(2);
-  L[64] = 0;
-  for (int i = 46; i <= 52; ++i) L[64] += APL[i].round(2);
-  L[73] += L[63].round(2) + L[64].round(2);
-  L[73] += L[48] + L[158];
+  L[slot::kIncentivesApplied] = 0;
+  for (int i = 1; i <= 38; ++i) L[slot::kIncentivesApplied] += APL[i].round(2);
+  L[slot::kM5Applied] = 0;
+  for (int i = 46; i <= 52; ++i) L[slot::kM5Applied] += APL[i].round(2);
+  L[slot::kSplitDeductions] += L[slot::kIncentivesApplied].round(2) + L[slot::kM5Applied].round(2);
+  L[slot::kSplitDeductions] += L[slot::kRentDeduction] + L[slot::kM4Deduction];
 }
 
 }  // namespace app::calc

@@ -302,7 +302,7 @@ void end_real_estate_run(Adder& a, Run& run) {
 
 // C1: V11 of the items without V4.
 void add_c1_without_retention(Adder& a, Run&) {
-  if (a.item->amount(4) == 0) a.liqui[slot::kC1WithoutRetentionIncome] += a.share_of({11});
+  if (a.item->amount(4) == 0) a.liqui[slot::kIncomeWithoutWithholding] += a.share_of({11});
 }
 
 template <int kGrossSlot, int kNetSlot>
@@ -325,7 +325,7 @@ void end_farm_modules_run(Adder& a, Run& run) {
 }
 
 void mark_regional_deductions(Adder& a, Run&) {
-  if (a.item->text_at(23) == '+') a.liqui[slot::kDaMark] = 1;
+  if (a.item->text_at(23) == '+') a.liqui[slot::kExemptPensionsMark] = 1;
 }
 
 // F3, by the item's asset key.
@@ -384,8 +384,8 @@ void note_complementary_kind(Adder& a, Run&) {
 void end_complementary_run(Adder& a, Run&) {
   Session& s = a.s;
   a.liqui[slot::kExemptIncome] = s.A_DC[9];
-  a.liqui[slot::kDc30Withholdings] = s.A_DC[30];
-  a.liqui[slot::kDc19Withholdings] = s.A_DC[19];
+  a.liqui[slot::kNonResidentQuotas] = s.A_DC[30];
+  a.liqui[slot::kSavingsDirectiveWithholdings] = s.A_DC[19];
   for (std::size_t n : {2, 4, 7, 9, 13, 14, 15, 20, 22, 25})
     if (s.A_DC[n] > 0) ordinary(s);
   if (s.A_DC[26] != 0) ordinary(s);
@@ -449,13 +449,13 @@ constexpr Share kTransparencyShares[] = {{slot::kTransparencyWithholdings, {7}},
 constexpr Share kInterestGroupShares[] = {{slot::kEconomicInterestGroups, {3}}};
 constexpr Share kImageRightsShares[] = {
     {slot::kImageRights, {1}},
-    {slot::kImageRightsV2, {2}},
+    {slot::kImageRightsDoubleTaxation, {2}},
     {slot::kImageRightsWithholding, {3}},
 };
 constexpr Share kTaxHavenShares[] = {{slot::kTaxHavenFunds, {3}}};
 constexpr Share kGainsF2Shares[] = {
     {slot::kGainsWithholdings, {11, 14}},
-    {slot::kC1WithoutRetentionIncome, {6, 17}},
+    {slot::kIncomeWithoutWithholding, {6, 17}},
     {&WorkingTotals::gross_gains, {24, 19, 23, 6, 7, 8, 17}},
     {slot::kGeneralGainsF2, {24, 19, 23}},
     {slot::kGeneralGainsOther, {6, 7, 8, 17}},
@@ -616,8 +616,8 @@ void note_repeated_donation_rates(Adder& a, Run&) {
   if (a.item->amount(28) == tax_year::kSecondDonationRepeatedRate) bases[15] = tax_year::kSecondDonationRepeatedRate;
 }
 
-constexpr Share kC1SubtractedShares[] = {{slot::kC1Subtracted, {25}}};
-constexpr Share kImageRightsAgainShares[] = {{slot::kImageRightsV2, {2}}};
+constexpr Share kC1SubtractedShares[] = {{slot::kCapitalCompensation, {25}}};
+constexpr Share kImageRightsAgainShares[] = {{slot::kImageRightsDoubleTaxation, {2}}};
 constexpr Share kIncentiveBalanceShares[] = {
     {slot::kM4Deduction, {2}},
     {{&Session::A_DED_SDO, 59}, {1}},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/calc/amounts.hpp"
+#include "app/data/result_slots.hpp"
 #include "app/data/tax_parameters.hpp"
 
 namespace app::calc {
@@ -41,31 +42,31 @@ bool shared_kind(const std::string& k) { return k == "3" || k == "4" || k == "6"
 // Steps 2 and 3 of a person: age and disability into [40]/[43] and [45]/[202].
 void age_and_disability(Slots& L, int community, const xb::Date& born, const std::string& disability) {
   if (born.year() <= kYear - 65) {
-    L[40] += kOver65Minimum.state;
-    L[43] += regional(kOver65Minimum, community);
+    L[slot::kPersonalMinimumState] += kOver65Minimum.state;
+    L[slot::kPersonalMinimumRegional] += regional(kOver65Minimum, community);
   }
   if (born.year() <= kYear - 75) {
-    L[40] += kOver75Minimum.state;
-    L[43] += regional(kOver75Minimum, community);
+    L[slot::kPersonalMinimumState] += kOver75Minimum.state;
+    L[slot::kPersonalMinimumRegional] += regional(kOver75Minimum, community);
   }
   if (disability == "1" || disability == "2") {
-    L[45] += kDisabilityMinimum.state;
-    L[202] += regional(kDisabilityMinimum, community);
+    L[slot::kDisabilityMinimumState] += kDisabilityMinimum.state;
+    L[slot::kDisabilityMinimumRegional] += regional(kDisabilityMinimum, community);
   } else if (disability == "3") {
-    L[45] += kGraveDisabilityMinimum.state;
-    L[202] += regional(kGraveDisabilityMinimum, community);
+    L[slot::kDisabilityMinimumState] += kGraveDisabilityMinimum.state;
+    L[slot::kDisabilityMinimumRegional] += regional(kGraveDisabilityMinimum, community);
   }
   if (disability == "2" || disability == "3") {
-    L[45] += kAssistanceMinimum.state;
-    L[202] += regional(kAssistanceMinimum, community);
+    L[slot::kDisabilityMinimumState] += kAssistanceMinimum.state;
+    L[slot::kDisabilityMinimumRegional] += regional(kAssistanceMinimum, community);
   }
 }
 
 // The disability minimum of a relative, at share r.
 void relative_disability(Slots& L, int community, const std::string& disability, const Decimal& r) {
   const auto add = [&](const Amount& a) {
-    L[45] += (r * a.state).round(2);
-    L[202] += (r * regional(a, community)).round(2);
+    L[slot::kDisabilityMinimumState] += (r * a.state).round(2);
+    L[slot::kDisabilityMinimumRegional] += (r * regional(a, community)).round(2);
   };
   if (disability == "1" || disability == "2") add(kDisabilityMinimum);
   if (disability == "3") add(kGraveDisabilityMinimum);
@@ -74,8 +75,8 @@ void relative_disability(Slots& L, int community, const std::string& disability,
 
 // Both scales' descendant slots.
 void descendant(Slots& L, const Decimal& amount) {
-  L[41] += amount;
-  L[176] += amount;
+  L[slot::kDescendantsMinimumState] += amount;
+  L[slot::kDescendantsMinimumRegional] += amount;
 }
 
 struct Ranked {
@@ -103,15 +104,19 @@ void young_descendant(Slots& L, std::vector<Ranked>& ranked, const Relative& d, 
 void minimums(Session& s, const MinimumFacts& f) {
   Slots L{s.A_LIQUI};
   const int community = static_cast<int>(s.MCOMUNIDAD.to_int());
-  for (int slot : {40, 41, 42, 43, 44, 45, 176, 201, 202}) L[slot] = 0;
+  for (int cleared :
+       {slot::kPersonalMinimumState, slot::kDescendantsMinimumState, slot::kJointReduction,
+        slot::kPersonalMinimumRegional, slot::kAscendantsMinimumState, slot::kDisabilityMinimumState,
+        slot::kDescendantsMinimumRegional, slot::kAscendantsMinimumRegional, slot::kDisabilityMinimumRegional})
+    L[cleared] = 0;
 
   // The person (or the declarant) and, in a joint return, the spouse.
-  L[40] = kPersonalMinimum.state;
-  L[43] = regional(kPersonalMinimum, community);
+  L[slot::kPersonalMinimumState] = kPersonalMinimum.state;
+  L[slot::kPersonalMinimumRegional] = regional(kPersonalMinimum, community);
   age_and_disability(L, community, f.born, f.disability);
-  if (f.joint && f.spouse == " ") L[42] = kJointReductionSingleParent;
+  if (f.joint && f.spouse == " ") L[slot::kJointReduction] = kJointReductionSingleParent;
   if (f.joint && f.spouse == "+") {
-    L[42] = kJointReductionCouple;
+    L[slot::kJointReduction] = kJointReductionCouple;
     age_and_disability(L, community, f.spouse_born, f.spouse_disability);
   }
   s.MPART = f.joint ? Decimal(1) : "0.50"_dec;
@@ -127,7 +132,8 @@ void minimums(Session& s, const MinimumFacts& f) {
       const bool files = child.files_own == "+";
       const Decimal base = files ? child.own_base : Decimal();
       const std::string obligation = files ? child.own_obligation : " ";
-      if ((child.kind == "3" || child.kind == "4") && L[42] == kJointReductionSingleParent) L[42] = 0;
+      if ((child.kind == "3" || child.kind == "4") && L[slot::kJointReduction] == kJointReductionSingleParent)
+        L[slot::kJointReduction] = 0;
       if (!belongs(child)) continue;
       Decimal r;
       if (shared_kind(child.kind)) {
@@ -158,12 +164,12 @@ void minimums(Session& s, const MinimumFacts& f) {
         young_descendant(L, ranked, other, r, other.born.year() > kYear - 25 || disabled(other.disability));
       } else {
         if (other.born.year() <= kYear - 65 || disabled(other.disability)) {
-          L[44] += (r * kAscendantMinimum).round(2);
-          L[201] += (r * kAscendantMinimum).round(2);
+          L[slot::kAscendantsMinimumState] += (r * kAscendantMinimum).round(2);
+          L[slot::kAscendantsMinimumRegional] += (r * kAscendantMinimum).round(2);
         }
         if (other.born.year() <= kYear - 75) {
-          L[44] += (r * kAscendantOver75Minimum).round(2);
-          L[201] += (r * kAscendantOver75Minimum).round(2);
+          L[slot::kAscendantsMinimumState] += (r * kAscendantOver75Minimum).round(2);
+          L[slot::kAscendantsMinimumRegional] += (r * kAscendantOver75Minimum).round(2);
         }
       }
       relative_disability(L, community, other.disability, r);
@@ -177,14 +183,14 @@ void minimums(Session& s, const MinimumFacts& f) {
   std::sort(years.begin(), years.end());
   for (std::size_t rank = 0; rank < years.size(); ++rank) {
     const auto first = std::find_if(ranked.begin(), ranked.end(), [&](const Ranked& d) { return d.year == years[rank]; });
-    L[41] += (ranked_state(rank) * first->share).round(2);
-    L[176] += (ranked_regional(rank, community) * first->share).round(2);
+    L[slot::kDescendantsMinimumState] += (ranked_state(rank) * first->share).round(2);
+    L[slot::kDescendantsMinimumRegional] += (ranked_regional(rank, community) * first->share).round(2);
   }
 
   // The stored results of the first finishing.
-  L[37] = f.stored_savings_base;
-  L[87] = f.stored_withholdings;
-  L[24] = std::max(f.stored_annuities, Decimal());
+  L[slot::kSavingsTaxableBase] = f.stored_savings_base;
+  L[slot::kWithholdings] = f.stored_withholdings;
+  L[slot::kChildAnnuities] = std::max(f.stored_annuities, Decimal());
 }
 
 }  // namespace app::calc

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 
+#include "app/data/result_slots.hpp"
 #include "app/data/tax_parameters.hpp"
 
 namespace app::calc {
@@ -31,9 +32,12 @@ constexpr PageRule kPageRules[] = {
 
 void obligation_class_and_pages(Session& s, const WorkingTotals& t) {
   const auto L = [&s](int slot) -> const Decimal& { return s.A_LIQUI[static_cast<std::size_t>(slot)]; };
-  const Decimal work = L(1) + L(2) + L(3) + L(167) + L(166) - L(4);
-  const Decimal income = work + L(10) + L(12) + L(102) + t.business_receipts + t.gross_gains;
-  const bool small = s.MOBLDEC == "-" && income <= kFilingSmallIncome && L(94) < kFilingSmallLosses;
+  const Decimal work = L(slot::kWorkMonetaryPay) + L(slot::kWorkPayInKind) + L(slot::kWorkEmployerPlanContributions) +
+                       L(slot::kWorkDependencyInsurance) + L(slot::kWorkProtectedAssets) -
+                       L(slot::kWorkIrregularReduction);
+  const Decimal income = work + L(slot::kCapitalC1Gross) + L(slot::kCapitalC2Gross) + L(slot::kRealEstateRentalIncome) +
+                         t.business_receipts + t.gross_gains;
+  const bool small = s.MOBLDEC == "-" && income <= kFilingSmallIncome && L(slot::kGeneralLosses) < kFilingSmallLosses;
   if (!small) {
     bool files = t.business_receipts > 0;
     if (work > kFilingWorkOnePayer) {
@@ -41,11 +45,14 @@ void obligation_class_and_pages(Session& s, const WorkingTotals& t) {
     } else if (work > kFilingWorkSeveralPayers) {
       files = files || t.pension == "+" || (t.work_items > 1 && work - t.largest_work_item > kFilingOtherPayers);
     }
-    files = files || L(101) + L(123) > kFilingWithheldCapital || L(10) + L(12) + L(91) + L(125) > kFilingOtherCapital;
+    files = files || L(slot::kRealEstateImputed) + L(slot::kIncomeWithoutWithholding) > kFilingWithheldCapital ||
+            L(slot::kCapitalC1Gross) + L(slot::kCapitalC2Gross) + L(slot::kGeneralGainsF2) + L(slot::kGainsAssetKey8) >
+                kFilingOtherCapital;
     if (files) s.MOBLDEC = "+";
   }
 
-  for (int pending : {145, 146, 147, 150}) {
+  for (int pending : {slot::kPendingGeneralLosses, slot::kPendingGeneralLosses2, slot::kPendingSavingsLosses,
+                      slot::kPendingNegativeBases}) {
     if (L(pending) > 0) s.MCLADEC = "O";
   }
 
@@ -60,7 +67,8 @@ void obligation_class_and_pages(Session& s, const WorkingTotals& t) {
     if (sum > 0) page(rule.page) = 1;
   }
   for (int always = 10; always <= 16; ++always) page(always) = 1;
-  if (flag(32) + flag(31) > 0 || L(72) > 0) page(18) = 1;
+  if (flag(section_flag::kOtherDeductions) + flag(section_flag::kIncentivesM5) > 0 || L(slot::kCeutaMelillaDeduction) > 0)
+    page(18) = 1;
 }
 
 }  // namespace app::calc

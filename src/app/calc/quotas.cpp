@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/calc/scales.hpp"
+#include "app/data/result_slots.hpp"
 #include "app/data/tax_parameters.hpp"
 
 namespace app::calc {
@@ -39,71 +40,101 @@ void full_quotas(Session& s) {
   const int community = static_cast<int>(s.MCOMUNIDAD.to_int());
 
   // Child annuities smaller than the base go through the scales apart.
-  const bool split = at(34) > 0 && at(34) > at(24) && at(24) > 0;
-  const Decimal annuities = split ? at(24) : Decimal();
-  Decimal rest = split ? at(34) - at(24) : at(34);
-  if (at(105) > 0) rest += at(105);
+  const bool split = at(slot::kGeneralBaseOnScale) > 0 && at(slot::kGeneralBaseOnScale) > at(slot::kChildAnnuities) &&
+                     at(slot::kChildAnnuities) > 0;
+  const Decimal annuities = split ? at(slot::kChildAnnuities) : Decimal();
+  Decimal rest = split ? at(slot::kGeneralBaseOnScale) - at(slot::kChildAnnuities) : at(slot::kGeneralBaseOnScale);
+  if (at(slot::kExemptIncome) > 0) rest += at(slot::kExemptIncome);
   const Decimal extra_minimum = split ? tax_year::kChildAnnuityMinimum : Decimal();
 
   // The state scale; [96] ends with the lower bound of the rest's bracket.
-  through(L, state_scale(), annuities, 51, 97, 96, 99);
-  through(L, state_scale(), rest, 53, 107, 96, 109);
-  through(L, state_scale(), at(118) + extra_minimum, 26, 0, 0, 0);
+  through(L, state_scale(), annuities, slot::kAnnuitiesQuotaState, slot::kStateBracketQuota, slot::kStateBracket2Floor,
+          slot::kStateBracketRate);
+  through(L, state_scale(), rest, slot::kGeneralQuotaState, slot::kStateBracket2Quota, slot::kStateBracket2Floor,
+          slot::kStateBracket2Rate);
+  through(L, state_scale(), at(slot::kGeneralMinimumState) + extra_minimum, slot::kMinimumQuotaState, 0, 0, 0);
 
   // The regional scale of the community, where it has one.
   if (const std::optional<IncomeScale> regional = regional_scale(community)) {
-    through(L, *regional, annuities, 52, 98, 0, 100);
-    through(L, *regional, rest, 54, 108, 106, 110);
-    through(L, *regional, at(177) + extra_minimum, 36, 0, 0, 0);
+    through(L, *regional, annuities, slot::kAnnuitiesQuotaRegional, slot::kRegionalBracketQuota, 0,
+            slot::kRegionalBracketRate);
+    through(L, *regional, rest, slot::kGeneralQuotaRegional, slot::kRegionalBracket2Quota, slot::kRegionalBracket2Floor,
+            slot::kRegionalBracket2Rate);
+    through(L, *regional, at(slot::kGeneralMinimumRegional) + extra_minimum, slot::kMinimumQuotaRegional, 0, 0, 0);
   } else {
-    for (int slot : {52, 98, 100, 54, 108, 106, 110, 36}) at(slot) = 0;
+    for (int cleared : {slot::kAnnuitiesQuotaRegional, slot::kRegionalBracketQuota, slot::kRegionalBracketRate,
+                        slot::kGeneralQuotaRegional, slot::kRegionalBracket2Quota, slot::kRegionalBracket2Floor,
+                        slot::kRegionalBracket2Rate, slot::kMinimumQuotaRegional})
+      at(cleared) = 0;
   }
 
   // The quota of a minimum is at most the quota of the base.
-  at(26) = std::min(at(26), at(51) + at(53));
-  at(36) = std::min(at(36), at(52) + at(54));
+  at(slot::kMinimumQuotaState) =
+      std::min(at(slot::kMinimumQuotaState), at(slot::kAnnuitiesQuotaState) + at(slot::kGeneralQuotaState));
+  at(slot::kMinimumQuotaRegional) =
+      std::min(at(slot::kMinimumQuotaRegional), at(slot::kAnnuitiesQuotaRegional) + at(slot::kGeneralQuotaRegional));
 
   // Non-residents and changes of residence: one quota, the state's.
   if (community == 20 || community == 21) {
-    at(51) += at(52);
-    at(52) = 0;
-    at(53) += at(54);
-    at(54) = 0;
-    at(26) += at(36);
-    at(36) = 0;
+    at(slot::kAnnuitiesQuotaState) += at(slot::kAnnuitiesQuotaRegional);
+    at(slot::kAnnuitiesQuotaRegional) = 0;
+    at(slot::kGeneralQuotaState) += at(slot::kGeneralQuotaRegional);
+    at(slot::kGeneralQuotaRegional) = 0;
+    at(slot::kMinimumQuotaState) += at(slot::kMinimumQuotaRegional);
+    at(slot::kMinimumQuotaRegional) = 0;
   }
 
   // Exempt income that only raises the rate: the average rate of the enlarged
   // base (a fraction cut to 4 decimals) applied to the base alone.
-  if (at(105) > 0) {
-    const Decimal enlarged = at(34) + at(105);
+  if (at(slot::kExemptIncome) > 0) {
+    const Decimal enlarged = at(slot::kGeneralBaseOnScale) + at(slot::kExemptIncome);
     if (enlarged <= 0) {
-      for (int slot : {51, 52, 53, 54, 26, 36, 179, 180}) at(slot) = 0;
+      for (int cleared : {slot::kAnnuitiesQuotaState, slot::kAnnuitiesQuotaRegional, slot::kGeneralQuotaState,
+                          slot::kGeneralQuotaRegional, slot::kMinimumQuotaState, slot::kMinimumQuotaRegional,
+                          slot::kSavingsMinimumQuotaState, slot::kSavingsMinimumQuotaRegional})
+        at(cleared) = 0;
     } else {
-      at(53) = at(51) + at(53) - at(26);
-      at(54) = at(52) + at(54) - at(36);
-      for (int slot : {51, 52, 26, 36}) at(slot) = 0;
-      at(53) = (at(34) * ((at(53) * 10000 / enlarged).trunc(0) / 10000)).round(2);
-      at(54) = (at(34) * ((at(54) * 10000 / enlarged).trunc(0) / 10000)).round(2);
+      at(slot::kGeneralQuotaState) =
+          at(slot::kAnnuitiesQuotaState) + at(slot::kGeneralQuotaState) - at(slot::kMinimumQuotaState);
+      at(slot::kGeneralQuotaRegional) =
+          at(slot::kAnnuitiesQuotaRegional) + at(slot::kGeneralQuotaRegional) - at(slot::kMinimumQuotaRegional);
+      for (int cleared : {slot::kAnnuitiesQuotaState, slot::kAnnuitiesQuotaRegional, slot::kMinimumQuotaState,
+                          slot::kMinimumQuotaRegional})
+        at(cleared) = 0;
+      at(slot::kGeneralQuotaState) =
+          (at(slot::kGeneralBaseOnScale) * ((at(slot::kGeneralQuotaState) * 10000 / enlarged).trunc(0) / 10000))
+              .round(2);
+      at(slot::kGeneralQuotaRegional) =
+          (at(slot::kGeneralBaseOnScale) * ((at(slot::kGeneralQuotaRegional) * 10000 / enlarged).trunc(0) / 10000))
+              .round(2);
     }
   }
 
   // The average rates.
-  if (at(34) > 0) {
-    s.MTIPMEDA = average_rate(at(51) + at(53) - at(26), at(34));
-    s.MTIPMEDB = average_rate(at(52) + at(54) - at(36), at(34));
-    s.MTIPMEDC = average_rate(at(51) + at(53) + at(52) + at(54) - at(26) - at(36), at(34));
+  if (at(slot::kGeneralBaseOnScale) > 0) {
+    s.MTIPMEDA =
+        average_rate(at(slot::kAnnuitiesQuotaState) + at(slot::kGeneralQuotaState) - at(slot::kMinimumQuotaState),
+                     at(slot::kGeneralBaseOnScale));
+    s.MTIPMEDB = average_rate(
+        at(slot::kAnnuitiesQuotaRegional) + at(slot::kGeneralQuotaRegional) - at(slot::kMinimumQuotaRegional),
+        at(slot::kGeneralBaseOnScale));
+    s.MTIPMEDC = average_rate(at(slot::kAnnuitiesQuotaState) + at(slot::kGeneralQuotaState) +
+                                  at(slot::kAnnuitiesQuotaRegional) + at(slot::kGeneralQuotaRegional) -
+                                  at(slot::kMinimumQuotaState) - at(slot::kMinimumQuotaRegional),
+                              at(slot::kGeneralBaseOnScale));
   } else {
     s.MTIPMEDA = s.MTIPMEDB = s.MTIPMEDC = 0;
   }
 
   // The savings base and its minimum through the savings scales.
   const IncomeScale state_savings = state_savings_scale(community);
-  at(55) = apply_income_scale(state_savings, at(39)).quota;
-  at(179) = apply_income_scale(state_savings, at(119)).quota;
+  at(slot::kSavingsQuotaState) = apply_income_scale(state_savings, at(slot::kSavingsLiquidableBase)).quota;
+  at(slot::kSavingsMinimumQuotaState) = apply_income_scale(state_savings, at(slot::kSavingsMinimumState)).quota;
   const std::optional<IncomeScale> regional_savings = regional_savings_scale(community);
-  at(56) = regional_savings ? apply_income_scale(*regional_savings, at(39)).quota : Decimal();
-  at(180) = regional_savings ? apply_income_scale(*regional_savings, at(178)).quota : Decimal();
+  at(slot::kSavingsQuotaRegional) =
+      regional_savings ? apply_income_scale(*regional_savings, at(slot::kSavingsLiquidableBase)).quota : Decimal();
+  at(slot::kSavingsMinimumQuotaRegional) =
+      regional_savings ? apply_income_scale(*regional_savings, at(slot::kSavingsMinimumRegional)).quota : Decimal();
 }
 
 }  // namespace app::calc

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/calc/amounts.hpp"
+#include "app/data/result_slots.hpp"
 
 namespace app::calc {
 
@@ -32,46 +33,66 @@ void liquid_quotas_and_result(Session& s) {
   const int community = static_cast<int>(s.MCOMUNIDAD.to_int());
 
   // The deductions [73], half off each quota; the state's half rounded.
-  const Decimal state_half = (L(73) * "0.50"_dec).round(2);
-  L(134) = positive(L(51) + L(53) - L(26) + L(55) - L(179) - state_half - (L(65) + L(61) + L(60)));
-  L(133) = L(52) + L(54) - L(36) + L(56) - L(180) - (L(73) - state_half);
-  if (community == kCastillaLeon && L(90) > L(133) && L(133) > 0) L(90) = L(133);
-  L(90) = positive(L(90));
-  L(133) = positive(L(133) - (L(89) + L(90)));
-  L(74) = L(134) + L(133);
+  const Decimal state_half = (L(slot::kSplitDeductions) * "0.50"_dec).round(2);
+  L(slot::kLiquidQuotaState) =
+      positive(L(slot::kAnnuitiesQuotaState) + L(slot::kGeneralQuotaState) - L(slot::kMinimumQuotaState) +
+               L(slot::kSavingsQuotaState) - L(slot::kSavingsMinimumQuotaState) - state_half -
+               (L(slot::kWorks2010Deduction) + L(slot::kWorks2011Deduction) + L(slot::kNewCompanyDeduction)));
+  L(slot::kLiquidQuotaRegional) = L(slot::kAnnuitiesQuotaRegional) + L(slot::kGeneralQuotaRegional) -
+                                  L(slot::kMinimumQuotaRegional) + L(slot::kSavingsQuotaRegional) -
+                                  L(slot::kSavingsMinimumQuotaRegional) - (L(slot::kSplitDeductions) - state_half);
+  if (community == kCastillaLeon && L(slot::kRegionalDeductions) > L(slot::kLiquidQuotaRegional) &&
+      L(slot::kLiquidQuotaRegional) > 0)
+    L(slot::kRegionalDeductions) = L(slot::kLiquidQuotaRegional);
+  L(slot::kRegionalDeductions) = positive(L(slot::kRegionalDeductions));
+  L(slot::kLiquidQuotaRegional) =
+      positive(L(slot::kLiquidQuotaRegional) - (L(slot::kRegionalDeductionsUnfilled) + L(slot::kRegionalDeductions)));
+  L(slot::kLiquidQuota) = L(slot::kLiquidQuotaState) + L(slot::kLiquidQuotaRegional);
 
   // Double taxation, at the effective rate of each side of the base.
-  L(75) = 0;
-  L(140) = 0;
-  const Decimal general_base = L(33) - L(118);
-  if (L(50) > 0 && general_base > 0) {
-    Decimal t = positive(((L(51) + L(53) - L(26) + L(52) + L(54) - L(36)) * L(74) / L(50)).round(2));
+  L(slot::kDoubleTaxation) = 0;
+  L(slot::kTransparencyDoubleTaxation) = 0;
+  const Decimal general_base = L(slot::kGeneralLiquidableBase) - L(slot::kGeneralMinimumState);
+  if (L(slot::kFullQuota) > 0 && general_base > 0) {
+    Decimal t =
+        positive(((L(slot::kAnnuitiesQuotaState) + L(slot::kGeneralQuotaState) - L(slot::kMinimumQuotaState) +
+                   L(slot::kAnnuitiesQuotaRegional) + L(slot::kGeneralQuotaRegional) - L(slot::kMinimumQuotaRegional)) *
+                  L(slot::kLiquidQuota) / L(slot::kFullQuota))
+                     .round(2));
     t = (t * 100 / general_base).round(2);
-    L(75) = double_taxation(DC(3), t, DC(4));
-    L(140) = double_taxation(DC(24), t, DC(25));
+    L(slot::kDoubleTaxation) = double_taxation(DC(3), t, DC(4));
+    L(slot::kTransparencyDoubleTaxation) = double_taxation(DC(24), t, DC(25));
   }
-  const Decimal savings_base = L(39) - L(119);
-  if (L(50) > 0 && savings_base > 0) {
-    Decimal t = positive(((L(55) - L(179) + L(56) - L(180)) * L(74) / L(50)).round(2));
+  const Decimal savings_base = L(slot::kSavingsLiquidableBase) - L(slot::kSavingsMinimumState);
+  if (L(slot::kFullQuota) > 0 && savings_base > 0) {
+    Decimal t = positive(((L(slot::kSavingsQuotaState) - L(slot::kSavingsMinimumQuotaState) +
+                           L(slot::kSavingsQuotaRegional) - L(slot::kSavingsMinimumQuotaRegional)) *
+                          L(slot::kLiquidQuota) / L(slot::kFullQuota))
+                             .round(2));
     t = (t * 100 / savings_base).round(2);
-    L(75) += double_taxation(DC(1), t, DC(2));
+    L(slot::kDoubleTaxation) += double_taxation(DC(1), t, DC(2));
   }
 
   // The amounts that increase the quota; the resulting and the differential quota.
-  L(76) = DC(7);
-  L(77) = DC(8);
-  L(136) = DC(20);
-  L(137) = DC(21);
-  L(138) = DC(22);
-  L(139) = DC(23);
-  L(78) = positive(L(74) + L(136) + L(137) + L(76) + L(77) + L(138) + L(139) - L(75) - L(140) - L(112) - L(58) -
-                   L(168));
-  L(143) = DC(26);
-  L(88) = L(78) - L(87);
+  L(slot::kLostDwellingDeductionState) = DC(7);
+  L(slot::kLostDwellingDeductionRegional) = DC(8);
+  L(slot::kLostSavingsAccountState) = DC(20);
+  L(slot::kLostSavingsAccountRegional) = DC(21);
+  L(slot::kLostOtherDeductionsState) = DC(22);
+  L(slot::kLostOtherDeductionsRegional) = DC(23);
+  L(slot::kResultingQuota) =
+      positive(L(slot::kLiquidQuota) + L(slot::kLostSavingsAccountState) + L(slot::kLostSavingsAccountRegional) +
+               L(slot::kLostDwellingDeductionState) + L(slot::kLostDwellingDeductionRegional) + L(slot::kLostOtherDeductionsState) +
+               L(slot::kLostOtherDeductionsRegional) - L(slot::kDoubleTaxation) - L(slot::kTransparencyDoubleTaxation) -
+               L(slot::kImageRightsDoubleTaxation) - L(slot::kQuotaSubtracted) - L(slot::kCapitalCompensation));
+  L(slot::kPreviousResult) = DC(26);
+  L(slot::kQuotaLessWithholdings) = L(slot::kResultingQuota) - L(slot::kWithholdings);
 
   // The family payments of section J4 (paid in advance, or not yet).
-  L(220) = L(88) - L(155) + L(159) - L(210) + L(211) + L(218) - L(212) + L(213) + L(219) - L(214) + L(215) -
-           L(216) + L(217);
+  L(slot::kResult) = L(slot::kQuotaLessWithholdings) - L(slot::kFamilyPaid1) + L(slot::kFamilyOwed1) -
+                     L(slot::kFamilyPaid4) + L(slot::kFamilyOwed4) + L(slot::kFamilyMore4) - L(slot::kFamilyPaid5) +
+                     L(slot::kFamilyOwed5) + L(slot::kFamilyMore5) - L(slot::kFamilyPaid23) + L(slot::kFamilyOwed23) -
+                     L(slot::kFamilyPaid6) + L(slot::kFamilyOwed6);
 }
 
 }  // namespace app::calc

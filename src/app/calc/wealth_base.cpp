@@ -10,6 +10,7 @@
 #include "app/calc/amounts.hpp"
 #include "app/calc/item_walk.hpp"
 #include "app/data/item_codes.hpp"
+#include "app/data/result_slots.hpp"
 #include "app/data/tax_parameters.hpp"
 #include "app/shell/tables.hpp"
 
@@ -28,8 +29,16 @@ struct WealthPage {
   int page;
   int first, last;
 };
-constexpr WealthPage kPages[] = {{2, 1, 2}, {3, 3, 5}, {4, 6, 8}, {5, 9, 11}, {6, 12, 15}, {6, 24, 24},
-                                 {7, 16, 19}, {8, 20, 23}};
+constexpr WealthPage kPages[] = {
+    {2, wealth_slot::kUrbanRealEstate, wealth_slot::kRusticRealEstate},
+    {3, wealth_slot::kBusinessAssets, wealth_slot::kExemptBusinessAssets},
+    {4, wealth_slot::kAccounts, wealth_slot::kUnlistedDebt},
+    {5, wealth_slot::kListedFunds, wealth_slot::kUnlistedFunds},
+    {6, wealth_slot::kUnlistedHoldings, wealth_slot::kAnnuities},
+    {6, wealth_slot::kExemptListedHoldings, wealth_slot::kExemptListedHoldings},
+    {7, wealth_slot::kJewelleryAndVehicles, wealth_slot::kConcessions},
+    {8, wealth_slot::kIntellectualProperty, wealth_slot::kDebts},
+};
 
 bool disabled(const std::string& d) { return d == "1" || d == "2" || d == "3"; }
 
@@ -64,7 +73,7 @@ void wealth_base(Session& s, std::string_view digits, int item_area) {
           const int slot = wealth_class_slot(items.wealth_class());
           if (slot == 0) continue;
           const Decimal value = share(scope.mul, items.value());
-          if (slot == 1 && items.text_at(2) == 'H') s.MSUMVIVHAB += value;
+          if (slot == wealth_slot::kUrbanRealEstate && items.text_at(2) == 'H') s.MSUMVIVHAB += value;
           P[slot] += value;
           C[slot] = 1;
         }
@@ -83,12 +92,16 @@ void wealth_base(Session& s, std::string_view digits, int item_area) {
 void wealth_totals(Session& s, bool disabled_extremadura) {
   Slots P{s.A_LIQUIPAT};
   s.MSUMVIVEXE = std::min(s.MSUMVIVHAB, tax_year::kDwellingExemption);
-  P[1] -= s.MSUMVIVEXE;
+  P[wealth_slot::kUrbanRealEstate] -= s.MSUMVIVEXE;
   s.MTOTBIE = 0;
-  for (int slot = 1; slot <= 22; ++slot) s.MTOTBIE += P[slot].round(2);
-  s.MTOTBIE -= P[5] + P[13];
-  s.MBASIMP = s.MTOTBIE - P[23];
-  if (s.MTOTBIE + s.MSUMVIVEXE + P[5] + P[13] + P[24] > s.MPATOBLBIE) s.MOBLDEC = "+";
+  for (int asset = wealth_slot::kUrbanRealEstate; asset <= wealth_slot::kOtherAssets; ++asset)
+    s.MTOTBIE += P[asset].round(2);
+  s.MTOTBIE -= P[wealth_slot::kExemptBusinessAssets] + P[wealth_slot::kExemptUnlistedHoldings];
+  s.MBASIMP = s.MTOTBIE - P[wealth_slot::kDebts];
+  if (s.MTOTBIE + s.MSUMVIVEXE + P[wealth_slot::kExemptBusinessAssets] + P[wealth_slot::kExemptUnlistedHoldings] +
+          P[wealth_slot::kExemptListedHoldings] >
+      s.MPATOBLBIE)
+    s.MOBLDEC = "+";
   const int community = static_cast<int>(s.MCATALAN.to_int());
   if (s.MDECLAEXT == "+" || s.MDECLAEXT == "1" || s.MDECLAEXT == "3")
     s.MDEDGEN = tax_year::kMinimumNonResident;

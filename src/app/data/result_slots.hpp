@@ -10,8 +10,9 @@
 // both given here side by side (work dues [6] become the net work income).
 //
 // Slots the calculation never fills read as 0: 8, 9, 19, 46, 57, 66, 70, 71,
-// 86, 121, 127 to 132, 141, 142, 144, 152, 154, 162, 172, 173, 181, 191, 193
-// to 196 and 200 (69 and 175 are filled by finishing).
+// 86, 89, 121, 127 to 132, 141, 142, 144, 152, 154, 162, 172, 173, 181, 191,
+// 193 to 196 and 200; nothing reads 69 and 175. The ones the code reads or
+// clears have names below.
 //
 // For another year: a slot that the new form adds gets a name here with the
 // next free number; the numbers of existing names never change, since saved
@@ -46,7 +47,7 @@ constexpr int kRealEstateImputed = 101;          // B V1: imputed income of prop
 constexpr int kRealEstateRentalIncome = 102;     // B V9: rental income
 constexpr int kRealEstateNet = 103;              // B V19: net rental income, reduced
 constexpr int kRealEstateImputedCount = 104;     // B: the items with V2 > 0 (0.50 for a common one)
-constexpr int kC1WithoutRetentionIncome = 123;   // C1 V11 of items without V4, with F2 (V6 + V17)
+constexpr int kIncomeWithoutWithholding = 123;   // C1 V11 of items without V4, with F2 (V6 + V17)
 
 // ---- Business income (sections D1 to D6) ----
 constexpr int kDirectEstimationReceipts = 14;    // D1 and D2: V1 + V2 + V3 + V31
@@ -64,7 +65,6 @@ constexpr int kAttributedSavingsV7 = 183;        // D6 V7, savings base
 constexpr int kFiscalTransparency = 23;          // E2 V1: international fiscal transparency
 constexpr int kEconomicInterestGroups = 120;     // E3 V3: groupings of economic interest
 constexpr int kImageRights = 111;                // E4 V1: assignment of image rights
-constexpr int kImageRightsV2 = 112;              // E4 V2
 constexpr int kImageRightsWithholding = 113;     // E4 V3, a withholding
 constexpr int kTaxHavenFunds = 114;              // E5 V3: collective investment in tax havens
 
@@ -122,11 +122,11 @@ constexpr int kNegativeGainsOffIncome = 199;           // a negative gains balan
 // ---- Reductions of the base ----
 // Plan contributions: the limited totals after the first calculation, the
 // amounts applied to the general base after the full liquidation.
-constexpr int kPlanReduction = 30;               // pension plans
-constexpr int kSportsPlanReduction = 148;        // professional sportsmen's plans
-constexpr int kDisabledPlanReduction = 31;       // plans for disabled persons
-constexpr int kDependencyReduction = 165;        // dependency insurance and the employer's contributions
-constexpr int kProtectedAssetsReduction = 149;   // protected assets of disabled persons
+constexpr int kPlanReduction = 30;                 // pension plans and the like
+constexpr int kSpousePlanReduction = 148;          // the spouse's plans (A_PLAN5)
+constexpr int kDisabledPlanReduction = 31;         // plans for disabled persons
+constexpr int kProtectedAssetsReduction = 165;     // protected assets of disabled persons (A_PLAN0, A_PLAN8)
+constexpr int kSportsmenReduction = 149;           // the mutual of professional sportsmen (A_PLAN6)
 constexpr int kJointReduction = 42;              // the joint-return reduction to apply
 constexpr int kJointReductionApplied = 29;       // ... applied to the general base
 constexpr int kJ2ReductionApplied = 169;         // the J2 reduction applied to the general base
@@ -176,59 +176,64 @@ constexpr int kRegionalBracket2Quota = 108;
 constexpr int kRegionalBracket2Rate = 110;
 constexpr int kFullQuota = 50;                   // the full quota, state and regional together
 
-// ---- Deductions ----
-constexpr int kRentDeduction = 48;               // on OD V6, phasing out with the base
-constexpr int kOd7Deduction = 65;                // on OD V7, phasing out with the base
-constexpr int kOd8Deduction = 61;                // on OD V8, phasing out with the base
-constexpr int kOd9Deduction = 62;                // 15 % of OD V9 within 10 % of the bases
-constexpr int kFirstDonationDeduction = 67;      // donations, on OD V12
-constexpr int kSecondDonationDeduction = 68;     // donations, on OD V13
-constexpr int kOd11Deduction = 49;               // 20 % of OD V11
-constexpr int kOd10Deduction = 115;              // 10 % of OD V10
-constexpr int kOd1Deduction = 135;               // 20 % of OD V1
-constexpr int kOd2Deduction = 122;               // 15 % of OD V2
-constexpr int kOd3Deduction = 124;               // 15 % of OD V3
-constexpr int kOd4Deduction = 59;                // 15 % of OD V4
-constexpr int kOd5Deduction = 60;                // 20 % of OD V5, on at most 50,000.00
-constexpr int kDc6Deduction = 72;                // from the complementary data: DC V6
-constexpr int kDc13Deduction = 116;              // DC V13 and V15
-constexpr int kDc14Deduction = 117;              // DC V14
-constexpr int kIncentivesApplied = 63;           // business incentives applied (balances 1 to 38)
-constexpr int kM5Applied = 64;                   // business incentives applied (balances 46 to 52)
-constexpr int kM4Deduction = 158;                // M4 V2
-constexpr int kRegionalDeductions89 = 89;        // never filled; read with [90]
-constexpr int kRegionalDeductions = 90;          // the regional deductions (section DA)
-constexpr int kSplitDeductions = 73;             // the deductions split half state, half regional
+// ---- Deductions (the bases: OD Vn, DC Vn) ----
+constexpr int kDwellingAdaptationDeduction = 135;  // 20 % of OD V1: dwelling adapted for a disabled person
+constexpr int kDwellingFinancedDeduction = 122;    // 15 % of OD V2: dwelling bought or restored on a loan
+constexpr int kDwellingPurchaseDeduction = 124;    // 15 % of OD V3: the rest of a dwelling bought or restored
+constexpr int kDwellingBuildingDeduction = 59;     // 15 % of OD V4: dwelling built or extended
+constexpr int kNewCompanyDeduction = 60;           // 20 % of OD V5: shares of new companies
+constexpr int kRentDeduction = 48;                 // OD V6: rent of the dwelling, phasing out with the base
+constexpr int kWorks2010Deduction = 65;            // OD V7: works of 14-4-2010 to 6-5-2011, phasing out
+constexpr int kWorks2011Deduction = 61;            // OD V8: works of 7-5-2011 to 31-12-2012, phasing out
+constexpr int kHeritageDeduction = 62;             // 15 % of OD V9: historical heritage, within 10 % of the bases
+constexpr int kOtherDonationsDeduction = 115;      // 10 % of OD V10: gifts to other entities
+constexpr int kPartyDeduction = 49;                // 20 % of OD V11: dues and gifts to political parties
+constexpr int kPriorityDonationsDeduction = 67;    // OD V12: gifts to priority activities
+constexpr int kDonationsDeduction = 68;            // OD V13: the other gifts to non-profit entities
+constexpr int kCeutaMelillaDeduction = 72;         // DC V6: income earned in Ceuta and Melilla
+constexpr int kAverageRateDeduction = 116;         // DC V13 at the average rate, within 80 % of DC V15
+constexpr int kHalfAverageRateDeduction = 117;     // DC V14 at half the average rate
+constexpr int kIncentivesApplied = 63;             // business incentives applied (balances 1 to 38)
+constexpr int kM5Applied = 64;                     // business incentives applied (balances 46 to 52)
+constexpr int kM4Deduction = 158;                  // M4 V2
+constexpr int kRegionalDeductionsUnfilled = 89;    // never filled; read with [90]
+constexpr int kRegionalDeductions = 90;            // the regional deductions (section DA)
+constexpr int kSplitDeductions = 73;               // the deductions split half state, half regional
 
 // ---- Liquid and resulting quota ----
 constexpr int kLiquidQuotaState = 134;
 constexpr int kLiquidQuotaRegional = 133;
 constexpr int kLiquidQuota = 74;
-constexpr int kDoubleTaxation = 75;              // deductions for international double taxation
-constexpr int kDoubleTaxation2 = 140;
-constexpr int kQuotaAdditionDc7 = 76;            // amounts that increase the quota: DC V7
-constexpr int kQuotaAdditionDc8 = 77;            // DC V8
-constexpr int kQuotaAdditionDc20 = 136;          // DC V20
-constexpr int kQuotaAdditionDc21 = 137;          // DC V21
-constexpr int kQuotaAdditionDc22 = 138;          // DC V22
-constexpr int kQuotaAdditionDc23 = 139;          // DC V23
-constexpr int kQuotaSubtracted = 58;             // always 0 after the full liquidation
-constexpr int kC1Subtracted = 168;               // C1 V25, subtracted from [78]
-constexpr int kResultingQuota = 78;              // never below 0
+// Deductions for double taxation; the last two are never filled.
+constexpr int kDoubleTaxation = 75;                // international double taxation (DC V1 to V4)
+constexpr int kTransparencyDoubleTaxation = 140;   // on international fiscal transparency (DC V24, V25)
+constexpr int kImageRightsDoubleTaxation = 112;    // E4 V2: on the imputed image rights
+constexpr int kDoubleTaxationUnfilled = 70;
+constexpr int kDoubleTaxationUnfilled2 = 142;
+// The amounts that increase the quota: deductions of earlier years lost.
+constexpr int kLostDwellingDeductionState = 76;    // DC V7: of the dwelling
+constexpr int kLostDwellingDeductionRegional = 77;  // DC V8
+constexpr int kLostSavingsAccountState = 136;      // DC V20: of a company savings account
+constexpr int kLostSavingsAccountRegional = 137;   // DC V21
+constexpr int kLostOtherDeductionsState = 138;     // DC V22: of other deductions
+constexpr int kLostOtherDeductionsRegional = 139;  // DC V23
+constexpr int kQuotaSubtracted = 58;               // always 0 after the full liquidation
+constexpr int kCapitalCompensation = 168;          // C1 V25, subtracted from [78]
+constexpr int kResultingQuota = 78;                // never below 0
 
 // ---- Withholdings and payments on account ----
-constexpr int kWorkWithholdings = 79;            // A (V2 + V3)
-constexpr int kCapitalWithholdings = 80;         // C1 (V1 to V7 + V18 + V20) and C2 (V1 to V5)
-constexpr int kRealEstateWithholdings = 81;      // B V8
-constexpr int kBusinessWithholdings = 82;        // D1, D2, D5 V27 and D4 V29
-constexpr int kBusinessPayments = 83;            // D1, D2, D4, D5, D6 V28
-constexpr int kGainsWithholdings = 84;           // F2 (V11 + V14) and F3 V29
-constexpr int kTransparencyWithholdings = 85;    // E2 V7
-constexpr int kAttributedWithholdings = 160;     // D6 V27
-constexpr int kDc30Withholdings = 151;           // DC V30
-constexpr int kDc19Withholdings = 171;           // DC V19
-constexpr int kWithholdings = 87;                // all of them; in the full liquidation the stored ones
-constexpr int kQuotaLessWithholdings = 88;       // [78] - [87]
+constexpr int kWorkWithholdings = 79;              // A (V2 + V3)
+constexpr int kCapitalWithholdings = 80;           // C1 (V1 to V7 + V18 + V20) and C2 (V1 to V5)
+constexpr int kRealEstateWithholdings = 81;        // B V8
+constexpr int kBusinessWithholdings = 82;          // D1, D2, D5 V27 and D4 V29
+constexpr int kBusinessPayments = 83;              // D1, D2, D4, D5, D6 V28
+constexpr int kGainsWithholdings = 84;             // F2 (V11 + V14) and F3 V29
+constexpr int kTransparencyWithholdings = 85;      // E2 V7
+constexpr int kAttributedWithholdings = 160;       // D6 V27
+constexpr int kNonResidentQuotas = 151;            // DC V30: non-resident tax paid on a change of residence
+constexpr int kSavingsDirectiveWithholdings = 171;  // DC V19: withheld under the EU savings directive
+constexpr int kWithholdings = 87;                  // all of them; in the full liquidation the stored ones
+constexpr int kQuotaLessWithholdings = 88;         // [78] - [87]
 
 // ---- Family payments (section J4), by the item's kind: paid, owed, more ----
 constexpr int kFamilyPaid1 = 155;                // kind "1": V1
@@ -245,26 +250,24 @@ constexpr int kFamilyPaid6 = 216;                // kind "6": V1
 constexpr int kFamilyOwed6 = 217;                // kind "6": V2
 
 // ---- The result ----
-constexpr int kResult = 220;                     // the result of the return, before [143]
-constexpr int kDc26 = 143;                       // DC V26: the result stored and written is [220] - [143]
-constexpr int kDaMark = 126;                     // 1 when a DA item has "+" at text position 23
-// Filled by finishing before the full liquidation.
-constexpr int kFinishing69 = 69;                 // cleared by the full liquidation
-constexpr int kFinishing175 = 175;               // kept by the full liquidation
+constexpr int kResult = 220;                       // the result of the return, before [143]
+constexpr int kPreviousResult = 143;               // DC V26: what the return a complementary one completes gave
+constexpr int kExemptPensionsMark = 126;           // 1 when a DA item has "+" at text position 23
 
-constexpr int kCount = 220;                      // the slots of `A_LIQUI`, 1 to 220
+// ---- Slots no step fills ----
+// Cleared by the full liquidation, some as ends of the ranges it clears.
+constexpr int kUnfilled121 = 121;
+constexpr int kUnfilled144 = 144;
+constexpr int kUnfilled172 = 172;
+constexpr int kUnfilled173 = 173;
+constexpr int kUnfilled181 = 181;
+constexpr int kUnfilled193 = 193;
+// Shown as 0 by the year-on-year statistics on lines of their own (the
+// real-estate income is in [103] and [101]).
+constexpr int kStatisticsRealEstateIncome = 8;     // the line "real-estate capital income"
+constexpr int kStatisticsRealEstateImputed = 9;    // the line "imputed real-estate income"
 
-// (added: efile)
-constexpr int kDoubleTaxation3 = 142;            // never filled; read with [75] and [140]
-// (added: display)
-// Three plan reductions by what the calculation sums into them and the display
-// pages caption them (the names of [148], [165] and [149] above describe them
-// otherwise).
-constexpr int kSpouseSystemsReduction = 148;     // contributions to the spouse's systems: A_PLAN5
-constexpr int kDisabledAssetsReduction = 165;    // protected assets of disabled persons: A_PLAN0 + A_PLAN8
-constexpr int kSportsMutualReduction = 149;      // professional sportsmen's mutual: A_PLAN6
-constexpr int kDoubleTaxationUnfilled = 70;      // never filled; halved with [75] and [140] by the display
-constexpr int kDoubleTaxationUnfilled2 = 142;    // never filled; halved with [75] and [140] by the display
+constexpr int kCount = 220;                        // the slots of `A_LIQUI`, 1 to 220
 
 }  // namespace app::slot
 
@@ -336,5 +339,7 @@ constexpr int kRegionalDeductions = 34;          // DA has items
 constexpr int kRealEstate = 35;                  // B has items
 constexpr int kGainsF3Key8 = 36;                 // an F3 item of asset key "8"
 constexpr int kGainsF4Pending = 38;              // an F4 item has V11 to V17 > 0
+
+constexpr int kUnset37 = 37;                     // never set; the section menu's mark of F4 sums it
 
 }  // namespace app::section_flag

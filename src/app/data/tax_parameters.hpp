@@ -97,11 +97,12 @@ constexpr Decimal kSavingsLossShare = "0.10"_dec;  // of a balance, for the othe
 // Contributions to pension plans and the like (instructions).
 constexpr Decimal kPlanMemberLimit = "8000.00"_dec;
 constexpr Decimal kPlanIncomeShare = "0.30"_dec;  // of the net work and business income
-constexpr Decimal kSpousePlanLimit = "5000.00"_dec;
-constexpr Decimal kDisabledPlanLimit = "24250.00"_dec;
-constexpr Decimal kDisabledFamilyPlanLimit = "10000.00"_dec;
-constexpr Decimal kSportsPlanLimit = "2500.00"_dec;
-constexpr Decimal kDependencyLimit = "10000.00"_dec;
+constexpr Decimal kEmployerDependencyLimit = "5000.00"_dec;  // the employer's dependency insurance, more
+constexpr Decimal kDisabledPlanLimit = "24250.00"_dec;        // plans of a disabled person, all contributors
+constexpr Decimal kDisabledFamilyPlanLimit = "10000.00"_dec;  // a relative's contributions to them
+constexpr Decimal kSpousePlanLimit = "2500.00"_dec;           // contributions to the spouse's plans
+constexpr Decimal kProtectedAssetsLimit = "10000.00"_dec;     // gifts to a disabled person's protected assets
+constexpr Decimal kSportsmenPlanLimit = "24250.00"_dec;       // the mutual of professional sportsmen
 
 // ---- Personal and family minimums (LIRPF arts. 57 to 61; Illes Balears: instructions) ------
 // A state amount and the regional one of Illes Balears (the other communities: the state's).

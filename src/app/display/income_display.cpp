@@ -119,8 +119,8 @@ struct Display {
     const std::string digits = joint ? MMENUVAL : MDECLAR;
     calc::F_ZULCALRE(s, digits, kAreaRenta);
     calc::F_CALCUDED(s, digits, kAreaRenta, calc::PlanSource::kCalculated, joint);
-    if (s.A_LIQUI[slot::kDc6Deduction] > 0) s.A_PAGINA[18] = 1;
-    if (s.A_LIQUI[slot::kRegionalDeductions89] + s.A_LIQUI[slot::kRegionalDeductions] > 0) s.A_PAGINA[20] = 1;
+    if (s.A_LIQUI[slot::kCeutaMelillaDeduction] > 0) s.A_PAGINA[18] = 1;
+    if (s.A_LIQUI[slot::kRegionalDeductionsUnfilled] + s.A_LIQUI[slot::kRegionalDeductions] > 0) s.A_PAGINA[20] = 1;
     for (int k = 1; k <= 20; ++k) {
       if (!(s.A_PAGINA[static_cast<std::size_t>(k)] > 0)) continue;
       if (k <= 10) screen(s).say(10 + k, 1, "->");

@@ -112,7 +112,7 @@ std::vector<PageRow> general_plans() {
       line({at(24, left({&Session::A_PLAN, &Session::A_PLAN1}, false, 2), 1, 13),
             at(52, left({&Session::A_PLAN, &Session::A_PLAN1}, true, 4), 38, 12)}),
       line({at(24, left({&Session::A_PLAND}, false, 5), 1, 20), at(52, left({&Session::A_PLAND}, true, 6), 36, 15)}),
-      line({slot(67, slot::kSpouseSystemsReduction, 1, 50)}),
+      line({slot(67, slot::kSpousePlanReduction, 1, 50)}),
   };
 }
 
@@ -268,15 +268,15 @@ std::vector<PageRow> reductions() {
       pair_line(assets, &S::A_PLAN0, 34),
       pair_line(assets, &S::A_PLAN8, 27),
       line({at(40, assets.prov(1), 1, 19), at(52, assets.prov(3), 0, 0),
-            slot(67, slot::kDisabledAssetsReduction, 0, 0)}),
+            slot(67, slot::kProtectedAssetsReduction, 0, 0)}),
       line({at(40, assets.prov(2), 1, 26), at(52, assets.prov(4), 0, 0)}),
-      line({at(52, excess(asset_kinds, slot::kDisabledAssetsReduction), 1, 42)}),
+      line({at(52, excess(asset_kinds, slot::kProtectedAssetsReduction), 1, 42)}),
       pause(),
       // Sportsmen's plans.
       empty(),
       line({label(42, sports.who(sports_kinds, false), 1, 10), label(55, sports.who(sports_kinds, true), 0, 0)}),
       line({at(40, sports.amount_of(&S::A_PLAN6, false), 1, 25), at(52, sports.amount_of(&S::A_PLAN6, true), 0, 0),
-            slot(67, slot::kSportsMutualReduction, 0, 0)}),
+            slot(67, slot::kSportsmenReduction, 0, 0)}),
       line({at(40, sports.prov(2), 1, 26), at(52, sports.prov(4), 0, 0)}),
       empty(),
   };
@@ -325,11 +325,11 @@ PageDef make_page13() {
       s(67, slot::kGeneralTaxableBase, 23),
       s(66, slot::kJointReductionApplied, 36),
       s(66, slot::kPlanReduction, 59),
-      s(66, slot::kSpouseSystemsReduction, 51),
+      s(66, slot::kSpousePlanReduction, 51),
       s(66, slot::kDisabledPlanReduction, 57),
-      s(66, slot::kDisabledAssetsReduction, 53),
+      s(66, slot::kProtectedAssetsReduction, 53),
       s(66, slot::kJ2ReductionApplied, 40),
-      s(66, slot::kSportsMutualReduction, 58),
+      s(66, slot::kSportsmenReduction, 58),
       s(67, slot::kGeneralLiquidableBase, 24),
       s(50, slot::kPendingNegativeBases, 44),
       line({at(

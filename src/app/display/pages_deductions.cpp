@@ -148,22 +148,22 @@ PageDef make_page18() {
   rows.push_back(action([od](PageContext& c) { load_od(c, *od); }));
   rows.push_back(empty());
   rows.push_back(empty());
-  rows.push_back(base_and_split(od, 2, slot::kOd2Deduction, tax_year::kDwellingRate));
+  rows.push_back(base_and_split(od, 2, slot::kDwellingFinancedDeduction, tax_year::kDwellingRate));
   rows.push_back(line({{23, column_text(od, bought, [](const OdColumn& k) { return k.piece(13, 8); }), 1, 20}}));
   rows.push_back(line({
       {10, column_text(od, bought, [](const OdColumn& k) { return fixed(k.at(29), 6, 2); }), 1, 6},
       {24, column_text(od, bought, [](const OdColumn& k) { return k.piece(31, 20); }), 16, 8},
   }));
-  rows.push_back(base_and_split(od, 3, slot::kOd3Deduction, tax_year::kDwellingRate));
-  rows.push_back(base_and_split(od, 4, slot::kOd4Deduction, tax_year::kDwellingRate));
+  rows.push_back(base_and_split(od, 3, slot::kDwellingPurchaseDeduction, tax_year::kDwellingRate));
+  rows.push_back(base_and_split(od, 4, slot::kDwellingBuildingDeduction, tax_year::kDwellingRate));
   rows.push_back(line({{32, column_amount(od, loan, 30), 1, 30}}));
   rows.push_back(line({{32, column_text(od, loan, [](const OdColumn& k) { return k.nif(); }), 1, 30}}));
   rows.push_back(empty());
-  rows.push_back(base_and_split(od, 1, slot::kOd1Deduction, tax_year::kOd1Rate));
+  rows.push_back(base_and_split(od, 1, slot::kDwellingAdaptationDeduction, tax_year::kOd1Rate));
   rows.push_back(empty());
   rows.push_back(empty());
   const auto dwelling = [](PageContext& c) {
-    return c.L(slot::kOd2Deduction) + c.L(slot::kOd3Deduction) + c.L(slot::kOd4Deduction) + c.L(slot::kOd1Deduction);
+    return c.L(slot::kDwellingFinancedDeduction) + c.L(slot::kDwellingPurchaseDeduction) + c.L(slot::kDwellingBuildingDeduction) + c.L(slot::kDwellingAdaptationDeduction);
   };
   rows.push_back(line(split(dwelling, 1, 47)));
   rows.push_back(pause());
@@ -201,27 +201,27 @@ PageDef make_page18() {
       {21, amount([od](PageContext&) { return od->sum.at(5); }), 1, 15},
       {49,
        amount([od](PageContext& c) {
-         return F_BAS_DE(od->sum.at(5), c.L(slot::kOd5Deduction), tax_year::kNewCompanyRate);
+         return F_BAS_DE(od->sum.at(5), c.L(slot::kNewCompanyDeduction), tax_year::kNewCompanyRate);
        }),
        43, 4},
-      {66, amount([](PageContext& c) { return c.L(slot::kOd5Deduction); }), 61, 4},
+      {66, amount([](PageContext& c) { return c.L(slot::kNewCompanyDeduction); }), 61, 4},
   }));
   rows.push_back(empty());
   rows.push_back(pause());
   rows.push_back(empty());
   rows.push_back(empty());
-  rows.push_back(donation(od, 9, slot::kOd9Deduction, tax_year::kOd9Rate));
+  rows.push_back(donation(od, 9, slot::kHeritageDeduction, tax_year::kOd9Rate));
   rows.push_back(empty());
-  rows.push_back(donation(od, 12, slot::kFirstDonationDeduction, Decimal(0)));
+  rows.push_back(donation(od, 12, slot::kPriorityDonationsDeduction, Decimal(0)));
   rows.push_back(empty());
-  rows.push_back(donation(od, 13, slot::kSecondDonationDeduction, Decimal(0)));
-  rows.push_back(donation(od, 10, slot::kOd10Deduction, tax_year::kOd10Rate));
-  rows.push_back(donation(od, 11, slot::kOd11Deduction, tax_year::kPartyRate));
+  rows.push_back(donation(od, 13, slot::kDonationsDeduction, Decimal(0)));
+  rows.push_back(donation(od, 10, slot::kOtherDonationsDeduction, tax_year::kOd10Rate));
+  rows.push_back(donation(od, 11, slot::kPartyDeduction, tax_year::kPartyRate));
   rows.push_back(empty());
-  rows.push_back(line(split([](PageContext& c) { return c.L(slot::kOd9Deduction); }, 1, 34)));
+  rows.push_back(line(split([](PageContext& c) { return c.L(slot::kHeritageDeduction); }, 1, 34)));
   const auto donations = [](PageContext& c) {
-    return c.L(slot::kFirstDonationDeduction) + c.L(slot::kSecondDonationDeduction) + c.L(slot::kOd10Deduction) +
-           c.L(slot::kOd11Deduction);
+    return c.L(slot::kPriorityDonationsDeduction) + c.L(slot::kDonationsDeduction) + c.L(slot::kOtherDonationsDeduction) +
+           c.L(slot::kPartyDeduction);
   };
   rows.push_back(line(split(donations, 1, 34)));
   rows.push_back(empty());
@@ -301,12 +301,12 @@ PageDef make_page19() {
   std::vector<PageRow> rows;
   rows.push_back(empty());
 
-  rows.push_back(block([](PageContext& c) { return !c.L(slot::kDc6Deduction).is_zero(); }, 5,
+  rows.push_back(block([](PageContext& c) { return !c.L(slot::kCeutaMelillaDeduction).is_zero(); }, 5,
                        {
                            empty(),
-                           line({{66, amount([](PageContext& c) { return c.L(slot::kDc6Deduction); }), 1, 30}}),
+                           line({{66, amount([](PageContext& c) { return c.L(slot::kCeutaMelillaDeduction); }), 1, 30}}),
                            empty(),
-                           line(split([](PageContext& c) { return c.L(slot::kDc6Deduction); }, 1, 30)),
+                           line(split([](PageContext& c) { return c.L(slot::kCeutaMelillaDeduction); }, 1, 30)),
                            empty(),
                            pause(),
                        }));
@@ -315,18 +315,18 @@ PageDef make_page19() {
   works.push_back(action([od](PageContext& c) { load_od(c, *od); }));
   works.push_back(empty());
   works.push_back(empty());
-  works_lines(works, od, 8, slot::kOd8Deduction, 2011);
+  works_lines(works, od, 8, slot::kWorks2011Deduction, 2011);
   works.push_back(empty());
   works.push_back(empty());
   works.push_back(empty());
-  works_lines(works, od, 7, slot::kOd7Deduction, 2010);
+  works_lines(works, od, 7, slot::kWorks2010Deduction, 2010);
   works.push_back(empty());
   works.push_back(pause());
   rows.push_back(
       block(
           [](PageContext& c) {
             return flagged(c, section_flag::kOtherDeductions) &&
-                   !(c.L(slot::kOd8Deduction).is_zero() && c.L(slot::kOd7Deduction).is_zero());
+                   !(c.L(slot::kWorks2011Deduction).is_zero() && c.L(slot::kWorks2010Deduction).is_zero());
           },
           12, std::move(works)));
 
@@ -349,12 +349,12 @@ PageDef make_page19() {
   for (int n = 21; n <= 23; ++n)
     canary.push_back(line({{37, v(n), 1, 34}, {49, v(n + 5), 0, 0}, {66, diff(n, n + 5), 0, 0}}));
   canary.push_back(line({{49, v(29), 1, 34}}));
-  canary.push_back(line({{66, amount([](PageContext& c) { return c.L(slot::kDc13Deduction); }), 1, 34}}));
+  canary.push_back(line({{66, amount([](PageContext& c) { return c.L(slot::kAverageRateDeduction); }), 1, 34}}));
   canary.push_back(pause());
   rows.push_back(
       block(
           [](PageContext& c) {
-            return flagged(c, section_flag::kIncentivesM5) && !c.L(slot::kDc13Deduction).is_zero();
+            return flagged(c, section_flag::kIncentivesM5) && !c.L(slot::kAverageRateDeduction).is_zero();
           },
           9, std::move(canary)));
   return PageDef{"19", "17", 27, std::move(rows)};
@@ -492,7 +492,7 @@ PageDef make_page21() {
   std::vector<PageRow> page;
   page.push_back(quiet_block(
       [](PageContext& c) {
-        return flagged(c, section_flag::kRegionalDeductions) || !c.L(slot::kRegionalDeductions89).is_zero() ||
+        return flagged(c, section_flag::kRegionalDeductions) || !c.L(slot::kRegionalDeductionsUnfilled).is_zero() ||
                !c.L(slot::kRegionalDeductions).is_zero();
       },
       lines, std::move(rows)));

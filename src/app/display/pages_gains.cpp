@@ -163,7 +163,7 @@ std::vector<PageRow> image_rights_rows() {
       text_at_30([](PageContext& c) { return piece(c, 1, 31, 30); }),
       empty(),
       single(kTotal, [](PageContext& c) { return liqui(c, slot::kImageRights); }),
-      single(kTotal, [](PageContext& c) { return liqui(c, slot::kImageRightsV2); }),
+      single(kTotal, [](PageContext& c) { return liqui(c, slot::kImageRightsDoubleTaxation); }),
       single(kTotal, [](PageContext& c) { return liqui(c, slot::kImageRightsWithholding); }),
       empty(),
       pause(),

@@ -94,12 +94,12 @@ Decimal savings_rate(const PageContext& c, const Decimal& quota) {
 }
 
 PageDef make_page15() {
-  const Amount dwelling = slots({slot::kOd2Deduction, slot::kOd3Deduction, slot::kOd4Deduction, slot::kOd1Deduction});
+  const Amount dwelling = slots({slot::kDwellingFinancedDeduction, slot::kDwellingPurchaseDeduction, slot::kDwellingBuildingDeduction, slot::kDwellingAdaptationDeduction});
   const Amount donations = slots(
-      {slot::kFirstDonationDeduction, slot::kSecondDonationDeduction, slot::kOd10Deduction, slot::kOd11Deduction});
+      {slot::kPriorityDonationsDeduction, slot::kDonationsDeduction, slot::kOtherDonationsDeduction, slot::kPartyDeduction});
   const Amount increased_quota =
-      slots({slot::kLiquidQuotaState, slot::kLiquidQuotaRegional, slot::kQuotaAdditionDc20, slot::kQuotaAdditionDc21,
-             slot::kQuotaAdditionDc7, slot::kQuotaAdditionDc8, slot::kQuotaAdditionDc22, slot::kQuotaAdditionDc23});
+      slots({slot::kLiquidQuotaState, slot::kLiquidQuotaRegional, slot::kLostSavingsAccountState, slot::kLostSavingsAccountRegional,
+             slot::kLostDwellingDeductionState, slot::kLostDwellingDeductionRegional, slot::kLostOtherDeductionsState, slot::kLostOtherDeductionsRegional});
   std::vector<PageRow> rows;
   rows.push_back(empty());
   rows.push_back(empty());
@@ -121,38 +121,38 @@ PageDef make_page15() {
   rows.push_back(pause());
   rows.push_back(empty());
   rows.push_back(split(dwelling, 41));
-  rows.push_back(one(kState, slot(slot::kOd5Deduction), 39));
-  rows.push_back(split(slot(slot::kOd9Deduction), 40));
+  rows.push_back(one(kState, slot(slot::kNewCompanyDeduction), 39));
+  rows.push_back(split(slot(slot::kHeritageDeduction), 40));
   rows.push_back(split(donations, 32));
   rows.push_back(empty());
   rows.push_back(split(slots({slot::kIncentivesApplied, slot::kM5Applied, slot::kM4Deduction}), 39));
-  rows.push_back(split(slot(slot::kDc13Deduction), 37));
-  rows.push_back(split(slot(slot::kDc14Deduction), 47));
-  rows.push_back(split(slot(slot::kDc6Deduction), 37));
+  rows.push_back(split(slot(slot::kAverageRateDeduction), 37));
+  rows.push_back(split(slot(slot::kHalfAverageRateDeduction), 47));
+  rows.push_back(split(slot(slot::kCeutaMelillaDeduction), 37));
   rows.push_back(split(slot(slot::kRentDeduction), 48));
-  rows.push_back(one(kState, slot(slot::kOd7Deduction), 39));
-  rows.push_back(one(kState, slot(slot::kOd8Deduction), 39));
+  rows.push_back(one(kState, slot(slot::kWorks2010Deduction), 39));
+  rows.push_back(one(kState, slot(slot::kWorks2011Deduction), 39));
   rows.push_back(empty());
-  rows.push_back(one(kRegional, slots({slot::kRegionalDeductions89, slot::kRegionalDeductions}), 25));
+  rows.push_back(one(kRegional, slots({slot::kRegionalDeductionsUnfilled, slot::kRegionalDeductions}), 25));
   rows.push_back(empty());
   rows.push_back(two(slot(slot::kLiquidQuotaState), slot(slot::kLiquidQuotaRegional), 15));
   rows.push_back(pause());
   rows.push_back(empty());
-  rows.push_back(one(kState, slot(slot::kQuotaAdditionDc20), 33));
-  rows.push_back(one(kState, slot(slot::kQuotaAdditionDc21), 36));
-  rows.push_back(split(slot(slot::kQuotaAdditionDc7), 29));
-  rows.push_back(split(slot(slot::kQuotaAdditionDc8), 32));
-  rows.push_back(one(kRegional, slot(slot::kQuotaAdditionDc22), 29));
-  rows.push_back(one(kRegional, slot(slot::kQuotaAdditionDc23), 32));
+  rows.push_back(one(kState, slot(slot::kLostSavingsAccountState), 33));
+  rows.push_back(one(kState, slot(slot::kLostSavingsAccountRegional), 36));
+  rows.push_back(split(slot(slot::kLostDwellingDeductionState), 29));
+  rows.push_back(split(slot(slot::kLostDwellingDeductionRegional), 32));
+  rows.push_back(one(kRegional, slot(slot::kLostOtherDeductionsState), 29));
+  rows.push_back(one(kRegional, slot(slot::kLostOtherDeductionsRegional), 32));
   rows.push_back(empty());
   rows.push_back(two(state_increased_quota, regional_increased_quota, 29));
   rows.push_back(pause());
   rows.push_back(empty());
   rows.push_back(one(kRegional, increased_quota, 32));
   rows.push_back(one(kRegional, slot(slot::kDoubleTaxation), 46));
-  rows.push_back(one(kRegional, slot(slot::kDoubleTaxation2), 54));
-  rows.push_back(one(kRegional, slot(slot::kImageRightsV2), 48));
-  rows.push_back(one(kRegional, slot(slot::kC1Subtracted), 57));
+  rows.push_back(one(kRegional, slot(slot::kTransparencyDoubleTaxation), 54));
+  rows.push_back(one(kRegional, slot(slot::kImageRightsDoubleTaxation), 48));
+  rows.push_back(one(kRegional, slot(slot::kCapitalCompensation), 57));
   rows.push_back(one(kRegional, slot(slot::kResultingQuota), 38));
   rows.push_back(empty());
   rows.push_back(pause());
@@ -176,7 +176,7 @@ bool regional_check(PageContext& c) { return ceuta_melilla(c).empty() && c.s.MCO
 // taxation deductions.
 Decimal regional_quota(PageContext& c) { return regional_increased_quota(c); }
 Decimal double_taxation_half(PageContext& c) {
-  return ((c.L(slot::kDoubleTaxationUnfilled) + c.L(slot::kDoubleTaxation) + c.L(slot::kDoubleTaxation2) +
+  return ((c.L(slot::kDoubleTaxationUnfilled) + c.L(slot::kDoubleTaxation) + c.L(slot::kTransparencyDoubleTaxation) +
            c.L(slot::kDoubleTaxationUnfilled2)) *
           Decimal::from_parts(5, 1))
       .round(2);
@@ -192,8 +192,8 @@ PageDef make_page16() {
       {slot::kRealEstateWithholdings, 41}, {slot::kBusinessWithholdings, 46},
       {slot::kAttributedWithholdings, 49}, {slot::kTransparencyWithholdings, 50},
       {slot::kImageRightsWithholding, 42}, {slot::kGainsWithholdings, 29},
-      {slot::kBusinessPayments, 44}, {slot::kDc30Withholdings, 42},
-      {slot::kDc19Withholdings, 40}, {slot::kWithholdings, 37},
+      {slot::kBusinessPayments, 44}, {slot::kNonResidentQuotas, 42},
+      {slot::kSavingsDirectiveWithholdings, 40}, {slot::kWithholdings, 37},
   };
   for (const auto& [n, len] : withholdings) rows.push_back(one(kRegional, slot(n), len));
   rows.push_back(one(kRegional, slot(slot::kQuotaLessWithholdings), 17));
@@ -214,12 +214,12 @@ PageDef make_page16() {
   rows.push_back(pause(true));
   rows.push_back(empty());
   rows.push_back(one(
-      kState, [](PageContext& c) { return c.L(slot::kDc26) > 0 ? c.L(slot::kDc26) : Decimal(0); }, 38));
+      kState, [](PageContext& c) { return c.L(slot::kPreviousResult) > 0 ? c.L(slot::kPreviousResult) : Decimal(0); }, 38));
   rows.push_back(one(
-      kRegional, [](PageContext& c) { return c.L(slot::kDc26) < 0 ? -c.L(slot::kDc26) : Decimal(0); }, 37));
+      kRegional, [](PageContext& c) { return c.L(slot::kPreviousResult) < 0 ? -c.L(slot::kPreviousResult) : Decimal(0); }, 37));
   rows.push_back(one(
       kRegional,
-      [](PageContext& c) { return c.L(slot::kDc26).is_zero() ? Decimal(0) : c.L(slot::kResult) - c.L(slot::kDc26); },
+      [](PageContext& c) { return c.L(slot::kPreviousResult).is_zero() ? Decimal(0) : c.L(slot::kResult) - c.L(slot::kPreviousResult); },
       44));
   rows.push_back(block(regional_check, 4,
                        {
@@ -253,13 +253,13 @@ Decimal regional_savings_quota(const PageContext& c) {
   return c.L(slot::kSavingsQuotaRegional) - c.L(slot::kSavingsMinimumQuotaRegional);
 }
 Decimal state_increased_quota(const PageContext& c) {
-  return c.L(slot::kLiquidQuotaState) + c.L(slot::kQuotaAdditionDc20) + c.L(slot::kQuotaAdditionDc21) +
-         half(c.L(slot::kQuotaAdditionDc7)) + half(c.L(slot::kQuotaAdditionDc8));
+  return c.L(slot::kLiquidQuotaState) + c.L(slot::kLostSavingsAccountState) + c.L(slot::kLostSavingsAccountRegional) +
+         half(c.L(slot::kLostDwellingDeductionState)) + half(c.L(slot::kLostDwellingDeductionRegional));
 }
 Decimal regional_increased_quota(const PageContext& c) {
-  return c.L(slot::kLiquidQuotaRegional) + (c.L(slot::kQuotaAdditionDc7) - half(c.L(slot::kQuotaAdditionDc7))) +
-         (c.L(slot::kQuotaAdditionDc8) - half(c.L(slot::kQuotaAdditionDc8))) + c.L(slot::kQuotaAdditionDc22) +
-         c.L(slot::kQuotaAdditionDc23);
+  return c.L(slot::kLiquidQuotaRegional) + (c.L(slot::kLostDwellingDeductionState) - half(c.L(slot::kLostDwellingDeductionState))) +
+         (c.L(slot::kLostDwellingDeductionRegional) - half(c.L(slot::kLostDwellingDeductionRegional))) + c.L(slot::kLostOtherDeductionsState) +
+         c.L(slot::kLostOtherDeductionsRegional);
 }
 
 std::vector<PageDef> quota_pages() { return {make_page14(), make_page15(), make_page16()}; }

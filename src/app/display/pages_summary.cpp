@@ -58,12 +58,12 @@ PageDef make_l1() {
       sum({slot::kOtherWorkExpenses, slot::kWorkIncomeReduction, slot::kMobilityIncrement, slot::kAlternativeMobility,
            slot::kDisabledWorkerIncrement});
   const ValueFn reductions =
-      sum({slot::kJointReduction, slot::kPlanReduction, slot::kSpouseSystemsReduction, slot::kDisabledPlanReduction,
-           slot::kDisabledAssetsReduction, slot::kJ2Contributions, slot::kSportsMutualReduction});
+      sum({slot::kJointReduction, slot::kPlanReduction, slot::kSpousePlanReduction, slot::kDisabledPlanReduction,
+           slot::kProtectedAssetsReduction, slot::kJ2Contributions, slot::kSportsmenReduction});
   const ValueFn reductions_applied =
-      sum({slot::kJointReductionApplied, slot::kPlanReduction, slot::kSpouseSystemsReduction,
-           slot::kDisabledPlanReduction, slot::kDisabledAssetsReduction, slot::kJ2ReductionApplied,
-           slot::kSportsMutualReduction});
+      sum({slot::kJointReductionApplied, slot::kPlanReduction, slot::kSpousePlanReduction,
+           slot::kDisabledPlanReduction, slot::kProtectedAssetsReduction, slot::kJ2ReductionApplied,
+           slot::kSportsmenReduction});
   // The compensations of the savings base: against its gains, against its income.
   const ValueFn gains_compensations =
       sum({slot::kSavingsIncomeLossesOffGains, slot::kPendingSavingsLosses, slot::kPendingSavingsLosses2OffGains,
@@ -116,11 +116,11 @@ PageDef make_l1() {
           empty(),
           line({{34, slot(slot::kJointReduction), 1, 24}}),
           line({{34, slot(slot::kPlanReduction), 1, 28}}),
-          line({{34, slot(slot::kSpouseSystemsReduction), 1, 28}}),
+          line({{34, slot(slot::kSpousePlanReduction), 1, 28}}),
           line({{34, slot(slot::kDisabledPlanReduction), 1, 27}}),
-          line({{34, slot(slot::kDisabledAssetsReduction), 1, 22}}),
+          line({{34, slot(slot::kProtectedAssetsReduction), 1, 22}}),
           line({{34, slot(slot::kJ2Contributions), 1, 24}}),
-          line({{34, slot(slot::kSportsMutualReduction), 1, 25}}),
+          line({{34, slot(slot::kSportsmenReduction), 1, 25}}),
           line({{50, reductions, 1, 20}}),
           pause(),
           empty(),
@@ -162,9 +162,9 @@ std::string percent(const xb::Decimal& rate) { return fixed(rate * xb::Decimal(1
 // quotas 41-43, the deductions 46-58 and the liquid quotas 60-62.
 PageDef make_l2() {
   const ValueFn dwelling_and_new_companies = sum(
-      {slot::kOd2Deduction, slot::kOd3Deduction, slot::kOd4Deduction, slot::kOd5Deduction, slot::kOd1Deduction});
+      {slot::kDwellingFinancedDeduction, slot::kDwellingPurchaseDeduction, slot::kDwellingBuildingDeduction, slot::kNewCompanyDeduction, slot::kDwellingAdaptationDeduction});
   const ValueFn donations =
-      sum({slot::kFirstDonationDeduction, slot::kSecondDonationDeduction, slot::kOd10Deduction, slot::kOd11Deduction});
+      sum({slot::kPriorityDonationsDeduction, slot::kDonationsDeduction, slot::kOtherDonationsDeduction, slot::kPartyDeduction});
   return PageDef{
       "L2",
       "l2",
@@ -243,15 +243,15 @@ PageDef make_l2() {
           pause(),
           empty(),
           line({{66, dwelling_and_new_companies, 1, 57}}),
-          line({{66, slot(slot::kOd9Deduction), 1, 56}}),
+          line({{66, slot(slot::kHeritageDeduction), 1, 56}}),
           line({{66, donations, 1, 30}}),
           line({{66, sum({slot::kIncentivesApplied, slot::kM5Applied, slot::kM4Deduction}), 1, 49}}),
-          line({{66, slot(slot::kDc13Deduction), 1, 35}}),
-          line({{66, slot(slot::kDc14Deduction), 1, 45}}),
-          line({{66, slot(slot::kDc6Deduction), 1, 35}}),
+          line({{66, slot(slot::kAverageRateDeduction), 1, 35}}),
+          line({{66, slot(slot::kHalfAverageRateDeduction), 1, 45}}),
+          line({{66, slot(slot::kCeutaMelillaDeduction), 1, 35}}),
           line({{66, slot(slot::kRentDeduction), 1, 32}}),
-          line({{47, slot(slot::kOd7Deduction), 1, 37}}),
-          line({{47, slot(slot::kOd8Deduction), 1, 37}}),
+          line({{47, slot(slot::kWorks2010Deduction), 1, 37}}),
+          line({{47, slot(slot::kWorks2011Deduction), 1, 37}}),
           line({{66, slot(slot::kSplitDeductions), 1, 27}}),
           empty(),
           line({{66, slot(slot::kRegionalDeductions), 1, 23}}),
@@ -269,8 +269,8 @@ PageDef make_l2() {
 // result of an earlier return 45-46 and the result 47.
 PageDef make_l3() {
   const ValueFn increased_quota =
-      sum({slot::kLiquidQuota, slot::kQuotaAdditionDc20, slot::kQuotaAdditionDc21, slot::kQuotaAdditionDc7,
-           slot::kQuotaAdditionDc8, slot::kQuotaAdditionDc22, slot::kQuotaAdditionDc23});
+      sum({slot::kLiquidQuota, slot::kLostSavingsAccountState, slot::kLostSavingsAccountRegional, slot::kLostDwellingDeductionState,
+           slot::kLostDwellingDeductionRegional, slot::kLostOtherDeductionsState, slot::kLostOtherDeductionsRegional});
   return PageDef{
       "L3",
       "l3",
@@ -280,20 +280,20 @@ PageDef make_l3() {
           line({{66, slot(slot::kLiquidQuotaState), 1, 21}}),
           line({{66, slot(slot::kLiquidQuotaRegional), 1, 24}}),
           line({{66, slot(slot::kLiquidQuota), 1, 19}}),
-          line({{66, slot(slot::kQuotaAdditionDc20), 1, 54}}),
-          line({{66, slot(slot::kQuotaAdditionDc21), 1, 60}}),
-          line({{66, slot(slot::kQuotaAdditionDc7), 1, 59}}),
-          line({{66, slot(slot::kQuotaAdditionDc8), 1, 62}}),
-          line({{66, slot(slot::kQuotaAdditionDc22), 1, 54}}),
-          line({{66, slot(slot::kQuotaAdditionDc23), 1, 60}}),
+          line({{66, slot(slot::kLostSavingsAccountState), 1, 54}}),
+          line({{66, slot(slot::kLostSavingsAccountRegional), 1, 60}}),
+          line({{66, slot(slot::kLostDwellingDeductionState), 1, 59}}),
+          line({{66, slot(slot::kLostDwellingDeductionRegional), 1, 62}}),
+          line({{66, slot(slot::kLostOtherDeductionsState), 1, 54}}),
+          line({{66, slot(slot::kLostOtherDeductionsRegional), 1, 60}}),
           line({{66, amount(state_increased_quota), 1, 34}}),
           line({{66, amount(regional_increased_quota), 1, 37}}),
           line({{66, increased_quota, 1, 32}}),
           pause(),
           line({{50, slot(slot::kDoubleTaxation), 1, 44}}),
-          line({{50, slot(slot::kDoubleTaxation2), 1, 45}}),
-          line({{50, slot(slot::kImageRightsV2), 1, 32}}),
-          line({{50, slot(slot::kC1Subtracted), 1, 40}}),
+          line({{50, slot(slot::kTransparencyDoubleTaxation), 1, 45}}),
+          line({{50, slot(slot::kImageRightsDoubleTaxation), 1, 32}}),
+          line({{50, slot(slot::kCapitalCompensation), 1, 40}}),
           line({{66, slot(slot::kResultingQuota), 1, 38}}),
           pause(),
           empty(),
@@ -306,8 +306,8 @@ PageDef make_l3() {
           line({{66, slot(slot::kTransparencyWithholdings), 1, 23}}),
           line({{66, slot(slot::kImageRightsWithholding), 1, 40}}),
           line({{66, slot(slot::kGainsWithholdings), 1, 34}}),
-          line({{66, slot(slot::kDc30Withholdings), 1, 40}}),
-          line({{66, slot(slot::kDc19Withholdings), 1, 38}}),
+          line({{66, slot(slot::kNonResidentQuotas), 1, 40}}),
+          line({{66, slot(slot::kSavingsDirectiveWithholdings), 1, 38}}),
           line({{66, slot(slot::kWithholdings), 1, 34}}),
           pause(),
           line({{66, slot(slot::kQuotaLessWithholdings), 1, 17}}),
@@ -323,9 +323,9 @@ PageDef make_l3() {
           line({{66, slot(slot::kFamilyOwed23), 1, 34}}),
           line({{61, slot(slot::kFamilyPaid6), 1, 48}}),
           line({{66, slot(slot::kFamilyOwed6), 1, 34}}),
-          line({{50, above_zero(slot::kDc26), 1, 47}}),
-          line({{66, below_zero(slot::kDc26), 1, 46}}),
-          line({{66, difference(slot::kResult, slot::kDc26), 1, 27}}),
+          line({{50, above_zero(slot::kPreviousResult), 1, 47}}),
+          line({{66, below_zero(slot::kPreviousResult), 1, 46}}),
+          line({{66, difference(slot::kResult, slot::kPreviousResult), 1, 27}}),
           pause(),
       }};
 }

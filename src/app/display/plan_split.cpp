@@ -176,11 +176,11 @@ PlanSplit F_PLANMIN(const Session& s) {
 }
 
 PlanSplit F_PATRMIN(const Session& s) {
-  return split_two_kinds(slot(s, slot::kDisabledAssetsReduction), members_of({&s.A_PLAN0}, {&s.A_PLAN8}, {}, nullptr));
+  return split_two_kinds(slot(s, slot::kProtectedAssetsReduction), members_of({&s.A_PLAN0}, {&s.A_PLAN8}, {}, nullptr));
 }
 
 PlanSplit F_PLANDEP(const Session& s) {
-  return split_one_kind(slot(s, slot::kSportsMutualReduction), members_of({&s.A_PLAN6}, {}, {}, nullptr));
+  return split_one_kind(slot(s, slot::kSportsmenReduction), members_of({&s.A_PLAN6}, {}, {}, nullptr));
 }
 
 }  // namespace app::display

@@ -76,11 +76,11 @@ Decimal savings_rate_regional(Page14& c) {
 // The deduction groups split in halves: the habitual dwelling (on "OD" values 1
 // to 4), the donations (on "OD" values 10 to 13) and the business incentives.
 Decimal dwelling_deductions(Page14& c) {
-  return slots<slot::kOd2Deduction, slot::kOd3Deduction, slot::kOd4Deduction, slot::kOd1Deduction>(c);
+  return slots<slot::kDwellingFinancedDeduction, slot::kDwellingPurchaseDeduction, slot::kDwellingBuildingDeduction, slot::kDwellingAdaptationDeduction>(c);
 }
 Decimal donation_deductions(Page14& c) {
-  return slots<slot::kFirstDonationDeduction, slot::kSecondDonationDeduction, slot::kOd10Deduction,
-               slot::kOd11Deduction>(c);
+  return slots<slot::kPriorityDonationsDeduction, slot::kDonationsDeduction, slot::kOtherDonationsDeduction,
+               slot::kPartyDeduction>(c);
 }
 Decimal incentive_deductions(Page14& c) {
   return slots<slot::kIncentivesApplied, slot::kM5Applied, slot::kM4Deduction>(c);
@@ -89,16 +89,16 @@ Decimal incentive_deductions(Page14& c) {
 // The liquid quotas with the amounts that increase them (the additions of DC
 // values 7 and 8 split in halves): the state part, the regional part and both.
 Decimal state_increased(Page14& c) {
-  return slots<slot::kLiquidQuotaState, slot::kQuotaAdditionDc20, slot::kQuotaAdditionDc21>(c) +
-         state<slot::kQuotaAdditionDc7>(c) + state<slot::kQuotaAdditionDc8>(c);
+  return slots<slot::kLiquidQuotaState, slot::kLostSavingsAccountState, slot::kLostSavingsAccountRegional>(c) +
+         state<slot::kLostDwellingDeductionState>(c) + state<slot::kLostDwellingDeductionRegional>(c);
 }
 Decimal regional_increased(Page14& c) {
-  return slots<slot::kLiquidQuotaRegional, slot::kQuotaAdditionDc22, slot::kQuotaAdditionDc23>(c) +
-         regional<slot::kQuotaAdditionDc7>(c) + regional<slot::kQuotaAdditionDc8>(c);
+  return slots<slot::kLiquidQuotaRegional, slot::kLostOtherDeductionsState, slot::kLostOtherDeductionsRegional>(c) +
+         regional<slot::kLostDwellingDeductionState>(c) + regional<slot::kLostDwellingDeductionRegional>(c);
 }
 Decimal both_increased(Page14& c) {
-  return slots<slot::kLiquidQuotaState, slot::kLiquidQuotaRegional, slot::kQuotaAdditionDc20, slot::kQuotaAdditionDc21,
-               slot::kQuotaAdditionDc7, slot::kQuotaAdditionDc8, slot::kQuotaAdditionDc22, slot::kQuotaAdditionDc23>(c);
+  return slots<slot::kLiquidQuotaState, slot::kLiquidQuotaRegional, slot::kLostSavingsAccountState, slot::kLostSavingsAccountRegional,
+               slot::kLostDwellingDeductionState, slot::kLostDwellingDeductionRegional, slot::kLostOtherDeductionsState, slot::kLostOtherDeductionsRegional>(c);
 }
 
 constexpr std::array kT10015{
@@ -125,43 +125,43 @@ constexpr std::array kT10015{
     // Deductions.
     F::amount(208, [](Page14& c) { return state_half(dwelling_deductions(c)); }),
     F::amount(221, [](Page14& c) { return regional_half(dwelling_deductions(c)); }),
-    F::amount(234, slots<slot::kOd5Deduction>),
-    F::amount(247, state<slot::kOd9Deduction>),
-    F::amount(260, regional<slot::kOd9Deduction>),
+    F::amount(234, slots<slot::kNewCompanyDeduction>),
+    F::amount(247, state<slot::kHeritageDeduction>),
+    F::amount(260, regional<slot::kHeritageDeduction>),
     F::amount(273, [](Page14& c) { return state_half(donation_deductions(c)); }),
     F::amount(286, [](Page14& c) { return regional_half(donation_deductions(c)); }),
     F::amount(299, [](Page14& c) { return state_half(incentive_deductions(c)); }),
     F::amount(312, [](Page14& c) { return regional_half(incentive_deductions(c)); }),
-    F::amount(325, state<slot::kDc13Deduction>),
-    F::amount(338, regional<slot::kDc13Deduction>),
-    F::amount(351, state<slot::kDc14Deduction>),
-    F::amount(364, regional<slot::kDc14Deduction>),
-    F::amount(377, state<slot::kDc6Deduction>),
-    F::amount(390, regional<slot::kDc6Deduction>),
+    F::amount(325, state<slot::kAverageRateDeduction>),
+    F::amount(338, regional<slot::kAverageRateDeduction>),
+    F::amount(351, state<slot::kHalfAverageRateDeduction>),
+    F::amount(364, regional<slot::kHalfAverageRateDeduction>),
+    F::amount(377, state<slot::kCeutaMelillaDeduction>),
+    F::amount(390, regional<slot::kCeutaMelillaDeduction>),
     F::amount(403, state<slot::kRentDeduction>),
     F::amount(416, regional<slot::kRentDeduction>),
-    F::amount(429, slots<slot::kOd7Deduction>),
-    F::amount(442, slots<slot::kOd8Deduction>),
-    F::amount(455, slots<slot::kRegionalDeductions89, slot::kRegionalDeductions>),
+    F::amount(429, slots<slot::kWorks2010Deduction>),
+    F::amount(442, slots<slot::kWorks2011Deduction>),
+    F::amount(455, slots<slot::kRegionalDeductionsUnfilled, slot::kRegionalDeductions>),
     // Liquid quotas and their increments.
     F::amount(468, slots<slot::kLiquidQuotaState>),
     F::amount(481, slots<slot::kLiquidQuotaRegional>),
-    F::amount(494, slots<slot::kQuotaAdditionDc20>),
-    F::amount(507, slots<slot::kQuotaAdditionDc21>),
-    F::amount(520, state<slot::kQuotaAdditionDc7>),
-    F::amount(533, state<slot::kQuotaAdditionDc8>),
-    F::amount(546, regional<slot::kQuotaAdditionDc7>),
-    F::amount(559, regional<slot::kQuotaAdditionDc8>),
-    F::amount(572, slots<slot::kQuotaAdditionDc22>),
-    F::amount(585, slots<slot::kQuotaAdditionDc23>),
+    F::amount(494, slots<slot::kLostSavingsAccountState>),
+    F::amount(507, slots<slot::kLostSavingsAccountRegional>),
+    F::amount(520, state<slot::kLostDwellingDeductionState>),
+    F::amount(533, state<slot::kLostDwellingDeductionRegional>),
+    F::amount(546, regional<slot::kLostDwellingDeductionState>),
+    F::amount(559, regional<slot::kLostDwellingDeductionRegional>),
+    F::amount(572, slots<slot::kLostOtherDeductionsState>),
+    F::amount(585, slots<slot::kLostOtherDeductionsRegional>),
     F::amount(598, state_increased),
     F::amount(611, regional_increased),
     F::amount(624, both_increased),
     // Towards the resulting quota.
     F::amount(637, slots<slot::kDoubleTaxation>),
-    F::amount(650, slots<slot::kDoubleTaxation2>),
-    F::amount(663, slots<slot::kImageRightsV2>),
-    F::amount(676, slots<slot::kC1Subtracted>),
+    F::amount(650, slots<slot::kTransparencyDoubleTaxation>),
+    F::amount(663, slots<slot::kImageRightsDoubleTaxation>),
+    F::amount(676, slots<slot::kCapitalCompensation>),
     F::amount(689, slots<slot::kResultingQuota>),
 };
 static_assert(tiles(kT10015, 10, 701));

@@ -71,16 +71,16 @@ Page16 read_page16(Declaration& d) {
 
 // R: the regional quota with its increments.
 Decimal regional_quota(const Page16& p) {
-  return p.L(slot::kLiquidQuotaRegional) + regional_half(p.L(slot::kQuotaAdditionDc7)) +
-         regional_half(p.L(slot::kQuotaAdditionDc8)) + p.L(slot::kQuotaAdditionDc22) + p.L(slot::kQuotaAdditionDc23);
+  return p.L(slot::kLiquidQuotaRegional) + regional_half(p.L(slot::kLostDwellingDeductionState)) +
+         regional_half(p.L(slot::kLostDwellingDeductionRegional)) + p.L(slot::kLostOtherDeductionsState) + p.L(slot::kLostOtherDeductionsRegional);
 }
 // H: half of the deductions for double taxation.
 Decimal double_taxation_half(const Page16& p) {
-  const Decimal all = p.L(slot::kDoubleTaxation) + p.L(slot::kDoubleTaxation2) + p.L(slot::kDoubleTaxation3);
+  const Decimal all = p.L(slot::kDoubleTaxation) + p.L(slot::kTransparencyDoubleTaxation) + p.L(slot::kDoubleTaxationUnfilled2);
   return (all * "0.5"_dec).round(2);
 }
 // The regional complement of the result (DC value 26).
-Decimal complement(const Page16& p) { return p.L(slot::kDc26); }
+Decimal complement(const Page16& p) { return p.L(slot::kPreviousResult); }
 
 template <int K>
 Decimal netted(Page16& p) {

@@ -109,29 +109,29 @@ Decimal base17(const Page17& p, int v, int l, const Decimal& rate) {
   return display::F_BAS_DE(p.od[static_cast<std::size_t>(v)], p.L(l), rate);
 }
 Decimal acquisition(const Page17& p) {
-  return p.L(slot::kOd2Deduction) + p.L(slot::kOd3Deduction) + p.L(slot::kOd4Deduction) + p.L(slot::kOd1Deduction);
+  return p.L(slot::kDwellingFinancedDeduction) + p.L(slot::kDwellingPurchaseDeduction) + p.L(slot::kDwellingBuildingDeduction) + p.L(slot::kDwellingAdaptationDeduction);
 }
 Decimal donations(const Page17& p) {
-  return p.L(slot::kFirstDonationDeduction) + p.L(slot::kSecondDonationDeduction) + p.L(slot::kOd10Deduction) +
-         p.L(slot::kOd11Deduction);
+  return p.L(slot::kPriorityDonationsDeduction) + p.L(slot::kDonationsDeduction) + p.L(slot::kOtherDonationsDeduction) +
+         p.L(slot::kPartyDeduction);
 }
 
 using F17 = CellsOf<Page17>;
 
 constexpr std::array kT10018{
     // The habitual dwelling: bought, financed, works, accessibility works.
-    F17::amount(10, [](Page17& p) { return base17(p, 2, slot::kOd2Deduction, tax_year::kDwellingRate); }),
-    F17::amount(23, state17<slot::kOd2Deduction>),
-    F17::amount(36, regional17<slot::kOd2Deduction>),
-    F17::amount(49, [](Page17& p) { return base17(p, 3, slot::kOd3Deduction, tax_year::kDwellingRate); }),
-    F17::amount(62, state17<slot::kOd3Deduction>),
-    F17::amount(75, regional17<slot::kOd3Deduction>),
-    F17::amount(88, [](Page17& p) { return base17(p, 4, slot::kOd4Deduction, tax_year::kDwellingRate); }),
-    F17::amount(101, state17<slot::kOd4Deduction>),
-    F17::amount(114, regional17<slot::kOd4Deduction>),
-    F17::amount(127, [](Page17& p) { return base17(p, 1, slot::kOd1Deduction, tax_year::kOd1Rate); }),
-    F17::amount(140, state17<slot::kOd1Deduction>),
-    F17::amount(153, regional17<slot::kOd1Deduction>),
+    F17::amount(10, [](Page17& p) { return base17(p, 2, slot::kDwellingFinancedDeduction, tax_year::kDwellingRate); }),
+    F17::amount(23, state17<slot::kDwellingFinancedDeduction>),
+    F17::amount(36, regional17<slot::kDwellingFinancedDeduction>),
+    F17::amount(49, [](Page17& p) { return base17(p, 3, slot::kDwellingPurchaseDeduction, tax_year::kDwellingRate); }),
+    F17::amount(62, state17<slot::kDwellingPurchaseDeduction>),
+    F17::amount(75, regional17<slot::kDwellingPurchaseDeduction>),
+    F17::amount(88, [](Page17& p) { return base17(p, 4, slot::kDwellingBuildingDeduction, tax_year::kDwellingRate); }),
+    F17::amount(101, state17<slot::kDwellingBuildingDeduction>),
+    F17::amount(114, regional17<slot::kDwellingBuildingDeduction>),
+    F17::amount(127, [](Page17& p) { return base17(p, 1, slot::kDwellingAdaptationDeduction, tax_year::kOd1Rate); }),
+    F17::amount(140, state17<slot::kDwellingAdaptationDeduction>),
+    F17::amount(153, regional17<slot::kDwellingAdaptationDeduction>),
     F17::amount(166, [](Page17& p) { return state_half(acquisition(p)); }),
     F17::amount(179, [](Page17& p) { return regional_half(acquisition(p)); }),
     F17::amount(192, [](Page17& p) { return p.loan_paid; }),
@@ -143,8 +143,8 @@ constexpr std::array kT10018{
     F17::amount(247, od17<5>),
     F17::text(260, 9, [](Page17& p) { return p.company_nif[0]; }),
     F17::text(269, 9, [](Page17& p) { return p.company_nif[1]; }),
-    F17::amount(278, [](Page17& p) { return base17(p, 5, slot::kOd5Deduction, tax_year::kNewCompanyRate); }),
-    F17::amount(291, slot17<slot::kOd5Deduction>),
+    F17::amount(278, [](Page17& p) { return base17(p, 5, slot::kNewCompanyDeduction, tax_year::kNewCompanyRate); }),
+    F17::amount(291, slot17<slot::kNewCompanyDeduction>),
     // Rent of the habitual dwelling.
     F17::text(304, 9, [](Page17& p) { return p.landlord_nif[0]; }),
     F17::text(313, 20, [](Page17& p) { return p.landlord_name[0]; }),
@@ -157,13 +157,13 @@ constexpr std::array kT10018{
     F17::amount(414, regional17<slot::kRentDeduction>),
     // Donations.
     F17::amount(427, od17<12>),
-    F17::amount(440, slot17<slot::kFirstDonationDeduction>),
+    F17::amount(440, slot17<slot::kPriorityDonationsDeduction>),
     F17::amount(453, od17<13>),
-    F17::amount(466, slot17<slot::kSecondDonationDeduction>),
+    F17::amount(466, slot17<slot::kDonationsDeduction>),
     F17::amount(479, od17<10>),
-    F17::amount(492, slot17<slot::kOd10Deduction>),
+    F17::amount(492, slot17<slot::kOtherDonationsDeduction>),
     F17::amount(505, od17<11>),
-    F17::amount(518, slot17<slot::kOd11Deduction>),
+    F17::amount(518, slot17<slot::kPartyDeduction>),
     F17::amount(531, [](Page17& p) { return state_half(donations(p)); }),
     F17::amount(544, [](Page17& p) { return regional_half(donations(p)); }),
 };
@@ -183,8 +183,8 @@ struct Page18 : SheetCtx {
 // The works of A_LIQUI[61] by the year in each column's date (a later column of
 // a group replaces an earlier one) and those of A_LIQUI[65] (the last column).
 void find_works(Page18& p) {
-  const bool split = positive(p.L(slot::kOd8Deduction));
-  const bool other = positive(p.L(slot::kOd7Deduction));
+  const bool split = positive(p.L(slot::kWorks2011Deduction));
+  const bool other = positive(p.L(slot::kWorks2010Deduction));
   for (int k = 1; k <= kOdColumns; ++k) {
     p.column = k;
     if (split && positive(p.V(8))) {
@@ -207,13 +207,13 @@ void find_works(Page18& p) {
 // The base a group of works keeps: its own, or what the deduction allows once
 // the other group has taken its base, whichever is less.
 Decimal older_base(const Page18& p) {
-  return std::min(p.Be, display::F_BAS_DE(p.Be, p.L(slot::kOd8Deduction), tax_year::kWorksRate) - p.Br);
+  return std::min(p.Be, display::F_BAS_DE(p.Be, p.L(slot::kWorks2011Deduction), tax_year::kWorksRate) - p.Br);
 }
 Decimal recent_base(const Page18& p) {
-  return std::min(p.Br, display::F_BAS_DE(p.Br, p.L(slot::kOd8Deduction), tax_year::kWorksRate) - p.Be);
+  return std::min(p.Br, display::F_BAS_DE(p.Br, p.L(slot::kWorks2011Deduction), tax_year::kWorksRate) - p.Be);
 }
 Decimal other_base(const Page18& p) {
-  return std::min(p.Bd, display::F_BAS_DE(p.Bd, p.L(slot::kOd7Deduction), tax_year::kWorksRate));
+  return std::min(p.Bd, display::F_BAS_DE(p.Bd, p.L(slot::kWorks2010Deduction), tax_year::kWorksRate));
 }
 Decimal at20(const Decimal& base) { return (base * tax_year::kWorksRate).round(2); }
 
@@ -244,13 +244,13 @@ using F18 = CellsOf<Page18>;
 
 constexpr std::array kT10019{
     // Donations at 15 % and Ceuta and Melilla.
-    F18::amount(10, [](Page18& p) { return display::F_BAS_DE(p.od[9], p.L(slot::kOd9Deduction), tax_year::kOd9Rate); }),
-    F18::amount(23, slot18<slot::kOd9Deduction>),
-    F18::amount(36, state18<slot::kOd9Deduction>),
-    F18::amount(49, regional18<slot::kOd9Deduction>),
-    F18::amount(62, slot18<slot::kDc6Deduction>),
-    F18::amount(75, state18<slot::kDc6Deduction>),
-    F18::amount(88, regional18<slot::kDc6Deduction>),
+    F18::amount(10, [](Page18& p) { return display::F_BAS_DE(p.od[9], p.L(slot::kHeritageDeduction), tax_year::kOd9Rate); }),
+    F18::amount(23, slot18<slot::kHeritageDeduction>),
+    F18::amount(36, state18<slot::kHeritageDeduction>),
+    F18::amount(49, regional18<slot::kHeritageDeduction>),
+    F18::amount(62, slot18<slot::kCeutaMelillaDeduction>),
+    F18::amount(75, state18<slot::kCeutaMelillaDeduction>),
+    F18::amount(88, regional18<slot::kCeutaMelillaDeduction>),
     // Dwelling-improvement works: the older and the recent ones, then the other period.
     F18::amount(101, [](Page18& p) { return p.Ve; }),
     F18::amount(114, [](Page18& p) { return older_base(p); }),
@@ -258,11 +258,11 @@ constexpr std::array kT10019{
     F18::amount(140, [](Page18& p) { return p.Vr; }),
     F18::amount(153, [](Page18& p) { return recent_base(p); }),
     F18::amount(166, [](Page18& p) { return at20(recent_base(p)); }),
-    F18::amount(179, slot18<slot::kOd8Deduction>),
+    F18::amount(179, slot18<slot::kWorks2011Deduction>),
     F18::amount(192, [](Page18& p) { return p.Vd; }),
     F18::amount(205, [](Page18& p) { return other_base(p); }),
     F18::amount(218, [](Page18& p) { return at20(other_base(p)); }),
-    F18::amount(231, slot18<slot::kOd7Deduction>),
+    F18::amount(231, slot18<slot::kWorks2010Deduction>),
     // Canary Islands investments ("M5" summed).
     F18::amount(244, m5<19>),
     F18::amount(257, m5<24>),
@@ -283,7 +283,7 @@ constexpr std::array kT10019{
     F18::amount(452, m5<28>),
     F18::amount(465, zero),
     F18::amount(478, m5_left<23, 28>),
-    F18::amount(491, slot18<slot::kDc13Deduction>),
+    F18::amount(491, slot18<slot::kAverageRateDeduction>),
     F18::amount(504, m5<29>),
     F18::amount(517, zero),
 };

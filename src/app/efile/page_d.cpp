@@ -70,7 +70,7 @@ PageD read_page_d(Declaration& d) {
     cuota = s.areas.current().number("CUOTA");
     fraccionar = xb::alltrim(s.areas.current().text("FRACCIONAR"));
   }
-  const bool previous_result = !d.L(slot::kDc26).is_zero();
+  const bool previous_result = !d.L(slot::kPreviousResult).is_zero();
   p.stored = previous_result ? cuota : Decimal(0);
   p.P = previous_result ? cuota : p.X;
   p.declined = fraccionar == "-";

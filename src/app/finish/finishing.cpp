@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/calc/calculation.hpp"
+#include "app/data/result_slots.hpp"
 #include "app/finish/bank_account.hpp"
 #include "app/finish/comparison.hpp"
 #include "app/finish/print_states.hpp"
@@ -138,7 +139,7 @@ void say_class(Session& s, int row) {
 
 void say_duty(Session& s, int row, int col, bool obliged) { screen(s).say(row, col, obliged ? "SI" : "NO"); }
 
-Decimal income_result(const Session& s) { return s.A_LIQUI[220] - s.A_LIQUI[143]; }
+Decimal income_result(const Session& s) { return s.A_LIQUI[slot::kResult] - s.A_LIQUI[slot::kPreviousResult]; }
 
 // The fields of the first pass on the current (locked) record.
 void store_first_pass(Session& s) {
@@ -147,16 +148,17 @@ void store_first_pass(Session& s) {
   a.set_text("TIPDECLAR", s.MCLADEC);
   a.set_text("RENIMPRES", "- ");
   a.set_text("OBLDEC", s.MOBLDEC);
-  a.set_number("BASEREN", L[25]);
-  a.set_number("GANAGEN", L[91] + L[92] - L[94]);
-  a.set_number("BASEGEN", L[28]);
-  a.set_number("ANUHIJOS", L[24]);
-  a.set_number("REDULIM", L[165] + L[30] + L[148] + L[31]);
-  a.set_number("REDULIQ", L[149]);
-  a.set_number("GANAESP", L[93] - L[95]);
-  a.set_number("BASEESP", L[37]);
-  a.set_number("RETENCION", L[87]);
-  a.set_number("PENSIEXE", L[126]);
+  a.set_number("BASEREN", L[slot::kGeneralIncomeBalance]);
+  a.set_number("GANAGEN", L[slot::kGeneralGainsF2] + L[slot::kGeneralGainsF4] - L[slot::kGeneralLosses]);
+  a.set_number("BASEGEN", L[slot::kGeneralTaxableBase]);
+  a.set_number("ANUHIJOS", L[slot::kChildAnnuities]);
+  a.set_number("REDULIM", L[slot::kProtectedAssetsReduction] + L[slot::kPlanReduction] + L[slot::kSpousePlanReduction] +
+                              L[slot::kDisabledPlanReduction]);
+  a.set_number("REDULIQ", L[slot::kSportsmenReduction]);
+  a.set_number("GANAESP", L[slot::kSavingsGains] - L[slot::kSavingsLosses]);
+  a.set_number("BASEESP", L[slot::kSavingsTaxableBase]);
+  a.set_number("RETENCION", L[slot::kWithholdings]);
+  a.set_number("PENSIEXE", L[slot::kExemptPensionsMark]);
   a.flush();
 }
 
@@ -165,11 +167,15 @@ void store_second_pass(Session& s) {
   xb::WorkArea& a = s.areas.current();
   const auto& L = s.A_LIQUI;
   a.set_number("TIPOMED", s.MTIPMEDA);
-  a.set_number("CUOTAREN", L[50]);
-  a.set_number("CUOTALIQ", L[74]);
+  a.set_number("CUOTAREN", L[slot::kFullQuota]);
+  a.set_number("CUOTALIQ", L[slot::kLiquidQuota]);
   a.set_number("CUOTA", income_result(s));
-  a.set_number("PATGENER", L[28] + L[37]);
-  a.set_number("PATCUOTR", L[51] + L[52] + L[53] + L[54] - L[26] - L[36] + L[55] - L[179] + L[56] - L[180]);
+  a.set_number("PATGENER", L[slot::kGeneralTaxableBase] + L[slot::kSavingsTaxableBase]);
+  a.set_number("PATCUOTR", L[slot::kAnnuitiesQuotaState] + L[slot::kAnnuitiesQuotaRegional] +
+                               L[slot::kGeneralQuotaState] + L[slot::kGeneralQuotaRegional] -
+                               L[slot::kMinimumQuotaState] - L[slot::kMinimumQuotaRegional] +
+                               L[slot::kSavingsQuotaState] - L[slot::kSavingsMinimumQuotaState] +
+                               L[slot::kSavingsQuotaRegional] - L[slot::kSavingsMinimumQuotaRegional]);
   a.flush();
 }
 

@@ -25,6 +25,7 @@
 
 #include "app/calc/calculation.hpp"
 #include "app/data/item_codes.hpp"
+#include "app/data/result_slots.hpp"
 #include "app/register/declarant_chooser.hpp"
 #include "app/shell/captions.hpp"
 #include "app/shell/family_records.hpp"
@@ -68,11 +69,33 @@ struct Marker {
   std::initializer_list<int> flags;
 };
 const Marker kMarkers[] = {
-    {8, 1, {1}},   {9, 1, {3}},   {10, 1, {13}},  {11, 1, {2, 35}}, {12, 1, {4}},          {13, 1, {5}},
-    {14, 1, {7}},  {15, 1, {8}},  {16, 1, {9}},   {17, 1, {14}},    {18, 1, {15}},         {19, 1, {16}},
-    {20, 1, {17}}, {8, 38, {19}}, {9, 38, {36, 25, 21}}, {10, 38, {23, 24, 37, 38}}, {11, 38, {26, 22}},
-    {12, 38, {27}}, {13, 38, {28}}, {14, 38, {29}}, {15, 38, {20}}, {16, 38, {30}},  {17, 38, {31}},
-    {18, 38, {32}}, {19, 38, {33}}, {20, 38, {34}},
+    {8, 1, {section_flag::kWork}},
+    {9, 1, {section_flag::kCapitalC1}},
+    {10, 1, {section_flag::kCapitalC2}},
+    {11, 1, {section_flag::kRealEstateV5, section_flag::kRealEstate}},
+    {12, 1, {section_flag::kBusinessD1}},
+    {13, 1, {section_flag::kBusinessD2}},
+    {14, 1, {section_flag::kBusinessD4}},
+    {15, 1, {section_flag::kBusinessD5}},
+    {16, 1, {section_flag::kBusinessD6}},
+    {17, 1, {section_flag::kImputationE2}},
+    {18, 1, {section_flag::kImputationE3}},
+    {19, 1, {section_flag::kImputationE4}},
+    {20, 1, {section_flag::kImputationE5}},
+    {8, 38, {section_flag::kGainsF2}},
+    {9, 38, {section_flag::kGainsF3Key8, section_flag::kGainsF3Key0, section_flag::kGainsF3Other}},
+    {10, 38, {section_flag::kGainsF4V2V3, section_flag::kGainsF4V7, section_flag::kUnset37,
+              section_flag::kGainsF4Pending}},
+    {11, 38, {section_flag::kGainsF5Page, section_flag::kGainsF5}},
+    {12, 38, {section_flag::kPlanContributions}},
+    {13, 38, {section_flag::kReductionJ2}},
+    {14, 38, {section_flag::kAnnuitiesJ3}},
+    {15, 38, {section_flag::kFamilyPayments}},
+    {16, 38, {section_flag::kIncentivesM4}},
+    {17, 38, {section_flag::kIncentivesM5}},
+    {18, 38, {section_flag::kOtherDeductions}},
+    {19, 38, {section_flag::kComplementaryData}},
+    {20, 38, {section_flag::kRegionalDeductions}},
 };
 
 // The section screens built so far: each lookup serves its own sections.

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/calc/calculation.hpp"
+#include "app/data/result_slots.hpp"
 #include "app/display/form_writer.hpp"
 #include "app/display/output_route.hpp"
 #include "app/lists/list_stats_last_year.hpp"
@@ -60,8 +61,24 @@ constexpr std::string_view kFileName = "ESTADIS.TXT";
 constexpr std::string_view kLabels = "ES";
 
 // The income figures of the first screen page and those after its pause.
-constexpr std::array<int, 16> kIncomeSlots{6, 13, 8, 9, 15, 17, 18, 20, 22, 23, 120, 111, 114, 25, 27, 28};
-constexpr std::array<int, 4> kIncomeTail{30, 32, 33, 35};
+constexpr std::array<int, 16> kIncomeSlots{slot::kNetWorkIncome,
+                                           slot::kCapitalC2Net,
+                                           slot::kStatisticsRealEstateIncome,
+                                           slot::kStatisticsRealEstateImputed,
+                                           slot::kDirectEstimationNet,
+                                           slot::kAttributedV11,
+                                           slot::kAttributedV15,
+                                           slot::kModulesNet,
+                                           slot::kFarmModulesNet,
+                                           slot::kFiscalTransparency,
+                                           slot::kEconomicInterestGroups,
+                                           slot::kImageRights,
+                                           slot::kTaxHavenFunds,
+                                           slot::kGeneralIncomeBalance,
+                                           slot::kGeneralGainsBalance,
+                                           slot::kGeneralTaxableBase};
+constexpr std::array<int, 4> kIncomeTail{slot::kPlanReduction, slot::kJ2Contributions, slot::kGeneralLiquidableBase,
+                                         slot::kSavingsGainsBalance};
 
 // Columns of a figure line.
 constexpr int kColValue1 = 39, kColShare1 = 51, kColValue2 = 58, kColShare2 = 70, kColChange = 75;
@@ -103,12 +120,15 @@ bool F_OPCESTAD(Session& s) {
 
 // The figures derived for the comparison, in one year's result array.
 void derive(Slots& L) {
-  at(L, 6) = at(L, 6) - at(L, 7);
-  at(L, 27) = at(L, 91) + at(L, 92) - at(L, 94);
-  at(L, 28) = at(L, 25) + at(L, 27);
-  at(L, 30) = at(L, 30) + at(L, 148) + at(L, 31) + at(L, 149);
-  at(L, 33) = at(L, 28) - at(L, 30) - at(L, 32);
-  at(L, 35) = at(L, 93) - at(L, 95);
+  at(L, slot::kNetWorkIncome) = at(L, slot::kNetWorkIncome) - at(L, slot::kWorkIncomeReduction);
+  at(L, slot::kGeneralGainsBalance) =
+      at(L, slot::kGeneralGainsF2) + at(L, slot::kGeneralGainsF4) - at(L, slot::kGeneralLosses);
+  at(L, slot::kGeneralTaxableBase) = at(L, slot::kGeneralIncomeBalance) + at(L, slot::kGeneralGainsBalance);
+  at(L, slot::kPlanReduction) = at(L, slot::kPlanReduction) + at(L, slot::kSpousePlanReduction) +
+                                at(L, slot::kDisabledPlanReduction) + at(L, slot::kSportsmenReduction);
+  at(L, slot::kGeneralLiquidableBase) =
+      at(L, slot::kGeneralTaxableBase) - at(L, slot::kPlanReduction) - at(L, slot::kJ2Contributions);
+  at(L, slot::kSavingsGainsBalance) = at(L, slot::kSavingsGains) - at(L, slot::kSavingsLosses);
 }
 
 // The wealth totals of one year: the assets (classes 1 to 22, each rounded to
@@ -118,8 +138,8 @@ struct WealthTotals {
 };
 WealthTotals wealth_totals(Slots& P) {
   WealthTotals t;
-  for (int n = 1; n <= 22; ++n) t.assets += at(P, n).round(2);
-  t.base = t.assets - at(P, 23);
+  for (int n = wealth_slot::kUrbanRealEstate; n <= wealth_slot::kOtherAssets; ++n) t.assets += at(P, n).round(2);
+  t.base = t.assets - at(P, wealth_slot::kDebts);
   return t;
 }
 
@@ -128,8 +148,8 @@ struct Statistics {
 
   Session& s;
   // Last year's results.
-  Slots A_LIQ93 = zero_slots(220);
-  Slots A_LIQ93PAT = zero_slots(24);
+  Slots A_LIQ93 = zero_slots(slot::kCount);
+  Slots A_LIQ93PAT = zero_slots(wealth_slot::kCount);
   OutputRoute* out = nullptr;
   bool ended = false;  // End at a pause of the screen
 
@@ -200,8 +220,8 @@ struct Statistics {
   void F_VISESTAD() {
     derive(A_LIQ93);
     derive(s.A_LIQUI);
-    const Decimal income1 = at(A_LIQ93, 33) + at(A_LIQ93, 35);
-    const Decimal income2 = at(s.A_LIQUI, 33) + at(s.A_LIQUI, 35);
+    const Decimal income1 = at(A_LIQ93, slot::kGeneralLiquidableBase) + at(A_LIQ93, slot::kSavingsGainsBalance);
+    const Decimal income2 = at(s.A_LIQUI, slot::kGeneralLiquidableBase) + at(s.A_LIQUI, slot::kSavingsGainsBalance);
 
     // The income part.
     s.MLIN = out->on_screen() ? 2 : s.MLIN + 2;
@@ -213,7 +233,7 @@ struct Statistics {
       // The next page starts with the general base again.
       s.MLIN = 3;
       s.areas.area(kAreaTexto).skip(-1);
-      F_LINESTAD(28, income1, income2, 'R');
+      F_LINESTAD(slot::kGeneralTaxableBase, income1, income2, 'R');
     }
     for (const int slot : kIncomeTail) F_LINESTAD(slot, income1, income2, 'R');
     base_line(income1, income2);
@@ -229,15 +249,17 @@ struct Statistics {
     display::F_VISU(s, *out, 2, 1, 0, Decimal(0));  // over the unused label
     const WealthTotals wealth1 = wealth_totals(A_LIQ93PAT);
     const WealthTotals wealth2 = wealth_totals(s.A_LIQUIPAT);
-    for (int slot = 1; slot <= 18; ++slot) F_LINESTAD(slot, wealth1.base, wealth2.base, 'P');
+    for (int wealth = wealth_slot::kUrbanRealEstate; wealth <= wealth_slot::kRightsOfUse; ++wealth)
+      F_LINESTAD(wealth, wealth1.base, wealth2.base, 'P');
     if (out->on_screen()) {
       if (!pause()) return;
       s.MLIN = 3;
     }
-    for (int slot = 19; slot <= 22; ++slot) F_LINESTAD(slot, wealth1.base, wealth2.base, 'P');
+    for (int wealth = wealth_slot::kConcessions; wealth <= wealth_slot::kOtherAssets; ++wealth)
+      F_LINESTAD(wealth, wealth1.base, wealth2.base, 'P');
     assets_line(wealth1, wealth2);
     ++s.MLIN;
-    F_LINESTAD(23, wealth1.base, wealth2.base, 'P');
+    F_LINESTAD(wealth_slot::kDebts, wealth1.base, wealth2.base, 'P');
     base_line(wealth1.base, wealth2.base);
     if (out->on_screen() && s.console.wait_key() == con::key::kEnd) ended = true;
   }

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/data/result_slots.hpp"
 #include "app/data/tax_parameters.hpp"
 #include "console/console.hpp"
 #include "console/field_editor.hpp"
@@ -186,12 +187,12 @@ class Session {
   xb::Decimal MPATOBLBIE = tax_year::kWealthFilingThreshold;
   xb::Decimal MPATDEDGEN = tax_year::kWealthGeneralExemption;
 
-  // ---- Result arrays (1-based, slots as the calculation defines them) ----
-  std::vector<xb::Decimal> A_LIQUI = zero_slots(220);
-  std::vector<xb::Decimal> A_LIQUIPAT = zero_slots(24);
+  // ---- Result arrays (1-based; the slots by name in data/result_slots.hpp) ----
+  std::vector<xb::Decimal> A_LIQUI = zero_slots(slot::kCount);
+  std::vector<xb::Decimal> A_LIQUIPAT = zero_slots(wealth_slot::kCount);
   std::vector<xb::Decimal> A_FAMI = zero_slots(7);
   std::vector<xb::Decimal> A_APARTADO = zero_slots(38);
-  std::vector<xb::Decimal> A_CLAVE = zero_slots(24);
+  std::vector<xb::Decimal> A_CLAVE = zero_slots(wealth_slot::kCount);
   std::vector<xb::Decimal> A_PAGINA = zero_slots(20);
   std::vector<xb::Decimal> A_PAGINAPA = zero_slots(10);
   std::vector<xb::Decimal> A_DED_SDO = zero_slots(63);

@@ -9,6 +9,7 @@
 
 #include "app/calc/calculation.hpp"
 #include "app/data/item_codes.hpp"
+#include "app/data/result_slots.hpp"
 #include "app/register/declarant_chooser.hpp"
 #include "app/shell/captions.hpp"
 #include "app/shell/family_records.hpp"
@@ -37,8 +38,17 @@ constexpr std::string_view kMenuPage = "p0";
 constexpr std::string_view kComplementaryPage = "dc";
 
 // Where "." marks the classes that hold data: slots of A_CLAVE on rows 8 to 19.
-constexpr int kLeftSlots[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-constexpr int kRightSlots[] = {24, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
+constexpr int kLeftSlots[] = {
+    wealth_slot::kUrbanRealEstate,    wealth_slot::kRusticRealEstate,     wealth_slot::kBusinessAssets,
+    wealth_slot::kBusinessRealEstate, wealth_slot::kExemptBusinessAssets, wealth_slot::kAccounts,
+    wealth_slot::kListedDebt,         wealth_slot::kUnlistedDebt,         wealth_slot::kListedFunds,
+    wealth_slot::kListedHoldings,     wealth_slot::kUnlistedFunds,        wealth_slot::kUnlistedHoldings};
+constexpr int kRightSlots[] = {wealth_slot::kExemptListedHoldings, wealth_slot::kExemptUnlistedHoldings,
+                               wealth_slot::kLifeInsurance,        wealth_slot::kAnnuities,
+                               wealth_slot::kJewelleryAndVehicles, wealth_slot::kArt,
+                               wealth_slot::kRightsOfUse,          wealth_slot::kConcessions,
+                               wealth_slot::kIntellectualProperty, wealth_slot::kOptions,
+                               wealth_slot::kOtherAssets,          wealth_slot::kDebts};
 
 con::Screen& screen(Session& s) { return s.console.screen(); }
 
@@ -166,7 +176,8 @@ bool F_MOSTRAPA(Session& s) {
     if (s.A_CLAVE[static_cast<std::size_t>(kRightSlots[i])] == 1) screen(s).say(8 + i, 38, "->");
   }
   xb::Decimal held;
-  for (int slot = 1; slot <= 21; ++slot) held += s.A_CLAVE[static_cast<std::size_t>(slot)];
+  for (int slot = wealth_slot::kUrbanRealEstate; slot <= wealth_slot::kOptions; ++slot)
+    held += s.A_CLAVE[static_cast<std::size_t>(slot)];
   if (held > 0) screen(s).say(20, 38, "->");
   std::fill(s.A_CLAVE.begin(), s.A_CLAVE.end(), xb::Decimal());
   s.areas.area(kAreaRenta).set_order(3);
