@@ -19,7 +19,7 @@ using namespace xb::cp850::literals;
 
 // ---- Context ----------------------------------------------------------------------
 
-xb::Decimal PageContext::E(int n) const {
+xb::Decimal PageContext::column_value(int n) const {
   if (column < 1 || column > ColumnArrays::kColumns) return xb::Decimal(0);
   return cols.A_ELEM(column)[static_cast<std::size_t>(n)];
 }

@@ -74,7 +74,7 @@ struct PageContext {
   // A_LIQUI[n].
   xb::Decimal L(int n) const { return s.A_LIQUI[static_cast<std::size_t>(n)]; }
   // Value n of the column being written (A_ELEMk[n]).
-  xb::Decimal E(int n) const;
+  xb::Decimal column_value(int n) const;
   // A field of the family record (area 5 left on it).
   std::string family(std::string_view field) const;
   xb::Date family_date(std::string_view field) const;

@@ -303,7 +303,7 @@ std::vector<PageRow> payments() {
                   [](PageContext& c) { return xb::substr(c.cols.A_TEXTO[static_cast<std::size_t>(c.column)], 46, 10); },
                   0, 0),
               at(
-                  67, [](PageContext& c) { return c.E(1) + c.E(2); }, 0, 0),
+                  67, [](PageContext& c) { return c.column_value(1) + c.column_value(2); }, 0, 0),
           })}),
       line({slot(67, slot::kJ2Contributions, 1, 24)}),
       empty(),

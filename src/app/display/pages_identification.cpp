@@ -344,15 +344,15 @@ ValueFn item_number() {
 // Value n of the column as a text of width.decimals, only when above 0.
 ValueFn positive_fixed(int n, int width, int decimals) {
   return text([n, width, decimals](PageContext& c) {
-    const xb::Decimal v = c.E(n);
+    const xb::Decimal v = c.column_value(n);
     return v > 0 ? fixed(v, width, decimals) : std::string();
   });
 }
 
 // The use of a property as the form codes it, from its use key and its income.
 std::string use_code(const PageContext& c) {
-  const std::string use = fixed(c.E(5), 1, 0);
-  const bool income = c.E(9) > 0;
+  const std::string use = fixed(c.column_value(5), 1, 0);
+  const bool income = c.column_value(9) > 0;
   if (use == "1" || use == "4") return income ? "1" : "4";
   if (use == "2" || use == "5") return "2";
   if (use == "3") return income ? "3" : "5";
@@ -361,8 +361,8 @@ std::string use_code(const PageContext& c) {
 }
 
 // The part of the interest and repair costs taken this year: within the income.
-xb::Decimal interest_taken(const PageContext& c) { return std::min(c.E(9), c.E(22) + c.E(12)); }
-xb::Decimal property_net(const PageContext& c) { return c.E(9) - interest_taken(c) - c.E(13); }
+xb::Decimal interest_taken(const PageContext& c) { return std::min(c.column_value(9), c.column_value(22) + c.column_value(12)); }
+xb::Decimal property_net(const PageContext& c) { return c.column_value(9) - interest_taken(c) - c.column_value(13); }
 
 // One property of the first list (18 lines).
 PageRow property_block() {
@@ -380,33 +380,33 @@ PageRow property_block() {
       {47, text([](PageContext& c) { return reference(c); }), 0, 0},
   }));
   const auto let = [](const PageContext& c) {
-    const std::string use = fixed(c.E(5), 1, 0);
+    const std::string use = fixed(c.column_value(5), 1, 0);
     return use == "2" || use == "3" || use == "5";
   };
   rows.push_back(line({
-      {23, text([let](PageContext& c) { return let(c) ? fixed(c.E(20), 6, 2) : std::string(); }), 1, 20},
-      {40, text([let](PageContext& c) { return let(c) ? fixed(c.E(3), 3, 0) : std::string(); }), 30, 9},
-      {67, amount([](PageContext& c) { return c.E(1); }), 47, 19},
+      {23, text([let](PageContext& c) { return let(c) ? fixed(c.column_value(20), 6, 2) : std::string(); }), 1, 20},
+      {40, text([let](PageContext& c) { return let(c) ? fixed(c.column_value(3), 3, 0) : std::string(); }), 30, 9},
+      {67, amount([](PageContext& c) { return c.column_value(1); }), 47, 19},
   }));
   rows.push_back(line({
-      at(50, [](PageContext& c) { return c.E(8); }),
-      {67, amount([](PageContext& c) { return c.E(9); }), 62, 4},
+      at(50, [](PageContext& c) { return c.column_value(8); }),
+      {67, amount([](PageContext& c) { return c.column_value(9); }), 62, 4},
   }));
-  rows.push_back(line({at(67, [](PageContext& c) { return c.E(22); })}));
-  rows.push_back(line({at(67, [](PageContext& c) { return c.E(12); })}));
-  rows.push_back(line({at(51, [](PageContext& c) { return c.E(11); })}));
-  rows.push_back(line({at(67, [](PageContext& c) { return c.E(13); })}));
-  rows.push_back(line({at(67, [](PageContext& c) { return interest_taken(c) + c.E(13); })}));
+  rows.push_back(line({at(67, [](PageContext& c) { return c.column_value(22); })}));
+  rows.push_back(line({at(67, [](PageContext& c) { return c.column_value(12); })}));
+  rows.push_back(line({at(51, [](PageContext& c) { return c.column_value(11); })}));
+  rows.push_back(line({at(67, [](PageContext& c) { return c.column_value(13); })}));
+  rows.push_back(line({at(67, [](PageContext& c) { return interest_taken(c) + c.column_value(13); })}));
   rows.push_back(line({at(67, [](PageContext& c) { return property_net(c); })}));
-  rows.push_back(line({at(67, [](PageContext& c) { return c.E(16); })}));
-  rows.push_back(line({at(67, [](PageContext& c) { return c.E(18); })}));
-  rows.push_back(line({at(67, [](PageContext& c) { return property_net(c) - c.E(16) - c.E(18); })}));
+  rows.push_back(line({at(67, [](PageContext& c) { return c.column_value(16); })}));
+  rows.push_back(line({at(67, [](PageContext& c) { return c.column_value(18); })}));
+  rows.push_back(line({at(67, [](PageContext& c) { return property_net(c) - c.column_value(16) - c.column_value(18); })}));
   rows.push_back(line({
-      at(50, [](PageContext& c) { return c.E(14); }),
-      {67, amount([](PageContext& c) { return c.E(15); }), 62, 4},
+      at(50, [](PageContext& c) { return c.column_value(14); }),
+      {67, amount([](PageContext& c) { return c.column_value(15); }), 62, 4},
   }));
-  rows.push_back(line({at(67, [](PageContext& c) { return c.E(19); })}));
-  rows.push_back(line({at(67, [](PageContext& c) { return c.E(1) + c.E(19); })}));
+  rows.push_back(line({at(67, [](PageContext& c) { return c.column_value(19); })}));
+  rows.push_back(line({at(67, [](PageContext& c) { return c.column_value(1) + c.column_value(19); })}));
   rows.push_back(empty());
   rows.push_back(pause());
   return block([](PageContext& c) { return !xb::alltrim(owner(c)).empty(); }, 18, std::move(rows));
