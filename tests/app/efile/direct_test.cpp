@@ -5,60 +5,30 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "../income/income_test_support.hpp"
-#include "app/shell/family_records.hpp"
 #include "app/shell/menus.hpp"
 #include "console/scripted_backend.hpp"
+#include "direct_test_support.hpp"
 #include "record_test_support.hpp"
 #include "support/office_builder.hpp"
 
+namespace app::efile::test {
 namespace {
 
 using app::test::Shot;
 using app::test::Station;
 
-using app::efile::test::kMark;
-using app::efile::test::kPrepare;
-
 // The choice of the return, as far as its income option.
 constexpr const char* kIncomeChoice = "DECLARACION   [ ]  [-] Salir / [1] Renta";
 
-class DirectTest : public app::test::IncomeFixture {
+// Family 5 as each test makes it, the returns written to the income folder.
+class DirectTest : public DirectFixture {
  protected:
-  // Family 5 with what `items` adds, chosen, and the income folder in place.
-  Station& family(const std::function<void(test_support::OfficeBuilder&)>& items, bool folder = true) {
-    Station& st = on_family(items);
-    if (folder) std::filesystem::create_directories(std::filesystem::path(dir.path()) / "AEAT" / "100");
-    return st;
-  }
-
-  // The files in the income folder, by name.
-  std::vector<std::string> files() const {
-    std::vector<std::string> names;
-    const std::filesystem::path folder = std::filesystem::path(dir.path()) / "AEAT" / "100";
-    if (!std::filesystem::exists(folder)) return names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  // Field `field` of person `declanum`'s record (0 the family record) as
-  // another program reads the file.
-  std::string stored(Station& st, long declanum, const std::string& field) {
-    app::family_record(st.s);
-    EXPECT_TRUE(app::find_person(st.s, declanum));
-    return field_of(static_cast<long>(st.s.areas.current().recno()), field);
-  }
-
-  void direct(Station& st, const std::string& keys) {
-    run(st, keys, [&st] { app::efile::IMPRDIRE(st.s); });
-  }
+  DirectTest() : DirectFixture({"100", nullptr}) {}
 
   // The family menu with `keys`; the run may end waiting at its prompt.
   void menu(Station& st, const std::string& keys) {
@@ -222,13 +192,14 @@ TEST_F(DirectTest, WithoutTheIncomeFolderNothingIsMarked) {
       [](test_support::OfficeBuilder& b) {
         couple(b.family(5).set("ELEDECLAR", "C").set("TIPDECLAR", "O").set("RENIMPRES", "- "));
       },
-      /*folder=*/false);
+      /*with_folder=*/false);
   direct(st, "1+" "x" "+" "-");  // a key for the message, "+" at the marking
 
   ASSERT_NE(waiting_at("¡ NO SE PUEDE CREAR \\AEAT\\100\\100005_0.REN !"), nullptr);
   ASSERT_NE(waiting_at(kMark), nullptr);
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.path()) / "AEAT" / "100"));
+  EXPECT_FALSE(std::filesystem::exists(folder()));
   EXPECT_EQ(stored(st, 0, "RENIMPRES"), "- ");
 }
 
 }  // namespace
+}  // namespace app::efile::test

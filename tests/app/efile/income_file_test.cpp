@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "../income/income_test_support.hpp"
+#include "record_test_support.hpp"
 #include "xbase/dbf/table.hpp"
-#include "xbase/num/strings.hpp"
 
 namespace {
 
@@ -176,15 +176,7 @@ class IncomeFileTest : public app::test::IncomeFixture {
   fs::path income_folder(const fs::path& root) const { return root / "AEAT" / "100"; }
 
   // TEXTO of every row of INTERREN, without trailing blanks.
-  std::vector<std::string> listed() const {
-    xb::Table t = xb::Table::open(path("INTERREN.DBF"), xb::OpenMode::shared);
-    std::vector<std::string> rows;
-    for (std::uint32_t r = 1; r <= t.record_count(); ++r) {
-      t.go_to(r);
-      if (!t.deleted()) rows.push_back(xb::rtrim(t.text("TEXTO")));
-    }
-    return rows;
-  }
+  std::vector<std::string> listed() const { return app::efile::test::listed_rows(path("INTERREN.DBF")); }
 
   void list_rows(const std::vector<std::string>& rows) {
     xb::Table t = xb::Table::open(path("INTERREN.DBF"), xb::OpenMode::exclusive);

@@ -8,20 +8,17 @@
 #include <utility>
 #include <vector>
 
-#include "../calc/calc_test_support.hpp"
+#include "page_test_support.hpp"
 #include "record_test_support.hpp"
 #include "app/efile/pages.hpp"
 #include "support/golden.hpp"
 #include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 
-namespace app::efile {
+namespace app::efile::test {
 namespace {
 
-using calc::test::CalcOffice;
 using xb::Decimal;
-using app::efile::test::cents;
-using app::efile::test::field_at;
 using test_support::dec;
 
 // An item text with the tax number `nif` in characters 46 to 55.
@@ -38,18 +35,8 @@ std::vector<Decimal> members(std::initializer_list<const char*> v) {
 
 // Family 7: declarant, spouse and one child who files (persons "0123": member
 // 1 the declarant "2", 2 the spouse "3", 3 the child "4"), in file mode.
-struct PlanPagesTest : ::testing::Test {
-  CalcOffice o;
-  display::ColumnArrays cols;
-
-  PlanPagesTest() {
-    o.b.family(7)
-        .declarant("GARCIA PEREZ, JUAN", "12345678Z")
-        .spouse("LOPEZ RUIZ, ANA", "87654321X")
-        .child(1, "GARCIA LOPEZ, LUIS", true);
-  }
-
-  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = dec(v); }
+struct PlanPagesTest : ::testing::Test, PageOffice {
+  PlanPagesTest() { couple().child(1, "GARCIA LOPEZ, LUIS", true); }
 
   // Every slot n holds n euros and n % 100 cents (slot 30 holds 30.30).
   void numbered_slots() {
@@ -58,16 +45,8 @@ struct PlanPagesTest : ::testing::Test {
   }
 
   RecordOut write(PageWriter writer, std::size_t length, const std::string& persons = "0123") {
-    o.open(7, persons);
-    o.s.MOPCION = "6";
-    Declaration d(o.s, cols, "0", persons);
-    d.MMENUVAL = persons;
-    RecordOut out;
-    writer(d, out);
-    EXPECT_EQ(d.MPAGCOMP, 1);
-    EXPECT_EQ(out.bytes.size(), length);
-    EXPECT_TRUE(out.overflows.empty());
-    return out;
+    Declaration d = declaration("0", persons, 7, persons);
+    return only_sheet(d, writer, length);
   }
 };
 
@@ -279,4 +258,4 @@ TEST_F(Page13Test, MinimumTotalsAddTheirFourSlots) {
 }
 
 }  // namespace
-}  // namespace app::efile
+}  // namespace app::efile::test

@@ -7,38 +7,28 @@
 #include <utility>
 #include <vector>
 
-#include "../calc/calc_test_support.hpp"
+#include "page_test_support.hpp"
 #include "record_test_support.hpp"
 #include "app/efile/pages.hpp"
 #include "support/golden.hpp"
 #include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 
-namespace app::efile {
+namespace app::efile::test {
 namespace {
 
-using calc::test::CalcOffice;
 using xb::Decimal;
-using app::efile::test::cents;
-using app::efile::test::field_at;
 using test_support::dec;
 
 constexpr std::size_t kPage14Length = 692;
 
 // Family 7, declarant and spouse, joint return in file mode.
-struct Page14Test : ::testing::Test {
-  CalcOffice o;
-  display::ColumnArrays cols;
+struct Page14Test : ::testing::Test, PageOffice {
+  Page14Test() { couple(); }
 
-  Page14Test() { o.b.family(7).declarant("GARCIA PEREZ, JUAN", "12345678Z").spouse("LOPEZ RUIZ, ANA", "87654321X"); }
-
-  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = dec(v); }
-
+  // The field part; a rate too wide for its field is one the tests look for.
   RecordOut write() {
-    o.open(7, "012");
-    o.s.MOPCION = "6";
-    Declaration d(o.s, cols, "0", "012");
-    d.MMENUVAL = "012";
+    Declaration d = declaration();
     RecordOut out;
     IMPRRO14(d, out);
     EXPECT_EQ(d.MPAGCOMP, 1);
@@ -125,4 +115,4 @@ TEST_F(Page14Test, WithoutASavingsBaseTheSavingsRatesAreZero) {
 }
 
 }  // namespace
-}  // namespace app::efile
+}  // namespace app::efile::test

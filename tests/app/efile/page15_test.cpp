@@ -2,28 +2,17 @@
 // deductions of section "J4", one item of each kind per sheet.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "../calc/calc_test_support.hpp"
+#include "page_test_support.hpp"
 #include "record_test_support.hpp"
 #include "app/efile/pages.hpp"
 #include "support/golden.hpp"
-#include "support/values.hpp"
-#include "xbase/num/decimal.hpp"
 
-namespace app::efile {
+namespace app::efile::test {
 namespace {
-
-using calc::test::CalcOffice;
-using xb::Decimal;
-using app::efile::test::blanks;
-using app::efile::test::cents;
-using app::efile::test::record_at;
-using app::efile::test::zeros;
-using test_support::dec;
 
 constexpr std::size_t kPage15Length = 586;
 
@@ -44,32 +33,20 @@ std::string j4(std::string description, char key, const std::string& disabled = 
 }
 
 // Family 7, declarant and spouse, the joint return in file mode.
-struct Page15Test : ::testing::Test {
-  CalcOffice o;
-  display::ColumnArrays cols;
+struct Page15Test : ::testing::Test, PageOffice {
   int sheets = 0;  // MPAGCOMP as the writer left it
 
-  Page15Test() { o.b.family(7).declarant("GARCIA PEREZ, JUAN", "12345678Z").spouse("LOPEZ RUIZ, ANA", "87654321X"); }
-
-  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = dec(v); }
+  Page15Test() { couple(); }
 
   // Every sheet's record of family `family`, as the envelope calls the writer: tag and sheet
   // indicator first, so that positions count from 1 as in the record design.
   std::vector<std::string> write(long family = 7) {
-    o.open(family, "012");
-    o.s.MOPCION = "6";
-    Declaration d(o.s, cols, "0", "012");
+    Declaration d = declaration("0", "012", family);
     d.MMENUVAL = "12";
     d.MPAGINA = "15";
-    d.MPAGCOMP = 1;
     std::vector<std::string> records;
-    for (d.MPAGACTU = 1; d.MPAGACTU <= std::max(d.MPAGCOMP, 1); ++d.MPAGACTU) {
-      RecordOut out;
-      IMPRRO15(d, out);
-      EXPECT_EQ(out.bytes.size(), kPage15Length);
-      EXPECT_TRUE(out.overflows.empty());
-      records.push_back(std::string("<T10016>") + (d.MPAGACTU > 1 ? "C" : " ") + out.bytes);
-    }
+    for (const RecordOut& out : every_sheet(d, IMPRRO15, kPage15Length))
+      records.push_back(std::string("<T10016>") + (records.empty() ? " " : "C") + out.bytes);
     sheets = d.MPAGCOMP;
     return records;
   }
@@ -227,4 +204,4 @@ TEST_F(Page15Test, AnItemWithoutDescriptionCountsAsBlank) {
 }
 
 }  // namespace
-}  // namespace app::efile
+}  // namespace app::efile::test

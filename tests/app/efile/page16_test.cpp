@@ -5,23 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "../calc/calc_test_support.hpp"
+#include "page_test_support.hpp"
 #include "record_test_support.hpp"
 #include "app/efile/pages.hpp"
 #include "support/golden.hpp"
-#include "support/values.hpp"
-#include "xbase/num/decimal.hpp"
 
-namespace app::efile {
+namespace app::efile::test {
 namespace {
-
-using calc::test::CalcOffice;
-using xb::Decimal;
-using app::efile::test::blanks;
-using app::efile::test::cents;
-using app::efile::test::payment;
-using app::efile::test::record_at;
-using test_support::dec;
 
 constexpr std::size_t kPage16Length = 164;
 constexpr const char* kAccount1 = "9121000418450200051332";
@@ -29,31 +19,14 @@ constexpr const char* kAccount2 = "7700490001512345678901";
 
 // Families of a declarant and a spouse who file, each written as a return of
 // the couple or of one member, in file mode.
-struct Page16Test : ::testing::Test {
-  CalcOffice o;
-  display::ColumnArrays cols;
-
-  test_support::FamilyBuilder& couple(long family) {
-    return o.b.family(family).declarant("GARCIA PEREZ, JUAN", "12345678Z").spouse("LOPEZ RUIZ, ANA", "87654321X");
-  }
-
-  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = dec(v); }
-
+struct Page16Test : ::testing::Test, PageOffice {
   // The record of return `declar` ("0" the joint one) of `family`, its tag and
   // indicator first so that positions count from 1 as in the record design.
   std::string write(long family, const std::string& declar) {
-    o.open(family, "012");
-    o.s.MOPCION = "6";
-    const std::string persons = declar == "0" ? "012" : declar;
-    Declaration d(o.s, cols, declar, persons);
+    Declaration d = declaration(declar, declar == "0" ? "012" : declar, family);
     d.MMENUVAL = "12";
     d.MPAGINA = "16";
-    RecordOut out;
-    IMPRRO16(d, out);
-    EXPECT_EQ(d.MPAGCOMP, 1);
-    EXPECT_EQ(out.bytes.size(), kPage16Length);
-    EXPECT_TRUE(out.overflows.empty());
-    return "<T10017> " + out.bytes;
+    return "<T10017> " + only_sheet(d, IMPRRO16, kPage16Length).bytes;
   }
 };
 
@@ -156,4 +129,4 @@ TEST_F(Page16Test, TheRegionalComplementIsSplitBySign) {
 }
 
 }  // namespace
-}  // namespace app::efile
+}  // namespace app::efile::test

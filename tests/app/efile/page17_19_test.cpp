@@ -7,21 +7,17 @@
 #include <utility>
 #include <vector>
 
-#include "../calc/calc_test_support.hpp"
+#include "page_test_support.hpp"
 #include "record_test_support.hpp"
 #include "app/efile/pages.hpp"
 #include "support/golden.hpp"
 #include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 
-namespace app::efile {
+namespace app::efile::test {
 namespace {
 
-using calc::test::CalcOffice;
 using xb::Decimal;
-using app::efile::test::cents;
-using app::efile::test::field_at;
-using app::efile::test::padded;
 using test_support::dec;
 
 // An "OD" text: name (1-12), date (13-20), NIF (21-30), reference (31-50).
@@ -30,32 +26,16 @@ std::string od_text(const std::string& name, const std::string& date, const std:
   return padded(name, 12) + padded(date, 8) + padded(nif, 10) + padded(ref, 20);
 }
 
-using Writer = void (*)(Declaration&, RecordOut&);
-
 // Family 7, declarant and spouse, the joint return (persons "012") in file mode.
-struct DeductionPageTest : ::testing::Test {
-  CalcOffice o;
-  display::ColumnArrays cols;
+struct DeductionPageTest : ::testing::Test, PageOffice {
+  DeductionPageTest() { couple(); }
 
-  DeductionPageTest() {
-    o.b.family(7).declarant("GARCIA PEREZ, JUAN", "12345678Z").spouse("LOPEZ RUIZ, ANA", "87654321X");
-  }
-
-  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = dec(v); }
   test_support::ItemBuilder& od(int person = 1) { return o.b.item(7, person, "OD"); }
 
   // The field part of `writer`'s record, `length` bytes.
-  RecordOut write(Writer writer, std::size_t length) {
-    o.open(7, "012");
-    o.s.MOPCION = "6";
-    Declaration d(o.s, cols, "0", "012");
-    d.MMENUVAL = "012";
-    RecordOut out;
-    writer(d, out);
-    EXPECT_EQ(d.MPAGCOMP, 1);
-    EXPECT_EQ(out.bytes.size(), length);
-    EXPECT_TRUE(out.overflows.empty());
-    return out;
+  RecordOut write(PageWriter writer, std::size_t length) {
+    Declaration d = declaration();
+    return only_sheet(d, writer, length);
   }
 };
 
@@ -153,13 +133,10 @@ TEST_F(Page17Test, ThePurchaseDateIsZeroWhenBlankOrNotADate) {
   const std::vector<std::pair<const char*, const char*>> cases{
       {"15-03-13", "15032013"}, {"", "00000000"}, {"31-02-15", "00000000"}, {"XX", "00000000"}};
   for (const auto& [typed, written] : cases) {
-    CalcOffice office;  // one office per case: the purchase is the first column with a base
-    office.b.family(7).declarant("GARCIA PEREZ, JUAN", "12345678Z");
-    office.b.item(7, 1, "OD").texto(od_text("PISO", typed, "")).valor(2, "10.00");
-    office.open(7, "1");
-    office.s.MOPCION = "6";
-    display::ColumnArrays c;
-    Declaration d(office.s, c, "1", "1");
+    PageOffice office;  // one office per case: the purchase is the first column with a base
+    office.o.b.family(7).declarant("GARCIA PEREZ, JUAN", "12345678Z");
+    office.o.b.item(7, 1, "OD").texto(od_text("PISO", typed, "")).valor(2, "10.00");
+    Declaration d = office.declaration("1", "1", 7, "1");
     RecordOut out;
     IMPRRO17(d, out);
     EXPECT_EQ(field_at(out, 214, 8), written) << '"' << typed << '"';
@@ -263,4 +240,4 @@ TEST_F(Page19Test, BalancesFollowTheFormsOrder) {
 }
 
 }  // namespace
-}  // namespace app::efile
+}  // namespace app::efile::test

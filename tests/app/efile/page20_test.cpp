@@ -8,23 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "../calc/calc_test_support.hpp"
+#include "page_test_support.hpp"
 #include "record_test_support.hpp"
 #include "app/efile/pages.hpp"
 #include "support/golden.hpp"
 #include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 
-namespace app::efile {
+namespace app::efile::test {
 namespace {
 
-using calc::test::CalcOffice;
 using xb::Decimal;
-using app::efile::test::blanks;
-using app::efile::test::cents;
-using app::efile::test::field_at;
-using app::efile::test::padded;
-using app::efile::test::zeros;
 using test_support::dec;
 
 // A "DA" item text: the description (1-20), the tax number (21-30), the second
@@ -36,10 +30,7 @@ std::string da_text(const std::string& name, const std::string& nif1, const std:
 
 // Family 7, a declarant alone, in file mode; the regional deductions in all
 // (A_LIQUI[90]) 800.00. Items are given before the first write.
-struct RegionalOffice {
-  CalcOffice o;
-  display::ColumnArrays cols;
-
+struct RegionalOffice : PageOffice {
   RegionalOffice() {
     o.b.family(7).declarant("GARCIA PEREZ, JUAN", "12345678Z");
     o.s.A_LIQUI[90] = dec("800.00");
@@ -60,16 +51,10 @@ struct RegionalOffice {
 
   // The field part of a return of `community`, checked for its length.
   std::string write(int community) {
-    o.open(7, "1");
-    o.s.MOPCION = "6";
+    Declaration d = declaration("1", "1", 7, "1");
     o.s.MCOMUNIDAD = community;
-    Declaration d(o.s, cols, "1", "1");
-    RecordOut out;
-    IMPRRO20(d, out);
-    EXPECT_EQ(out.bytes.size(), static_cast<std::size_t>(page20_length(community))) << community;
-    EXPECT_EQ(d.MPAGCOMP, 1);
-    EXPECT_TRUE(out.overflows.empty());
-    return out.bytes;
+    SCOPED_TRACE(community);
+    return only_sheet(d, IMPRRO20, static_cast<std::size_t>(page20_length(community))).bytes;
   }
 };
 
@@ -221,4 +206,4 @@ TEST(Page20, AndaluciaWritesTheCodesFirstElevenCharactersForItsAmount) {
 }
 
 }  // namespace
-}  // namespace app::efile
+}  // namespace app::efile::test

@@ -8,45 +8,27 @@
 #include <utility>
 #include <vector>
 
-#include "../calc/calc_test_support.hpp"
+#include "page_test_support.hpp"
 #include "record_test_support.hpp"
-#include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 
-namespace app::efile {
+namespace app::efile::test {
 namespace {
 
-using calc::test::CalcOffice;
 using xb::Decimal;
-using app::efile::test::cents;
-using app::efile::test::field_at;
-using test_support::dec;
 
 constexpr std::size_t kPage2Length = 611;
 
 // Family 7, declarant and spouse (persons "012"), in file mode.
-struct Page2Test : ::testing::Test {
-  CalcOffice o;
-  display::ColumnArrays cols;
-
-  Page2Test() { o.b.family(7).declarant("GARCIA PEREZ, JUAN", "12345678Z").spouse("LOPEZ RUIZ, ANA", "87654321X"); }
-
-  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = dec(v); }
+struct Page2Test : ::testing::Test, PageOffice {
+  Page2Test() { couple(); }
 
   // The field part for the return of `declar` ("0" the joint one) over `persons`.
   RecordOut write(const std::string& declar = "0", const std::string& persons = "012") {
-    o.open(7, "012");  // the family's persons, whichever return is written
-    o.s.MOPCION = "6";
-    Declaration d(o.s, cols, declar, persons);
-    d.MMENUVAL = persons;
+    Declaration d = declaration(declar, persons);  // the family's persons, whichever return is written
     d.MPAGINA = "2 ";
     d.MPAGCOMP = 3;
-    RecordOut out;
-    IMPR2(d, out);
-    EXPECT_EQ(d.MPAGCOMP, 1);
-    EXPECT_EQ(out.bytes.size(), kPage2Length);
-    EXPECT_TRUE(out.overflows.empty());
-    return out;
+    return only_sheet(d, IMPR2, kPage2Length);
   }
 };
 
@@ -146,4 +128,4 @@ TEST_F(Page2Test, ACommonItemCountsWholeInTheJointReturnAndHalfInASpouses) {
 }
 
 }  // namespace
-}  // namespace app::efile
+}  // namespace app::efile::test

@@ -7,21 +7,17 @@
 #include <utility>
 #include <vector>
 
-#include "../calc/calc_test_support.hpp"
+#include "page_test_support.hpp"
 #include "record_test_support.hpp"
 #include "app/efile/pages.hpp"
 #include "support/golden.hpp"
 #include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 
-namespace app::efile {
+namespace app::efile::test {
 namespace {
 
-using calc::test::CalcOffice;
 using xb::Decimal;
-using app::efile::test::field_at;
-using app::efile::test::kFieldsStart;
-using app::efile::test::text_at;
 using test_support::dec;
 
 constexpr std::size_t kPage3Length = 832;
@@ -40,11 +36,8 @@ const std::string kEmptyEntity = "0" + std::string(20, ' ') + "0000000" + std::s
 const std::string kEmptyActivity = "0" + std::string(12, '0') + std::string(20, ' ');
 
 // Family 7, declarant and spouse, in file mode.
-struct Page3Test : ::testing::Test {
-  CalcOffice o;
-  display::ColumnArrays cols;
-
-  Page3Test() { o.b.family(7).declarant("GARCIA PEREZ, JUAN", "12345678Z").spouse("LOPEZ RUIZ, ANA", "87654321X"); }
+struct Page3Test : ::testing::Test, PageOffice {
+  Page3Test() { couple(); }
 
   // An item of person `person` with use key `key`.
   test_support::ItemBuilder& estate(int person, int key) { return o.b.item(7, person, "B ").valor(5, Decimal(key)); }
@@ -52,21 +45,9 @@ struct Page3Test : ::testing::Test {
   // Every sheet of the page as the envelope calls the writer, for the return
   // `declar` over `persons`.
   std::vector<std::string> write(const std::string& declar = "0", const std::string& persons = "012") {
-    o.open(7, "012");
-    o.s.MOPCION = "6";
-    Declaration d(o.s, cols, declar, persons);
-    d.MMENUVAL = persons;
+    Declaration d = declaration(declar, persons);
     d.MPAGINA = "3 ";
-    d.MPAGCOMP = 1;
-    std::vector<std::string> sheets;
-    for (d.MPAGACTU = 1; d.MPAGACTU == 1 || d.MPAGACTU <= d.MPAGCOMP; ++d.MPAGACTU) {
-      RecordOut out;
-      IMPRRO3(d, out);
-      EXPECT_EQ(out.bytes.size(), kPage3Length) << "sheet " << d.MPAGACTU;
-      EXPECT_TRUE(out.overflows.empty()) << "sheet " << d.MPAGACTU;
-      sheets.push_back(out.bytes);
-    }
-    return sheets;
+    return bytes_of(every_sheet(d, IMPRRO3, kPage3Length));
   }
 };
 
@@ -244,4 +225,4 @@ TEST_F(Page3Test, ACommonItemInOneSpousesReturnHalvesPercentagesAndAmountsOnly) 
 }
 
 }  // namespace
-}  // namespace app::efile
+}  // namespace app::efile::test

@@ -6,21 +6,17 @@
 #include <utility>
 #include <vector>
 
-#include "../calc/calc_test_support.hpp"
+#include "page_test_support.hpp"
 #include "record_test_support.hpp"
 #include "app/efile/pages.hpp"
 #include "support/golden.hpp"
 #include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 
-namespace app::efile {
+namespace app::efile::test {
 namespace {
 
-using calc::test::CalcOffice;
 using xb::Decimal;
-using app::efile::test::cents;
-using app::efile::test::field_at;
-using app::efile::test::text_at;
 using test_support::dec;
 
 constexpr std::size_t kPage4Length = 1224;
@@ -34,11 +30,8 @@ std::string column_at(const std::string& rec, int pos, int width, int k) {
 const std::string kEmptyColumn = "0 0     0" + std::string(29 * 13, '0');
 
 // Family 7, declarant and spouse, in file mode.
-struct Page4Test : ::testing::Test {
-  CalcOffice o;
-  display::ColumnArrays cols;
-
-  Page4Test() { o.b.family(7).declarant("GARCIA PEREZ, JUAN", "12345678Z").spouse("LOPEZ RUIZ, ANA", "87654321X"); }
+struct Page4Test : ::testing::Test, PageOffice {
+  Page4Test() { couple(); }
 
   // An activity of person `person`, section `section`, key `key` and cash-basis mark.
   test_support::ItemBuilder& activity(int person, const char* section, const char* key, const char* mark = " ",
@@ -48,21 +41,9 @@ struct Page4Test : ::testing::Test {
 
   // Every sheet of the page as the envelope calls the writer.
   std::vector<std::string> write() {
-    o.open(7, "012");
-    o.s.MOPCION = "6";
-    Declaration d(o.s, cols, "0", "012");
-    d.MMENUVAL = "012";
+    Declaration d = declaration();
     d.MPAGINA = "4 ";
-    d.MPAGCOMP = 1;
-    std::vector<std::string> sheets;
-    for (d.MPAGACTU = 1; d.MPAGACTU == 1 || d.MPAGACTU <= d.MPAGCOMP; ++d.MPAGACTU) {
-      RecordOut out;
-      IMPRRO4(d, out);
-      EXPECT_EQ(out.bytes.size(), kPage4Length) << "sheet " << d.MPAGACTU;
-      EXPECT_TRUE(out.overflows.empty()) << "sheet " << d.MPAGACTU;
-      sheets.push_back(out.bytes);
-    }
-    return sheets;
+    return bytes_of(every_sheet(d, IMPRRO4, kPage4Length));
   }
 };
 
@@ -161,4 +142,4 @@ TEST_F(Page4Test, AReturnWithoutActivitiesWritesOneEmptyRecord) {
 }
 
 }  // namespace
-}  // namespace app::efile
+}  // namespace app::efile::test

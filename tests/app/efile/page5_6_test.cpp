@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "../calc/calc_test_support.hpp"
+#include "page_test_support.hpp"
 #include "app/efile/pages.hpp"
 #include "record_test_support.hpp"
 #include "support/golden.hpp"
@@ -20,12 +20,9 @@
 #include "xbase/num/decimal.hpp"
 #include "xbase/num/strings.hpp"
 
-namespace app::efile {
+namespace app::efile::test {
 namespace {
 
-using calc::test::CalcOffice;
-using app::efile::test::field_at;
-using app::efile::test::text_at;
 using test_support::dec;
 using xb::Decimal;
 using xb::literals::operator""_dec;
@@ -36,13 +33,11 @@ constexpr int kModuleColumn = 491;  // width of a page-5 column
 constexpr int kFarmColumn = 618;    // width of a page-6 column
 
 // Family 7, declarant and spouse, with the rate table below.
-struct PageFiveSix : ::testing::Test {
-  CalcOffice o;
-  display::ColumnArrays cols;
+struct PageFiveSix : ::testing::Test, PageOffice {
   int sheets = 0;  // MPAGCOMP as the writer left it
 
   PageFiveSix() {
-    o.b.family(7).declarant("GARCIA PEREZ, JUAN", "12345678Z").spouse("LOPEZ RUIZ, ANA", "87654321X");
+    couple();
     test_support::write_rate_table(
         std::filesystem::path(o.dir.path()) / "RENTABLA.DBF",
         {
@@ -59,24 +54,11 @@ struct PageFiveSix : ::testing::Test {
         });
   }
 
-  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = dec(v); }
-
-  // Every sheet of a page as the envelope asks for them: sheet 1, then the
-  // further sheets while MPAGACTU is not above MPAGCOMP.
+  // Every sheet of a page as the envelope asks for them.
   std::vector<RecordOut> write(PageWriter writer, std::size_t length, const std::string& declar = "0",
                                const std::string& persons = "012") {
-    o.open(7, "012");
-    o.s.MOPCION = "6";
-    Declaration d(o.s, cols, declar, persons);
-    d.MMENUVAL = persons;
-    d.MPAGCOMP = 1;
-    std::vector<RecordOut> records;
-    for (d.MPAGACTU = 1; records.empty() || d.MPAGACTU <= d.MPAGCOMP; ++d.MPAGACTU) {
-      records.emplace_back();
-      writer(d, records.back());
-      EXPECT_EQ(records.back().bytes.size(), length) << "sheet " << d.MPAGACTU;
-      EXPECT_TRUE(records.back().overflows.empty()) << "sheet " << d.MPAGACTU;
-    }
+    Declaration d = declaration(declar, persons);
+    std::vector<RecordOut> records = every_sheet(d, writer, length);
     sheets = d.MPAGCOMP;
     return records;
   }
@@ -352,4 +334,4 @@ TEST_F(Page6Test, CoefficientsComeFromTheTableOrTheItem) {
 }
 
 }  // namespace
-}  // namespace app::efile
+}  // namespace app::efile::test

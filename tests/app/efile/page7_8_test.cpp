@@ -8,57 +8,30 @@
 #include <utility>
 #include <vector>
 
-#include "../calc/calc_test_support.hpp"
+#include "page_test_support.hpp"
 #include "record_test_support.hpp"
 #include "app/efile/pages.hpp"
 #include "support/golden.hpp"
-#include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 
-namespace app::efile {
+namespace app::efile::test {
 namespace {
 
-using calc::test::CalcOffice;
 using xb::Decimal;
-using app::efile::test::cents;
-using app::efile::test::field_at;
-using app::efile::test::text_at;
-using test_support::dec;
 
 constexpr std::size_t kLength7 = 1089;
 constexpr std::size_t kLength8 = 953;
 
 // Family 7, declarant and spouse (persons "012"), in file mode.
-struct PageRecordTest : ::testing::Test {
-  CalcOffice o;
-  display::ColumnArrays cols;
+struct PageRecordTest : ::testing::Test, PageOffice {
+  PageRecordTest() { couple(); }
 
-  PageRecordTest() {
-    o.b.family(7).declarant("GARCIA PEREZ, JUAN", "12345678Z").spouse("LOPEZ RUIZ, ANA", "87654321X");
-  }
-
-  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = dec(v); }
-
-  // Every sheet of the page as the envelope writes it: sheet 1, then the
-  // further sheets while MPAGACTU is not above MPAGCOMP. `sheets` gets the
+  // Every sheet of the page as the envelope writes it. `sheets` gets the
   // MPAGCOMP the writer left.
   std::vector<RecordOut> write(PageWriter writer, std::size_t length, int* sheets = nullptr, long family = 7,
                                const std::string& declar = "0", const std::string& persons = "012") {
-    o.open(family, "012");
-    o.s.MOPCION = "6";
-    Declaration d(o.s, cols, declar, persons);
-    d.MMENUVAL = persons;
-    d.MPAGCOMP = 1;
-    d.MPAGACTU = 1;
-    std::vector<RecordOut> records;
-    do {
-      RecordOut out;
-      writer(d, out);
-      EXPECT_EQ(out.bytes.size(), length) << "sheet " << d.MPAGACTU;
-      EXPECT_TRUE(out.overflows.empty()) << "sheet " << d.MPAGACTU;
-      records.push_back(std::move(out));
-      ++d.MPAGACTU;
-    } while (d.MPAGACTU <= d.MPAGCOMP);
+    Declaration d = declaration(declar, persons, family);
+    std::vector<RecordOut> records = every_sheet(d, writer, length);
     if (sheets != nullptr) *sheets = d.MPAGCOMP;
     return records;
   }
@@ -310,4 +283,4 @@ TEST_F(Page8Test, FundGainsSetTheSheetsAndOnlyTheFirstE4ItemIsWritten) {
   EXPECT_EQ(field_at(r[1], 475 + 114), cents(4000));  // the fourth gain's VALOR15
 }
 }  // namespace
-}  // namespace app::efile
+}  // namespace app::efile::test

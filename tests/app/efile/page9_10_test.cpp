@@ -7,20 +7,17 @@
 #include <utility>
 #include <vector>
 
-#include "../calc/calc_test_support.hpp"
+#include "page_test_support.hpp"
 #include "record_test_support.hpp"
 #include "app/efile/pages.hpp"
 #include "support/golden.hpp"
 #include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 
-namespace app::efile {
+namespace app::efile::test {
 namespace {
 
-using calc::test::CalcOffice;
 using xb::Decimal;
-using app::efile::test::cents;
-using app::efile::test::field_at;
 using test_support::dec;
 
 constexpr std::size_t kPage9Length = 1283;
@@ -34,26 +31,15 @@ std::string text(const std::string& name, char key, char mark = ' ') {
 }
 
 // Family 7, declarant and spouse (persons "012"), in file mode; the joint return.
-struct GainsPageTest : ::testing::Test {
-  CalcOffice o;
-  display::ColumnArrays cols;
-
-  GainsPageTest() { o.b.family(7).declarant("GARCIA PEREZ, JUAN", "12345678Z").spouse("LOPEZ RUIZ, ANA", "87654321X"); }
-
-  void slot(int n, const char* v) { o.s.A_LIQUI[static_cast<std::size_t>(n)] = dec(v); }
+struct GainsPageTest : ::testing::Test, PageOffice {
+  GainsPageTest() { couple(); }
 
   // Sheet `sheet` of the page; `sheets` gets the MPAGCOMP the writer leaves.
   RecordOut write(PageWriter writer, std::size_t length, int sheet = 1, int* sheets = nullptr) {
-    o.open(7, "012");
-    o.s.MOPCION = "6";
-    Declaration d(o.s, cols, "0", "012");
-    d.MMENUVAL = "012";
+    Declaration d = declaration();
     d.MPAGCOMP = 1;
     d.MPAGACTU = sheet;
-    RecordOut out;
-    writer(d, out);
-    EXPECT_EQ(out.bytes.size(), length);
-    EXPECT_TRUE(out.overflows.empty());
+    RecordOut out = sheet_of(d, writer, length);
     if (sheets != nullptr) *sheets = d.MPAGCOMP;
     return out;
   }
@@ -301,4 +287,4 @@ TEST_F(Page10Test, SheetTwoCarriesTheLaterItemsAndNoTotals) {
 }
 
 }  // namespace
-}  // namespace app::efile
+}  // namespace app::efile::test

@@ -7,21 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "../calc/calc_test_support.hpp"
+#include "page_test_support.hpp"
 #include "record_test_support.hpp"
 #include "app/efile/pages.hpp"
 #include "support/golden.hpp"
 #include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 
-namespace app::efile {
+namespace app::efile::test {
 namespace {
 
-using calc::test::CalcOffice;
 using xb::Decimal;
-using app::efile::test::cents;
-using app::efile::test::field_at;
-using app::efile::test::payment;
 using test_support::dec;
 
 constexpr std::size_t kPageDLength = 184;
@@ -35,14 +31,10 @@ constexpr const char* kSpouseAccount = "  00491500051234567892";  // check digit
 // Family 6: a declarant alone, paying in one go, without an account.
 // Families 8 and 9: spouses who compensate; the spouse's stored result is
 // -300.00 in 8 and -900.00 in 9, the declarant's 800.00 in both.
-struct PageDTest : ::testing::Test {
-  CalcOffice o;
-  display::ColumnArrays cols;
+struct PageDTest : ::testing::Test, PageOffice {
 
   PageDTest() {
-    o.b.family(5)
-        .declarant("GARCIA PEREZ, JUAN", "12345678Z")
-        .spouse("LOPEZ RUIZ, ANA", "87654321X")
+    couple(5)
         .set("FRACCIONAR", "+")
         .set_person(1, "FRACCIONAR", "+")
         .set_person(2, "FRACCIONAR", "-");
@@ -64,16 +56,9 @@ struct PageDTest : ::testing::Test {
   // is `result`.
   std::string write(long family, const std::string& declar, const char* result) {
     const std::string persons = family == 6 ? "1" : "012";
-    o.open(family, persons);
-    o.s.MOPCION = "6";
+    Declaration d = declaration(declar, declar == "0" ? persons : declar, family, persons);
     o.s.A_LIQUI[220] = dec(result);
-    Declaration d(o.s, cols, declar, declar == "0" ? persons : declar);
-    RecordOut out;
-    IMPRD(d, out);
-    EXPECT_EQ(out.bytes.size(), kPageDLength);
-    EXPECT_EQ(d.MPAGCOMP, 1);
-    EXPECT_TRUE(out.overflows.empty());
-    return out.bytes;
+    return only_sheet(d, IMPRD, kPageDLength).bytes;
   }
 };
 
@@ -163,4 +148,4 @@ TEST_F(PageDTest, TheRecordMatchesItsGoldenFile) {
 }
 
 }  // namespace
-}  // namespace app::efile
+}  // namespace app::efile::test

@@ -1,16 +1,21 @@
 // What the tests of the form-100 and form-714 files share: amounts and texts
-// written the way the file writes them, the bytes at a record position, an
-// item text built from pieces at positions, and the prompts of the screens
-// that prepare the files.
+// written the way the file writes them, the bytes at a record position, the
+// rows of the lists of prepared files, an item text built from pieces at
+// positions, and the prompts of the screens that prepare the files.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/efile/record_layout.hpp"
+#include "xbase/dbf/table.hpp"
+#include "xbase/num/strings.hpp"
 
 namespace app::efile::test {
 
@@ -53,6 +58,18 @@ constexpr const char* kAccount = "9121000418450200051332";
 // A bank account as a payment or refund carries it: "ES", the account's 22
 // characters and 10 blanks.
 inline std::string payment(const std::string& account) { return "ES" + account + blanks(10); }
+
+// TEXTO of every row of a list of prepared files (INTERREN, INTERPAT) as
+// another program reads it, without trailing blanks.
+inline std::vector<std::string> listed_rows(const std::filesystem::path& list) {
+  xb::Table t = xb::Table::open(list, xb::OpenMode::shared);
+  std::vector<std::string> rows;
+  for (std::uint32_t r = 1; r <= t.record_count(); ++r) {
+    t.go_to(r);
+    if (!t.deleted()) rows.push_back(xb::rtrim(t.text("TEXTO")));
+  }
+  return rows;
+}
 
 // An item text of 70 characters with `pieces` at their 1-based positions.
 inline std::string text_at(std::initializer_list<std::pair<int, std::string>> pieces) {

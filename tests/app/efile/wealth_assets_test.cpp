@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "../calc/calc_test_support.hpp"
+#include "page_test_support.hpp"
 #include "app/efile/wealth_pages.hpp"
 #include "app/shell/tables.hpp"
 #include "record_test_support.hpp"
@@ -20,15 +20,10 @@
 #include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 
-namespace app::efile {
+namespace app::efile::test {
 namespace {
 
-using app::efile::test::cents;
-using app::efile::test::field_at;
-using app::efile::test::padded;
 using test_support::dec;
-using app::efile::test::text_at;
-using calc::test::CalcOffice;
 
 // The field part of a record: its length less the 18 bytes of tags and indicator.
 struct Record {
@@ -54,17 +49,10 @@ std::string empty_line(int text_width, int amounts = 1) {
 }
 
 // Family 7: declarant, spouse and a child who files (member 3), in file mode.
-struct AssetsOffice {
-  CalcOffice o;
-  display::ColumnArrays cols;
+struct AssetsOffice : PageOffice {
   int sheets = -1;  // MPAGCOMP left by the last writer
 
-  AssetsOffice() {
-    o.b.family(7)
-        .declarant("GARCIA PEREZ, JUAN", "12345678Z")
-        .spouse("LOPEZ RUIZ, ANA", "87654321X")
-        .child(1, "GARCIA LOPEZ, LUIS", true);
-  }
+  AssetsOffice() { couple().child(1, "GARCIA LOPEZ, LUIS", true); }
 
   void item(int member, const char* cls, const std::string& text, const char* value) {
     o.b.item(7, member, "  ").clave(cls).texto(text).valor(value);
@@ -72,9 +60,7 @@ struct AssetsOffice {
 
   // Sheet `sheet` of `writer` for declarant `declar`.
   RecordOut write(PageWriter writer, const std::string& declar = "1", int sheet = 1) {
-    o.open(7, "0123");
-    o.s.MOPCION = "4";
-    Declaration d(o.s, cols, declar, declar);
+    Declaration d = wealth_declaration(declar, 7, "0123");
     d.MPAGCOMP = 1;
     d.MPAGACTU = sheet;
     RecordOut out;
@@ -239,4 +225,4 @@ TEST_F(WealthAssetsTest, CountingKeepsTheGreaterOfTheSheetsGivenAndTheBoxsOwn) {
 }
 
 }  // namespace
-}  // namespace app::efile
+}  // namespace app::efile::test

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,7 +22,6 @@
 #include "batch_test_support.hpp"
 #include "console/console.hpp"
 #include "support/temp_dir.hpp"
-#include "xbase/dbf/table.hpp"
 
 namespace app::efile::test {
 namespace {
@@ -83,14 +81,8 @@ class WealthBatchTest : public BatchFixture {
 
   // The rows of the list of prepared files.
   std::vector<std::string> listed() const {
-    std::vector<std::string> rows;
-    if (!std::filesystem::exists(path("INTERPAT.DBF"))) return rows;
-    xb::Table t = xb::Table::open(path("INTERPAT.DBF"), xb::OpenMode::shared);
-    for (std::uint32_t r = 1; r <= t.record_count(); ++r) {
-      t.go_to(r);
-      if (!t.deleted()) rows.push_back(app::test::trimmed(t.text("TEXTO")));
-    }
-    return rows;
+    if (!std::filesystem::exists(path("INTERPAT.DBF"))) return {};
+    return listed_rows(path("INTERPAT.DBF"));
   }
 };
 

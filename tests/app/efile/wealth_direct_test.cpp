@@ -4,77 +4,38 @@
 // file was written.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "../income/income_test_support.hpp"
-#include "app/efile/direct.hpp"
-#include "app/shell/family_records.hpp"
+#include "direct_test_support.hpp"
 #include "record_test_support.hpp"
 #include "support/office_builder.hpp"
-#include "support/temp_dir.hpp"
-#include "xbase/dbf/table.hpp"
-#include "xbase/num/strings.hpp"
 
+namespace app::efile::test {
 namespace {
 
-namespace fs = std::filesystem;
 using app::test::Shot;
 using app::test::Station;
-
-using app::efile::test::kMark;
-using app::efile::test::kPrepare;
 
 // The choice of the return with its wealth option.
 constexpr const char* kWealthChoice = "DECLARACION   [ ]  [-] Salir / [1] Renta / [2] Patrimonio";
 
-class WealthDirectTest : public app::test::IncomeFixture {
+// Family 5 of a declarant and a spouse in community 12, the returns written
+// to the wealth folder and listed in INTERPAT.
+class WealthDirectTest : public DirectFixture {
  protected:
-  // Family 5 (declarant and spouse) with what `more` adds, chosen; the wealth
-  // folder in place unless `folder` is false.
-  Station& family(const std::function<void(test_support::OfficeBuilder&)>& more, bool folder = true) {
-    Station& st = on_family([&more](test_support::OfficeBuilder& b) {
-      b.family(5).spouse("SANZ, LUIS", "87654321X").region(12);
-      more(b);
-    });
-    if (folder) fs::create_directories(wealth_folder());
-    return st;
-  }
-
-  fs::path wealth_folder() const { return fs::path(dir.path()) / "AEAT" / "714"; }
-
-  std::vector<std::string> files() const {
-    std::vector<std::string> names;
-    if (!fs::exists(wealth_folder())) return names;
-    for (const auto& e : fs::directory_iterator(wealth_folder())) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  WealthDirectTest()
+      : DirectFixture({"714", [](test_support::OfficeBuilder& b) {
+                         b.family(5).spouse("SANZ, LUIS", "87654321X").region(12);
+                       }}) {}
 
   // TEXTO of every row of INTERPAT, without trailing blanks.
   std::vector<std::string> listed() const {
-    std::vector<std::string> rows;
-    if (!fs::exists(path("INTERPAT.DBF"))) return rows;
-    xb::Table t = xb::Table::open(path("INTERPAT.DBF"), xb::OpenMode::shared);
-    for (std::uint32_t r = 1; r <= t.record_count(); ++r) {
-      t.go_to(r);
-      if (!t.deleted()) rows.push_back(xb::rtrim(t.text("TEXTO")));
-    }
-    return rows;
-  }
-
-  std::string stored(Station& st, long declanum, const std::string& field) {
-    app::family_record(st.s);
-    EXPECT_TRUE(app::find_person(st.s, declanum));
-    return field_of(static_cast<long>(st.s.areas.current().recno()), field);
-  }
-
-  void direct(Station& st, const std::string& keys) {
-    run(st, keys, [&st] { app::efile::IMPRDIRE(st.s); });
+    if (!std::filesystem::exists(path("INTERPAT.DBF"))) return {};
+    return listed_rows(path("INTERPAT.DBF"));
   }
 };
 
@@ -157,7 +118,7 @@ TEST_F(WealthDirectTest, APendingWealthReturnIsRefusedAndTheChoiceEnds) {
 }
 
 TEST_F(WealthDirectTest, WithoutTheWealthFolderNothingIsListedOrMarked) {
-  Station& st = family(finished("- ", "- "), /*folder=*/false);
+  Station& st = family(finished("- ", "- "), /*with_folder=*/false);
   direct(st,
          "2+"
          "xx"
@@ -173,3 +134,4 @@ TEST_F(WealthDirectTest, WithoutTheWealthFolderNothingIsListedOrMarked) {
 }
 
 }  // namespace
+}  // namespace app::efile::test

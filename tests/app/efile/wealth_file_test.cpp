@@ -13,8 +13,8 @@
 
 #include "../income/income_test_support.hpp"
 #include "support/temp_dir.hpp"
+#include "record_test_support.hpp"
 #include "xbase/dbf/table.hpp"
-#include "xbase/num/strings.hpp"
 
 namespace {
 
@@ -95,15 +95,7 @@ class WealthFileTest : public app::test::IncomeFixture {
   fs::path folder() const { return fs::path(dir.path()) / "AEAT" / "714"; }
   std::string file() const { return test_support::read_bytes((folder() / "714005_1.PAT").string()); }
 
-  std::vector<std::string> listed() const {
-    xb::Table t = xb::Table::open(path("INTERPAT.DBF"), xb::OpenMode::shared);
-    std::vector<std::string> rows;
-    for (std::uint32_t r = 1; r <= t.record_count(); ++r) {
-      t.go_to(r);
-      if (!t.deleted()) rows.push_back(xb::rtrim(t.text("TEXTO")));
-    }
-    return rows;
-  }
+  std::vector<std::string> listed() const { return app::efile::test::listed_rows(path("INTERPAT.DBF")); }
 
   std::string disco;
 };

@@ -11,19 +11,15 @@
 #include <utility>
 #include <vector>
 
-#include "../calc/calc_test_support.hpp"
+#include "page_test_support.hpp"
 #include "app/efile/wealth_pages.hpp"
 #include "record_test_support.hpp"
 #include "support/golden.hpp"
 #include "xbase/num/date.hpp"
 
-namespace app::efile {
+namespace app::efile::test {
 namespace {
 
-using app::efile::test::blanks;
-using app::efile::test::record_at;
-using app::efile::test::zeros;
-using calc::test::CalcOffice;
 using test_support::FamilyBuilder;
 
 constexpr std::size_t kWealthPage1Length = 791;  // the field part: 809 less tags and indicator
@@ -69,19 +65,14 @@ void living_abroad(FamilyBuilder& f, const char* declaext) {
 // indicator, then what IMPPA1 wrote.
 std::string record(const std::function<void(FamilyBuilder&)>& setup, const std::string& mdeclar = "1",
                    const std::string& reference = "+") {
-  CalcOffice o;
+  PageOffice office;
+  calc::test::CalcOffice& o = office.o;
   setup(o.b.family(7));
-  o.open(7);
-  o.s.MOPCION = "4";
+  Declaration d = office.wealth_declaration(mdeclar);
   o.s.MFECHA = xb::Date::from_ymd(2016, 9, 5);
   o.s.MMEMREFER = reference;
-  display::ColumnArrays cols;
-  Declaration d(o.s, cols, mdeclar, mdeclar);
   d.M_DISCO = "\\AEAT\\714\\714007_" + mdeclar + ".PAT";
-  RecordOut out;
-  IMPPA1(d, out);
-  EXPECT_EQ(out.bytes.size(), kWealthPage1Length);
-  EXPECT_TRUE(out.overflows.empty());
+  const RecordOut out = PageOffice::sheet_of(d, IMPPA1, kWealthPage1Length);
   // The family table is left on the family record.
   EXPECT_EQ(o.s.areas.current().recno(), static_cast<std::uint32_t>(o.s.MREGISLIS));
   return "<T71401> " + out.bytes;
@@ -290,4 +281,4 @@ TEST(WealthPage1, RegimeQuotaReferenceAndTheSpousesOwnRecord) {
 }
 
 }  // namespace
-}  // namespace app::efile
+}  // namespace app::efile::test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../calc/calc_test_support.hpp"
+#include "page_test_support.hpp"
 #include "app/efile/wealth_pages.hpp"
 #include "app/shell/family_records.hpp"
 #include "app/shell/tables.hpp"
@@ -18,15 +18,10 @@
 #include "support/values.hpp"
 #include "xbase/num/decimal.hpp"
 
-namespace app::efile {
+namespace app::efile::test {
 namespace {
 
-using app::efile::test::cents;
-using app::efile::test::field_at;
-using app::efile::test::kAccount;
-using app::efile::test::payment;
 using test_support::dec;
-using calc::test::CalcOffice;
 using xb::Decimal;
 
 // n euros and n % 100 cents (n = 34 gives 34.34).
@@ -35,12 +30,9 @@ Decimal slot_value(long long n) { return Decimal(n * 100 + n % 100) / 100; }
 // Family 5: a declarant with a bank account (stored with characters beyond the
 // 22 of the account) and a spouse without one. Family 6: a declarant alone,
 // without an account.
-struct WealthSummaryTest : ::testing::Test {
-  CalcOffice o;
-  display::ColumnArrays cols;
-
+struct WealthSummaryTest : ::testing::Test, PageOffice {
   WealthSummaryTest() {
-    o.b.family(5).declarant("GARCIA PEREZ, JUAN", "12345678Z").spouse("LOPEZ RUIZ, ANA", "87654321X");
+    couple(5);
     o.b.item(5, 1, "  ").clave("BA").texto(std::string(kAccount) + "XYZ");
     o.b.family(6).declarant("RUIZ SANZ, EVA", "11111111H");
   }
@@ -60,10 +52,8 @@ struct WealthSummaryTest : ::testing::Test {
   // whose CUOTAEFE is `paid`.
   RecordOut write(void (*writer)(Declaration&, RecordOut&), long family, const std::string& declar,
                   const char* paid = "0") {
-    o.open(family, family == 6 ? "1" : "012");
+    Declaration d = wealth_declaration(declar, family, family == 6 ? "1" : "012");
     set_paid(declar[0] - '0', paid);
-    o.s.MOPCION = "4";
-    Declaration d(o.s, cols, declar, declar);
     RecordOut out;
     writer(d, out);
     EXPECT_EQ(d.MPAGCOMP, 1);
@@ -203,4 +193,4 @@ TEST_F(WealthSummaryTest, ThePaymentRecordMatchesItsGoldenFile) {
 }
 
 }  // namespace
-}  // namespace app::efile
+}  // namespace app::efile::test
