@@ -68,53 +68,72 @@ void income_balance(Slots& L) {
                                    L[slot::kEconomicInterestGroups] + L[slot::kImageRights] + L[slot::kTaxHavenFunds];
 }
 
-}  // namespace
-
-void taxable_bases(Session& s, const Decimal& disabled_expense_cap) {
-  Slots L{s.A_LIQUI};
-  net_work_income(L);
+// The fixed amounts of work income within their caps, then within the net
+// work income.
+void work_income_amounts(Slots& L, const Decimal& disabled_expense_cap) {
   L[slot::kOtherWorkExpenses] = kOtherWorkExpenses;
   L[slot::kMobilityIncrement] = std::min(L[slot::kMobilityIncrement], kMobilityIncrease);
   L[slot::kDisabledWorkerIncrement] = std::min(L[slot::kDisabledWorkerIncrement], disabled_expense_cap);
   keep_within_work_income(L, {slot::kOtherWorkExpenses, slot::kMobilityIncrement, slot::kDisabledWorkerIncrement});
-  income_balance(L);
+}
+
+// The general gains balance, and with the income balance the general taxable base.
+void general_taxable_base(Slots& L) {
   L[slot::kGeneralGainsBalance] =
       L[slot::kGeneralGainsF2] + L[slot::kGeneralGainsF4] + L[slot::kGeneralGainsOther] - L[slot::kGeneralLosses];
   L[slot::kGeneralTaxableBase] = L[slot::kGeneralIncomeBalance] + L[slot::kGeneralGainsBalance];
+}
 
-  // The plan contributions of each member within their limits.
+// The sums over the members of their plan contributions within their limits,
+// each member's amount rounded.
+struct PlanSums {
+  Decimal protected_assets;  // A_PLAN0 and A_PLAN8
+  Decimal deductible;        // A_DEDU
+  Decimal disabled;          // A_PLAN9, A_PLAN2 and A_PLAN3
+  Decimal spouse;            // A_PLAN5
+  Decimal sportsmen;         // A_PLAN6
+};
+
+// Member k's plan contributions within their limits, added to the sums.
+void member_plans(Session& s, std::size_t k, PlanSums& sums) {
+  Decimal& dedu = s.A_DEDU[k];
+  dedu = std::min(s.A_PLAN[k] + s.A_PLAN4[k] + s.A_PLAN1[k] + s.A_PLAN7[k], kPlanMemberLimit);
+  s.A_PLAND[k] = std::min(s.A_PLAND[k], kEmployerDependencyLimit);
+  dedu += s.A_PLAND[k];
+  const Decimal w = s.A_TRA_REG[k] + s.A_EMP[k];
+  dedu = w < 0 ? Decimal() : std::min(dedu, (w * kPlanIncomeShare).round(2));
+  s.A_PLAN2[k] = std::min(s.A_PLAN2[k], kDisabledPlanLimit);
+  s.A_PLAN3[k] = std::min(s.A_PLAN3[k], kDisabledFamilyPlanLimit);
+  s.A_PLAN5[k] = std::min(s.A_PLAN5[k], kSpousePlanLimit);
+  s.A_PLAN6[k] = w < 0 ? Decimal() : std::min(s.A_PLAN6[k], w);
+  sums.protected_assets += s.A_PLAN0[k].round(2) + s.A_PLAN8[k].round(2);
+  sums.deductible += dedu.round(2);
+  sums.disabled += s.A_PLAN9[k].round(2) + s.A_PLAN2[k].round(2) + s.A_PLAN3[k].round(2);
+  sums.spouse += s.A_PLAN5[k].round(2);
+  sums.sportsmen += s.A_PLAN6[k].round(2);
+}
+
+// The plan contributions of each member within their limits, and the
+// reductions they make within the limits of the return.
+void plan_reductions(Session& s, Slots& L) {
   std::vector<Decimal>* members[] = {&s.A_PLAN,  &s.A_PLAN0, &s.A_PLAN1, &s.A_PLAN2,   &s.A_PLAN3, &s.A_PLAN4,
                                      &s.A_PLAN5, &s.A_PLAN6, &s.A_PLAN7, &s.A_PLAN8,   &s.A_PLAN9, &s.A_PLAND,
                                      &s.A_DEDU,  &s.A_TRA_REG, &s.A_EMP};
   std::size_t size = 1;
   for (const auto* a : members) size = std::max(size, a->size());
   for (auto* a : members) a->resize(size);
-  Decimal sum0_8, sum_dedu, sum9_2_3, sum5, sum6;
-  for (std::size_t k = 1; k < size; ++k) {
-    Decimal& dedu = s.A_DEDU[k];
-    dedu = std::min(s.A_PLAN[k] + s.A_PLAN4[k] + s.A_PLAN1[k] + s.A_PLAN7[k], kPlanMemberLimit);
-    s.A_PLAND[k] = std::min(s.A_PLAND[k], kEmployerDependencyLimit);
-    dedu += s.A_PLAND[k];
-    const Decimal w = s.A_TRA_REG[k] + s.A_EMP[k];
-    dedu = w < 0 ? Decimal() : std::min(dedu, (w * kPlanIncomeShare).round(2));
-    s.A_PLAN2[k] = std::min(s.A_PLAN2[k], kDisabledPlanLimit);
-    s.A_PLAN3[k] = std::min(s.A_PLAN3[k], kDisabledFamilyPlanLimit);
-    s.A_PLAN5[k] = std::min(s.A_PLAN5[k], kSpousePlanLimit);
-    s.A_PLAN6[k] = w < 0 ? Decimal() : std::min(s.A_PLAN6[k], w);
-    sum0_8 += s.A_PLAN0[k].round(2) + s.A_PLAN8[k].round(2);
-    sum_dedu += dedu.round(2);
-    sum9_2_3 += s.A_PLAN9[k].round(2) + s.A_PLAN2[k].round(2) + s.A_PLAN3[k].round(2);
-    sum5 += s.A_PLAN5[k].round(2);
-    sum6 += s.A_PLAN6[k].round(2);
-  }
-  L[slot::kProtectedAssetsReduction] = std::min(sum0_8, kProtectedAssetsLimit);
-  L[slot::kPlanReduction] = sum_dedu;
-  L[slot::kDisabledPlanReduction] = std::min(sum9_2_3, kDisabledPlanLimit);
-  L[slot::kSpousePlanReduction] = sum5;
-  L[slot::kSportsmenReduction] = std::min(sum6, kSportsmenPlanLimit);
+  PlanSums sums;
+  for (std::size_t k = 1; k < size; ++k) member_plans(s, k, sums);
+  L[slot::kProtectedAssetsReduction] = std::min(sums.protected_assets, kProtectedAssetsLimit);
+  L[slot::kPlanReduction] = sums.deductible;
+  L[slot::kDisabledPlanReduction] = std::min(sums.disabled, kDisabledPlanLimit);
+  L[slot::kSpousePlanReduction] = sums.spouse;
+  L[slot::kSportsmenReduction] = std::min(sums.sportsmen, kSportsmenPlanLimit);
+}
 
-  // The savings balances and their compensations: L on the gains side, M on
-  // the income side, each within 10 % of the other balance.
+// The savings gains balance, and the pendings of earlier years as they come in
+// (before this year's compensations take from them).
+void savings_gains_balance(Slots& L) {
   L[slot::kSavingsGainsBalance] = positive(L[slot::kSavingsGains] - L[slot::kSavingsLosses]);
   for (const auto& [copy, pending] : {std::pair{slot::kPendingSavingsLossesBefore, slot::kPendingSavingsLosses},
                                       {slot::kPendingSavingsLosses2Before, slot::kPendingSavingsLosses2},
@@ -124,13 +143,19 @@ void taxable_bases(Session& s, const Decimal& disabled_expense_cap) {
                                       {slot::kPendingGeneralLosses2Before, slot::kPendingGeneralLosses2},
                                       {slot::kPendingNegativeBasesBefore, slot::kPendingNegativeBases}})
     L[copy] = L[pending];
-  const Decimal income_side = L[slot::kCapitalC1Net] + L[slot::kAttributedSavingsV6] + L[slot::kAttributedSavingsV7];
+}
+
+// What `room` has of `wanted` (nothing when it is used up), taken off it.
+Decimal take(Decimal& room, const Decimal& wanted) {
+  const Decimal taken = room <= 0 ? Decimal() : std::min(wanted, room);
+  room -= taken;
+  return taken;
+}
+
+// The L side: a negative income side within 10 % of the gains balance, then
+// the pending losses. Returns the gains left.
+Decimal compensate_off_gains(Slots& L, const Decimal& income_side) {
   Decimal gains = L[slot::kSavingsGainsBalance];
-  const auto take = [](Decimal& room, const Decimal& wanted) {
-    const Decimal taken = room <= 0 ? Decimal() : std::min(wanted, room);
-    room -= taken;
-    return taken;
-  };
   L[slot::kSavingsIncomeLossesOffGains] = income_side < 0 ? -income_side : Decimal();
   L[slot::kSavingsIncomeLossesOffGains] =
       gains <= 0 ? Decimal() : std::min(L[slot::kSavingsIncomeLossesOffGains], (gains * kSavingsLossShare).round(2));
@@ -138,6 +163,12 @@ void taxable_bases(Session& s, const Decimal& disabled_expense_cap) {
   L[slot::kPendingSavingsLosses] = take(gains, L[slot::kPendingSavingsLosses]);
   L[slot::kPendingSavingsLosses2OffGains] = take(gains, L[slot::kPendingSavingsLosses2]);
   L[slot::kPendingSavingsLosses2] -= L[slot::kPendingSavingsLosses2OffGains];
+  return gains;
+}
+
+// The M side: a negative gains balance within 10 % of the income side, then
+// the pending income. Returns the income left.
+Decimal compensate_off_income(Slots& L, const Decimal& income_side) {
   Decimal income = income_side;
   const Decimal gains_balance = L[slot::kSavingsGains] - L[slot::kSavingsLosses];
   L[slot::kSavingsGainsLossesOffIncome] = gains_balance < 0 ? -gains_balance : Decimal();
@@ -147,10 +178,26 @@ void taxable_bases(Session& s, const Decimal& disabled_expense_cap) {
   L[slot::kPendingSavingsIncome] = take(income, L[slot::kPendingSavingsIncome]);
   L[slot::kPendingSavingsIncome2OffIncome] = take(income, L[slot::kPendingSavingsIncome2]);
   L[slot::kPendingSavingsIncome2] -= L[slot::kPendingSavingsIncome2OffIncome];
+  return income;
+}
+
+// What is still pending of the second year's income off the gains left, and of
+// its losses off the income left.
+void compensate_crosswise(Slots& L, Decimal& gains, Decimal& income) {
   L[slot::kPendingSavingsIncome2OffGains] = take(gains, L[slot::kPendingSavingsIncome2]);
   L[slot::kPendingSavingsIncome2] -= L[slot::kPendingSavingsIncome2OffGains];
   L[slot::kPendingSavingsLosses2OffIncome] = take(income, L[slot::kPendingSavingsLosses2]);
   L[slot::kPendingSavingsLosses2] -= L[slot::kPendingSavingsLosses2OffIncome];
+}
+
+// The savings balances and their compensations: L on the gains side, M on
+// the income side, each within 10 % of the other balance.
+void savings_taxable_base(Slots& L) {
+  savings_gains_balance(L);
+  const Decimal income_side = L[slot::kCapitalC1Net] + L[slot::kAttributedSavingsV6] + L[slot::kAttributedSavingsV7];
+  Decimal gains = compensate_off_gains(L, income_side);
+  Decimal income = compensate_off_income(L, income_side);
+  compensate_crosswise(L, gains, income);
   L[slot::kSavingsTaxableBase] = L[slot::kSavingsGainsBalance] - L[slot::kSavingsIncomeLossesOffGains] -
                                  L[slot::kPendingSavingsLosses] - L[slot::kPendingSavingsLosses2OffGains] -
                                  L[slot::kPendingSavingsIncome2OffGains];
@@ -158,14 +205,29 @@ void taxable_bases(Session& s, const Decimal& disabled_expense_cap) {
     L[slot::kSavingsTaxableBase] += income_side - L[slot::kSavingsGainsLossesOffIncome] -
                                     L[slot::kPendingSavingsIncome] - L[slot::kPendingSavingsIncome2OffIncome] -
                                     L[slot::kPendingSavingsLosses2OffIncome];
+}
 
-  // Withholdings.
-  L[slot::kWithholdings] = L[slot::kImageRightsWithholding] + L[slot::kNonResidentQuotas] + L[slot::kSavingsDirectiveWithholdings] +
-                           L[slot::kAttributedWithholdings];
+// The withholdings: the paid amounts as they are, the withheld ones rounded.
+void withholdings(Slots& L) {
+  L[slot::kWithholdings] = L[slot::kImageRightsWithholding] + L[slot::kNonResidentQuotas] +
+                           L[slot::kSavingsDirectiveWithholdings] + L[slot::kAttributedWithholdings];
   for (int withheld :
        {slot::kWorkWithholdings, slot::kCapitalWithholdings, slot::kRealEstateWithholdings, slot::kBusinessWithholdings,
         slot::kBusinessPayments, slot::kGainsWithholdings, slot::kTransparencyWithholdings})
     L[slot::kWithholdings] += L[withheld].round(2);
+}
+
+}  // namespace
+
+void taxable_bases(Session& s, const Decimal& disabled_expense_cap) {
+  Slots L{s.A_LIQUI};
+  net_work_income(L);
+  work_income_amounts(L, disabled_expense_cap);
+  income_balance(L);
+  general_taxable_base(L);
+  plan_reductions(s, L);
+  savings_taxable_base(L);
+  withholdings(L);
 }
 
 void reduce_work_income(Session& s, const WorkIncomeFacts& facts) {

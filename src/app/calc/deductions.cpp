@@ -81,6 +81,147 @@ std::vector<int> indexes(std::vector<int> head, int first, int last, std::initia
   return head;
 }
 
+// The regional deductions of the community: the sum of its DA amounts.
+void regional_deductions(Slots& L, Slots& OD, int community) {
+  L[slot::kRegionalDeductions] = 0;
+  for (const RegionalAmounts& r : kRegionalAmounts)
+    if (r.community == community)
+      for (int i = 0; i < r.amounts; ++i) L[slot::kRegionalDeductions] += OD[kFirstRegionalAmount + i].round(2);
+}
+
+// [62] within 10 % of the liquidable bases.
+void heritage_deduction(Slots& L, Slots& OD, const Decimal& liquidable) {
+  const Decimal general_limit = positive(at_rate(liquidable, kDeductionBaseShare));
+  L[slot::kHeritageDeduction] = at_rate(std::min(OD[9], general_limit), kOd9Rate);
+}
+
+// Donations: the first group within 15 %, the second within what the first
+// left of 10 %. Returns what is left of the 10 %.
+Decimal donation_deductions(Slots& L, Slots& OD, const Decimal& liquidable) {
+  Decimal room = positive(at_rate(liquidable, kFirstDonationBaseShare));
+  Decimal used = std::min(OD[12], room);
+  L[slot::kPriorityDonationsDeduction] =
+      donation(used, kFirstDonationTrancheRate,
+               OD[14] == kFirstDonationRepeatedRate ? kFirstDonationRepeatedRate : kFirstDonationRate);
+  room = positive(at_rate(liquidable, kDeductionBaseShare) - used);
+  used = std::min(OD[13], room);
+  L[slot::kDonationsDeduction] =
+      donation(used, kSecondDonationTrancheRate,
+               OD[15] == kSecondDonationRepeatedRate ? kSecondDonationRepeatedRate : kSecondDonationRate);
+  room -= used;
+  return room;
+}
+
+// OD[11] within 600.00, then [49] and [115] within what the donations left.
+void party_and_other_donations(Slots& L, Slots& OD, Decimal room) {
+  OD[11] = std::min(OD[11], kPartyBaseCap);
+  room = positive(room);
+  Decimal used = std::min(OD[11], room);
+  L[slot::kPartyDeduction] += at_rate(used, kPartyRate);
+  room -= used;
+  used = std::min(OD[10], room);
+  L[slot::kOtherDonationsDeduction] += at_rate(used, kOd10Rate);
+}
+
+// The full quota; DC[6] at half its average rate.
+void full_quota(Slots& L, Slots& DC, const Decimal& liquidable) {
+  L[slot::kFullQuota] = L[slot::kAnnuitiesQuotaState] + L[slot::kGeneralQuotaState] - L[slot::kMinimumQuotaState] +
+                        L[slot::kAnnuitiesQuotaRegional] + L[slot::kGeneralQuotaRegional] -
+                        L[slot::kMinimumQuotaRegional] + L[slot::kSavingsQuotaState] -
+                        L[slot::kSavingsMinimumQuotaState] + L[slot::kSavingsQuotaRegional] -
+                        L[slot::kSavingsMinimumQuotaRegional];
+  L[slot::kCeutaMelillaDeduction] =
+      liquidable > 0 ? (DC[6] * L[slot::kFullQuota] / liquidable / 2).round(2) : Decimal();
+}
+
+// The investments: the dwelling's adaptation, the dwelling's three within
+// their shared cap, the new company.
+void investment_deductions(Slots& L, Slots& OD) {
+  L[slot::kDwellingAdaptationDeduction] = at_rate(std::min(OD[1], kOd1Cap), kOd1Rate);
+  Decimal shared = kDwellingSharedCap;
+  for (const auto& [deduction, base] : {std::pair{slot::kDwellingFinancedDeduction, 2},
+                                        {slot::kDwellingPurchaseDeduction, 3},
+                                        {slot::kDwellingBuildingDeduction, 4}}) {
+    const Decimal used = std::min(OD[base], shared);
+    L[deduction] = at_rate(used, kDwellingRate);
+    shared -= used;
+  }
+  L[slot::kNewCompanyDeduction] = positive(at_rate(std::min(OD[5], kNewCompanyCap), kNewCompanyRate));
+  L[slot::kQuotaSubtracted] = 0;
+}
+
+// The form pages these deductions fill.
+void mark_deduction_pages(Session& s) {
+  Slots L{s.A_LIQUI};
+  if (L[slot::kCeutaMelillaDeduction] > 0) s.A_PAGINA[18] = 1;
+  if (L[slot::kRegionalDeductionsUnfilled] != 0 || L[slot::kRegionalDeductions] != 0) {
+    if (s.MCLADEC == "O") s.A_PAGINA[20] = 1;
+    if (s.MCLADEC == "S") s.A_PAGINA[7] = 1;
+  }
+}
+
+// Complementary data at the average rates: DC[13] at `average_rate` (within a
+// share of DC[15]'s quota), DC[14] at half the rate left.
+void average_rate_deductions(Slots& L, Slots& DC, const Decimal& average_rate, const Decimal& liquidable) {
+  L[slot::kAverageRateDeduction] = 0;
+  if (average_rate > 0 && DC[13] > 0 && DC[15] > 0 && liquidable > 0)
+    L[slot::kAverageRateDeduction] = std::min(at_rate(DC[13], average_rate / 100),
+                                              (DC[15] * L[slot::kFullQuota] / liquidable * kDc15Share).round(2));
+  L[slot::kHalfAverageRateDeduction] =
+      liquidable > 0
+          ? (DC[14] * (L[slot::kFullQuota] - L[slot::kAverageRateDeduction]) / liquidable / 2).round(2)
+          : Decimal();
+}
+
+// The quota left after the investments (QL) and after all the deductions so far (QD).
+struct QuotaLeft {
+  Decimal after_investments;
+  Decimal after_all;
+};
+
+// The deductions so far into [73], and the quota each stage leaves.
+QuotaLeft deductions_so_far(Slots& L) {
+  L[slot::kSplitDeductions] = L[slot::kDwellingFinancedDeduction] + L[slot::kDwellingPurchaseDeduction] +
+                              L[slot::kDwellingBuildingDeduction] + L[slot::kDwellingAdaptationDeduction];
+  const Decimal ql = positive(L[slot::kFullQuota] - L[slot::kSplitDeductions]);
+  L[slot::kSplitDeductions] += L[slot::kPriorityDonationsDeduction] + L[slot::kDonationsDeduction] +
+                               L[slot::kOtherDonationsDeduction] + L[slot::kPartyDeduction];
+  L[slot::kSplitDeductions] += L[slot::kHeritageDeduction];
+  L[slot::kSplitDeductions] += L[slot::kCeutaMelillaDeduction];
+  L[slot::kSplitDeductions] +=
+      L[slot::kAverageRateDeduction].round(2) + L[slot::kHalfAverageRateDeduction].round(2);
+  return {ql, L[slot::kFullQuota] - L[slot::kSplitDeductions]};
+}
+
+// Business incentives, the first limit: shares of QL.
+void incentives_within_shares(Slots& SDO, Slots& APL, const Decimal& ql) {
+  const Decimal share = SDO[kRaiseBalance] > ql * kIncentiveRaiseTrigger ? kIncentiveRaisedShare : kIncentiveShare;
+  apply_within(SDO, APL, indexes({1, 2}, 4, 45), at_rate(ql, share));
+  apply_within(SDO, APL, {46, 47, 49, 50, 51}, at_rate(ql, kM5Share));
+  apply_within(SDO, APL, {52}, at_rate(ql, kM5LastShare));
+  APL[3] = SDO[3];
+  APL[48] = SDO[48];
+}
+
+// The second limit: the quota left (QD), in the order of the form.
+void incentives_within_quota(Slots& APL, Decimal qd) {
+  for (int i : indexes({1, 46, 2, 47}, 4, 38, {49, 50, 51, 52, 3, 48})) {
+    qd = positive(qd);
+    APL[i] = std::min(APL[i], qd);
+    qd -= APL[i];
+  }
+}
+
+// The incentives applied, and the rest of [73].
+void incentives_applied(Slots& L, Slots& APL) {
+  L[slot::kIncentivesApplied] = 0;
+  for (int i = 1; i <= 38; ++i) L[slot::kIncentivesApplied] += APL[i].round(2);
+  L[slot::kM5Applied] = 0;
+  for (int i = 46; i <= 52; ++i) L[slot::kM5Applied] += APL[i].round(2);
+  L[slot::kSplitDeductions] += L[slot::kIncentivesApplied].round(2) + L[slot::kM5Applied].round(2);
+  L[slot::kSplitDeductions] += L[slot::kRentDeduction] + L[slot::kM4Deduction];
+}
+
 }  // namespace
 
 void phase_out_deductions(Session& s) {
@@ -97,110 +238,17 @@ void quota_deductions(Session& s) {
   Slots SDO{s.A_DED_SDO};
   Slots APL{s.A_DED_APL};
   const Decimal liquidable = L[slot::kGeneralLiquidableBase] + L[slot::kSavingsLiquidableBase];
-
-  // 1. The regional deductions of the community.
-  const int community = static_cast<int>(s.MCOMUNIDAD.to_int());
-  L[slot::kRegionalDeductions] = 0;
-  for (const RegionalAmounts& r : kRegionalAmounts)
-    if (r.community == community)
-      for (int i = 0; i < r.amounts; ++i) L[slot::kRegionalDeductions] += OD[kFirstRegionalAmount + i].round(2);
-
-  // 2. [62] within 10 % of the liquidable bases.
-  const Decimal general_limit = positive(at_rate(liquidable, kDeductionBaseShare));
-  L[slot::kHeritageDeduction] = at_rate(std::min(OD[9], general_limit), kOd9Rate);
-
-  // 3. and 4. Donations: the first group within 15 %, the second within what
-  // the first left of 10 %.
-  Decimal room = positive(at_rate(liquidable, kFirstDonationBaseShare));
-  Decimal used = std::min(OD[12], room);
-  L[slot::kPriorityDonationsDeduction] =
-      donation(used, kFirstDonationTrancheRate,
-               OD[14] == kFirstDonationRepeatedRate ? kFirstDonationRepeatedRate : kFirstDonationRate);
-  room = positive(at_rate(liquidable, kDeductionBaseShare) - used);
-  used = std::min(OD[13], room);
-  L[slot::kDonationsDeduction] =
-      donation(used, kSecondDonationTrancheRate,
-               OD[15] == kSecondDonationRepeatedRate ? kSecondDonationRepeatedRate : kSecondDonationRate);
-  room -= used;
-
-  // 5. and 6. OD[11] within 600.00, then [49] and [115] within what is left.
-  OD[11] = std::min(OD[11], kPartyBaseCap);
-  room = positive(room);
-  used = std::min(OD[11], room);
-  L[slot::kPartyDeduction] += at_rate(used, kPartyRate);
-  room -= used;
-  used = std::min(OD[10], room);
-  L[slot::kOtherDonationsDeduction] += at_rate(used, kOd10Rate);
-
-  // 7. The full quota; DC[6] at half its average rate.
-  L[slot::kFullQuota] = L[slot::kAnnuitiesQuotaState] + L[slot::kGeneralQuotaState] - L[slot::kMinimumQuotaState] +
-                        L[slot::kAnnuitiesQuotaRegional] + L[slot::kGeneralQuotaRegional] -
-                        L[slot::kMinimumQuotaRegional] + L[slot::kSavingsQuotaState] -
-                        L[slot::kSavingsMinimumQuotaState] + L[slot::kSavingsQuotaRegional] -
-                        L[slot::kSavingsMinimumQuotaRegional];
-  L[slot::kCeutaMelillaDeduction] = liquidable > 0 ? (DC[6] * L[slot::kFullQuota] / liquidable / 2).round(2) : Decimal();
-
-  // 8. and 9. Investments.
-  L[slot::kDwellingAdaptationDeduction] = at_rate(std::min(OD[1], kOd1Cap), kOd1Rate);
-  Decimal shared = kDwellingSharedCap;
-  for (const auto& [deduction, base] :
-       {std::pair{slot::kDwellingFinancedDeduction, 2}, {slot::kDwellingPurchaseDeduction, 3}, {slot::kDwellingBuildingDeduction, 4}}) {
-    used = std::min(OD[base], shared);
-    L[deduction] = at_rate(used, kDwellingRate);
-    shared -= used;
-  }
-  L[slot::kNewCompanyDeduction] = positive(at_rate(std::min(OD[5], kNewCompanyCap), kNewCompanyRate));
-  L[slot::kQuotaSubtracted] = 0;
-
-  // 10. The form pages these deductions fill.
-  if (L[slot::kCeutaMelillaDeduction] > 0) s.A_PAGINA[18] = 1;
-  if (L[slot::kRegionalDeductionsUnfilled] != 0 || L[slot::kRegionalDeductions] != 0) {
-    if (s.MCLADEC == "O") s.A_PAGINA[20] = 1;
-    if (s.MCLADEC == "S") s.A_PAGINA[7] = 1;
-  }
-
-  // 11. and 12. Complementary data at the average rates.
-  L[slot::kAverageRateDeduction] = 0;
-  if (s.MTIPMEDC > 0 && DC[13] > 0 && DC[15] > 0 && liquidable > 0)
-    L[slot::kAverageRateDeduction] =
-        std::min(at_rate(DC[13], s.MTIPMEDC / 100), (DC[15] * L[slot::kFullQuota] / liquidable * kDc15Share).round(2));
-  L[slot::kHalfAverageRateDeduction] =
-      liquidable > 0 ? (DC[14] * (L[slot::kFullQuota] - L[slot::kAverageRateDeduction]) / liquidable / 2).round(2) : Decimal();
-
-  // 13. The deductions so far; the quota left after the investments (QL) and
-  // after all of them (QD).
-  L[slot::kSplitDeductions] =
-      L[slot::kDwellingFinancedDeduction] + L[slot::kDwellingPurchaseDeduction] + L[slot::kDwellingBuildingDeduction] + L[slot::kDwellingAdaptationDeduction];
-  const Decimal ql = positive(L[slot::kFullQuota] - L[slot::kSplitDeductions]);
-  L[slot::kSplitDeductions] += L[slot::kPriorityDonationsDeduction] + L[slot::kDonationsDeduction] +
-                               L[slot::kOtherDonationsDeduction] + L[slot::kPartyDeduction];
-  L[slot::kSplitDeductions] += L[slot::kHeritageDeduction];
-  L[slot::kSplitDeductions] += L[slot::kCeutaMelillaDeduction];
-  L[slot::kSplitDeductions] += L[slot::kAverageRateDeduction].round(2) + L[slot::kHalfAverageRateDeduction].round(2);
-  Decimal qd = L[slot::kFullQuota] - L[slot::kSplitDeductions];
-
-  // 14. and 15. Business incentives, the first limit: shares of QL.
-  const Decimal share = SDO[kRaiseBalance] > ql * kIncentiveRaiseTrigger ? kIncentiveRaisedShare : kIncentiveShare;
-  apply_within(SDO, APL, indexes({1, 2}, 4, 45), at_rate(ql, share));
-  apply_within(SDO, APL, {46, 47, 49, 50, 51}, at_rate(ql, kM5Share));
-  apply_within(SDO, APL, {52}, at_rate(ql, kM5LastShare));
-  APL[3] = SDO[3];
-  APL[48] = SDO[48];
-
-  // 16. The second limit: the quota left, in the order of the form.
-  for (int i : indexes({1, 46, 2, 47}, 4, 38, {49, 50, 51, 52, 3, 48})) {
-    qd = positive(qd);
-    APL[i] = std::min(APL[i], qd);
-    qd -= APL[i];
-  }
-
-  // 17. The incentives applied, and the rest of [73].
-  L[slot::kIncentivesApplied] = 0;
-  for (int i = 1; i <= 38; ++i) L[slot::kIncentivesApplied] += APL[i].round(2);
-  L[slot::kM5Applied] = 0;
-  for (int i = 46; i <= 52; ++i) L[slot::kM5Applied] += APL[i].round(2);
-  L[slot::kSplitDeductions] += L[slot::kIncentivesApplied].round(2) + L[slot::kM5Applied].round(2);
-  L[slot::kSplitDeductions] += L[slot::kRentDeduction] + L[slot::kM4Deduction];
+  regional_deductions(L, OD, static_cast<int>(s.MCOMUNIDAD.to_int()));
+  heritage_deduction(L, OD, liquidable);
+  party_and_other_donations(L, OD, donation_deductions(L, OD, liquidable));
+  full_quota(L, DC, liquidable);
+  investment_deductions(L, OD);
+  mark_deduction_pages(s);
+  average_rate_deductions(L, DC, s.MTIPMEDC, liquidable);
+  const QuotaLeft left = deductions_so_far(L);
+  incentives_within_shares(SDO, APL, left.after_investments);
+  incentives_within_quota(APL, left.after_all);
+  incentives_applied(L, APL);
 }
 
 }  // namespace app::calc

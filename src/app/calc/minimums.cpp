@@ -99,18 +99,17 @@ void young_descendant(Slots& L, std::vector<Ranked>& ranked, const Relative& d, 
     descendant(L, (r * kUnderThreeMinimum).round(2));
 }
 
-}  // namespace
-
-void minimums(Session& s, const MinimumFacts& f) {
-  Slots L{s.A_LIQUI};
-  const int community = static_cast<int>(s.MCOMUNIDAD.to_int());
+// Every minimum slot and the joint reduction to 0.
+void clear_minimums(Slots& L) {
   for (int cleared :
        {slot::kPersonalMinimumState, slot::kDescendantsMinimumState, slot::kJointReduction,
         slot::kPersonalMinimumRegional, slot::kAscendantsMinimumState, slot::kDisabilityMinimumState,
         slot::kDescendantsMinimumRegional, slot::kAscendantsMinimumRegional, slot::kDisabilityMinimumRegional})
     L[cleared] = 0;
+}
 
-  // The person (or the declarant) and, in a joint return, the spouse.
+// The person (or the declarant) and, in a joint return, the spouse.
+void person_minimums(Slots& L, const MinimumFacts& f, int community) {
   L[slot::kPersonalMinimumState] = kPersonalMinimum.state;
   L[slot::kPersonalMinimumRegional] = regional(kPersonalMinimum, community);
   age_and_disability(L, community, f.born, f.disability);
@@ -119,78 +118,120 @@ void minimums(Session& s, const MinimumFacts& f) {
     L[slot::kJointReduction] = kJointReductionCouple;
     age_and_disability(L, community, f.spouse_born, f.spouse_disability);
   }
-  s.MPART = f.joint ? Decimal(1) : "0.50"_dec;
+}
 
-  // Descendants and other relatives: a joint return, or person 1 or 2.
-  std::vector<Ranked> ranked;
-  if (f.joint || f.person == "1" || f.person == "2") {
-    const auto belongs = [&](const Relative& r) {
-      return (f.joint && r.whose != "-") || r.whose == f.person || r.whose == "0";
-    };
-    for (const Relative& child : f.children) {
-      if (!child.listed) continue;
-      const bool files = child.files_own == "+";
-      const Decimal base = files ? child.own_base : Decimal();
-      const std::string obligation = files ? child.own_obligation : " ";
-      if ((child.kind == "3" || child.kind == "4") && L[slot::kJointReduction] == kJointReductionSingleParent)
-        L[slot::kJointReduction] = 0;
-      if (!belongs(child)) continue;
-      Decimal r;
-      if (shared_kind(child.kind)) {
-        r = f.joint && base > kSharedCustodyBase ? Decimal(1)
-            : (f.joint || child.whose == f.person) ? "0.50"_dec
-                                                   : Decimal();
-      } else {
-        r = (f.joint && child.whose != "-") || child.whose == f.person ? Decimal(1) : s.MPART;
-      }
-      const bool counts = base <= kDescendantIncomeLimit && (obligation != "+" || f.joint) &&
-                          (child.born.year() > kYear - 25 || disabled(child.disability)) && r > 0;
-      if (!counts) continue;
-      young_descendant(L, ranked, child, r, true);
-      relative_disability(L, community, child.disability, r);
-    }
-    for (const Relative& other : f.others) {
-      if (!other.listed || !belongs(other)) continue;
-      const Decimal q = Decimal(1) / (Decimal(1) + std::max(other.others_entitled, Decimal()));
-      Decimal r;
-      if ((f.joint && other.whose != "-") || (other.whose == f.person && !shared_kind(other.kind))) {
-        r = q;
-      } else if (other.whose == f.person) {
-        r = "0.50"_dec;
-      } else {
-        r = s.MPART * q;
-      }
-      if (other.kind != "5") {
-        young_descendant(L, ranked, other, r, other.born.year() > kYear - 25 || disabled(other.disability));
-      } else {
-        if (other.born.year() <= kYear - 65 || disabled(other.disability)) {
-          L[slot::kAscendantsMinimumState] += (r * kAscendantMinimum).round(2);
-          L[slot::kAscendantsMinimumRegional] += (r * kAscendantMinimum).round(2);
-        }
-        if (other.born.year() <= kYear - 75) {
-          L[slot::kAscendantsMinimumState] += (r * kAscendantOver75Minimum).round(2);
-          L[slot::kAscendantsMinimumRegional] += (r * kAscendantOver75Minimum).round(2);
-        }
-      }
-      relative_disability(L, community, other.disability, r);
-    }
+// Whether a relative belongs to the return: to either in a joint return, else
+// to the person or to both.
+bool belongs(const MinimumFacts& f, const Relative& r) {
+  return (f.joint && r.whose != "-") || r.whose == f.person || r.whose == "0";
+}
+
+// The share of a child's minimums the return takes; `part` is the return's own share.
+Decimal child_share(const MinimumFacts& f, const Relative& child, const Decimal& base, const Decimal& part) {
+  if (shared_kind(child.kind)) {
+    return f.joint && base > kSharedCustodyBase ? Decimal(1)
+           : (f.joint || child.whose == f.person) ? "0.50"_dec
+                                                  : Decimal();
   }
+  return (f.joint && child.whose != "-") || child.whose == f.person ? Decimal(1) : part;
+}
 
-  // The living descendants by age, oldest first; those born in one year all take
-  // the share of the first of them listed.
+// The children: a child of unmarried parents ends the single parent's
+// reduction; those of the return that count take their descendant and
+// disability minimums at their share.
+void children_minimums(Slots& L, std::vector<Ranked>& ranked, const MinimumFacts& f, const Decimal& part,
+                       int community) {
+  for (const Relative& child : f.children) {
+    if (!child.listed) continue;
+    const bool files = child.files_own == "+";
+    const Decimal base = files ? child.own_base : Decimal();
+    const std::string obligation = files ? child.own_obligation : " ";
+    if ((child.kind == "3" || child.kind == "4") && L[slot::kJointReduction] == kJointReductionSingleParent)
+      L[slot::kJointReduction] = 0;
+    if (!belongs(f, child)) continue;
+    const Decimal r = child_share(f, child, base, part);
+    const bool counts = base <= kDescendantIncomeLimit && (obligation != "+" || f.joint) &&
+                        (child.born.year() > kYear - 25 || disabled(child.disability)) && r > 0;
+    if (!counts) continue;
+    young_descendant(L, ranked, child, r, true);
+    relative_disability(L, community, child.disability, r);
+  }
+}
+
+// The share of another relative's minimums the return takes, divided among
+// the others entitled to them.
+Decimal other_share(const MinimumFacts& f, const Relative& other, const Decimal& part) {
+  const Decimal q = Decimal(1) / (Decimal(1) + std::max(other.others_entitled, Decimal()));
+  if ((f.joint && other.whose != "-") || (other.whose == f.person && !shared_kind(other.kind))) return q;
+  if (other.whose == f.person) return "0.50"_dec;
+  return part * q;
+}
+
+// An ascendant at share r: aged 65 or disabled, and aged 75.
+void ascendant(Slots& L, const Relative& a, const Decimal& r) {
+  if (a.born.year() <= kYear - 65 || disabled(a.disability)) {
+    L[slot::kAscendantsMinimumState] += (r * kAscendantMinimum).round(2);
+    L[slot::kAscendantsMinimumRegional] += (r * kAscendantMinimum).round(2);
+  }
+  if (a.born.year() <= kYear - 75) {
+    L[slot::kAscendantsMinimumState] += (r * kAscendantOver75Minimum).round(2);
+    L[slot::kAscendantsMinimumRegional] += (r * kAscendantOver75Minimum).round(2);
+  }
+}
+
+// The other relatives of the return: descendants or ascendants, and their
+// disability, at their share.
+void other_relatives_minimums(Slots& L, std::vector<Ranked>& ranked, const MinimumFacts& f, const Decimal& part,
+                              int community) {
+  for (const Relative& other : f.others) {
+    if (!other.listed || !belongs(f, other)) continue;
+    const Decimal r = other_share(f, other, part);
+    if (other.kind != "5") {
+      young_descendant(L, ranked, other, r, other.born.year() > kYear - 25 || disabled(other.disability));
+    } else {
+      ascendant(L, other, r);
+    }
+    relative_disability(L, community, other.disability, r);
+  }
+}
+
+// The living descendants by age, oldest first; those born in one year all take
+// the share of the first of them listed.
+void ranked_descendants(Slots& L, const std::vector<Ranked>& ranked, int community) {
   std::vector<int> years;
   for (const Ranked& d : ranked) years.push_back(d.year);
   std::sort(years.begin(), years.end());
   for (std::size_t rank = 0; rank < years.size(); ++rank) {
-    const auto first = std::find_if(ranked.begin(), ranked.end(), [&](const Ranked& d) { return d.year == years[rank]; });
+    const auto first =
+        std::find_if(ranked.begin(), ranked.end(), [&](const Ranked& d) { return d.year == years[rank]; });
     L[slot::kDescendantsMinimumState] += (ranked_state(rank) * first->share).round(2);
     L[slot::kDescendantsMinimumRegional] += (ranked_regional(rank, community) * first->share).round(2);
   }
+}
 
-  // The stored results of the first finishing.
+// The stored results of the first finishing.
+void stored_results(Slots& L, const MinimumFacts& f) {
   L[slot::kSavingsTaxableBase] = f.stored_savings_base;
   L[slot::kWithholdings] = f.stored_withholdings;
   L[slot::kChildAnnuities] = std::max(f.stored_annuities, Decimal());
+}
+
+}  // namespace
+
+void minimums(Session& s, const MinimumFacts& f) {
+  Slots L{s.A_LIQUI};
+  const int community = static_cast<int>(s.MCOMUNIDAD.to_int());
+  clear_minimums(L);
+  person_minimums(L, f, community);
+  s.MPART = f.joint ? Decimal(1) : "0.50"_dec;
+  // Descendants and other relatives: a joint return, or person 1 or 2.
+  std::vector<Ranked> ranked;
+  if (f.joint || f.person == "1" || f.person == "2") {
+    children_minimums(L, ranked, f, s.MPART, community);
+    other_relatives_minimums(L, ranked, f, s.MPART, community);
+  }
+  ranked_descendants(L, ranked, community);
+  stored_results(L, f);
 }
 
 }  // namespace app::calc
