@@ -152,33 +152,31 @@ Decimal take(Decimal& room, const Decimal& wanted) {
   return taken;
 }
 
-// The L side: a negative income side within 10 % of the gains balance, then
-// the pending losses. Returns the gains left.
-Decimal compensate_off_gains(Slots& L, const Decimal& income_side) {
-  Decimal gains = L[slot::kSavingsGainsBalance];
-  L[slot::kSavingsIncomeLossesOffGains] = income_side < 0 ? -income_side : Decimal();
-  L[slot::kSavingsIncomeLossesOffGains] =
-      gains <= 0 ? Decimal() : std::min(L[slot::kSavingsIncomeLossesOffGains], (gains * kSavingsLossShare).round(2));
-  gains -= L[slot::kSavingsIncomeLossesOffGains];
-  L[slot::kPendingSavingsLosses] = take(gains, L[slot::kPendingSavingsLosses]);
-  L[slot::kPendingSavingsLosses2OffGains] = take(gains, L[slot::kPendingSavingsLosses2]);
-  L[slot::kPendingSavingsLosses2] -= L[slot::kPendingSavingsLosses2OffGains];
-  return gains;
-}
+// One side of the savings base: the other side's negative balance within 10 %
+// of this side's balance, then this side's pending amounts of earlier years.
+struct SavingsSide {
+  int other_negative_off;  // the slot of the other side's negative balance taken
+  int pending;             // the first pending amount, left as what is taken
+  int pending2;            // the second pending amount, reduced by what is taken
+  int pending2_off;        // the slot of what is taken of the second
+};
+// The L side compensates off the gains balance, the M side off the income side.
+constexpr SavingsSide kGainsSide{slot::kSavingsIncomeLossesOffGains, slot::kPendingSavingsLosses,
+                                 slot::kPendingSavingsLosses2, slot::kPendingSavingsLosses2OffGains};
+constexpr SavingsSide kIncomeSide{slot::kSavingsGainsLossesOffIncome, slot::kPendingSavingsIncome,
+                                  slot::kPendingSavingsIncome2, slot::kPendingSavingsIncome2OffIncome};
 
-// The M side: a negative gains balance within 10 % of the income side, then
-// the pending income. Returns the income left.
-Decimal compensate_off_income(Slots& L, const Decimal& income_side) {
-  Decimal income = income_side;
-  const Decimal gains_balance = L[slot::kSavingsGains] - L[slot::kSavingsLosses];
-  L[slot::kSavingsGainsLossesOffIncome] = gains_balance < 0 ? -gains_balance : Decimal();
-  L[slot::kSavingsGainsLossesOffIncome] =
-      income <= 0 ? Decimal() : std::min(L[slot::kSavingsGainsLossesOffIncome], (income * kSavingsLossShare).round(2));
-  income -= L[slot::kSavingsGainsLossesOffIncome];
-  L[slot::kPendingSavingsIncome] = take(income, L[slot::kPendingSavingsIncome]);
-  L[slot::kPendingSavingsIncome2OffIncome] = take(income, L[slot::kPendingSavingsIncome2]);
-  L[slot::kPendingSavingsIncome2] -= L[slot::kPendingSavingsIncome2OffIncome];
-  return income;
+// Compensates off `room`, this side's balance, what the other side's balance
+// `other` lacks and then the side's pending amounts. Returns the room left.
+Decimal compensate_side(Slots& L, Decimal room, const Decimal& other, const SavingsSide& side) {
+  Decimal& off = L[side.other_negative_off];
+  off = other < 0 ? -other : Decimal();
+  off = room <= 0 ? Decimal() : std::min(off, (room * kSavingsLossShare).round(2));
+  room -= off;
+  L[side.pending] = take(room, L[side.pending]);
+  L[side.pending2_off] = take(room, L[side.pending2]);
+  L[side.pending2] -= L[side.pending2_off];
+  return room;
 }
 
 // What is still pending of the second year's income off the gains left, and of
@@ -195,8 +193,8 @@ void compensate_crosswise(Slots& L, Decimal& gains, Decimal& income) {
 void savings_taxable_base(Slots& L) {
   savings_gains_balance(L);
   const Decimal income_side = L[slot::kCapitalC1Net] + L[slot::kAttributedSavingsV6] + L[slot::kAttributedSavingsV7];
-  Decimal gains = compensate_off_gains(L, income_side);
-  Decimal income = compensate_off_income(L, income_side);
+  Decimal gains = compensate_side(L, L[slot::kSavingsGainsBalance], income_side, kGainsSide);
+  Decimal income = compensate_side(L, income_side, L[slot::kSavingsGains] - L[slot::kSavingsLosses], kIncomeSide);
   compensate_crosswise(L, gains, income);
   L[slot::kSavingsTaxableBase] = L[slot::kSavingsGainsBalance] - L[slot::kSavingsIncomeLossesOffGains] -
                                  L[slot::kPendingSavingsLosses] - L[slot::kPendingSavingsLosses2OffGains] -
