@@ -46,10 +46,10 @@ void clear_liquidation_slots(Session& s) {
   range(slot::kWorkProtectedAssets, slot::kJ2ReductionSavings);  // [166] to [170]
   range(slot::kSavingsMinimumQuotaState, slot::kUnfilled181);    // [179] to [181]
   range(slot::kUnfilled193, slot::kFamilyMore5);                 // [193] to [219]
-  for (int cleared :
-       {slot::kJ2Contributions, slot::kQuotaLessWithholdings, slot::kExemptIncome, slot::kImageRightsDoubleTaxation,
-        slot::kUnfilled121, slot::kDwellingFinancedDeduction, slot::kDwellingPurchaseDeduction, slot::kExemptPensionsMark, slot::kOtherWorkExpenses,
-        slot::kUnfilled172, slot::kUnfilled173, slot::kDescendantsMinimumRegional})
+  for (int cleared : {slot::kJ2Contributions, slot::kQuotaLessWithholdings, slot::kExemptIncome,
+                      slot::kImageRightsDoubleTaxation, slot::kUnfilled121, slot::kDwellingFinancedDeduction,
+                      slot::kDwellingPurchaseDeduction, slot::kExemptPensionsMark, slot::kOtherWorkExpenses,
+                      slot::kUnfilled172, slot::kUnfilled173, slot::kDescendantsMinimumRegional})
     L[cleared] = 0;
   for (auto* a : {&s.A_DED_SDO, &s.A_DED_APL, &s.A_OD_BASE, &s.A_DC}) clear(*a);
 }

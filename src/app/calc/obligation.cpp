@@ -67,7 +67,8 @@ void obligation_class_and_pages(Session& s, const WorkingTotals& t) {
     if (sum > 0) page(rule.page) = 1;
   }
   for (int always = 10; always <= 16; ++always) page(always) = 1;
-  if (flag(section_flag::kOtherDeductions) + flag(section_flag::kIncentivesM5) > 0 || L(slot::kCeutaMelillaDeduction) > 0)
+  if (flag(section_flag::kOtherDeductions) + flag(section_flag::kIncentivesM5) > 0 ||
+      L(slot::kCeutaMelillaDeduction) > 0)
     page(18) = 1;
 }
 

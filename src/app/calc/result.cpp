@@ -82,9 +82,10 @@ void liquid_quotas_and_result(Session& s) {
   L(slot::kLostOtherDeductionsRegional) = DC(23);
   L(slot::kResultingQuota) =
       positive(L(slot::kLiquidQuota) + L(slot::kLostSavingsAccountState) + L(slot::kLostSavingsAccountRegional) +
-               L(slot::kLostDwellingDeductionState) + L(slot::kLostDwellingDeductionRegional) + L(slot::kLostOtherDeductionsState) +
-               L(slot::kLostOtherDeductionsRegional) - L(slot::kDoubleTaxation) - L(slot::kTransparencyDoubleTaxation) -
-               L(slot::kImageRightsDoubleTaxation) - L(slot::kQuotaSubtracted) - L(slot::kCapitalCompensation));
+               L(slot::kLostDwellingDeductionState) + L(slot::kLostDwellingDeductionRegional) +
+               L(slot::kLostOtherDeductionsState) + L(slot::kLostOtherDeductionsRegional) - L(slot::kDoubleTaxation) -
+               L(slot::kTransparencyDoubleTaxation) - L(slot::kImageRightsDoubleTaxation) - L(slot::kQuotaSubtracted) -
+               L(slot::kCapitalCompensation));
   L(slot::kPreviousResult) = DC(26);
   L(slot::kQuotaLessWithholdings) = L(slot::kResultingQuota) - L(slot::kWithholdings);
 

@@ -163,7 +163,8 @@ PageDef make_page18() {
   rows.push_back(empty());
   rows.push_back(empty());
   const auto dwelling = [](PageContext& c) {
-    return c.L(slot::kDwellingFinancedDeduction) + c.L(slot::kDwellingPurchaseDeduction) + c.L(slot::kDwellingBuildingDeduction) + c.L(slot::kDwellingAdaptationDeduction);
+    return c.L(slot::kDwellingFinancedDeduction) + c.L(slot::kDwellingPurchaseDeduction) +
+           c.L(slot::kDwellingBuildingDeduction) + c.L(slot::kDwellingAdaptationDeduction);
   };
   rows.push_back(line(split(dwelling, 1, 47)));
   rows.push_back(pause());
@@ -220,8 +221,8 @@ PageDef make_page18() {
   rows.push_back(empty());
   rows.push_back(line(split([](PageContext& c) { return c.L(slot::kHeritageDeduction); }, 1, 34)));
   const auto donations = [](PageContext& c) {
-    return c.L(slot::kPriorityDonationsDeduction) + c.L(slot::kDonationsDeduction) + c.L(slot::kOtherDonationsDeduction) +
-           c.L(slot::kPartyDeduction);
+    return c.L(slot::kPriorityDonationsDeduction) + c.L(slot::kDonationsDeduction) +
+           c.L(slot::kOtherDonationsDeduction) + c.L(slot::kPartyDeduction);
   };
   rows.push_back(line(split(donations, 1, 34)));
   rows.push_back(empty());
@@ -301,15 +302,16 @@ PageDef make_page19() {
   std::vector<PageRow> rows;
   rows.push_back(empty());
 
-  rows.push_back(block([](PageContext& c) { return !c.L(slot::kCeutaMelillaDeduction).is_zero(); }, 5,
-                       {
-                           empty(),
-                           line({{66, amount([](PageContext& c) { return c.L(slot::kCeutaMelillaDeduction); }), 1, 30}}),
-                           empty(),
-                           line(split([](PageContext& c) { return c.L(slot::kCeutaMelillaDeduction); }, 1, 30)),
-                           empty(),
-                           pause(),
-                       }));
+  rows.push_back(
+      block([](PageContext& c) { return !c.L(slot::kCeutaMelillaDeduction).is_zero(); }, 5,
+            {
+                empty(),
+                line({{66, amount([](PageContext& c) { return c.L(slot::kCeutaMelillaDeduction); }), 1, 30}}),
+                empty(),
+                line(split([](PageContext& c) { return c.L(slot::kCeutaMelillaDeduction); }, 1, 30)),
+                empty(),
+                pause(),
+            }));
 
   std::vector<PageRow> works;
   works.push_back(action([od](PageContext& c) { load_od(c, *od); }));

@@ -94,12 +94,14 @@ Decimal savings_rate(const PageContext& c, const Decimal& quota) {
 }
 
 PageDef make_page15() {
-  const Amount dwelling = slots({slot::kDwellingFinancedDeduction, slot::kDwellingPurchaseDeduction, slot::kDwellingBuildingDeduction, slot::kDwellingAdaptationDeduction});
-  const Amount donations = slots(
-      {slot::kPriorityDonationsDeduction, slot::kDonationsDeduction, slot::kOtherDonationsDeduction, slot::kPartyDeduction});
+  const Amount dwelling = slots({slot::kDwellingFinancedDeduction, slot::kDwellingPurchaseDeduction,
+                                 slot::kDwellingBuildingDeduction, slot::kDwellingAdaptationDeduction});
+  const Amount donations = slots({slot::kPriorityDonationsDeduction, slot::kDonationsDeduction,
+                                  slot::kOtherDonationsDeduction, slot::kPartyDeduction});
   const Amount increased_quota =
-      slots({slot::kLiquidQuotaState, slot::kLiquidQuotaRegional, slot::kLostSavingsAccountState, slot::kLostSavingsAccountRegional,
-             slot::kLostDwellingDeductionState, slot::kLostDwellingDeductionRegional, slot::kLostOtherDeductionsState, slot::kLostOtherDeductionsRegional});
+      slots({slot::kLiquidQuotaState, slot::kLiquidQuotaRegional, slot::kLostSavingsAccountState,
+             slot::kLostSavingsAccountRegional, slot::kLostDwellingDeductionState, slot::kLostDwellingDeductionRegional,
+             slot::kLostOtherDeductionsState, slot::kLostOtherDeductionsRegional});
   std::vector<PageRow> rows;
   rows.push_back(empty());
   rows.push_back(empty());
@@ -214,12 +216,16 @@ PageDef make_page16() {
   rows.push_back(pause(true));
   rows.push_back(empty());
   rows.push_back(one(
-      kState, [](PageContext& c) { return c.L(slot::kPreviousResult) > 0 ? c.L(slot::kPreviousResult) : Decimal(0); }, 38));
-  rows.push_back(one(
-      kRegional, [](PageContext& c) { return c.L(slot::kPreviousResult) < 0 ? -c.L(slot::kPreviousResult) : Decimal(0); }, 37));
+      kState, [](PageContext& c) { return c.L(slot::kPreviousResult) > 0 ? c.L(slot::kPreviousResult) : Decimal(0); },
+      38));
   rows.push_back(one(
       kRegional,
-      [](PageContext& c) { return c.L(slot::kPreviousResult).is_zero() ? Decimal(0) : c.L(slot::kResult) - c.L(slot::kPreviousResult); },
+      [](PageContext& c) { return c.L(slot::kPreviousResult) < 0 ? -c.L(slot::kPreviousResult) : Decimal(0); }, 37));
+  rows.push_back(one(
+      kRegional,
+      [](PageContext& c) {
+        return c.L(slot::kPreviousResult).is_zero() ? Decimal(0) : c.L(slot::kResult) - c.L(slot::kPreviousResult);
+      },
       44));
   rows.push_back(block(regional_check, 4,
                        {
@@ -257,9 +263,10 @@ Decimal state_increased_quota(const PageContext& c) {
          half(c.L(slot::kLostDwellingDeductionState)) + half(c.L(slot::kLostDwellingDeductionRegional));
 }
 Decimal regional_increased_quota(const PageContext& c) {
-  return c.L(slot::kLiquidQuotaRegional) + (c.L(slot::kLostDwellingDeductionState) - half(c.L(slot::kLostDwellingDeductionState))) +
-         (c.L(slot::kLostDwellingDeductionRegional) - half(c.L(slot::kLostDwellingDeductionRegional))) + c.L(slot::kLostOtherDeductionsState) +
-         c.L(slot::kLostOtherDeductionsRegional);
+  return c.L(slot::kLiquidQuotaRegional) +
+         (c.L(slot::kLostDwellingDeductionState) - half(c.L(slot::kLostDwellingDeductionState))) +
+         (c.L(slot::kLostDwellingDeductionRegional) - half(c.L(slot::kLostDwellingDeductionRegional))) +
+         c.L(slot::kLostOtherDeductionsState) + c.L(slot::kLostOtherDeductionsRegional);
 }
 
 std::vector<PageDef> quota_pages() { return {make_page14(), make_page15(), make_page16()}; }

@@ -161,10 +161,11 @@ std::string percent(const xb::Decimal& rate) { return fixed(rate * xb::Decimal(1
 // the quotas and average rates 29-35, the savings quotas 38-39, the full
 // quotas 41-43, the deductions 46-58 and the liquid quotas 60-62.
 PageDef make_l2() {
-  const ValueFn dwelling_and_new_companies = sum(
-      {slot::kDwellingFinancedDeduction, slot::kDwellingPurchaseDeduction, slot::kDwellingBuildingDeduction, slot::kNewCompanyDeduction, slot::kDwellingAdaptationDeduction});
-  const ValueFn donations =
-      sum({slot::kPriorityDonationsDeduction, slot::kDonationsDeduction, slot::kOtherDonationsDeduction, slot::kPartyDeduction});
+  const ValueFn dwelling_and_new_companies =
+      sum({slot::kDwellingFinancedDeduction, slot::kDwellingPurchaseDeduction, slot::kDwellingBuildingDeduction,
+           slot::kNewCompanyDeduction, slot::kDwellingAdaptationDeduction});
+  const ValueFn donations = sum({slot::kPriorityDonationsDeduction, slot::kDonationsDeduction,
+                                 slot::kOtherDonationsDeduction, slot::kPartyDeduction});
   return PageDef{
       "L2",
       "l2",
@@ -269,8 +270,9 @@ PageDef make_l2() {
 // result of an earlier return 45-46 and the result 47.
 PageDef make_l3() {
   const ValueFn increased_quota =
-      sum({slot::kLiquidQuota, slot::kLostSavingsAccountState, slot::kLostSavingsAccountRegional, slot::kLostDwellingDeductionState,
-           slot::kLostDwellingDeductionRegional, slot::kLostOtherDeductionsState, slot::kLostOtherDeductionsRegional});
+      sum({slot::kLiquidQuota, slot::kLostSavingsAccountState, slot::kLostSavingsAccountRegional,
+           slot::kLostDwellingDeductionState, slot::kLostDwellingDeductionRegional, slot::kLostOtherDeductionsState,
+           slot::kLostOtherDeductionsRegional});
   return PageDef{
       "L3",
       "l3",

@@ -76,7 +76,8 @@ Decimal savings_rate_regional(Page14& c) {
 // The deduction groups split in halves: the habitual dwelling (on "OD" values 1
 // to 4), the donations (on "OD" values 10 to 13) and the business incentives.
 Decimal dwelling_deductions(Page14& c) {
-  return slots<slot::kDwellingFinancedDeduction, slot::kDwellingPurchaseDeduction, slot::kDwellingBuildingDeduction, slot::kDwellingAdaptationDeduction>(c);
+  return slots<slot::kDwellingFinancedDeduction, slot::kDwellingPurchaseDeduction, slot::kDwellingBuildingDeduction,
+               slot::kDwellingAdaptationDeduction>(c);
 }
 Decimal donation_deductions(Page14& c) {
   return slots<slot::kPriorityDonationsDeduction, slot::kDonationsDeduction, slot::kOtherDonationsDeduction,
@@ -97,8 +98,10 @@ Decimal regional_increased(Page14& c) {
          regional<slot::kLostDwellingDeductionState>(c) + regional<slot::kLostDwellingDeductionRegional>(c);
 }
 Decimal both_increased(Page14& c) {
-  return slots<slot::kLiquidQuotaState, slot::kLiquidQuotaRegional, slot::kLostSavingsAccountState, slot::kLostSavingsAccountRegional,
-               slot::kLostDwellingDeductionState, slot::kLostDwellingDeductionRegional, slot::kLostOtherDeductionsState, slot::kLostOtherDeductionsRegional>(c);
+  return slots<slot::kLiquidQuotaState, slot::kLiquidQuotaRegional, slot::kLostSavingsAccountState,
+               slot::kLostSavingsAccountRegional, slot::kLostDwellingDeductionState,
+               slot::kLostDwellingDeductionRegional, slot::kLostOtherDeductionsState,
+               slot::kLostOtherDeductionsRegional>(c);
 }
 
 constexpr std::array kT10015{

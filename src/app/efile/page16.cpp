@@ -1,6 +1,7 @@
 // Record T10017 of the form-100 file: the check of the regional quota, the
-// regional complement of the result and the block in which a spouse who pays
-// and a spouse who is refunded compensate their results.
+// result of the earlier return that a complementary one completes and the
+// block in which a spouse who pays and a spouse who is refunded compensate
+// their results.
 //
 // The regional check applies to residents of a community of the common regime
 // (code below 18) whose return is not one of Ceuta or Melilla (DECLACEU of the
@@ -72,15 +73,18 @@ Page16 read_page16(Declaration& d) {
 // R: the regional quota with its increments.
 Decimal regional_quota(const Page16& p) {
   return p.L(slot::kLiquidQuotaRegional) + regional_half(p.L(slot::kLostDwellingDeductionState)) +
-         regional_half(p.L(slot::kLostDwellingDeductionRegional)) + p.L(slot::kLostOtherDeductionsState) + p.L(slot::kLostOtherDeductionsRegional);
+         regional_half(p.L(slot::kLostDwellingDeductionRegional)) + p.L(slot::kLostOtherDeductionsState) +
+         p.L(slot::kLostOtherDeductionsRegional);
 }
 // H: half of the deductions for double taxation.
 Decimal double_taxation_half(const Page16& p) {
-  const Decimal all = p.L(slot::kDoubleTaxation) + p.L(slot::kTransparencyDoubleTaxation) + p.L(slot::kDoubleTaxationUnfilled2);
+  const Decimal all =
+      p.L(slot::kDoubleTaxation) + p.L(slot::kTransparencyDoubleTaxation) + p.L(slot::kDoubleTaxationUnfilled2);
   return (all * "0.5"_dec).round(2);
 }
-// The regional complement of the result (DC value 26).
-Decimal complement(const Page16& p) { return p.L(slot::kPreviousResult); }
+// The result of the earlier return that a complementary one completes (DC
+// value 26).
+Decimal previous_result(const Page16& p) { return p.L(slot::kPreviousResult); }
 
 template <int K>
 Decimal netted(Page16& p) {
@@ -97,10 +101,12 @@ constexpr std::array kT10017{
                 const Decimal rest = regional_quota(p) - double_taxation_half(p);
                 return rest < Decimal(0) ? Decimal(0) : rest;
               }),
-    // The regional complement of the result, by sign, and the result net of it.
-    F::amount(49, [](Page16& p) { return complement(p) < Decimal(0) ? Decimal(0) : complement(p); }),
-    F::amount(62, [](Page16& p) { return complement(p) < Decimal(0) ? -complement(p) : Decimal(0); }),
-    F::amount(75, [](Page16& p) { return complement(p).is_zero() ? Decimal(0) : p.L(slot::kResult) - complement(p); }),
+    // The earlier return's result, by sign, and the result net of it.
+    F::amount(49, [](Page16& p) { return previous_result(p) < Decimal(0) ? Decimal(0) : previous_result(p); }),
+    F::amount(62, [](Page16& p) { return previous_result(p) < Decimal(0) ? -previous_result(p) : Decimal(0); }),
+    F::amount(
+        75,
+        [](Page16& p) { return previous_result(p).is_zero() ? Decimal(0) : p.L(slot::kResult) - previous_result(p); }),
     // The spouses' compensation.
     F::amount(88, netted<0>),
     F::amount(101, netted<1>),

@@ -109,7 +109,8 @@ Decimal base17(const Page17& p, int v, int l, const Decimal& rate) {
   return display::F_BAS_DE(p.od[static_cast<std::size_t>(v)], p.L(l), rate);
 }
 Decimal acquisition(const Page17& p) {
-  return p.L(slot::kDwellingFinancedDeduction) + p.L(slot::kDwellingPurchaseDeduction) + p.L(slot::kDwellingBuildingDeduction) + p.L(slot::kDwellingAdaptationDeduction);
+  return p.L(slot::kDwellingFinancedDeduction) + p.L(slot::kDwellingPurchaseDeduction) +
+         p.L(slot::kDwellingBuildingDeduction) + p.L(slot::kDwellingAdaptationDeduction);
 }
 Decimal donations(const Page17& p) {
   return p.L(slot::kPriorityDonationsDeduction) + p.L(slot::kDonationsDeduction) + p.L(slot::kOtherDonationsDeduction) +
@@ -244,7 +245,8 @@ using F18 = CellsOf<Page18>;
 
 constexpr std::array kT10019{
     // Donations at 15 % and Ceuta and Melilla.
-    F18::amount(10, [](Page18& p) { return display::F_BAS_DE(p.od[9], p.L(slot::kHeritageDeduction), tax_year::kOd9Rate); }),
+    F18::amount(
+        10, [](Page18& p) { return display::F_BAS_DE(p.od[9], p.L(slot::kHeritageDeduction), tax_year::kOd9Rate); }),
     F18::amount(23, slot18<slot::kHeritageDeduction>),
     F18::amount(36, state18<slot::kHeritageDeduction>),
     F18::amount(49, regional18<slot::kHeritageDeduction>),
