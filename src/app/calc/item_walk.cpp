@@ -64,11 +64,13 @@ void ItemFields::next() {
   read_.reset();
 }
 
+bool spouses_share_common_items(const Session& s) { return s.MMENUDECLA.starts_with('0'); }
+
 void walk_scopes(Session& s, std::string_view digits, int item_area, const PersonVisit& on_person,
                  const ScopeVisit& on_scope) {
   ItemFields items(s.areas.area(item_area));
   const long family = static_cast<long>(s.MNUMERO.to_int());
-  const bool common = !s.MMENUDECLA.empty() && s.MMENUDECLA.front() == '0';
+  const bool common = spouses_share_common_items(s);
   const auto visit = [&](std::size_t k, int person, const xb::Decimal& mul) {
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%3ld%1d", family, person);

@@ -25,6 +25,12 @@
 
 namespace app::calc {
 
+// Whether the couple's common items (person 0) count, at half each, for the
+// declarant and the spouse (persons 1 and 2): while the family's persons
+// (MMENUDECLA) begin with "0", that is while its cover names a spouse. Common
+// items left behind by a spouse since removed count for nobody.
+bool spouses_share_common_items(const Session& s);
+
 // One scope: member position k (1-based, the person's place in the digits),
 // the person whose items are read (0 for the couple's common items) and the
 // multiplier of their amounts (1, or 0.50 for the common items).

@@ -170,7 +170,7 @@ std::optional<bool> selected(const calc::ItemFields& it, std::string_view sectio
 // whenever a spouse of a couple that holds items together is among them (for
 // both spouses, "12", as for one).
 std::string person_set(const Session& s, std::string_view decl) {
-  const bool common = !s.MMENUDECLA.empty() && s.MMENUDECLA.front() == '0';
+  const bool common = calc::spouses_share_common_items(s);
   const bool spouse = decl.find_first_of("12") != std::string_view::npos;
   if (common && spouse && decl.find('0') == std::string_view::npos) return "0" + std::string(decl);
   return std::string(decl);

@@ -55,7 +55,7 @@ std::vector<Item> box_items(Declaration& d, std::string_view box) {
 
   std::vector<std::pair<char, Decimal>> groups;  // member digit and share
   const char digit = d.declarant();
-  if (digit == '1' || digit == '2') groups.emplace_back('0', kJointShare);
+  if ((digit == '1' || digit == '2') && calc::spouses_share_common_items(s)) groups.emplace_back('0', kJointShare);
   groups.emplace_back(digit, Decimal(1));
 
   xb::WorkArea& area = s.areas.area(kAreaRenta);

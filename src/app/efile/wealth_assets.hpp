@@ -4,10 +4,12 @@
 // A box is a wealth class code ("B ", "C1", "DE" ...) or one of the two halves
 // of the urban real estate: "A1" the habitual dwelling (class "A " items whose
 // TEXTO character 2 is "H") and "A " the other class "A " items. Its items, in
-// this order: for declarants 1 and 2 the couple's joint items (member 0) at
-// half their VALOR, then the declarant's own items at their whole VALOR, each
-// group in the order of the item index on family, member and class; each line
-// amount is rounded to cents.
+// this order: for declarants 1 and 2 of a family whose cover still names the
+// spouse the couple's joint items (member 0) at half their VALOR, then the
+// declarant's own items at their whole VALOR, each group in the order of the
+// item index on family, member and class; each line amount is rounded to
+// cents. Joint items left behind by a spouse since removed belong to no box,
+// as they count in no total of the wealth calculation.
 //
 //   d.MPAGCOMP = F_CONTAVAR(d, 0, 8, "A ");      // sheets box A needs
 //   F_IMPREVAR(d, "A ", 8, out);                 // its 8 lines of sheet d.MPAGACTU

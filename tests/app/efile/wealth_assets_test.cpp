@@ -58,9 +58,11 @@ struct AssetsOffice : PageOffice {
     o.b.item(7, member, "  ").clave(cls).texto(text).valor(value);
   }
 
-  // Sheet `sheet` of `writer` for declarant `declar`.
-  RecordOut write(PageWriter writer, const std::string& declar = "1", int sheet = 1) {
-    Declaration d = wealth_declaration(declar, 7, "0123");
+  // Sheet `sheet` of `writer` for declarant `declar`, the family's persons
+  // (MMENUDECLA) `opened`.
+  RecordOut write(PageWriter writer, const std::string& declar = "1", int sheet = 1,
+                  const std::string& opened = "0123") {
+    Declaration d = wealth_declaration(declar, 7, opened);
     d.MPAGCOMP = 1;
     d.MPAGACTU = sheet;
     RecordOut out;
@@ -193,6 +195,27 @@ TEST_F(WealthAssetsTest, SpousesTakeHalfOfTheJointItemsFirstAndAChildOnlyItsOwn)
           k < c.lines.size() ? padded(c.lines[k].first, 61) + cents(c.lines[k].second) : empty_line(61);
       EXPECT_EQ(line(out, 11, 74, static_cast<int>(k) + 1), expected) << c.declar << " line " << k + 1;
     }
+  }
+}
+
+// Once the spouse is removed from the cover (the persons "13" in place of
+// "0123") the joint items count in no total of the calculation: they fill no
+// line of the declarant's box and need no sheet of their own.
+TEST_F(WealthAssetsTest, JointItemsLeftByARemovedSpouseFillNoLineAndNoSheet) {
+  for (int i = 1; i <= 12; ++i) item(0, "D ", text_at({{1, "COMUN " + std::to_string(i)}}), "100.00");
+  item(1, "D ", text_at({{1, "ESPOSO"}}), "300.00");
+  const struct {
+    const char* opened;
+    int sheets;
+    std::string first_line, last_line;  // lines 1 and 12 of sheet 1
+  } cases[] = {{"0123", 2, padded("COMUN 1", 61) + cents(5000), padded("COMUN 12", 61) + cents(5000)},
+               {"13", 1, padded("ESPOSO", 61) + cents(30000), empty_line(61)}};
+  for (const auto& c : cases) {
+    const RecordOut out = write(IMPPA4, "1", 1, c.opened);
+    EXPECT_EQ(sheets, c.sheets) << c.opened;
+    EXPECT_EQ(field_at(out, 10, 1), std::to_string(c.sheets - 1)) << c.opened;
+    EXPECT_EQ(line(out, 11, 74, 1), c.first_line) << c.opened;
+    EXPECT_EQ(line(out, 11, 74, 12), c.last_line) << c.opened;
   }
 }
 

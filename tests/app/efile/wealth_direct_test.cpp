@@ -1,9 +1,11 @@
 // The wealth half of family-menu option 8 as a user answers it: every filing
 // member's form-714 file is calculated and written to the wealth folder and
 // listed in INTERPAT, and the marking question marks exactly the members whose
-// file was written.
+// file was written; the couple's joint items stay out of the file once the
+// spouse is removed from the cover.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -12,7 +14,12 @@
 
 #include "direct_test_support.hpp"
 #include "record_test_support.hpp"
+#include "app/shell/menus.hpp"
 #include "support/office_builder.hpp"
+#include "support/temp_dir.hpp"
+#include "xbase/dbf/table.hpp"
+#include "xbase/num/date.hpp"
+#include "xbase/num/strings.hpp"
 
 namespace app::efile::test {
 namespace {
@@ -31,6 +38,19 @@ class WealthDirectTest : public DirectFixture {
       : DirectFixture({"714", [](test_support::OfficeBuilder& b) {
                          b.family(5).spouse("SANZ, LUIS", "87654321X").region(12);
                        }}) {}
+
+  // The texts of family 5's live items of person `person` in wealth class
+  // `clave`, without trailing blanks.
+  std::vector<std::string> item_texts(long person, const std::string& clave) const {
+    xb::Table t = xb::Table::open(path("RENTA15.DBF"), xb::OpenMode::shared);
+    std::vector<std::string> texts;
+    for (std::uint32_t r = 1; r <= t.record_count(); ++r) {
+      t.go_to(r);
+      if (!t.deleted() && t.number("RENTANUM") == 5 && t.number("DECLANUM") == person && t.text("CLAVE") == clave)
+        texts.push_back(xb::rtrim(t.text("TEXTO")));
+    }
+    return texts;
+  }
 
   // TEXTO of every row of INTERPAT, without trailing blanks.
   std::vector<std::string> listed() const {
@@ -131,6 +151,47 @@ TEST_F(WealthDirectTest, WithoutTheWealthFolderNothingIsListedOrMarked) {
   EXPECT_TRUE(listed().empty());
   EXPECT_EQ(stored(st, 1, "PATIMPRES"), "- ");
   EXPECT_EQ(stored(st, 2, "PATIMPRES"), "- ");
+}
+
+// The couple's joint account and the declarant's own typed on the wealth
+// screens, the spouse then removed from the cover (the persons "1" in place of
+// "012"): the joint account stays in the item table but counts for nobody, so
+// the declarant's file lists only her own account in box D of record 04, the
+// one line agreeing with the box total, on a single sheet.
+TEST_F(WealthDirectTest, JointItemsOfARemovedSpouseStayOutOfTheDeclarantsFile) {
+  // The income return not activated (option 4 finishes the wealth return only);
+  // the declarant's window complete, so that Enter keeps each of its fields.
+  Station& st = family([](test_support::OfficeBuilder& b) {
+    b.family(5).set("ELEDECLAR", "0").set("DECLASEX", "2").set("DECLANAC", xb::Date::from_ymd(1975, 6, 15));
+  });
+  const std::string keys =
+      "3E "                                  // wealth data, class E (accounts)
+      "0COMUN{Enter}{Enter}500{Enter}- "     // the couple's: entity, account number, value; accepted
+      "1PROPIA{Enter}{Enter}300{Enter}- --"  // the declarant's; the person prompt and the class menu left
+      "1+{Enter}." +                         // cover page 1 revised: the period, the declarant's row skipped
+      app::test::enters(4 + 12) +            // her window and the address kept
+      " {Enter}  "                           // the spouse's "+" blanked; page 1 saved, page 2 kept
+      "4+{Enter}--"                          // the wealth return finished
+      "82+--";                               // option 8: the wealth file prepared, not marked
+  run(st, keys + "-", [&st] { app::family_menu(st.s); });
+
+  EXPECT_EQ(st.s.MMENUDECLA, "1");
+  ASSERT_EQ(files(), std::vector<std::string>{"714005_1.PAT"});
+  const std::string file = test_support::read_bytes((folder() / "714005_1.PAT").string());
+  const std::size_t at = file.find("<T71404");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(file.find("<T71404", at + 1), std::string::npos);  // one sheet only
+  const std::string record = file.substr(at, 2146);
+  ASSERT_TRUE(record.ends_with("</T71404>"));
+  EXPECT_EQ(record.find("COMUN"), std::string::npos);
+  EXPECT_EQ(record_at(record, 9, 1), " ");   // the first sheet
+  EXPECT_EQ(record_at(record, 10, 1), "0");  // and no further one
+  EXPECT_EQ(record_at(record, 11, 74), padded("PROPIA", 61) + cents(30000));
+  for (int k = 2; k <= 12; ++k) EXPECT_EQ(record_at(record, 11 + (k - 1) * 74, 74), blanks(61) + cents(0)) << k;
+  EXPECT_EQ(record_at(record, 899, 13), cents(30000));
+  // The joint account is still on file, as the couple's.
+  EXPECT_EQ(item_texts(0, "D "), std::vector<std::string>{"COMUN"});
+  EXPECT_EQ(item_texts(1, "D "), std::vector<std::string>{"PROPIA"});
 }
 
 }  // namespace
