@@ -74,18 +74,17 @@ void liquid_quotas_and_result(Session& s) {
   }
 
   // The amounts that increase the quota; the resulting and the differential quota.
-  L(slot::kLostDwellingDeductionState) = DC(7);
-  L(slot::kLostDwellingDeductionRegional) = DC(8);
-  L(slot::kLostSavingsAccountState) = DC(20);
-  L(slot::kLostSavingsAccountRegional) = DC(21);
-  L(slot::kLostOtherDeductionsState) = DC(22);
-  L(slot::kLostOtherDeductionsRegional) = DC(23);
+  L(slot::kLostDeductionsSplit1) = DC(7);
+  L(slot::kLostDeductionsSplit2) = DC(8);
+  L(slot::kLostDeductionsState1) = DC(20);
+  L(slot::kLostDeductionsState2) = DC(21);
+  L(slot::kLostDeductionsRegional1) = DC(22);
+  L(slot::kLostDeductionsRegional2) = DC(23);
   L(slot::kResultingQuota) =
-      positive(L(slot::kLiquidQuota) + L(slot::kLostSavingsAccountState) + L(slot::kLostSavingsAccountRegional) +
-               L(slot::kLostDwellingDeductionState) + L(slot::kLostDwellingDeductionRegional) +
-               L(slot::kLostOtherDeductionsState) + L(slot::kLostOtherDeductionsRegional) - L(slot::kDoubleTaxation) -
-               L(slot::kTransparencyDoubleTaxation) - L(slot::kImageRightsDoubleTaxation) - L(slot::kQuotaSubtracted) -
-               L(slot::kCapitalCompensation));
+      positive(L(slot::kLiquidQuota) + L(slot::kLostDeductionsState1) + L(slot::kLostDeductionsState2) +
+               L(slot::kLostDeductionsSplit1) + L(slot::kLostDeductionsSplit2) + L(slot::kLostDeductionsRegional1) +
+               L(slot::kLostDeductionsRegional2) - L(slot::kDoubleTaxation) - L(slot::kTransparencyDoubleTaxation) -
+               L(slot::kImageRightsDoubleTaxation) - L(slot::kQuotaSubtracted) - L(slot::kCapitalCompensation));
   L(slot::kPreviousResult) = DC(26);
   L(slot::kQuotaLessWithholdings) = L(slot::kResultingQuota) - L(slot::kWithholdings);
 

@@ -210,13 +210,16 @@ constexpr int kTransparencyDoubleTaxation = 140;   // on international fiscal tr
 constexpr int kImageRightsDoubleTaxation = 112;    // E4 V2: on the imputed image rights
 constexpr int kDoubleTaxationUnfilled = 70;
 constexpr int kDoubleTaxationUnfilled2 = 142;
-// The amounts that increase the quota: deductions of earlier years lost.
-constexpr int kLostDwellingDeductionState = 76;    // DC V7: of the dwelling
-constexpr int kLostDwellingDeductionRegional = 77;  // DC V8
-constexpr int kLostSavingsAccountState = 136;      // DC V20: of a company savings account
-constexpr int kLostSavingsAccountRegional = 137;   // DC V21
-constexpr int kLostOtherDeductionsState = 138;     // DC V22: of other deductions
-constexpr int kLostOtherDeductionsRegional = 139;  // DC V23
+// The amounts that increase the quota: deductions of earlier years lost, two
+// amounts for each DC row, which goes by row: row 12 half to each quota (the
+// state's half rounded to cents), row 13 wholly to the state quota, row 14
+// wholly to the regional one.
+constexpr int kLostDeductionsSplit1 = 76;          // DC V7: row 12, half to each quota
+constexpr int kLostDeductionsSplit2 = 77;          // DC V8: row 12, half to each quota
+constexpr int kLostDeductionsState1 = 136;         // DC V20: row 13, to the state quota
+constexpr int kLostDeductionsState2 = 137;         // DC V21: row 13, to the state quota
+constexpr int kLostDeductionsRegional1 = 138;      // DC V22: row 14, to the regional quota
+constexpr int kLostDeductionsRegional2 = 139;      // DC V23: row 14, to the regional quota
 constexpr int kQuotaSubtracted = 58;               // always 0 after the full liquidation
 constexpr int kCapitalCompensation = 168;          // C1 V25, subtracted from [78]
 constexpr int kResultingQuota = 78;                // never below 0

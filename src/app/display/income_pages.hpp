@@ -31,8 +31,9 @@ std::vector<PageDef> liquidation_summary_pages();
 // Figures of the quota pages that the summary of the liquidation shows too,
 // state and regional: the quotas of the general base less the quota of the
 // minimum; those of the savings base less the quota of the minimum it absorbs;
-// the liquid quotas with the increments for deductions lost (DC V7 and V8
-// split in halves, the state's half rounded to cents).
+// the liquid quotas with the increments for deductions lost (DC V20 and V21 to
+// the state, V22 and V23 to the region, V7 and V8 split in halves, the state's
+// half rounded to cents).
 xb::Decimal state_general_quota(const PageContext& c);
 xb::Decimal regional_general_quota(const PageContext& c);
 xb::Decimal state_savings_quota(const PageContext& c);

@@ -99,9 +99,9 @@ PageDef make_page15() {
   const Amount donations = slots({slot::kPriorityDonationsDeduction, slot::kDonationsDeduction,
                                   slot::kOtherDonationsDeduction, slot::kPartyDeduction});
   const Amount increased_quota =
-      slots({slot::kLiquidQuotaState, slot::kLiquidQuotaRegional, slot::kLostSavingsAccountState,
-             slot::kLostSavingsAccountRegional, slot::kLostDwellingDeductionState, slot::kLostDwellingDeductionRegional,
-             slot::kLostOtherDeductionsState, slot::kLostOtherDeductionsRegional});
+      slots({slot::kLiquidQuotaState, slot::kLiquidQuotaRegional, slot::kLostDeductionsState1,
+             slot::kLostDeductionsState2, slot::kLostDeductionsSplit1, slot::kLostDeductionsSplit2,
+             slot::kLostDeductionsRegional1, slot::kLostDeductionsRegional2});
   std::vector<PageRow> rows;
   rows.push_back(empty());
   rows.push_back(empty());
@@ -140,12 +140,14 @@ PageDef make_page15() {
   rows.push_back(two(slot(slot::kLiquidQuotaState), slot(slot::kLiquidQuotaRegional), 15));
   rows.push_back(pause());
   rows.push_back(empty());
-  rows.push_back(one(kState, slot(slot::kLostSavingsAccountState), 33));
-  rows.push_back(one(kState, slot(slot::kLostSavingsAccountRegional), 36));
-  rows.push_back(split(slot(slot::kLostDwellingDeductionState), 29));
-  rows.push_back(split(slot(slot::kLostDwellingDeductionRegional), 32));
-  rows.push_back(one(kRegional, slot(slot::kLostOtherDeductionsState), 29));
-  rows.push_back(one(kRegional, slot(slot::kLostOtherDeductionsRegional), 32));
+  // The deductions lost go by the DC row they were typed on: row 13 to the state
+  // quota, row 12 half to each, row 14 to the regional quota.
+  rows.push_back(one(kState, slot(slot::kLostDeductionsState1), 36));
+  rows.push_back(one(kState, slot(slot::kLostDeductionsState2), 37));
+  rows.push_back(split(slot(slot::kLostDeductionsSplit1), 36));
+  rows.push_back(split(slot(slot::kLostDeductionsSplit2), 37));
+  rows.push_back(one(kRegional, slot(slot::kLostDeductionsRegional1), 39));
+  rows.push_back(one(kRegional, slot(slot::kLostDeductionsRegional2), 40));
   rows.push_back(empty());
   rows.push_back(two(state_increased_quota, regional_increased_quota, 29));
   rows.push_back(pause());
@@ -259,14 +261,14 @@ Decimal regional_savings_quota(const PageContext& c) {
   return c.L(slot::kSavingsQuotaRegional) - c.L(slot::kSavingsMinimumQuotaRegional);
 }
 Decimal state_increased_quota(const PageContext& c) {
-  return c.L(slot::kLiquidQuotaState) + c.L(slot::kLostSavingsAccountState) + c.L(slot::kLostSavingsAccountRegional) +
-         half(c.L(slot::kLostDwellingDeductionState)) + half(c.L(slot::kLostDwellingDeductionRegional));
+  return c.L(slot::kLiquidQuotaState) + c.L(slot::kLostDeductionsState1) + c.L(slot::kLostDeductionsState2) +
+         half(c.L(slot::kLostDeductionsSplit1)) + half(c.L(slot::kLostDeductionsSplit2));
 }
 Decimal regional_increased_quota(const PageContext& c) {
   return c.L(slot::kLiquidQuotaRegional) +
-         (c.L(slot::kLostDwellingDeductionState) - half(c.L(slot::kLostDwellingDeductionState))) +
-         (c.L(slot::kLostDwellingDeductionRegional) - half(c.L(slot::kLostDwellingDeductionRegional))) +
-         c.L(slot::kLostOtherDeductionsState) + c.L(slot::kLostOtherDeductionsRegional);
+         (c.L(slot::kLostDeductionsSplit1) - half(c.L(slot::kLostDeductionsSplit1))) +
+         (c.L(slot::kLostDeductionsSplit2) - half(c.L(slot::kLostDeductionsSplit2))) +
+         c.L(slot::kLostDeductionsRegional1) + c.L(slot::kLostDeductionsRegional2);
 }
 
 std::vector<PageDef> quota_pages() { return {make_page14(), make_page15(), make_page16()}; }

@@ -270,9 +270,8 @@ PageDef make_l2() {
 // result of an earlier return 45-46 and the result 47.
 PageDef make_l3() {
   const ValueFn increased_quota =
-      sum({slot::kLiquidQuota, slot::kLostSavingsAccountState, slot::kLostSavingsAccountRegional,
-           slot::kLostDwellingDeductionState, slot::kLostDwellingDeductionRegional, slot::kLostOtherDeductionsState,
-           slot::kLostOtherDeductionsRegional});
+      sum({slot::kLiquidQuota, slot::kLostDeductionsState1, slot::kLostDeductionsState2, slot::kLostDeductionsSplit1,
+           slot::kLostDeductionsSplit2, slot::kLostDeductionsRegional1, slot::kLostDeductionsRegional2});
   return PageDef{
       "L3",
       "l3",
@@ -282,12 +281,12 @@ PageDef make_l3() {
           line({{66, slot(slot::kLiquidQuotaState), 1, 21}}),
           line({{66, slot(slot::kLiquidQuotaRegional), 1, 24}}),
           line({{66, slot(slot::kLiquidQuota), 1, 19}}),
-          line({{66, slot(slot::kLostSavingsAccountState), 1, 54}}),
-          line({{66, slot(slot::kLostSavingsAccountRegional), 1, 60}}),
-          line({{66, slot(slot::kLostDwellingDeductionState), 1, 59}}),
-          line({{66, slot(slot::kLostDwellingDeductionRegional), 1, 62}}),
-          line({{66, slot(slot::kLostOtherDeductionsState), 1, 54}}),
-          line({{66, slot(slot::kLostOtherDeductionsRegional), 1, 60}}),
+          line({{66, slot(slot::kLostDeductionsState1), 1, 58}}),
+          line({{66, slot(slot::kLostDeductionsState2), 1, 59}}),
+          line({{66, slot(slot::kLostDeductionsSplit1), 1, 58}}),
+          line({{66, slot(slot::kLostDeductionsSplit2), 1, 59}}),
+          line({{66, slot(slot::kLostDeductionsRegional1), 1, 61}}),
+          line({{66, slot(slot::kLostDeductionsRegional2), 1, 62}}),
           line({{66, amount(state_increased_quota), 1, 34}}),
           line({{66, amount(regional_increased_quota), 1, 37}}),
           line({{66, increased_quota, 1, 32}}),

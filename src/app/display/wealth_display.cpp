@@ -548,7 +548,7 @@ struct Display {
   bool run(const std::string& code) {
     const std::string title = code == "00"   ? "TODAS LAS PAGINAS"
                               : code == "9 " ? "PAGINA RESUMEN"
-                                             : "PAGINA " + xb::alltrim(code);
+                                             : "PAGINA " + code;  // "PAGINA 2 ": the code as typed
     clear_message_line(s);
     s.MLIN = 0;
     s.MCOL = 0;
@@ -597,7 +597,7 @@ struct Display {
             MCONTALINEA += 2;
           }
         }
-        heading_text = MNOMBREVIS + "  PAGINA " + xb::alltrim(page_code);
+        heading_text = MNOMBREVIS + "  PAGINA " + page_code;
         out->say(s.MLIN, 1, heading_text);
         s.MLINMAX = static_cast<int>(s.MLONG.to_int()) - 10;
       } else {

@@ -87,21 +87,21 @@ Decimal incentive_deductions(Page14& c) {
   return slots<slot::kIncentivesApplied, slot::kM5Applied, slot::kM4Deduction>(c);
 }
 
-// The liquid quotas with the amounts that increase them (the additions of DC
-// values 7 and 8 split in halves): the state part, the regional part and both.
+// The liquid quotas with the amounts that increase them (DC values 20 and 21 to
+// the state, 22 and 23 to the region, 7 and 8 split in halves): the state part,
+// the regional part and both.
 Decimal state_increased(Page14& c) {
-  return slots<slot::kLiquidQuotaState, slot::kLostSavingsAccountState, slot::kLostSavingsAccountRegional>(c) +
-         state<slot::kLostDwellingDeductionState>(c) + state<slot::kLostDwellingDeductionRegional>(c);
+  return slots<slot::kLiquidQuotaState, slot::kLostDeductionsState1, slot::kLostDeductionsState2>(c) +
+         state<slot::kLostDeductionsSplit1>(c) + state<slot::kLostDeductionsSplit2>(c);
 }
 Decimal regional_increased(Page14& c) {
-  return slots<slot::kLiquidQuotaRegional, slot::kLostOtherDeductionsState, slot::kLostOtherDeductionsRegional>(c) +
-         regional<slot::kLostDwellingDeductionState>(c) + regional<slot::kLostDwellingDeductionRegional>(c);
+  return slots<slot::kLiquidQuotaRegional, slot::kLostDeductionsRegional1, slot::kLostDeductionsRegional2>(c) +
+         regional<slot::kLostDeductionsSplit1>(c) + regional<slot::kLostDeductionsSplit2>(c);
 }
 Decimal both_increased(Page14& c) {
-  return slots<slot::kLiquidQuotaState, slot::kLiquidQuotaRegional, slot::kLostSavingsAccountState,
-               slot::kLostSavingsAccountRegional, slot::kLostDwellingDeductionState,
-               slot::kLostDwellingDeductionRegional, slot::kLostOtherDeductionsState,
-               slot::kLostOtherDeductionsRegional>(c);
+  return slots<slot::kLiquidQuotaState, slot::kLiquidQuotaRegional, slot::kLostDeductionsState1,
+               slot::kLostDeductionsState2, slot::kLostDeductionsSplit1, slot::kLostDeductionsSplit2,
+               slot::kLostDeductionsRegional1, slot::kLostDeductionsRegional2>(c);
 }
 
 constexpr std::array kT10015{
@@ -149,14 +149,14 @@ constexpr std::array kT10015{
     // Liquid quotas and their increments.
     F::amount(468, slots<slot::kLiquidQuotaState>),
     F::amount(481, slots<slot::kLiquidQuotaRegional>),
-    F::amount(494, slots<slot::kLostSavingsAccountState>),
-    F::amount(507, slots<slot::kLostSavingsAccountRegional>),
-    F::amount(520, state<slot::kLostDwellingDeductionState>),
-    F::amount(533, state<slot::kLostDwellingDeductionRegional>),
-    F::amount(546, regional<slot::kLostDwellingDeductionState>),
-    F::amount(559, regional<slot::kLostDwellingDeductionRegional>),
-    F::amount(572, slots<slot::kLostOtherDeductionsState>),
-    F::amount(585, slots<slot::kLostOtherDeductionsRegional>),
+    F::amount(494, slots<slot::kLostDeductionsState1>),
+    F::amount(507, slots<slot::kLostDeductionsState2>),
+    F::amount(520, state<slot::kLostDeductionsSplit1>),
+    F::amount(533, state<slot::kLostDeductionsSplit2>),
+    F::amount(546, regional<slot::kLostDeductionsSplit1>),
+    F::amount(559, regional<slot::kLostDeductionsSplit2>),
+    F::amount(572, slots<slot::kLostDeductionsRegional1>),
+    F::amount(585, slots<slot::kLostDeductionsRegional2>),
     F::amount(598, state_increased),
     F::amount(611, regional_increased),
     F::amount(624, both_increased),

@@ -72,9 +72,9 @@ Page16 read_page16(Declaration& d) {
 
 // R: the regional quota with its increments.
 Decimal regional_quota(const Page16& p) {
-  return p.L(slot::kLiquidQuotaRegional) + regional_half(p.L(slot::kLostDwellingDeductionState)) +
-         regional_half(p.L(slot::kLostDwellingDeductionRegional)) + p.L(slot::kLostOtherDeductionsState) +
-         p.L(slot::kLostOtherDeductionsRegional);
+  return p.L(slot::kLiquidQuotaRegional) + regional_half(p.L(slot::kLostDeductionsSplit1)) +
+         regional_half(p.L(slot::kLostDeductionsSplit2)) + p.L(slot::kLostDeductionsRegional1) +
+         p.L(slot::kLostDeductionsRegional2);
 }
 // H: half of the deductions for double taxation.
 Decimal double_taxation_half(const Page16& p) {

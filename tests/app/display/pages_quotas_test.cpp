@@ -1,11 +1,14 @@
 // The display pages 14 to 16: the minimums of an elderly declarant computed and
 // shown through family-menu option 5, the quota and result pages run over
 // results set by hand (splits of odd cents, the average rates, the totals of
-// the liquid quotas, the complementary return), the check of the regional quota
-// by the return's own record, and page 16 printed to VISRENTA.TXT.
+// the liquid quotas, the complementary return), the quota that the captions of
+// the deductions lost name (with the DC screen and the summary), the check of
+// the regional quota by the return's own record, and page 16 printed to
+// VISRENTA.TXT.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "app/display/income_display.hpp"
 #include "app/display/output_route.hpp"
 #include "app/display/page_table.hpp"
+#include "app/income/datos_od.hpp"
 #include "app/shell/family_records.hpp"
 #include "app/shell/menus.hpp"
 #include "support/office_builder.hpp"
@@ -189,6 +193,62 @@ TEST_F(QuotaPagesTest, TheQuotaPageSplitsOddCentsAndAddsTheLiquidQuotas) {
   EXPECT_EQ(amount_at(result, 4, 66), "6,101.01");  // the incremented total
   EXPECT_EQ(result.at(9, 1, 38), "Cuota resultante de la autoliquidación");
   EXPECT_EQ(amount_at(result, 9, 66), "6,000.00");
+}
+
+// The deductions lost go by the DC row they are typed on, both amounts of a row
+// alike: row 12 (values 7, 8 into [76], [77]) half to each quota, row 13 (20,
+// 21 into [136], [137]) to the state quota, row 14 (22, 23 into [138], [139])
+// to the regional one. The DC screen, page 15 and page 3 of the summary name
+// that quota beside each amount, and no other.
+TEST_F(QuotaPagesTest, EachLostDeductionIsCaptionedWithTheQuotaItGoesTo) {
+  struct Case {
+    int value, slot;
+    std::string quota;  // "mitad" (half to each), "estatal" or "auton"
+    std::string page15, summary;  // the amounts shown for a slot holding its own number
+  };
+  const Case cases[] = {
+      {7, 76, "mitad", "38.00", "76.00"},        {8, 77, "mitad", "38.50", "77.00"},
+      {20, 136, "estatal", "136.00", "136.00"}, {21, 137, "estatal", "137.00", "137.00"},
+      {22, 138, "auton", "138.00", "138.00"},   {23, 139, "auton", "139.00", "139.00"},
+  };
+  // The caption says its own quota and neither of the other two.
+  const auto names_only = [](std::string caption, const std::string& quota) {
+    for (char& ch : caption) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    bool right = true;
+    for (const std::string word : {"mitad", "estatal", "auton"})
+      right = right && (caption.find(word) != std::string::npos) == (word == quota);
+    return right;
+  };
+  // The caption of the first line of `shown` with `amount` at column 49 or 66.
+  const auto caption_of = [](const std::vector<Shot>& shown, const std::string& amount) {
+    for (const Shot& shot : shown)
+      for (int row = 3; row <= 22; ++row)
+        for (const int col : {49, 66})
+          if (amount_at(shot, row, col) == amount) return shot.at(row, 1, col - 1);
+    return std::string("(not shown)");
+  };
+
+  const std::vector<std::string> dc = app::test::caption_page_80("rentexto-od.txt", "DC");
+  const std::vector<app::ScreenLayout> layouts = app::income::datos_od_layouts();
+  ASSERT_EQ(layouts.size(), 2U);
+  Station& st = on_family();
+  std::map<int, Decimal> slots;
+  for (const Case& c : cases) slots[c.slot] = c.slot;
+  show(st, "15", slots, "1", 4);
+  const std::vector<Shot> page15 = shots;
+  show(st, "L3", slots, "1", 4);
+  const std::vector<Shot> summary = shots;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("DC value " + std::to_string(c.value));
+    std::string dc_caption = "(no field)";
+    for (const app::FieldPlace& f : layouts[1].fields)
+      if (f.name == "A_ELEMENTO[" + std::to_string(c.value) + "]") dc_caption = dc.at(static_cast<std::size_t>(f.row - 4));
+    EXPECT_TRUE(names_only(dc_caption, c.quota)) << dc_caption;
+    const std::string on_page15 = caption_of(page15, c.page15);
+    EXPECT_TRUE(names_only(on_page15, c.quota)) << on_page15;
+    const std::string on_summary = caption_of(summary, c.summary);
+    EXPECT_TRUE(names_only(on_summary, c.quota)) << on_summary;
+  }
 }
 
 TEST_F(QuotaPagesTest, WithoutASavingsBaseTheSavingsRatesShowZero) {

@@ -1,7 +1,7 @@
 // The wealth-tax display as a user drives it: the members offered, the scale
-// bracket of the liquidation page, an item list that runs over several frames
-// with the couple's common items at half, the print run to VISPATRI.TXT, and
-// the amounts of the lists.
+// bracket of the liquidation page, the page named on row 23 by its code as
+// typed, an item list that runs over several frames with the couple's common
+// items at half, the print run to VISPATRI.TXT, and the amounts of the lists.
 #include "app/display/wealth_display.hpp"
 
 #include <gtest/gtest.h>
@@ -122,6 +122,25 @@ TEST_F(WealthDisplayTest, TheIdentificationLinesKeepNothingOfTheIndex) {
     for (std::size_t i = 0; i < rows.size(); ++i)
       EXPECT_EQ(xb::rtrim(page->at(5 + static_cast<int>(i), 1, 78)), rows[i]) << "row " << 5 + i;
     EXPECT_EQ(page->at(4, 1, 3), "═══");  // the frame's line under the title stays
+  }
+}
+
+// Row 23 names the page with its code as typed, two characters: a one-digit
+// page keeps its blank before the two that lead to "/ [Fin]".
+TEST_F(WealthDisplayTest, TheTitleWritesThePageCodeAsTyped) {
+  Station& st = owner();
+  struct Case {
+    const char* keys;
+    const char* row23;
+  };
+  const std::vector<Case> cases = {{"12 {End}--", "VISUALIZANDO PAGINA 2   / [Fin] FINALIZA"},
+                                   {"110{End}--", "VISUALIZANDO PAGINA 10  / [Fin] FINALIZA"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    display(st, c.keys);
+    const Shot* page = waiting_at("VISUALIZANDO PAGINA");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(xb::rtrim(page->at(23, 4, 74)), c.row23);
   }
 }
 

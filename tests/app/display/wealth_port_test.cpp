@@ -1,7 +1,8 @@
 // The wealth-tax display printed on the printer port (a capture file standing
-// for it): the run opens with the page length, each page under its heading,
-// ends with one sheet break, "00" ejects after page 10 whatever page follows it,
-// and a stored text holding ESC and FF reaches the port as blanks.
+// for it): the run opens with the page length, each page under its heading
+// (the page code as typed, its blank kept), ends with one sheet break, "00"
+// ejects after page 10 whatever page follows it, and a stored text holding ESC
+// and FF reaches the port as blanks.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -69,6 +70,8 @@ TEST_F(WealthPortTest, OnePageOnThePortEndsWithOneBreakAndNoDataControlBytes) {
                                             "C") +
                                     static_cast<char>(66));
   EXPECT_NE(bytes.find("PATRIMONIO :   5/ 1.- DECLAR. RUIZ E, EVA"), std::string::npos);
+  // The heading ends with the page code as typed, its blank included.
+  EXPECT_NE(bytes.find("  PAGINA 5 \r\n"), std::string::npos);
   EXPECT_NE(bytes.find("ACCIONES E TELEFONO  SA"), std::string::npos);
   // One break, at the end; no other ESC than the page length's.
   EXPECT_EQ(bytes.find('\x0c'), bytes.size() - 2);
@@ -125,7 +128,7 @@ TEST_F(WealthPortTest, AllPagesOnThePortBreakAfterPageTenWhenPageTwoHasNoData) {
   // under a ruler.
   const std::string sheet = " PATRIMONIO :   5/ 1.- DECLAR. RUIZ, EVA";
   EXPECT_EQ(bytes.substr(first, 2 + sheet.size()), "\x0c\r" + sheet);
-  EXPECT_EQ(bytes.find("\r\n", first), page4 + std::string("PAGINA 4").size());
+  EXPECT_EQ(bytes.find("\r\n", first), page4 + std::string("PAGINA 4 ").size());
   EXPECT_NE(bytes.substr(page4, page5 - page4).find(std::string(79, '-')), std::string::npos);
 }
 
