@@ -15,8 +15,9 @@
 //     it is not ready the bell, row 23 "¡ IMPRESORA NO PREPARADA !  (-) No Imprimir"
 //     and a key: "-" gives the run up, any other key tests again. The run opens at
 //     (0,0) with ESC "C" MLONG (the page length; not sent when MLONG is outside
-//     1-127), followed by CR in the runs of the informative lists (RunStyle), and
-//     the position set back to (0,0). The bytes go to the port whole at close().
+//     1-127), followed by CR in the runs of the informative lists and the
+//     comparison report (RunStyle), and the position set back to (0,0). The
+//     bytes go to the port whole at close().
 //   - text file (MMEMIMPWIN "+"): the named file of the working folder is opened
 //     without following a symbolic link and without truncating it; a symbolic
 //     link, a non-regular file or a file that cannot be created gives the bell,
@@ -49,9 +50,10 @@
 //
 // Breaks: page_break() ends a sheet: FF CR on the port; on the text file the line
 // is ended, after a ruler of 79 "-" on the next line in the displays' runs (the
-// lists and reports have none); MLIN becomes 0. A break with nothing written since
-// the last one writes nothing, and close() ends the last sheet the same way, so a
-// run ends with exactly one break (never a blank sheet).
+// lists, the comparison report and the statistics have none); MLIN becomes 0. A
+// break with nothing written since the last one writes nothing, and close() ends
+// the last sheet the same way, so a run ends with exactly one break (never a
+// blank sheet).
 //
 // Errors: a port that refuses the run at close(), or a file that cannot be
 // written, shows "¡ ERROR AL IMPRIMIR !" and a key; nothing throws from
@@ -90,8 +92,11 @@ struct RunStyle {
 // The displays of the returns: ESC "C" MLONG alone; every sheet of the text file
 // ends with the ruler.
 inline constexpr RunStyle kDisplayRun{};
-// The informative lists: ESC "C" MLONG CR; the text file has no ruler.
+// The informative lists and the comparison report that ends finishing: ESC "C"
+// MLONG CR; the text file has no ruler.
 inline constexpr RunStyle kListRun{.cr_after_page_length = true, .text_ruler = false};
+// The year-on-year statistics: ESC "C" MLONG alone; the text file has no ruler.
+inline constexpr RunStyle kStatisticsRun{.cr_after_page_length = false, .text_ruler = false};
 
 class OutputRoute {
  public:

@@ -1,7 +1,8 @@
 // The comparison report: the question and notice on screen, then on the
-// displays' output route the stored result of each of the family's returns with
-// the members' sum against the joint result, and the family's items listed
-// person by person, invoice lines left out.
+// displays' output route, in the lists' style (CR after the page length, no
+// closing ruler in the text file), the stored result of each of the family's
+// returns with the members' sum against the joint result, and the family's
+// items listed person by person, invoice lines left out.
 #include "app/finish/comparison.hpp"
 
 #include <optional>
@@ -207,7 +208,7 @@ void IMPRCOMP(Session& s) {
     return;
   }
   clear_message_line(s);
-  std::optional<OutputRoute> out = OutputRoute::open_print(s, kFileName);
+  std::optional<OutputRoute> out = OutputRoute::open_print(s, kFileName, display::kListRun);
   if (!out) {
     family_record(s);
     return;

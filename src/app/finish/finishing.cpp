@@ -63,7 +63,7 @@ constexpr Line kCompensationText[] = {
     {11, "de signo contrario."},
     {13, "Si desea compensar entre sí, ambas declaraciones mediante la"_cp850},
     {14, "suspensión parcial o total de la declaración a ingresar con"_cp850},
-    {15, "la renuncia total o parcial de la declaración a devolver,"},
+    {15, "la renuncia total o parcial de la declaración a devolver,"_cp850},
     {16, "marque con el signo [+], en caso contrario marque [-]"},
     {18, "¡ IMPORTANTE ! No es aplicable a declaraciones Complementarias"_cp850},
 };

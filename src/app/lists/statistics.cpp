@@ -2,8 +2,8 @@
 // family. Last year's income-tax and wealth-tax figures (the calculation run over
 // last year's item table in area 6) beside this year's (over RENTA15 in area 3),
 // each with its share of the year's taxable base and the change in percent, on
-// the screen in three pages or printed (the printer port, or ESTADIS.TXT shown
-// in the viewer).
+// the screen in three pages or printed (the printer port with the page length
+// and no CR after it, or ESTADIS.TXT with no closing ruler, shown in the viewer).
 //
 // The figures, in the order of the labels of page "ES" of the screen texts:
 //   income:  [6] net work income (less [7]), [13] movable capital, [8], [9],
@@ -366,7 +366,7 @@ void ENTESTAD(Session& s) {
     // The route: a print run that does not start goes back to the screen.
     std::optional<OutputRoute> out;
     if (printing(s)) {
-      out = OutputRoute::open_print(s, kFileName);
+      out = OutputRoute::open_print(s, kFileName, display::kStatisticsRun);
       if (!out) {
         F_OPCESTAD(s);
         continue;

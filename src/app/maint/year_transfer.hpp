@@ -4,10 +4,11 @@
 //
 // The transfer writes the new family and item tables as work copies
 // (LISTA15.TMP, RENTA15.TMP) beside the office's tables and renames them into
-// place only when both are whole; last year's tables are copied into the data
-// folder (LISTA14.TMP, RENTA14.TMP) and read from there, so that nothing is ever
-// written into last year's folder. The folder chosen is saved in MMEMDIRANT
-// once the new tables are in place.
+// place only when both are whole. Last year's tables (LISTA14.DBF, RENTA14.DBF)
+// are opened where they are, shared and for reading only, and read in file order
+// without their indexes, so that nothing is ever written into last year's
+// folder. The folder chosen is saved in MMEMDIRANT once the new tables are in
+// place.
 #pragma once
 
 #include <cstdint>

@@ -22,7 +22,9 @@ namespace {
 // The codes of the sex and change-of-address fields.
 constexpr std::string_view kSexos = "12";
 constexpr std::string_view kCambios = " +";
-// The window's hints stand on its own message bar, row 23 from column 39.
+// The window's left edge; its hints stand on its own message bar, row 23 from
+// column 39.
+constexpr int kWindowLeft = 36;
 constexpr int kWindowHintCol = 39;
 
 // One code of `codes`, as the window's rule (F_MENU) accepts it.
@@ -148,7 +150,9 @@ bool cambio_valid(std::string_view cambio) { return code_in(cambio, kCambios); }
 
 bool F_WEADIC(Session& s, std::string_view text) {
   con::Screen& screen = s.console.screen();
-  screen.clear_area(kPromptRow, 37, kPromptRow, 77);
+  // The page's last hint, cut by the window, goes from the prompt line too.
+  screen.clear_area(kPromptRow, 1, kPromptRow, kWindowLeft - 1);
+  screen.clear_area(kPromptRow, kWindowLeft + 1, kPromptRow, 77);
   screen.say(kPromptRow, kWindowHintCol, text);
   return true;
 }
@@ -156,7 +160,7 @@ bool F_WEADIC(Session& s, std::string_view text) {
 bool F_ADICIO(Session& s, PersonArrays& a, int p, std::string_view name, std::string_view parentesco) {
   if (s.console.last_key() == con::key::kEsc || p < 1 || p > 12) return true;
   con::Screen& screen = s.console.screen();
-  F_ABRECUAD(s, 7, 36, 24, 78, " DATOS COMPLEMENTARIOS ");
+  F_ABRECUAD(s, 7, kWindowLeft, 24, 78, " DATOS COMPLEMENTARIOS ");
   set_frame_color(s);
   screen.say(10, 38, name);
   set_text_color(s);
@@ -187,7 +191,7 @@ ScreenLayout person_window_layout(int p, std::string_view parentesco) {
     if (label.present(w, 1)) l.labels.push_back({label.row, 38, std::string(label.text)});
   l.fields = layout(window_fields(), w, 1, xb::DateStyle::kDdMmYyyy);
   l.top = 7;
-  l.left = 36;
+  l.left = kWindowLeft;
   l.bottom = 24;
   l.right = 78;
   return l;

@@ -56,7 +56,9 @@ bool fallecimiento_valid(const xb::Date& date);     // empty, or 01-01-2015 to 3
 bool cambio_valid(std::string_view cambio);         // " " or "+"
 
 // F_WEADIC: the hint of a field of the window: row 23 cleared from column 37 to
-// 77 and `text` written at column 39. True.
+// 77 and `text` written at column 39; the prompt line left of the window
+// (columns 1 to 35) cleared as well, so that no part of the page's last hint
+// stays beside the window. True.
 bool F_WEADIC(Session& s, std::string_view text);
 
 // F_ADICIO: the complementary-data window of person `p` (1 to 12) named `name`,

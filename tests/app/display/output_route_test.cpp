@@ -127,6 +127,41 @@ TEST_F(RouteTest, ARunEndsWithOneBreak) {
   EXPECT_EQ(bytes.substr(bytes.size() - 2), "\x0C\r");
 }
 
+// What each style adds to the route's own bytes: the CR after the page length
+// on the port, the ruler that ends the text file.
+TEST_F(RouteTest, EachRunStyleAddsItsOwnBytes) {
+  struct Case {
+    const char* name;
+    RunStyle style;
+    std::string port_start;
+    std::string file;
+  };
+  const std::string length = "\x1B" "CH";  // the page length, 72 lines
+  const std::vector<Case> cases{
+      {"displays", kDisplayRun, length + "\r\n PAGINA 1", "\r\n PAGINA 1\r\n" + kRuler + "\r\n"},
+      {"lists", kListRun, length + "\r\r\n PAGINA 1", "\r\n PAGINA 1\r\n"},
+      {"statistics", kStatisticsRun, length + "\r\n PAGINA 1", "\r\n PAGINA 1\r\n"},
+  };
+  Station& st = printing_station();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string capture_file = tools / (std::string(c.name) + ".prn");
+    const plat::PrinterPort port = plat::PrinterPort::from_setting("capture:" + capture_file);
+    st.s.MMEMIMPWIN = "-";
+    std::optional<OutputRoute> printed = OutputRoute::open_print(st.s, "VISRENTA.TXT", c.style, port);
+    ASSERT_TRUE(printed);
+    printed->say(1, 1, "PAGINA 1");
+    printed->close();
+    EXPECT_EQ(test_support::read_bytes(capture_file), c.port_start + "\x0C\r");
+
+    st.s.MMEMIMPWIN = "+";
+    std::optional<OutputRoute> file = OutputRoute::open_print(st.s, "VISRENTA.TXT", c.style, port);
+    ASSERT_TRUE(file);
+    file->say(1, 1, "PAGINA 1");
+    file->close();
+    EXPECT_EQ(read("VISRENTA.TXT"), c.file);
+  }
+}
 // Stored texts reach the port and the screen without their control bytes; the
 // route's own ESC "C" and FF are the only ones.
 TEST_F(RouteTest, ControlBytesOfDataTextsBecomeBlanks) {

@@ -121,8 +121,7 @@ TEST_F(ComparisonTest, AnIndividualReturnHasOneLineAndItsItems) {
       "",
       kItemColumns,
       item("  1", "  ", "BA", "ES9121000418450200051332"),  // the bank account: no section, class "BA"
-      item("  1", "A ", "  ", "EMPRESA SL"),
-      kRule,  // the end of the run
+      item("  1", "A ", "  ", "EMPRESA SL"),  // the last line: no ruler closes the file
   };
   EXPECT_EQ(lines_of(read("COMPARA.TXT")), expected);
   EXPECT_EQ(st.s.MCCOMMAND, tools.file("view.sh") + " COMPARA.TXT");
@@ -187,7 +186,6 @@ TEST_F(ComparisonTest, ASeparateReturnSumsTheMembersAgainstTheFamilyRecord) {
       kItemColumns,
       item("  1", "  ", "M ", "PRESTAMO HIPOTECARIO"),
       item("  1", "I4", "  ", "PLAN PENSIONES"),
-      kRule,
   };
   EXPECT_EQ(lines_of(read("COMPARA.TXT")), expected);
 }
@@ -205,7 +203,7 @@ TEST_F(ComparisonTest, OnThePrinterALongGroupContinuesOnANewSheetUnderItsTitle) 
   report(st, "{Enter}");
   const std::string file = read("COMPARA.TXT");
   EXPECT_EQ(file.find("Fecha"), std::string::npos);
-  EXPECT_EQ(count(file, kRule), 2u);  // the group's rule and the closing one
+  EXPECT_EQ(count(file, kRule), 1u);  // the group's rule; no ruler closes the file
   EXPECT_NE(file.find("EMPRESA 9"), std::string::npos);
 
   st.s.MMEMIMPWIN = "-";
@@ -214,7 +212,8 @@ TEST_F(ComparisonTest, OnThePrinterALongGroupContinuesOnANewSheetUnderItsTitle) 
   report(st, "{Enter}");
   const std::string bytes = port.bytes();
   ASSERT_FALSE(bytes.empty());
-  EXPECT_EQ(bytes.substr(0, 3), std::string("\x1b" "C") + static_cast<char>(30));
+  // The page length and a CR, then the heading's first row.
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\x1b" "C") + static_cast<char>(30) + "\r\r\n I");
   const std::size_t sheet = bytes.find('\x0c');
   ASSERT_NE(sheet, std::string::npos);
   EXPECT_EQ(bytes.find('\x0c', sheet + 1), bytes.size() - 2);  // the closing break only

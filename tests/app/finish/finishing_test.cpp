@@ -175,6 +175,7 @@ TEST_F(FinishingTest, SeparateReturnsOfOppositeSignsOfferTheCompensation) {
   EXPECT_NE(compensation->row(3).find(" 1.4.- ACABAR DECLARACIONES : COMPENSACION ENTRE CONYUGES "),
             std::string::npos);
   EXPECT_EQ(compensation->at(10, 10, 58), "Los cónyuges tienen declaraciones con cuotas diferenciales");
+  EXPECT_EQ(compensation->at(15, 10, 57), "la renuncia total o parcial de la declaración a devolver,");
 
   expect_stored(st, {
                         {1, "OBLDEC", "+"},         {1, "BASEGEN", "26095.00"}, {1, "BASEESP", "350.51"},

@@ -21,6 +21,7 @@
 #include "app/program/program.hpp"
 #include "app/shell/menus.hpp"
 #include "platform/printer_port.hpp"
+#include "support/captured_port.hpp"
 #include "support/office_builder.hpp"
 #include "support/temp_dir.hpp"
 #include "xbase/num/strings.hpp"
@@ -251,10 +252,32 @@ TEST_F(StatisticsTest, PrintedToTheTextFile) {
   EXPECT_EQ(work.substr(39, 40), "  20,000.00  100     25,000.00  100   25");
   EXPECT_EQ(lines[26].substr(39, 40), work.substr(39, 40));  // the income base
   EXPECT_EQ(lines[29], " IMPUESTO SOBRE EL PATRIMONIO");
+  // The wealth base line ends the file: no ruler closes it.
+  EXPECT_EQ(file.find(std::string(79, '-')), std::string::npos);
+  EXPECT_EQ(lines.back(), " BASE IMPONIBLE");
+  EXPECT_TRUE(file.ends_with("\r\n"));
   // Back at the member prompt in printer mode (the prompt waits again after "+").
   const std::vector<const Shot*> asks = all_waiting_at(kAsk);
   ASSERT_EQ(asks.size(), 3U);
   EXPECT_NE(asks.back()->prompt().find("/ [+ ] Por Pantalla"), std::string::npos);
+}
+
+// Printed to the printer port: the page length with no CR after it, the
+// heading two lines down, the figures, and one eject at the end.
+TEST_F(StatisticsTest, PrintedToThePort) {
+  last_year([](test_support::OfficeBuilder& b) { work_income(b, "22000.00"); });
+  Station& st = family([](test_support::OfficeBuilder& b) { work_income(b, "27000.00"); });
+  st.s.MMEMIMPWIN = "-";
+  st.s.MMEMIMPRE = "-";
+  const test_support::CapturedPort port(tools.file("port.prn"));
+  option7(st, "+1-");
+  const std::string bytes = port.bytes();
+  const std::string start = "\x1B" "CH"  // the page length, 72 lines
+                            "\r\n\r\n      ESTADISTICA DE :   5/ 1.- DECLAR. RUIZ, EVA";
+  EXPECT_EQ(bytes.substr(0, start.size()), start);
+  EXPECT_NE(bytes.find("  20,000.00  100     25,000.00  100   25"), std::string::npos);
+  EXPECT_EQ(bytes.find('\x0C'), bytes.size() - 2);
+  EXPECT_TRUE(bytes.ends_with(" BASE IMPONIBLE\x0C\r"));
 }
 
 // No last year's table: last year's columns stay empty and nothing divides by them.

@@ -20,15 +20,18 @@ using app::test::cp;
 using app::test::enters;
 using app::test::Station;
 
-// Keys of the new family of the scenario, up to "¿ CORRECTO ?".
-const std::string kNewFamilyPage =
+// Keys of the new family of the scenario, up to "¿ CORRECTO ?": up to the
+// declarant's window, up to the spouse's, the whole page.
+const std::string kToDeclarantWindow =
     "{Enter}"                                              // period: 31-12-15
     "{Enter}12345678Z{Enter}MUÑOZ GARCÍA, ANA{Enter}"      // declarant
-    "{Enter}{Enter}08G"                                    // disability, Ceuta, region, regime
+    "{Enter}{Enter}08G";                                   // disability, Ceuta, region, regime
+const std::string kToSpouseWindow =
+    kToDeclarantWindow +
     "201021970{Enter}{Enter}"                              // her window: sex, birth, country, change
     "CALLEPEÑA{Enter}12{Enter}{Enter}{Enter}{Enter}{Enter}28001MÓSTOLES{Enter}MADRID{Enter}{Enter}1"
-    "+23{Enter}{Enter}LÓPEZ SANZ, JOSÉ{Enter}{Enter}{Enter}09"  // spouse; NIF letter added
-    "103041968{Enter}{Enter}";                             // his window
+    "+23{Enter}{Enter}LÓPEZ SANZ, JOSÉ{Enter}{Enter}{Enter}09";  // spouse; NIF letter added
+const std::string kNewFamilyPage = kToSpouseWindow + "103041968{Enter}{Enter}";  // his window
 
 class CoverPage1Test : public app::test::CoverFixture {
  protected:
@@ -135,6 +138,27 @@ TEST_F(CoverPage1Test, ABlankSpouseCodeShowsBlankBeforeTheSave) {
   EXPECT_EQ(shots.back().prompt().substr(0, 13), "¿ CORRECTO ?");
   EXPECT_EQ(shots.back().at(20, 1, 78), std::string(78, ' '));
   EXPECT_EQ(field_of(1, "CONYUCLA"), "+");  // nothing saved yet
+}
+
+}  // namespace
+
+namespace {
+
+// While a person's window waits at its first field, row 23 holds the window's
+// hint and nothing of the page's last hint beside the window: the regime's
+// before the declarant's window, the region's before the spouse's.
+TEST_F(CoverPage1Test, ThePromptLineBesideAPersonsWindowHoldsOnlyItsHint) {
+  const std::string row23 =
+      "║" + std::string(35, ' ') + "║  [1] Hombre /[2] Mujer" + std::string(18, ' ') + "║║";
+  for (const std::string& keys : {kToDeclarantWindow, kToSpouseWindow}) {
+    SCOPED_TRACE(keys);
+    Station& st = started();
+    st.s.MNUMERO = 999;
+    EXPECT_FALSE(entracar(st, keys));  // the keys run out at the window's sex field
+    ASSERT_FALSE(shots.empty());
+    EXPECT_EQ(shots.back().at(8, 45, 23), " DATOS COMPLEMENTARIOS ");
+    EXPECT_EQ(shots.back().row(23), row23);
+  }
 }
 
 }  // namespace
