@@ -261,6 +261,7 @@ void F_ELEMENTO(Session& s, ItemWork& w, bool import) {
     ring_bell(s);
     clear_message_line(s);
     screen(s).say(23, 4, std::string(import ? kElementoImportPrompt : kElementoPrompt) + message);
+    const xb::Decimal asked_before(w.MELEMENTO);
     xb::Decimal answer(w.MELEMENTO);
     s.editor.set_confirm(false);
     F_GET(s, 23, 17, con::var("MELEMENTO", answer), "999", {}, [&answer] { return answer >= 1 && answer <= 998; });
@@ -278,6 +279,13 @@ void F_ELEMENTO(Session& s, ItemWork& w, bool import) {
       continue;
     }
     if (w.MELEMENTO == kNew || w.MELEMENTO == kImport) {
+      // An item table that takes no new record refuses the new item before it
+      // is typed or imported.
+      if (appends_refused(s, kAreaRenta)) {
+        w.MELEMENTO = static_cast<long>(asked_before.to_int());
+        message.clear();
+        continue;
+      }
       w.MREGISELE = 0;
       return;
     }

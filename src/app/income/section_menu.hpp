@@ -43,7 +43,9 @@ bool F_MOSTRARE(Session& s);
 
 // The item prompt; `import` offers Insert (the activity sections with the
 // import setting on). Leaves `w.MELEMENTO` -1 (leave), 999 or 9999 (new, with
-// `MREGISELE` 0) or the number of an item found (its record current).
+// `MREGISELE` 0) or the number of an item found (its record current). While
+// RENTA15 takes no new record (cut short), "+" and Insert are refused with the
+// message naming the file, and the prompt is asked again.
 void F_ELEMENTO(Session& s, ItemWork& w, bool import = false);
 
 // The list of the scope's items in a window that stays open for the prompt's

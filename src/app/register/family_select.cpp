@@ -212,6 +212,7 @@ std::string F_RENTA(Session& s) {
   s.MNOMBRE = std::string(35, ' ');
   bool search_open = false;
   for (;;) {
+    const xb::Decimal asked_before = s.MNUMERO;
     ask_family_number(s, kFamiliaPrompt, search_open);
 
     if (s.MNUMERO == -1) {
@@ -226,7 +227,14 @@ std::string F_RENTA(Session& s) {
       s.MMENSAJE = std::string(msg::kAlta);
       continue;
     }
-    if (s.MNUMERO == 999) return "+";
+    if (s.MNUMERO == 999) {
+      // A family table that takes no new record refuses the new family before
+      // its cover page is typed.
+      if (!appends_refused(s, kAreaLista)) return "+";
+      s.MNUMERO = asked_before;
+      s.MMENSAJE = std::string(msg::kAlta);
+      continue;
+    }
 
     xb::WorkArea& a = lista(s);
     if (!a.seek(s.MNUMERO)) {
@@ -307,6 +315,13 @@ bool number_new_family(Session& s) {
       return false;
     }
     screen(s).clear_area(1, 21, 1, 78);
+    // A table cut short while the page was typed: nothing is numbered or
+    // written, as when the user gives up.
+    if (appends_refused(s, kAreaLista)) {
+      screen(s).clear_area(1, 1, 1, 78);
+      s.areas.select(kAreaLista);
+      return false;
+    }
 
     lock_family_counter(s);
     xb::WorkArea& texto = s.areas.current();

@@ -30,7 +30,8 @@ namespace app {
 
 // The family prompt, with LISTA15 (area 5) current. Returns:
 //   "-"  the user left (MNUMERO 0, MMENSAJE empty, row 1 cleared);
-//   "+"  a new family is asked for (MNUMERO 999);
+//   "+"  a new family is asked for (MNUMERO 999); refused at once, with its
+//        message, while LISTA15 takes no new record (cut short), and asked again;
 //   otherwise the caller's MOPCION: the family MNUMERO is reserved, MREGISLIS
 //   is its family record, MNOMBRE, MCOMUNIDAD, MCONYUCOM and MMENUDECLA are set
 //   and row 1 shows the family.
@@ -60,8 +61,9 @@ bool F_LOCA(Session& s);
 // `RENTANUM`, `DECLANUM` 0 and `CARACTER` "R " (the save of cover page 1 writes
 // the states). The prompt's tail is MMENSAJE, empty on return. True
 // with MNUMERO and MREGISLIS set to the new family and its record current and
-// locked in area 5; false when the user gave up with "-" (MNUMERO stays 999,
-// nothing written). Area 5 is selected on return.
+// locked in area 5; false when the user gave up with "-", or when LISTA15 takes
+// no new record (the refusal shown; MNUMERO stays 999, nothing written). Area 5
+// is selected on return.
 bool number_new_family(Session& s);
 
 // The family prompt and the "Alta Número" prompt, for the layout check.

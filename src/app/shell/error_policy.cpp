@@ -99,6 +99,10 @@ ScreenFault describe_fault(const std::exception& e) {
       case xb::DbfErrc::read_only:
         f.fault = "SOLO DE LECTURA";
         break;
+      case xb::DbfErrc::cut_short:
+        // Nothing was written: the table stands as the start found it.
+        f.fault = std::string(msg::kNoAdmiteAltas);
+        break;
       case xb::DbfErrc::not_found:
         f.fault = "NO EXISTE";
         f.trusted = false;

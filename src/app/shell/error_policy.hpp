@@ -14,7 +14,9 @@
 //      trusted (an index whose update failed half way, a damaged file, a
 //      reservation that could not be released), it ends with exit code 1 after
 //      the release (ProgramAbort, caught by ZUL). The next start checks the
-//      indexes and rebuilds a damaged one.
+//      indexes and rebuilds a damaged one. An append refused by a table cut
+//      short writes nothing and leaves the table as the start found it: back
+//      to the main menu ("¡ ERROR EN LISTA15.DBF: NO ADMITE ALTAS !").
 //
 // Alt+C (con::QuitProgram) and the end of a test's key script are not errors:
 // they pass through untouched.

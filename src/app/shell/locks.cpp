@@ -3,7 +3,9 @@
 // the whole-table locks of maintenance and the commit MMEMDOS asks for.
 #include "app/shell/locks.hpp"
 
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include "app/shell/messages.hpp"
 #include "app/shell/tables.hpp"
@@ -40,6 +42,15 @@ bool RECLOCK(Session& s, double seconds) {
 
 bool ADDREC(Session& s, double seconds) {
   return retry_lock(s, seconds, [&s] { return s.areas.current().append_blank().has_value(); });
+}
+
+bool appends_refused(Session& s, int area) {
+  const xb::WorkArea& a = s.areas.area(area);
+  if (a.takes_appends()) return false;
+  // The file's name as the system spells it (UTF-8), for the screen (code page 850).
+  const std::string name = std::filesystem::path(a.table().path()).filename().string();
+  show_message(s, msg::no_appends(xb::cp850::from_utf8(name).text));
+  return true;
 }
 
 void UNLOCK(Session& s) { s.areas.current().unlock_record(); }

@@ -42,6 +42,11 @@ bool RECLOCK(Session& s, double seconds = kDefaultLockSeconds);
 // leaves it current and locked; retries like RECLOCK while another station
 // holds the append lock. True when appended.
 bool ADDREC(Session& s, double seconds = kDefaultLockSeconds);
+// Asked before a new record is typed into the table of `area`: when the table
+// cannot take an append (cut short), the message naming its file ("¡ LISTA15.DBF
+// NO ADMITE ALTAS !") is shown, a key awaited, and true returned: the new record
+// is refused. The selected area stays selected.
+bool appends_refused(Session& s, int area);
 // The retries of RECLOCK and ADDREC around any lock: `attempt` once, then while
 // time is left (always, with 0 seconds) a pause and another attempt. True when
 // an attempt succeeded.

@@ -73,6 +73,7 @@ std::string damaged_table(std::string_view file) { return exclaimed({"FICHERO ",
 std::string table_error(std::string_view file) { return exclaimed({"ERROR EN EL FICHERO ", file, kNoPuede}); }
 std::string index_error(std::string_view table) { return exclaimed({kIndices, table, kNoPuede}); }
 std::string not_writable(std::string_view file) { return exclaimed({"NO SE PUEDE ESCRIBIR EN ", file, kNoPuede}); }
+std::string no_appends(std::string_view file) { return exclaimed({file, " ", kNoAdmiteAltas}); }
 
 std::string error_in_file(std::string_view file, std::string_view fault) {
   std::string text = xb::cp850::text("¡ ERROR EN "_cp850) + std::string(file);

@@ -78,6 +78,12 @@ std::string table_error(std::string_view file);          // "¡ ERROR EN EL FICH
 std::string index_error(std::string_view table);         // "¡ ERROR EN LOS ÍNDICES DE <table>. NO PUEDE ..."
 std::string not_writable(std::string_view file);         // "¡ NO SE PUEDE ESCRIBIR EN <file>. NO PUEDE ..."
 
+// ---- A new record refused before it is typed ----
+// The words for a table that takes no appends (cut short): the message of the
+// refusal, and the fault of an append refused anyway.
+inline constexpr std::string_view kNoAdmiteAltas = "NO ADMITE ALTAS";
+std::string no_appends(std::string_view file);  // "¡ <file> NO ADMITE ALTAS !"
+
 // ---- Unexpected errors inside a screen ----
 // "¡ ERROR EN LISTA15.DBF: DISCO LLENO ! " and the like: the file and the
 // fault, the fault in the office's words where the system's cause is a common

@@ -60,6 +60,7 @@ std::string table_problem(xb::DbfErrc code, std::string_view file) {
     case xb::DbfErrc::not_found:
       return missing_file_message(file);
     case xb::DbfErrc::corrupt:
+    case xb::DbfErrc::cut_short:
       return damaged_message(file);
     default:
       return error_message(file);

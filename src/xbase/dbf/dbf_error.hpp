@@ -25,6 +25,7 @@ enum class DbfErrc {
   not_locked,    // a write without the record lock, the file lock or an exclusive open
   overflow,      // a number that does not fit its field; nothing was written
   read_only,     // the file could only be opened for reading
+  cut_short,     // an append refused: the file holds fewer records than its header counts; nothing was written
   closed,        // the table is not open
 };
 

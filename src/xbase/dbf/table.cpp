@@ -779,6 +779,22 @@ void Table::warn(RepairKind kind, std::uint64_t number, std::string text) {
   notes_.push_back({path_, kind, number, warnings_.back()});
 }
 
+bool Table::reads_cut_short() const {
+  char count[4];
+  read_at(count, sizeof count, 4);
+  return file_size() < layout_.header_length + static_cast<std::uint64_t>(u32_at(count)) * layout_.record_length;
+}
+
+// Read without the append lock, so as not to keep another station's append
+// waiting. Another station taking back an append lowers the count first and cuts
+// the file after: a reading across both sees the old count with the new length,
+// once; a file cut short reads so every time.
+bool Table::takes_appends() const {
+  require_open();
+  if (read_only_) return false;
+  return !(reads_cut_short() && reads_cut_short());
+}
+
 std::optional<std::uint32_t> Table::append_image(const std::string& image) {
   require_open();
   if (read_only_) throw error(DbfErrc::read_only, name_ + " is read-only");
@@ -803,8 +819,8 @@ std::optional<std::uint32_t> Table::append_image(const std::string& image) {
   }
   const std::uint64_t end = layout_.header_length + static_cast<std::uint64_t>(declared) * layout_.record_length;
   if (size < end)
-    throw error(DbfErrc::corrupt, name_ + ": the header counts " + std::to_string(declared) +
-                                         " records but the file is shorter; nothing appended");
+    throw error(DbfErrc::cut_short, name_ + ": the header counts " + std::to_string(declared) +
+                                           " records but the file is shorter; nothing appended");
   if (declared >= kMaxRecords) throw error(DbfErrc::bad_argument, name_ + " is full");
   const std::uint32_t fresh = declared + 1;
 
@@ -860,8 +876,8 @@ std::uint32_t Table::append_records(std::string_view records) {
   }
   const std::uint64_t end = layout_.header_length + static_cast<std::uint64_t>(declared) * len;
   if (size < end)
-    throw error(DbfErrc::corrupt, name_ + ": the header counts " + std::to_string(declared) +
-                                         " records but the file is shorter; nothing appended");
+    throw error(DbfErrc::cut_short, name_ + ": the header counts " + std::to_string(declared) +
+                                           " records but the file is shorter; nothing appended");
   if (static_cast<std::uint64_t>(declared) + n > kMaxRecords) throw error(DbfErrc::bad_argument, name_ + " is full");
   const std::uint32_t first = declared + 1;
   const std::uint32_t last = declared + n;

@@ -241,6 +241,11 @@ class Table {
   // is written over. When a write fails, the header, the length and the end mark
   // are put back as they were before the error is thrown.
   std::optional<std::uint32_t> append_blank();
+  // Whether an append would be taken, as the file stands now: open for writing,
+  // and the file holding every record its header counts (a file cut short refuses
+  // appends with DbfError(cut_short)). For a program to refuse a new record
+  // before the user types it; the append itself still checks, under its lock.
+  bool takes_appends() const;
   // Takes back record `recno`, appended by this Table, when what had to follow the
   // append failed (its index keys could not be written): under the append lock, and
   // only while it is still the last record. The count goes back first, then the
@@ -305,6 +310,8 @@ class Table {
   bool try_lock(short type, std::int64_t start, std::int64_t length);
   EndState read_end();
   void check_end_on_open();
+  // The file is shorter than its header's count, at one reading of both.
+  bool reads_cut_short() const;
   void judge_end(const EndState& end, bool locked);
   void repair_end(const EndState& end);
   // A line of warnings() and its note.

@@ -171,6 +171,9 @@ class WorkArea {
   // Appends a blank record, current and locked; nullopt while another station
   // holds the append lock (single try).
   std::optional<std::uint32_t> append_blank();
+  // Whether the table would take an append now (Table::takes_appends): false for
+  // a table cut short or opened for reading only.
+  bool takes_appends() const { return table().takes_appends(); }
   // Writes the pending record and its keys now: under the write locks of the
   // orders whose keys change, the record first, then its entries. When a write
   // fails, the flush's writes are undone before the error passes on (the record

@@ -49,14 +49,15 @@ TEST(ErrorPolicy, AFailedWriteOfATableIsShownWithTheOfficesWordsAndKeepsTheTable
 
 // A family added to a family table cut short: the runtime's message gives the
 // file's name bare, its error the file's path; the row-23 message names it.
+// Nothing was appended, so the tables stand as the start found them.
 TEST(ErrorPolicy, AnErrorNamesItsFileWhateverTheRuntimesMessageSays) {
-  const xb::DbfError cut(xb::DbfErrc::corrupt,
+  const xb::DbfError cut(xb::DbfErrc::cut_short,
                          "LISTA15.DBF: the header counts 2 records but the file is shorter; nothing appended", 0,
                          "/datos/LISTA15.DBF");
   const app::ScreenFault f = app::describe_fault(cut);
   EXPECT_EQ(app::msg::error_in_file(f.file, f.fault),
-            xb::cp850::from_utf8("¡ ERROR EN LISTA15.DBF: FICHERO DAÑADO !").text);
-  EXPECT_FALSE(f.trusted);
+            xb::cp850::from_utf8("¡ ERROR EN LISTA15.DBF: NO ADMITE ALTAS !").text);
+  EXPECT_TRUE(f.trusted);
 
   // A message that names no file at all: the error's path still does.
   const xb::DbfError wide(xb::DbfErrc::overflow, "1234567.79 does not fit field VALOR N(9,2)", 0,

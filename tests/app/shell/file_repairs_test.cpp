@@ -16,6 +16,7 @@
 #include "app/program/program.hpp"
 #include "support/fault_injection.hpp"
 #include "support/key_scripts.hpp"
+#include "support/office_builder.hpp"
 #include "xbase/workarea/work_area.hpp"
 
 namespace {
@@ -41,10 +42,28 @@ class FileRepairsTest : public app::test::RegisterFixture {
     record_ = t.record_length();
   }
 
-  // The whole program on a new station with `keys`; its exit code.
-  int start(const std::string& keys) {
+  // The whole program on a new station with `keys`; its exit code. `hook` sees
+  // the screen of every key wait before its key is given.
+  int start(const std::string& keys, const std::function<void(const Shot&)>& hook = {}) {
     Station& st = station();
-    return run(st, keys, [&] { return app::run_program(st.s, &detail_); });
+    return run(st, keys, [&] {
+      if (hook) {
+        st.backend.set_trace([&](const con::Screen* screen, int, bool, int) {
+          if (screen == nullptr) return;
+          shots.push_back({*screen, st.console.bells()});
+          hook(shots.back());
+        });
+      }
+      return app::run_program(st.s, &detail_);
+    });
+  }
+
+  // The key wait after the first one whose prompt line is `text`: where the
+  // program went on after that message; nullptr when there is none.
+  const Shot* after(const std::string& text) const {
+    for (std::size_t i = 0; i + 1 < shots.size(); ++i)
+      if (shots[i].prompt() == text) return &shots[i + 1];
+    return nullptr;
   }
 
   // The key waits that show the window.
@@ -72,14 +91,20 @@ class FileRepairsTest : public app::test::RegisterFixture {
 
 // The family table cut in the middle of its last record by something other than
 // the program (a copy, a disk): the start tells, in a window over the title
-// screen, which file and what is read of it, once; a new family then cannot be
-// added, and the message says which file is at fault.
-TEST_F(FileRepairsTest, AFamilyTableCutMidRecordIsToldAtTheStartAndItsErrorNamesTheFile) {
+// screen, which file and what is read of it, once; a new family is then refused
+// at the family prompt before its cover page is typed, with a message naming the
+// file, and the families stored still open.
+TEST_F(FileRepairsTest, AFamilyTableCutMidRecordIsToldAtTheStartAndANewFamilyIsRefusedNamingTheFile) {
   const std::string whole = read("LISTA15.DBF");
-  write("LISTA15.DBF", whole.substr(0, header_ + 2 * record_ + record_ / 2));
+  const std::string cut = whole.substr(0, header_ + 2 * record_ + record_ / 2);
+  write("LISTA15.DBF", cut);
 
   using namespace test_support::keys;
-  EXPECT_EQ(start("{Enter}" + kTitleToMainMenu + "1" + app::test::kCreateFamily), 1);
+  const std::string keys = "{Enter}" + kTitleToMainMenu + "1"  // the window, the title screen, option 1
+                           "+{Enter}"                          // a new family: refused, the message read
+                           + family_number(1) + kLeaveFamilyAndProgram;
+  EXPECT_EQ(start(keys), 0);
+  EXPECT_EQ(detail_, "");
 
   const std::vector<const Shot*> shown = windows();
   ASSERT_EQ(shown.size(), 1u) << "the window is shown once";
@@ -100,13 +125,138 @@ TEST_F(FileRepairsTest, AFamilyTableCutMidRecordIsToldAtTheStartAndItsErrorNames
   EXPECT_EQ(shots[1].at(7, 7, 6), "▄████▄");
   EXPECT_EQ(shots[1].at(15, 27, 25), " Vs. 1.2w64 Ficheros PDF ");
 
-  const Shot* error = nullptr;
-  for (const Shot& shot : shots)
-    if (shot.prompt().starts_with("¡ ERROR EN ")) error = &shot;
-  ASSERT_NE(error, nullptr);
-  EXPECT_EQ(error->prompt(), "¡ ERROR EN LISTA15.DBF: FICHERO DAÑADO !");
-  EXPECT_NE(detail_.find("LISTA15.DBF"), std::string::npos) << detail_;
-  EXPECT_EQ(read("LISTA15.DBF").size(), header_ + 2 * record_ + record_ / 2) << "nothing cut or written";
+  // "+" at the family prompt: the message at once, and the family prompt again.
+  std::size_t refusal = 0;
+  while (refusal < shots.size() && shots[refusal].prompt() != "¡ LISTA15.DBF NO ADMITE ALTAS !") ++refusal;
+  ASSERT_LT(refusal + 1, shots.size()) << "the refusal, and a key wait after it";
+  EXPECT_GT(shots[refusal].bells, shots[refusal - 1].bells);
+  EXPECT_EQ(shots[refusal - 1].number_prompt(), "¿ FAMILIA ?       (.) Buscar / (-) Salir / (+) Alta");
+  EXPECT_EQ(shots[refusal + 1].number_prompt(), "¿ FAMILIA ?       (.) Buscar / (-) Salir / (+) Alta");
+  for (const Shot& shot : shots) EXPECT_NE(shot.at(1, 1, 10), "Nueva Alta") << "no cover page opened";
+
+  // A family stored opens as ever.
+  const Shot* menu = nullptr;
+  for (std::size_t i = refusal; i < shots.size() && menu == nullptr; ++i)
+    if (shots[i].at(1, 4, 26) == "Familia    :   1 FAMILIA 1") menu = &shots[i];
+  ASSERT_NE(menu, nullptr) << "family 1 opened";
+  EXPECT_EQ(menu->at(5, 18, 21), "[1] Datos de Carátula");
+
+  EXPECT_EQ(read("LISTA15.DBF"), cut) << "nothing cut or written";
+}
+
+// Family 7 (a declarant alone) with a work item in section A and, last in
+// RENTA15, an interest item of section C1: the record cut when RENTA15 is cut.
+class CutTablesTest : public FileRepairsTest {
+ protected:
+  void SetUp() override {
+    FileRepairsTest::SetUp();
+    test_support::OfficeBuilder b(dir.path());
+    b.family(7).declarant("GARCÍA, JUAN", "12345678Z");
+    b.item(7, 1, "A ").texto("EMPRESA UNO").valor(4, "1000.00");
+    b.item(7, 1, "C1").texto("BANCO").valor(8, "100.00");
+    b.build();
+  }
+
+  // `file` cut in the middle of its last record, as a copy or a disk may leave
+  // it; the bytes left.
+  std::string cut_short(const std::string& file) {
+    std::size_t end = 0;
+    {
+      xb::Table t = xb::Table::open(path(file), xb::OpenMode::shared);
+      end = t.header_length() + (t.record_count() - 1) * t.record_length() + t.record_length() / 2;
+    }
+    const std::string cut = read(file).substr(0, end);
+    write(file, cut);
+    return cut;
+  }
+
+  static inline const std::string kNewItemTyped = "EMPRESA DOS{Enter}" + app::test::enters(19);
+};
+
+// The item table cut short: "+" at the item prompt is refused at once with the
+// message naming the file, the prompt is asked again over the section's
+// summary, and the items stored are still shown.
+TEST_F(CutTablesTest, ANewItemIsRefusedAtTheItemPromptNamingTheFile) {
+  const std::string cut = cut_short("RENTA15.DBF");
+  using namespace test_support::keys;
+  const std::string keys = "{Enter}" + kTitleToMainMenu + open_family(7) + "2"  // the window; [2] Datos de Renta
+                           "A 1"                                                 // section A, the declarant
+                           "+{Enter}"                                            // refused, the message read
+                           "1{Enter} "                                           // item 1 viewed and left
+                           "---" +                                               // item, person, section menu
+                           kLeaveFamilyMenu + kLeaveFamilyPrompt + "{Enter}" + kLeaveProgram;
+  EXPECT_EQ(start(keys), 0);
+  EXPECT_EQ(detail_, "");
+  // At the start the table; at the main menu that follows, its index, whose key
+  // of the record cut was met in use.
+  const std::vector<const Shot*> shown = windows();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(lines(*shown[0])[0], "RENTA15.DBF   Fichero cortado: sólo se lee 1 registro entero");
+  EXPECT_EQ(lines(*shown[1]), (std::vector<std::string>{"RENTA15.NDX   Índice dañado: reconstruido"}));
+
+  std::size_t refusal = 0;
+  while (refusal < shots.size() && shots[refusal].prompt() != "¡ RENTA15.DBF NO ADMITE ALTAS !") ++refusal;
+  ASSERT_LT(refusal + 1, shots.size()) << "the refusal, and a key wait after it";
+  EXPECT_GT(shots[refusal].bells, shots[refusal - 1].bells);
+  for (const Shot* prompt : {&shots[refusal - 1], &shots[refusal + 1]}) {
+    EXPECT_TRUE(prompt->prompt().starts_with("¿ ELEMENTO ?")) << prompt->prompt();
+    EXPECT_EQ(prompt->at(5, 11, 17), " RESUMEN DE TODOS");
+  }
+  const Shot* viewed = nullptr;
+  for (std::size_t i = refusal; i < shots.size() && viewed == nullptr; ++i)
+    if (shots[i].prompt().starts_with("¿ CORRECTO ?")) viewed = &shots[i];
+  ASSERT_NE(viewed, nullptr) << "item 1 viewed";
+  EXPECT_EQ(viewed->at(8, 3, 11), "EMPRESA UNO");
+  EXPECT_EQ(read("RENTA15.DBF"), cut) << "nothing cut or written";
+}
+
+// A table cut by another program while a new record was being typed (after
+// "+" was taken): the append is refused when it comes, with a message in the
+// office's words, nothing of it written, and the program goes on. A new family
+// is refused before it is numbered (the counter of family numbers untouched)
+// and the family prompt is asked again; a new item's save ends the screen as
+// any error of a screen does, back at the main menu with the family released.
+TEST_F(CutTablesTest, ATableCutWhileANewRecordIsTypedRefusesTheAppendAndTheProgramGoesOn) {
+  using namespace test_support::keys;
+  const std::string& create = app::test::kCreateFamily;
+  const std::string page_typed = create.substr(0, create.rfind('+'));  // up to "Alta Número"
+  const struct Case {
+    const char* what;
+    std::string file;
+    std::string cut_at;  // the prompt at which the file is cut
+    std::string keys;
+    std::string message;
+    std::string then;   // the prompt that follows the message
+    std::string title;  // and the title of its screen
+  } cases[] = {
+      {"a new family, numbered with \"+\"", "LISTA15.DBF", "Alta Número",
+       kTitleToMainMenu + "1" + page_typed + "+{Enter}" + kLeaveFamilyPrompt + kLeaveProgram,
+       "¡ LISTA15.DBF NO ADMITE ALTAS !", "¿ FAMILIA ?    0  (.) Buscar / (-) Salir / (+) Alta",
+       " 1.- PREPARAR DECLARACIONES "},
+      {"a new item of section A, accepted", "RENTA15.DBF", "¿ CORRECTO ?",
+       kTitleToMainMenu + open_family(7) + "2A 1+" + kNewItemTyped + " {Enter}" + kLeaveProgram,
+       "¡ ERROR EN RENTA15.DBF: NO ADMITE ALTAS !", "¿ OPCION ?    [ ]  [-] Salir", " MENU DE QUIRMEDA-15 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string whole = read(c.file);
+    const std::string counter = read("RENTEXTO.DBF");
+    std::string cut;
+    const int code = start(c.keys, [&](const Shot& shot) {
+      if (cut.empty() && shot.prompt().starts_with(c.cut_at)) cut = cut_short(c.file);
+    });
+    ASSERT_FALSE(cut.empty()) << "cut at " << c.cut_at;
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(detail_, "");
+    const Shot* then = after(c.message);
+    ASSERT_NE(then, nullptr) << c.message;
+    EXPECT_EQ(then->prompt(), c.then);
+    EXPECT_NE(then->row(3).find(c.title), std::string::npos) << then->row(3);
+    EXPECT_EQ(read(c.file), cut) << "nothing written";
+    EXPECT_EQ(read("RENTEXTO.DBF"), counter) << "no family number given out";
+    EXPECT_EQ(marks().at(7), "  ") << "family 7 free";
+    write(c.file, whole);
+  }
 }
 
 // Each repair the runtime makes as the start opens the tables, and each warning,

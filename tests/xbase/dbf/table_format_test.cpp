@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "dbf_test_support.hpp"
@@ -324,6 +325,18 @@ TEST(TableFormat, FileLongerThanItsHeaderOpensAndTells) {
   }
 }
 
+// The error that refused an append to `t`; nothing when the append went
+// through, which fails the test.
+std::optional<DbfError> append_refused(Table& t) {
+  try {
+    t.append_blank();
+  } catch (const DbfError& e) {
+    return e;
+  }
+  ADD_FAILURE() << "appended to a cut table";
+  return std::nullopt;
+}
+
 TEST(TableFormat, FileShorterThanItsHeaderReadsTheWholeRecords) {
   TempDir dir;
   std::string b = dbf_test::sample_table();
@@ -338,15 +351,36 @@ TEST(TableFormat, FileShorterThanItsHeaderReadsTheWholeRecords) {
   EXPECT_EQ(t.record_count(), 2u);
   EXPECT_TRUE(t.go_to(2));
   EXPECT_FALSE(t.go_to(3));
-  try {
-    t.append_blank();
-    ADD_FAILURE() << "appended to a cut table";
-  } catch (const DbfError& e) {
-    EXPECT_EQ(e.code(), DbfErrc::corrupt);
-    EXPECT_EQ(e.file(), t.path()) << "the message names the file bare: " << e.what();
-  }
+  EXPECT_FALSE(t.takes_appends());
+  const std::optional<DbfError> refused = append_refused(t);
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->code(), DbfErrc::cut_short);
+  EXPECT_EQ(refused->file(), t.path()) << "the message names the file bare: " << refused->what();
   t.close();
   EXPECT_EQ(read_bytes(dir / "SHORT.DBF"), b);
+}
+
+// Whether a table takes an append is asked of the file as it stands now: one
+// cut short by another program after the open refuses, and takes appends again
+// once it is put back whole; a table opened for reading only never does.
+TEST(TableFormat, TakesAppendsAsTheFileStandsNow) {
+  TempDir dir;
+  const std::string whole = dbf_test::sample_table();
+  write_bytes(dir / "SAMPLE.DBF", whole);
+  Table t = Table::open(dir / "SAMPLE.DBF", OpenMode::shared);
+  EXPECT_TRUE(t.takes_appends());
+
+  const std::string cut = whole.substr(0, 161 + 27 + 5);  // record 2 cut, under the open table
+  write_bytes(dir / "SAMPLE.DBF", cut);
+  EXPECT_FALSE(t.takes_appends());
+  const std::optional<DbfError> refused = append_refused(t);
+  EXPECT_EQ(refused.has_value() ? refused->code() : DbfErrc::closed, DbfErrc::cut_short);
+  EXPECT_EQ(read_bytes(dir / "SAMPLE.DBF"), cut) << "nothing written";
+
+  write_bytes(dir / "SAMPLE.DBF", whole);
+  EXPECT_TRUE(t.takes_appends());
+  t.close();
+  EXPECT_FALSE(Table::open_for_reading(dir / "SAMPLE.DBF").takes_appends());
 }
 
 // Whatever its message says of the file (its path, its bare name or nothing),
