@@ -4,7 +4,8 @@
 // section menu, the return finished with "[4] Acabar Declaraciones" and its
 // file prepared with "[8] Impresión/Preparación Directa". Page 4 lists the
 // activities of sections D1 and D2 whatever complementary data the return
-// holds.
+// holds; page 18 works the base of the works of each period back from its
+// deduction at the rate of that deduction.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,6 +42,12 @@ std::string activity(const std::string& code, const std::string& name, const std
 // Complementary data of the declarant: a description and 300.00 of exempt income
 // taken into the progression ([9]). From the section menu back to it.
 const std::string kComplementary = "DC1+DATOS EXENTAS{Enter}{Enter}" + enters(15) + "300{Enter}" + enters(5) + " --";
+
+// An other-deductions item of the declarant: improvement works dated 15-06-10,
+// 1,200.00 paid and a base of 1,000.00 in row 7 (the works from 14-4-10 to
+// 6-5-11, at 10 %). From the section menu back to it.
+const std::string kWorks2010 =
+    "OD1+OBRAS{Enter}{Enter}{Enter}150610{Enter}1200{Enter}{Enter}" + enters(6) + "1000{Enter}" + enters(8) + " --";
 
 class TypedFileTest : public app::test::IncomeFixture {
  protected:
@@ -139,6 +146,21 @@ TEST_F(TypedFileTest, ThreeActivitiesAndComplementaryDataFillOneSheetOfPageFour)
   }
   // The totals of sheet 1 over the three activities: V24, V23 and V29 are 0.
   EXPECT_EQ(record_at(r, 1182, 13 * 3), zeros(13 * 3));
+}
+
+// ---- Page 18 ----------------------------------------------------------------------
+
+TEST_F(TypedFileTest, WorksOf2010AreWorkedBackAtTheirOwnTenPerCent) {
+  const std::string bytes = typed_and_prepared(5, kWorks2010, false);
+  const std::vector<std::string> page18 = records(bytes, "19");
+  ASSERT_EQ(page18.size(), 1u);
+  const std::string& r = page18[0];
+  // No works of the later period: their fields stay 0.
+  for (std::size_t pos = 101; pos <= 179; pos += 13) EXPECT_EQ(record_at(r, pos, 13), cents(0)) << pos;
+  EXPECT_EQ(record_at(r, 192, 13), cents(120000));  // paid
+  EXPECT_EQ(record_at(r, 205, 13), cents(100000));  // the base, 100.00 worked back at 10 %
+  EXPECT_EQ(record_at(r, 218, 13), cents(10000));   // the base at 10 % again
+  EXPECT_EQ(record_at(r, 231, 13), cents(10000));   // the deduction
 }
 
 }  // namespace
