@@ -176,15 +176,15 @@ constexpr Decimal kNewCompanyRate = "0.20"_dec;
 // The deductions whose maximum base shrinks as the taxable base grows
 // (instructions): the maximum base, the taxable base above which it shrinks,
 // by how much per euro, the taxable base from which there is none, the rate.
+// The display and the form's page 18 work the base of the works on the
+// dwelling (OD[7] into [65], OD[8] into [61]) back from the deduction at the
+// rate of its own kind.
 struct PhaseOutFigures {
   Decimal ceiling, from, slope, to, rate;
 };
 constexpr PhaseOutFigures kRentPhaseOut{"9040.00"_dec, "17707.20"_dec, "1.4125"_dec, "24107.20"_dec, "0.1005"_dec};
 constexpr PhaseOutFigures kOd7PhaseOut{"4000.00"_dec, "33007.20"_dec, "0.200"_dec, "53007.20"_dec, "0.1000"_dec};
 constexpr PhaseOutFigures kOd8PhaseOut{"6750.00"_dec, "53007.20"_dec, "0.375"_dec, "71007.20"_dec, "0.2000"_dec};
-// The works on the dwelling (OD[7], OD[8]): the rate at which the display and
-// the form's page 18 work back the base of each kind of works from [61] and [65].
-constexpr Decimal kWorksRate = "0.20"_dec;
 // Complementary data: DC[15] at the average rate, this share of it the cap of [116] (instructions).
 constexpr Decimal kDc15Share = "0.8"_dec;
 // Business incentives: the shares of the quota left after the investments (instructions).

@@ -70,11 +70,10 @@ bool listed(std::string_view section, std::string_view list) {
   return false;
 }
 
-// The box-group selectors of the form pages ("1" to "5"). nullopt: the section
-// has no selectors (its filter is a list of codes).
-std::optional<bool> selected(const calc::ItemFields& it, std::string_view section, std::string_view filter,
-                             bool b_selectors) {
-  const char sel = filter.size() == 1 ? filter[0] : '\0';
+// The box-group selector `sel` of the form pages ("1" to "5"): does it keep the
+// item? A section with selectors keeps every item under a character that is not
+// one of them. nullopt: the section has no selectors.
+std::optional<bool> selected(const calc::ItemFields& it, std::string_view section, char sel, bool b_selectors) {
   const auto v = [&](int n) { return !it.amount(n).is_zero(); };
   const char t31 = it.text_at(31);
   if (section == "B ") {
@@ -352,10 +351,12 @@ namespace {
 
 bool b_selectors(std::string_view section, int cols) { return section == "B " && cols > 1; }
 
-// Does a form page keep the item (F_IMPRLIN, F_CONTAELE)?
+// Does a form page keep the item (F_IMPRLIN, F_CONTAELE)? A filter of one
+// character is a selector, which only the sections with selectors answer; any
+// longer filter is a list of section codes, whatever selectors the sections have.
 bool form_keeps(const calc::ItemFields& it, std::string_view section, std::string_view filter, bool b_with_sel) {
-  if (const auto s = selected(it, section, filter, b_with_sel)) return *s;
-  return listed(section, filter);
+  if (filter.size() != 1) return listed(section, filter);
+  return selected(it, section, filter[0], b_with_sel).value_or(false);
 }
 
 }  // namespace

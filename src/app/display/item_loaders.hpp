@@ -42,11 +42,12 @@
 // spouse, 3 to 8 children 1 to 6).
 //
 // Filters: a list of two-character section codes ("D1D2"; an item is kept when
-// its section is one of them); empty means the section code `apart` itself. For
-// F_IMPRLIN and F_CONTAELE the sections "B " (F_IMPRLIN: more than one column
-// only), "F1", "F3", "F4", "J4" and "DC" take a selector "1" to "5" instead,
-// which picks the items of one box group of the form (a filter that is not one
-// of the section's selectors keeps every item of those sections).
+// its section is one of them, whatever the section); empty means the section
+// code `apart` itself. F_IMPRLIN and F_CONTAELE also take a selector, a filter
+// of one character ("1" to "5"), which picks the items of one box group of the
+// form in the sections "B " (F_IMPRLIN: more than one column only), "F1", "F3",
+// "F4", "J4" and "DC" (a character that is not one of the section's selectors
+// keeps every item of those sections) and keeps nothing of any other section.
 //
 // Placement, F_VISULIN(.., cols) with k the item's count:
 //   k < cols   column k, its values in A_ELEMk;

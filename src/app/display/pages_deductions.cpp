@@ -257,40 +257,42 @@ Works works_of(const OdItems& od, int n, int year) {
   return w;
 }
 
-// The base shown for one kind of works and its deduction at 20 %: the base the
-// deduction allows once the other kind has taken its part, or the kind's own base
-// when that is less.
-std::pair<Decimal, Decimal> works_base(const Decimal& own, const Decimal& other, const Decimal& deduction) {
-  const Decimal allowed = F_BAS_DE(own, deduction, tax_year::kWorksRate) - other;
+// The base shown for one kind of works and its deduction at `rate`, the rate the
+// calculation takes those works at: the base the deduction allows once the other
+// kind has taken its part, or the kind's own base when that is less.
+std::pair<Decimal, Decimal> works_base(const Decimal& own, const Decimal& other, const Decimal& deduction,
+                                       const Decimal& rate) {
+  const Decimal allowed = F_BAS_DE(own, deduction, rate) - other;
   const Decimal base = own > allowed ? allowed : own;
-  return {base, (base * tax_year::kWorksRate).round(2)};
+  return {base, (base * rate).round(2)};
 }
 
-// The three lines of one period: old works, recent works, the deduction [l].
-void works_lines(std::vector<PageRow>& rows, const Od& od, int n, int l, int year) {
+// The three lines of one period: old works, recent works, the deduction [l]
+// taken at `rate`.
+void works_lines(std::vector<PageRow>& rows, const Od& od, int n, int l, int year, const Decimal& rate) {
   rows.push_back(line({
       {32, amount([od, n, year](PageContext&) { return works_of(*od, n, year).b1; }), 1, 30},
-      {49, amount([od, n, l, year](PageContext& c) {
+      {49, amount([od, n, l, year, rate](PageContext& c) {
          const Works w = works_of(*od, n, year);
-         return works_base(w.v1, w.v2, c.L(l)).first;
+         return works_base(w.v1, w.v2, c.L(l), rate).first;
        }),
        0, 0},
-      {66, amount([od, n, l, year](PageContext& c) {
+      {66, amount([od, n, l, year, rate](PageContext& c) {
          const Works w = works_of(*od, n, year);
-         return works_base(w.v1, w.v2, c.L(l)).second;
+         return works_base(w.v1, w.v2, c.L(l), rate).second;
        }),
        0, 0},
   }));
   rows.push_back(line({
       {32, amount([od, n, year](PageContext&) { return works_of(*od, n, year).b2; }), 1, 30},
-      {49, amount([od, n, l, year](PageContext& c) {
+      {49, amount([od, n, l, year, rate](PageContext& c) {
          const Works w = works_of(*od, n, year);
-         return works_base(w.v2, w.v1, c.L(l)).first;
+         return works_base(w.v2, w.v1, c.L(l), rate).first;
        }),
        0, 0},
-      {66, amount([od, n, l, year](PageContext& c) {
+      {66, amount([od, n, l, year, rate](PageContext& c) {
          const Works w = works_of(*od, n, year);
-         return works_base(w.v2, w.v1, c.L(l)).second;
+         return works_base(w.v2, w.v1, c.L(l), rate).second;
        }),
        0, 0},
   }));
@@ -317,11 +319,11 @@ PageDef make_page19() {
   works.push_back(action([od](PageContext& c) { load_od(c, *od); }));
   works.push_back(empty());
   works.push_back(empty());
-  works_lines(works, od, 8, slot::kWorks2011Deduction, 2011);
+  works_lines(works, od, 8, slot::kWorks2011Deduction, 2011, tax_year::kOd8PhaseOut.rate);
   works.push_back(empty());
   works.push_back(empty());
   works.push_back(empty());
-  works_lines(works, od, 7, slot::kWorks2010Deduction, 2010);
+  works_lines(works, od, 7, slot::kWorks2010Deduction, 2010, tax_year::kOd7PhaseOut.rate);
   works.push_back(empty());
   works.push_back(pause());
   rows.push_back(

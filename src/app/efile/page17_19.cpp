@@ -206,17 +206,24 @@ void find_works(Page18& p) {
 }
 
 // The base a group of works keeps: its own, or what the deduction allows once
-// the other group has taken its base, whichever is less.
+// the other group has taken its base, whichever is less. Each deduction is
+// worked back at the rate the calculation takes its works at: OD[8] into [61],
+// OD[7] into [65].
 Decimal older_base(const Page18& p) {
-  return std::min(p.Be, display::F_BAS_DE(p.Be, p.L(slot::kWorks2011Deduction), tax_year::kWorksRate) - p.Br);
+  return std::min(p.Be,
+                  display::F_BAS_DE(p.Be, p.L(slot::kWorks2011Deduction), tax_year::kOd8PhaseOut.rate) - p.Br);
 }
 Decimal recent_base(const Page18& p) {
-  return std::min(p.Br, display::F_BAS_DE(p.Br, p.L(slot::kWorks2011Deduction), tax_year::kWorksRate) - p.Be);
+  return std::min(p.Br,
+                  display::F_BAS_DE(p.Br, p.L(slot::kWorks2011Deduction), tax_year::kOd8PhaseOut.rate) - p.Be);
 }
 Decimal other_base(const Page18& p) {
-  return std::min(p.Bd, display::F_BAS_DE(p.Bd, p.L(slot::kWorks2010Deduction), tax_year::kWorksRate));
+  return std::min(p.Bd, display::F_BAS_DE(p.Bd, p.L(slot::kWorks2010Deduction), tax_year::kOd7PhaseOut.rate));
 }
-Decimal at20(const Decimal& base) { return (base * tax_year::kWorksRate).round(2); }
+// A base of works at the rate of its kind, rounded to cents.
+Decimal older_at_rate(Page18& p) { return (older_base(p) * tax_year::kOd8PhaseOut.rate).round(2); }
+Decimal recent_at_rate(Page18& p) { return (recent_base(p) * tax_year::kOd8PhaseOut.rate).round(2); }
+Decimal other_at_rate(Page18& p) { return (other_base(p) * tax_year::kOd7PhaseOut.rate).round(2); }
 
 template <int N>
 Decimal slot18(Page18& p) {
@@ -256,14 +263,14 @@ constexpr std::array kT10019{
     // Dwelling-improvement works: the older and the recent ones, then the other period.
     F18::amount(101, [](Page18& p) { return p.Ve; }),
     F18::amount(114, [](Page18& p) { return older_base(p); }),
-    F18::amount(127, [](Page18& p) { return at20(older_base(p)); }),
+    F18::amount(127, older_at_rate),
     F18::amount(140, [](Page18& p) { return p.Vr; }),
     F18::amount(153, [](Page18& p) { return recent_base(p); }),
-    F18::amount(166, [](Page18& p) { return at20(recent_base(p)); }),
+    F18::amount(166, recent_at_rate),
     F18::amount(179, slot18<slot::kWorks2011Deduction>),
     F18::amount(192, [](Page18& p) { return p.Vd; }),
     F18::amount(205, [](Page18& p) { return other_base(p); }),
-    F18::amount(218, [](Page18& p) { return at20(other_base(p)); }),
+    F18::amount(218, other_at_rate),
     F18::amount(231, slot18<slot::kWorks2010Deduction>),
     // Canary Islands investments ("M5" summed).
     F18::amount(244, m5<19>),

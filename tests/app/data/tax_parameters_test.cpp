@@ -135,7 +135,6 @@ const std::vector<PinnedFigure>& pinned_figures() {
       {"kOd8PhaseOut.slope", kOd8PhaseOut.slope, "0.375"},
       {"kOd8PhaseOut.to", kOd8PhaseOut.to, "71007.20"},
       {"kOd8PhaseOut.rate", kOd8PhaseOut.rate, "0.2000"},
-      {"kWorksRate", kWorksRate, "0.20"},
       {"kDc15Share", kDc15Share, "0.8"},
       {"kIncentiveShare", kIncentiveShare, "0.25"},
       {"kIncentiveRaisedShare", kIncentiveRaisedShare, "0.50"},

@@ -362,6 +362,37 @@ TEST_F(LoaderTest, SelectorsPickTheItemsOfOneBoxGroup) {
   EXPECT_EQ(F_CONTAELE(s, "1", "F3", 4, "F3"), 1);
 }
 
+// A list of codes keeps the items of the listed sections, those of a section
+// with selectors only when it is listed; a selector keeps what it picks of the
+// sections with selectors and nothing of the others, on a walk of a letter too.
+TEST_F(LoaderTest, AListOfCodesKeepsItsSectionsOnlyAndASelectorItsBoxGroupOnly) {
+  const std::string t30(30, ' ');
+  o.b.item(7, 1, "D1").valor(1, "10.00");
+  o.b.item(7, 1, "D2").valor(1, "20.00");
+  o.b.item(7, 2, "D2").valor(1, "30.00");
+  o.b.item(7, 1, "DC").texto(t30 + "X").valor(9, "300.00");
+  o.b.item(7, 1, "DC").valor(9, "400.00");
+  Session& s = open();
+  struct Kept {
+    std::string filter;
+    int items;
+  };
+  for (const Kept& k : std::vector<Kept>{{"D1D2", 3}, {"DC", 2}, {"D1DC", 3}, {"1", 1}, {"2", 0}, {"9", 2}}) {
+    SCOPED_TRACE("filter " + k.filter);
+    EXPECT_EQ(F_CONTAELE(s, "12", "D", 1, k.filter), k.items);
+    F_IMPRLIN(s, c, "12", "D", 7, k.filter, 1);
+    EXPECT_EQ(c.MLISTAELE, k.items);
+  }
+  // The three activities of three columns: one sheet, its columns the activities.
+  EXPECT_EQ(F_CONTAELE(s, "12", "D", 3, "D1D2"), 1);
+  F_IMPRLIN(s, c, "12", "D", 2, "D1D2", 1);
+  EXPECT_EQ(c.A_REGIM[1], "D1");
+  EXPECT_EQ(c.A_REGIM[2], "D2");
+  EXPECT_EQ(c.A_REGIM[3], "00");
+  EXPECT_EQ(c.A_ELEM6[1], 30);  // the third activity summed
+  EXPECT_EQ(c.A_ELEM6[9], 0);   // and nothing of the complementary data
+}
+
 struct BaseCase {
   Decimal base, ded, rate, expected;
 };

@@ -131,6 +131,26 @@ TEST_F(PagesActivitiesTest, ANormalAndASimplifiedActivityShowTheirOwnLines) {
   EXPECT_EQ(amount_at(second, 15, 52), "");
 }
 
+// Complementary data are no activity: three activities and a "DC" item fill one
+// sheet, the third column the third activity.
+TEST_F(PagesActivitiesTest, ComplementaryDataTakeNoColumnOfTheActivities) {
+  Station& st = on_family([](test_support::OfficeBuilder& b) {
+    b.family(5).set("ELEDECLAR", "I").set("TIPDECLAR", "O");
+    b.item(5, 1, "D1").texto(activity("TIENDA", "651.1", " ", "1")).valor(1, "1000.00");
+    b.item(5, 1, "D1").texto(activity("TALLER", "691.1", " ", "1")).valor(1, "2000.00");
+    b.item(5, 1, "D2").texto(activity("ASESORIA", "842", " ", "5")).valor(1, "3000.00");
+    b.item(5, 1, "DC").texto("DATOS").valor(9, "300.00");
+  });
+  display(st, "15    --");  // three pauses: one sheet
+  const std::vector<const Shot*> screens = all_waiting_at("VISUALIZANDO PAGINA 5 ");
+  ASSERT_EQ(screens.size(), 3U);
+  const Shot& head = *screens[0];
+  EXPECT_EQ(head.at(8, 67, 6), "842   ");
+  EXPECT_EQ(amount_at(head, 15, 67), "3,000.00");
+  const Shot& expenses = *screens[1];
+  for (int col : {40, 52, 67}) EXPECT_EQ(amount_at(expenses, 19, col), "") << col;  // no expenses: the 300.00 nowhere
+}
+
 TEST_F(PagesActivitiesTest, EndAtTheFirstPauseStopsBothSheets) {
   Station& st = four_activities();
   display(st, "15 {End}--");

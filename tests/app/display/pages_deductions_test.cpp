@@ -56,6 +56,18 @@ class DeductionPagesTest : public app::test::IncomeFixture {
   }
   static std::string amt(const Shot& shot, int row, int col) { return amount_at(shot, row, col); }
 
+  // The first screen of page 19 with section OD flagged and the works
+  // deductions [61] and [65]: the works of value 8 on rows 6 to 8, those of
+  // value 7 on rows 12 to 14.
+  Shot works_page(Station& st, const Decimal& works_2011, const Decimal& works_2010) {
+    st.s.A_APARTADO[32] = 1;
+    st.s.A_LIQUI[61] = works_2011;
+    st.s.A_LIQUI[65] = works_2010;
+    show(st, "19");
+    EXPECT_GE(shots.size(), 1U);
+    return shots.empty() ? Shot{} : shots[0];
+  }
+
   // Runs page `code` of the declarant on the printer port, starting at MLIN 0
   // as the driver's heading leaves it; the bytes of the run.
   std::string on_port(Station& st, std::string_view code) {
@@ -179,12 +191,7 @@ TEST_F(DeductionPagesTest, WorksOf2012AreRecentForBothKinds) {
         .valor(7, "500.00")
         .valor(30, "1200.00");
   });
-  st.s.A_APARTADO[32] = 1;
-  st.s.A_LIQUI[61] = "200.00"_dec;
-  st.s.A_LIQUI[65] = "100.00"_dec;
-  show(st, "19");
-  ASSERT_GE(shots.size(), 1U);
-  const Shot& page = shots[0];
+  const Shot page = works_page(st, "200.00"_dec, "50.00"_dec);  // [65]: 10 % of 500.00
   EXPECT_EQ(page.at(4, 1, 20), "Obras de mejora en l");
   struct Line {
     int row;
@@ -196,8 +203,8 @@ TEST_F(DeductionPagesTest, WorksOf2012AreRecentForBothKinds) {
                                          {7, "1,200.00", "1,000.00", "200.00"},
                                          {8, "", "", "200.00"},
                                          {12, "", "", ""},
-                                         {13, "1,200.00", "500.00", "100.00"},
-                                         {14, "", "", "100.00"}}) {
+                                         {13, "1,200.00", "500.00", "50.00"},
+                                         {14, "", "", "50.00"}}) {
     SCOPED_TRACE(l.row);
     EXPECT_EQ(amt(page, l.row, 32), l.paid);
     EXPECT_EQ(amt(page, l.row, 49), l.base);
@@ -214,23 +221,18 @@ TEST_F(DeductionPagesTest, WorksOf2011AreOldForTheTwentyAndRecentForTheTenPerCen
         .valor(30, "1200.00");
     b.item(5, 1, "OD").texto(od_text("OBRAS 2010", "10-06-10", "", "")).valor(7, "300.00").valor(30, "400.00");
   });
-  st.s.A_APARTADO[32] = 1;
-  st.s.A_LIQUI[61] = "200.00"_dec;
-  st.s.A_LIQUI[65] = "160.00"_dec;  // 20 % of 300.00 + 500.00
-  show(st, "19");
-  ASSERT_GE(shots.size(), 1U);
-  const Shot& page = shots[0];
+  const Shot page = works_page(st, "200.00"_dec, "80.00"_dec);  // [65]: 10 % of 300.00 + 500.00
   EXPECT_EQ(amt(page, 6, 32), "1,200.00");
   EXPECT_EQ(amt(page, 6, 49), "1,000.00");
   EXPECT_EQ(amt(page, 6, 66), "200.00");
   EXPECT_EQ(amt(page, 7, 32), "");
   EXPECT_EQ(amt(page, 12, 32), "400.00");
   EXPECT_EQ(amt(page, 12, 49), "300.00");
-  EXPECT_EQ(amt(page, 12, 66), "60.00");
+  EXPECT_EQ(amt(page, 12, 66), "30.00");
   EXPECT_EQ(amt(page, 13, 32), "1,200.00");
   EXPECT_EQ(amt(page, 13, 49), "500.00");
-  EXPECT_EQ(amt(page, 13, 66), "100.00");
-  EXPECT_EQ(amt(page, 14, 66), "160.00");
+  EXPECT_EQ(amt(page, 13, 66), "50.00");
+  EXPECT_EQ(amt(page, 14, 66), "80.00");
 }
 
 // Old and recent works together, the deduction below 20 % of both: each kind is
@@ -240,15 +242,27 @@ TEST_F(DeductionPagesTest, OldAndRecentWorksAreHeldToTheBaseTheDeductionGives) {
     b.item(5, 1, "OD").texto(od_text("OBRAS 2011", "10-06-11", "", "")).valor(8, "8000.00").valor(30, "8000.00");
     b.item(5, 1, "OD").texto(od_text("OBRAS 2012", "10-06-12", "", "")).valor(8, "4000.00").valor(30, "4000.00");
   });
-  st.s.A_APARTADO[32] = 1;
-  st.s.A_LIQUI[61] = "2000.00"_dec;  // a base of 10,000.00
-  show(st, "19");
-  ASSERT_GE(shots.size(), 1U);
-  const Shot& page = shots[0];
+  const Shot page = works_page(st, "2000.00"_dec, Decimal(0));  // [61]: a base of 10,000.00
   EXPECT_EQ(amt(page, 6, 49), "6,000.00");  // 10,000.00 less the recent 4,000.00
   EXPECT_EQ(amt(page, 6, 66), "1,200.00");
   EXPECT_EQ(amt(page, 7, 49), "2,000.00");  // 10,000.00 less the old 8,000.00
   EXPECT_EQ(amt(page, 7, 66), "400.00");
+}
+
+// The works of 14-4-10 to 6-5-11 take 10 %: their base is worked back from [65]
+// at that rate, the old works keep theirs whole and leave the recent group none.
+TEST_F(DeductionPagesTest, WorksOf2010AreWorkedBackAtTheirOwnTenPerCent) {
+  Station& st = on_family([](OfficeBuilder& b) {
+    b.item(5, 1, "OD").texto(od_text("OBRAS 2010", "15-06-10", "", "")).valor(7, "1000.00").valor(30, "1200.00");
+  });
+  const Shot page = works_page(st, Decimal(0), "100.00"_dec);  // [65]: 10 % of 1,000.00
+  EXPECT_EQ(amt(page, 12, 32), "1,200.00");
+  EXPECT_EQ(amt(page, 12, 49), "1,000.00");
+  EXPECT_EQ(amt(page, 12, 66), "100.00");
+  for (int col : {32, 49, 66}) EXPECT_EQ(amt(page, 13, col), "") << col;  // no recent works
+  EXPECT_EQ(amt(page, 14, 66), "100.00");
+  for (int row : {6, 7, 8})  // nor works at 20 %
+    for (int col : {32, 49, 66}) EXPECT_EQ(amt(page, row, col), "") << row << "," << col;
 }
 
 // Page 20: each balance with what the return applies and what is left; the

@@ -163,11 +163,11 @@ TEST_F(Page18Test, OlderAndRecentWorksShareTheBaseTheDeductionAllows) {
   od().texto(od_text("OBRA 3", "01-01-11", "")).valor(7, "100.00").valor(30, "110.00");
   od().texto(od_text("OBRA 4", "01-01-11", "")).valor(7, "300.00").valor(30, "330.00");
   slot(61, "250.00");  // base 1250.00: older 1250 - 500, recent 1250 - 1000
-  slot(65, "60.00");
+  slot(65, "40.00");  // 10 % of 100.00 + 300.00
   const RecordOut out = write(IMPRRO18, kLength18);
   const std::vector<std::pair<int, long long>> expected{
       {101, 120000}, {114, 75000}, {127, 15000}, {140, 60000}, {153, 25000}, {166, 5000},
-      {179, 25000},  {192, 33000}, {205, 30000}, {218, 6000},  {231, 6000}};  // the last works of the other period
+      {179, 25000},  {192, 33000}, {205, 30000}, {218, 3000},  {231, 4000}};  // the last works of the other period
   for (const auto& [pos, c] : expected) EXPECT_EQ(field_at(out, pos), cents(c)) << "position " << pos;
 }
 
