@@ -7,17 +7,11 @@
 #include <cstdio>
 
 #include "app/data/table_layouts.hpp"
+#include "app/data/tax_parameters.hpp"
 #include "app/shell/family_records.hpp"
 #include "app/shell/tables.hpp"
 
 namespace app::calc {
-
-using namespace xb::literals;
-
-namespace {
-// Each spouse's half of what the couple holds together.
-constexpr xb::Decimal kCommonShare = "0.50"_dec;
-}  // namespace
 
 ItemFields::ItemFields(xb::WorkArea& area) : a_(area) {
   valor_[0] = a_.field_number("VALOR");
@@ -66,6 +60,13 @@ void ItemFields::next() {
 
 bool spouses_share_common_items(const Session& s) { return s.MMENUDECLA.starts_with('0'); }
 
+std::vector<std::pair<char, xb::Decimal>> person_item_groups(const Session& s, char digit) {
+  std::vector<std::pair<char, xb::Decimal>> groups;
+  if ((digit == '1' || digit == '2') && spouses_share_common_items(s)) groups.emplace_back('0', tax_year::kCommonItemShare);
+  groups.emplace_back(digit, xb::Decimal(1));
+  return groups;
+}
+
 void walk_scopes(Session& s, std::string_view digits, int item_area, const PersonVisit& on_person,
                  const ScopeVisit& on_scope) {
   ItemFields items(s.areas.area(item_area));
@@ -83,7 +84,7 @@ void walk_scopes(Session& s, std::string_view digits, int item_area, const Perso
     const std::size_t k = i + 1;
     if (d != previous) {
       on_person(k, d, find_person(s, d));
-      if (common && (d == 1 || d == 2)) visit(k, 0, kCommonShare);
+      if (common && (d == 1 || d == 2)) visit(k, 0, tax_year::kCommonItemShare);
     }
     visit(k, d, 1);
     previous = d;

@@ -17,6 +17,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/shell/session.hpp"
 #include "xbase/num/date.hpp"
@@ -30,6 +32,11 @@ namespace app::calc {
 // (MMENUDECLA) begin with "0", that is while its cover names a spouse. Common
 // items left behind by a spouse since removed count for nobody.
 bool spouses_share_common_items(const Session& s);
+
+// The groups of items that make up person `digit`'s own list, in order, each
+// with its multiplier: the couple's common items (person 0) at their share for
+// the declarant and the spouse while they share them, then the person's own at 1.
+std::vector<std::pair<char, xb::Decimal>> person_item_groups(const Session& s, char digit);
 
 // One scope: member position k (1-based, the person's place in the digits),
 // the person whose items are read (0 for the couple's common items) and the

@@ -40,6 +40,11 @@ inline xb::Date period_start_eve() { return xb::Date::from_ymd(kYear - 1, 12, 31
 // The last day of the tax period.
 inline xb::Date period_end() { return xb::Date::from_ymd(kYear, 12, 31); }
 
+// ---- The couple's common items ----------------------------------------------------------------
+// Items held in common by the spouses (person 0): the share of each spouse (LIRPF art. 11, LIP
+// art. 7).
+constexpr Decimal kCommonItemShare = "0.50"_dec;
+
 // ---- Work income ------------------------------------------------------------------------------
 // LIRPF art. 19.2: the deductible expenses within their limits.
 constexpr Decimal kProfessionalDuesCap = "500.00"_dec;  // dues to professional bodies (RIRPF art. 10)

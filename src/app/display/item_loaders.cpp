@@ -11,17 +11,14 @@
 #include <optional>
 
 #include "app/calc/item_walk.hpp"
+#include "app/data/tax_parameters.hpp"
 #include "app/shell/tables.hpp"
 
 namespace app::display {
 
 using xb::Decimal;
-using namespace xb::literals;
 
 namespace {
-
-// A common item's share when one spouse's items are loaded.
-constexpr Decimal kCommonShare = "0.50"_dec;
 
 constexpr std::size_t kEmptyTextWidth = 60;
 constexpr std::size_t kSummaryTextWidth = 60;
@@ -218,7 +215,7 @@ void walk_items(Session& s, std::string_view decl, std::string_view apart, Keep 
   std::string key(family);
   key += apart;
   const std::string persons = person_set(s, decl);
-  const Decimal mul = decl.size() == 1 ? kCommonShare : Decimal(1);
+  const Decimal mul = decl.size() == 1 ? tax_year::kCommonItemShare : Decimal(1);
   const int declanum = a.field_number("DECLANUM");
 
   calc::ItemFields items(a);

@@ -399,10 +399,7 @@ struct Display {
     }
     const std::string family_key = xb::str(s.MNUMERO, 3);
     const char d = MDECLAR.empty() ? '1' : MDECLAR[0];
-    std::vector<std::pair<char, xb::Decimal>> phases;
-    if ((d == '1' || d == '2') && calc::spouses_share_common_items(s))
-      phases.emplace_back('0', xb::Decimal::parse("0.50").value_or(1));
-    phases.emplace_back(d, xb::Decimal(1));
+    const std::vector<std::pair<char, xb::Decimal>> phases = calc::person_item_groups(s, d);
     calc::ItemFields items(items_area);
     bool go_on = true;
     for (const auto& [who, mul] : phases) {

@@ -29,11 +29,9 @@ namespace app::efile {
 namespace {
 
 using xb::Decimal;
-using namespace xb::literals;
 
 constexpr int kItemOrder = 1;                // the item table's first index: family, member, section
 constexpr int kClassOrder = 3;               // its index on family, member and wealth class
-constexpr Decimal kJointShare = "0.50"_dec;  // each spouse's half of the couple's joint items
 
 // ---- The items of a box ----------------------------------------------------------
 
@@ -53,10 +51,7 @@ std::vector<Item> box_items(Declaration& d, std::string_view box) {
   const std::string_view cls = dwelling_box ? kUrbanClass : box;
   const bool urban = cls == kUrbanClass;
 
-  std::vector<std::pair<char, Decimal>> groups;  // member digit and share
-  const char digit = d.declarant();
-  if ((digit == '1' || digit == '2') && calc::spouses_share_common_items(s)) groups.emplace_back('0', kJointShare);
-  groups.emplace_back(digit, Decimal(1));
+  const std::vector<std::pair<char, Decimal>> groups = calc::person_item_groups(s, d.declarant());
 
   xb::WorkArea& area = s.areas.area(kAreaRenta);
   area.set_order(kClassOrder);

@@ -25,6 +25,7 @@ struct PinnedFigure {
 const std::vector<PinnedFigure>& pinned_figures() {
   using namespace app::tax_year;
   static const std::vector<PinnedFigure> figures = {
+      {"kCommonItemShare", kCommonItemShare, "0.50"},
       {"kProfessionalDuesCap", kProfessionalDuesCap, "500.00"},
       {"kLegalDefenceCap", kLegalDefenceCap, "300.00"},
       {"kOtherWorkExpenses", kOtherWorkExpenses, "2000.00"},
