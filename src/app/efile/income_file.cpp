@@ -294,6 +294,13 @@ Written write_form_file(Declaration& d, const PrepRun& run, const FormSpec& form
       return Written::kAbandoned;
     }
     if (run.MCANTIDEC == 0 && run.M_COPIA == "+") erase_prepared_files(s, *list, form.kind);
+    // A list that takes no line (a file cut short) refuses the declaration
+    // before its file is written: no file stands in the folder unlisted.
+    if (!list->takes_appends()) {
+      show_message(s, msg::no_appends(list_file));
+      s.areas.select(kAreaLista);
+      return Written::kFailed;
+    }
   } catch (const xb::DbfError& e) {
     show_message(s, msg::error_in_file(list_file, list_fault(e)));
     s.areas.select(kAreaLista);

@@ -95,8 +95,10 @@ bool is_account(const xb::WorkArea& a, const xb::Decimal& family, char digit) {
 }
 
 // Writes the joined groups for person `digit`: an all-blank value deletes the
-// record found, any other value replaces it or is appended. Area 3 is current.
-void save_account(Session& s, const xb::Decimal& family, char digit, std::optional<std::uint32_t> found,
+// record found, any other value replaces it or is appended. False, nothing
+// written, when it was to be appended and the item table takes no record now
+// (the message naming the file shown). Area 3 is current.
+bool save_account(Session& s, const xb::Decimal& family, char digit, std::optional<std::uint32_t> found,
                   const std::string& account) {
   clear_message_line(s);
   screen(s).say(23, 4, kGuardando);
@@ -107,6 +109,11 @@ void save_account(Session& s, const xb::Decimal& family, char digit, std::option
     RECLOCK(s, 0);
     a.go_to(*found);  // as it stands now that it is locked
     locked = is_account(a, family, digit);
+  }
+  if (!locked && !xb::rtrim(account).empty() && appends_refused(s, kAreaRenta)) {
+    if (found) UNLOCK(s);
+    clear_message_line(s);
+    return false;
   }
   if (xb::rtrim(account).empty()) {
     if (locked) {
@@ -126,6 +133,7 @@ void save_account(Session& s, const xb::Decimal& family, char digit, std::option
   }
   commit_tables(s);
   clear_message_line(s);
+  return true;
 }
 
 // One person's account: shown when recorded, edited when not or after "+",
@@ -143,13 +151,17 @@ void person_account(Session& s, char digit) {
     w.set(split_account(""));
     s.MPASA = "-";
   }
-  const PageOutcome outcome = run_page(s, [&s, &w](bool edit) {
-    if (edit) set_key(s, con::key::kEsc, F_ESCAREN);
-    run_group(s, w, account_group(), edit);
-    return !(edit && s.MPASA == "+");
-  });
-  clear_message_line(s);
-  if (outcome == PageOutcome::kAcceptedEdit) save_account(s, family, digit, found, join_account(w.groups()));
+  for (;;) {
+    const PageOutcome outcome = run_page(s, [&s, &w](bool edit) {
+      if (edit) set_key(s, con::key::kEsc, F_ESCAREN);
+      run_group(s, w, account_group(), edit);
+      return !(edit && s.MPASA == "+");
+    });
+    clear_message_line(s);
+    if (outcome != PageOutcome::kAcceptedEdit) return;
+    if (save_account(s, family, digit, found, join_account(w.groups()))) return;
+    s.MPASA = "-";  // refused: the account is edited again as typed
+  }
 }
 
 }  // namespace

@@ -99,6 +99,8 @@ void F_INICIELE(Session& s, ItemWork& w, int offset, int n) {
   w.A_ELEANTE = w.A_ELEMENTO;
 }
 
+bool item_adds_record(const ItemWork& w) { return w.MREGISELE == 0 && !blank_item(w); }
+
 void store_item(Session& s, ItemWork& w, int offset, int n) {
   xb::WorkArea& a = items(s);
   const bool blank = blank_item(w);

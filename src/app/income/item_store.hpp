@@ -85,6 +85,11 @@ inline constexpr long kImportAnswer = 9999;
 // the fields offset+1 .. offset+n into `A_ELEMENTO` and its copy `A_ELEANTE`.
 void F_INICIELE(Session& s, ItemWork& w, int offset, int n);
 
+// Whether the write of the accepted edit appends a record: a new item with a
+// main text (`MTEXTO` packed). The caller asks the item table first
+// (appends_refused) and edits the item again when it takes none.
+bool item_adds_record(const ItemWork& w);
+
 // The write of an accepted edit (`MTEXTO` packed): a new item with a main
 // text is appended and numbered; the item's fields are written; a blank main
 // text deletes it (for an item of a wealth class, a text blank throughout); `MREGIS` follows the scope's first item;

@@ -10,6 +10,7 @@
 #include "app/data/table_layouts.hpp"
 #include "app/income/wealth_band.hpp"
 #include "app/shell/input_fields.hpp"
+#include "app/shell/locks.hpp"
 #include "app/shell/tables.hpp"
 #include "app/shell/toolkit.hpp"
 #include "console/keys.hpp"
@@ -83,6 +84,9 @@ bool finish_item(Session& s, ItemWork& w, const SectionScreenDef& def, const Gro
     if (w.MREGISELE == 0) w.MELEMENTO = 0;
     return true;
   }
+  // A new item on an item table that takes no record: nothing is written, and
+  // the item is edited again as typed.
+  if (item_adds_record(w) && appends_refused(s, kAreaRenta)) return false;
   store_item(s, w, kValorFieldBase, def.amounts);
   return true;
 }

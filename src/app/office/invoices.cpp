@@ -393,6 +393,14 @@ void set_owner(Session& s, const InvoiceWork& w, std::string_view code) {
   a.set_number("DECLANUM", xb::Decimal(w.member - '0'));
 }
 
+// Whether saving the invoice appends records: a line or the payable-at text
+// typed where the invoice had none.
+bool invoice_adds_records(const InvoiceWork& w) {
+  for (int n = 1; n <= kLines; ++n)
+    if (w.A_REGI[at(n)] == 0 && !blank(w.A_VAR1[at(n)])) return true;
+  return w.MREGBAN == 0 && !blank(w.MBANCO);
+}
+
 void F_TRASPFAC(Session& s, InvoiceWork& w) {
   clear_message_line(s);
   screen(s).say(23, 4, kGuardando);
@@ -400,11 +408,40 @@ void F_TRASPFAC(Session& s, InvoiceWork& w) {
   s.areas.select(kAreaRenta);
   xb::WorkArea& a = s.areas.current();
   const std::string date = w.MFECFAC.empty() ? std::string(8, ' ') : xb::dtoc(w.MFECFAC);
+  const auto write_line = [&](std::size_t i) {
+    a.set_text("TEXTO",
+               invoice_text(static_cast<long>(w.MNUMFAC.to_int()), date, w.A_VAR1[i], w.A_VAR2[i][0], w.A_VAR3[i][0]));
+    a.set_number("VALOR", w.A_VALO[i]);
+    a.flush();
+    w.A_REGI[i] = a.recno();
+  };
+  const auto append_owned = [&](std::string_view code) {
+    ADDREC(s, 0);
+    a.set_text("APARTADO", "  ");
+    set_owner(s, w, code);
+  };
+  // The new records first: an append the table refuses after all then leaves
+  // the invoice's stored records as they were.
+  std::array<bool, kLines> appended{};
   for (int n = 1; n <= kLines; ++n) {
     const std::size_t i = at(n);
+    if (w.A_REGI[i] != 0 || blank(w.A_VAR1[i])) continue;
+    append_owned(kInvoiceLineCode);
+    write_line(i);
+    appended[i] = true;
+  }
+  const bool new_payable = w.MREGBAN == 0 && !blank(w.MBANCO);
+  if (new_payable) {
+    append_owned(kPayableAtCode);
+    a.set_text("TEXTO", w.MBANCO);
+    a.flush();
+    w.MREGBAN = a.recno();
+  }
+  for (int n = 1; n <= kLines; ++n) {
+    const std::size_t i = at(n);
+    if (w.A_REGI[i] == 0 || appended[i]) continue;
     const bool empty = blank(w.A_VAR1[i]);
-    bool own = false;
-    if (w.A_REGI[i] != 0) own = lock_own(s, w, w.A_REGI[i], kInvoiceLineCode);
+    const bool own = lock_own(s, w, w.A_REGI[i], kInvoiceLineCode);
     if (empty) {
       if (own) {
         a.delete_record();
@@ -413,32 +450,22 @@ void F_TRASPFAC(Session& s, InvoiceWork& w) {
       w.A_REGI[i] = 0;
       continue;
     }
-    if (!own) {
-      ADDREC(s, 0);
-      a.set_text("APARTADO", "  ");
-      set_owner(s, w, kInvoiceLineCode);
-    }
-    a.set_text("TEXTO",
-               invoice_text(static_cast<long>(w.MNUMFAC.to_int()), date, w.A_VAR1[i], w.A_VAR2[i][0], w.A_VAR3[i][0]));
-    a.set_number("VALOR", w.A_VALO[i]);
-    a.flush();
-    w.A_REGI[i] = a.recno();
+    if (!own) append_owned(kInvoiceLineCode);
+    write_line(i);
   }
-  bool own = false;
-  if (w.MREGBAN != 0) own = lock_own(s, w, w.MREGBAN, kPayableAtCode);
-  if (!blank(w.MBANCO)) {
-    if (!own) {
-      ADDREC(s, 0);
-      a.set_text("APARTADO", "  ");
+  if (!new_payable) {
+    const bool own = w.MREGBAN != 0 && lock_own(s, w, w.MREGBAN, kPayableAtCode);
+    if (!blank(w.MBANCO)) {
+      if (!own) append_owned(kPayableAtCode);
+      set_owner(s, w, kPayableAtCode);
+      a.set_text("TEXTO", w.MBANCO);
+      a.flush();
+      w.MREGBAN = a.recno();
+    } else if (own) {
+      a.delete_record();
+      a.flush();
+      w.MREGBAN = 0;
     }
-    set_owner(s, w, kPayableAtCode);
-    a.set_text("TEXTO", w.MBANCO);
-    a.flush();
-    w.MREGBAN = a.recno();
-  } else if (own) {
-    a.delete_record();
-    a.flush();
-    w.MREGBAN = 0;
   }
   commit_tables(s);
   s.areas.select(caller);
@@ -702,8 +729,13 @@ bool F_DATOSFAC(Session& s, InvoiceWork& w, bool edit) {
 // counter; the counter is saved with it at once. False, with the message, when
 // another station has given that number meanwhile (the file's counter is
 // taken and the next number offered), or when the settings file cannot be
-// held: the screen is edited again and nothing is lost.
+// held, or when it adds records to an item table that takes none now (the
+// message naming the file shown): the screen is edited again and nothing is
+// lost.
 bool save_invoice(Session& s, InvoiceWork& w) {
+  // New lines on an item table that takes no record: nothing is written and no
+  // number given; the invoice is edited again as typed.
+  if (invoice_adds_records(w) && appends_refused(s, kAreaRenta)) return false;
   if (w.MALTA != "+" || w.MNUMFAC <= xb::Decimal(0)) {
     F_TRASPFAC(s, w);
     return true;

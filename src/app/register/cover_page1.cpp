@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/register/code_tables.hpp"
 #include "app/register/cover_bindings.hpp"
@@ -166,30 +167,41 @@ void clear_spouse(CoverData& c) {
   clear_person(c, 2);
 }
 
-// The person record `declanum`, appended when missing (the returns are opened
-// again then) or recalled when deleted; left current and locked.
+// The person record `declanum`, recalled when deleted; left current and
+// locked. The save has added the missing records before (add_persons); one
+// still missing is appended here all the same.
 xb::WorkArea& take_person(Session& s, CoverData& c, long declanum) {
-  if (!find_person(s, declanum)) {
-    s.areas.select(kAreaLista);
-    ADDREC(s, 0);
-    xb::WorkArea& a = s.areas.current();
-    a.set_number("RENTANUM", s.MNUMERO);
-    a.set_number("DECLANUM", declanum);
-    c.MELEDECLAR = " ";
-    c.MPATIMPRES = " ";
-    return a;
-  }
+  if (!find_person(s, declanum)) add_persons(s, c, {declanum});
+  find_person(s, declanum);
   RECLOCK(s, 0);
   xb::WorkArea& a = s.areas.current();
   if (a.deleted()) a.recall();
   return a;
 }
 
-// The save of an accepted edit pass; false when a new family was not numbered.
-bool save_page1(Session& s, CoverData& c) {
+// What the save of page 1 came to.
+enum class Page1Save {
+  kSaved,
+  kNotNumbered,  // a new family given up at its numbering: nothing written
+  kRefused,      // the person records it adds refused: nothing written
+};
+
+// The persons whose records page 1 writes: the declarant, and the spouse who files.
+std::vector<long> page1_persons(const CoverData& c) {
+  return c.MCONYUCLA == "+" ? std::vector<long>{1, 2} : std::vector<long>{1};
+}
+
+// The save of an accepted edit pass.
+Page1Save save_page1(Session& s, CoverData& c) {
   const bool created = s.MNUMERO == 999;
-  if (created && !number_new_family(s)) return false;
+  if (created) {
+    // The numbering asks the family table before it appends the family.
+    if (!number_new_family(s)) return Page1Save::kNotNumbered;
+  } else if (persons_refused(s, missing_persons(s, page1_persons(c)))) {
+    return Page1Save::kRefused;
+  }
   if (c.MCONYUCLA == " ") clear_spouse(c);
+  add_persons(s, c, missing_persons(s, page1_persons(c)));
 
   xb::WorkArea& f = family_record(s);
   RECLOCK(s, 0);
@@ -241,7 +253,7 @@ bool save_page1(Session& s, CoverData& c) {
   if (g.text("PATIMPRES").starts_with("-")) g.set_text("PATIMPRES", c.MPATIMPRES + " ");
   g.flush();
   commit_tables(s);
-  return true;
+  return Page1Save::kSaved;
 }
 
 }  // namespace
@@ -288,19 +300,30 @@ void DATOS1(Session& s, CoverData& c) {
   }
   paint_caption(s, kCoverPageKey, 0);
 
-  switch (run_page(s, [&s, &c](bool edit) { return page_pass(s, c, edit); })) {
-    case PageOutcome::kAbandoned:
-    case PageOutcome::kDiscarded:
-      clear_message_line(s);
-      return;
-    case PageOutcome::kAcceptedDisplay:
-      clear_message_line(s);
-      DATOS11(s, c);
-      return;
-    case PageOutcome::kAcceptedEdit:
-      clear_message_line(s);
-      if (save_page1(s, c)) DATOS11(s, c);
-      return;
+  for (;;) {
+    switch (run_page(s, [&s, &c](bool edit) { return page_pass(s, c, edit); })) {
+      case PageOutcome::kAbandoned:
+      case PageOutcome::kDiscarded:
+        clear_message_line(s);
+        return;
+      case PageOutcome::kAcceptedDisplay:
+        clear_message_line(s);
+        DATOS11(s, c);
+        return;
+      case PageOutcome::kAcceptedEdit:
+        clear_message_line(s);
+        switch (save_page1(s, c)) {
+          case Page1Save::kSaved:
+            DATOS11(s, c);
+            return;
+          case Page1Save::kNotNumbered:
+            return;
+          case Page1Save::kRefused:
+            s.MPASA = "-";  // the page is edited again as typed
+            break;
+        }
+        break;
+    }
   }
 }
 

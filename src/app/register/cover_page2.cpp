@@ -224,7 +224,16 @@ bool page_pass(Session& s, CoverData& c, bool edit) {
   return true;
 }
 
-void save(Session& s, CoverData& c) {
+// The save of an accepted edit pass; false when the children's new records
+// were refused (nothing written).
+bool save(Session& s, CoverData& c) {
+  std::vector<long> filing;
+  for (int n = 1; n <= kChildren; ++n)
+    if (c.A_HIJOCLA[static_cast<std::size_t>(n)] == "+") filing.push_back(n + 2);
+  const std::vector<long> missing = missing_persons(s, filing);
+  if (persons_refused(s, missing)) return false;
+  add_persons(s, c, missing);
+
   xb::WorkArea& a = family_record(s);
   RECLOCK(s, 0);
   family_page2().save(c, a);
@@ -236,13 +245,7 @@ void save(Session& s, CoverData& c) {
     xb::WorkArea& r = s.areas.current();
     if (c.A_HIJOCLA[static_cast<std::size_t>(n)] == "+") {
       s.MMENUDECLA += static_cast<char>('0' + i);
-      if (!found) {
-        ADDREC(s, 0);
-        r.set_number("RENTANUM", s.MNUMERO);
-        r.set_number("DECLANUM", i);
-        c.MELEDECLAR = " ";
-        c.MPATIMPRES = " ";
-      }
+      if (!found) continue;  // not found even now: its row stays unsaved
       RECLOCK(s, 0);
       if (r.deleted()) r.recall();
       child_record(n).save(c, r);
@@ -264,6 +267,7 @@ void save(Session& s, CoverData& c) {
   // so that the other stations read them.
   a.flush();
   commit_tables(s);
+  return true;
 }
 
 }  // namespace
@@ -278,19 +282,56 @@ ScreenLayout cover_page2_layout() {
   return l;
 }
 
+std::vector<long> missing_persons(Session& s, const std::vector<long>& declanums) {
+  std::vector<long> missing;
+  for (const long declanum : declanums) {
+    family_record(s);
+    if (!find_person(s, declanum)) missing.push_back(declanum);
+  }
+  family_record(s);
+  return missing;
+}
+
+bool persons_refused(Session& s, const std::vector<long>& missing) {
+  return !missing.empty() && appends_refused(s, kAreaLista);
+}
+
+void add_persons(Session& s, CoverData& c, const std::vector<long>& missing) {
+  if (missing.empty()) return;
+  c.MELEDECLAR = " ";
+  c.MPATIMPRES = " ";
+  xb::WorkArea& f = family_record(s);
+  RECLOCK(s, 0);
+  f.set_text("ELEDECLAR", c.MELEDECLAR);
+  if (f.text("PATIMPRES").starts_with('-')) f.set_text("PATIMPRES", c.MPATIMPRES + " ");
+  f.flush();
+  for (const long declanum : missing) {
+    s.areas.select(kAreaLista);
+    ADDREC(s, 0);
+    xb::WorkArea& a = s.areas.current();
+    a.set_number("RENTANUM", s.MNUMERO);
+    a.set_number("DECLANUM", declanum);
+    a.flush();
+  }
+  family_record(s);
+}
+
 void DATOS11(Session& s, CoverData& c) {
   load(s, c);
-  switch (run_page(s, [&s, &c](bool edit) { return page_pass(s, c, edit); })) {
-    case PageOutcome::kAbandoned:
-    case PageOutcome::kDiscarded:
-      return;
-    case PageOutcome::kAcceptedDisplay:
-      for (int n = 1; n <= kChildren; ++n)
-        if (c.A_HIJOCLA[static_cast<std::size_t>(n)] == "+") s.MMENUDECLA += static_cast<char>('0' + n + 2);
-      return;
-    case PageOutcome::kAcceptedEdit:
-      save(s, c);
-      return;
+  for (;;) {
+    switch (run_page(s, [&s, &c](bool edit) { return page_pass(s, c, edit); })) {
+      case PageOutcome::kAbandoned:
+      case PageOutcome::kDiscarded:
+        return;
+      case PageOutcome::kAcceptedDisplay:
+        for (int n = 1; n <= kChildren; ++n)
+          if (c.A_HIJOCLA[static_cast<std::size_t>(n)] == "+") s.MMENUDECLA += static_cast<char>('0' + n + 2);
+        return;
+      case PageOutcome::kAcceptedEdit:
+        if (save(s, c)) return;
+        s.MPASA = "-";  // refused: the page is edited again as typed
+        break;
+    }
   }
 }
 

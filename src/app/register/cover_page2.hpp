@@ -13,11 +13,16 @@
 // it calls the page.
 //
 // Records are written under RECLOCK(0) and appended with ADDREC(0); the family
-// record stays locked from the loading to the end of the save. Table errors
-// pass through; nothing else fails. Texts are code page 850 bytes.
+// record stays locked from the loading to the end of the save. A save that
+// adds person records (either page) asks the family table first: when it takes
+// no record now (a file cut short), the message naming the file is shown,
+// nothing is written and the page is edited again as typed. Otherwise the new
+// records come first (add_persons), before the family record names them.
+// Table errors pass through; nothing else fails. Texts are code page 850 bytes.
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "app/register/cover_data.hpp"
 #include "app/shell/screen_table.hpp"
@@ -36,5 +41,25 @@ inline constexpr std::string_view kCoverPageKey = "1 ";
 // The page's caption and fields, for the layout check.
 ScreenLayout cover_page2_layout();
 inline constexpr int kCoverPage2Skip = 18;
+
+// ---- The person records a save of either page adds ----
+
+// The persons among `declanums` (1 declarant, 2 spouse, 3 to 8 children) of
+// whom the open family has no record. Deleted records count while they are
+// visible (inside the cover pages): they are recalled, not added.
+std::vector<long> missing_persons(Session& s, const std::vector<long>& declanums);
+
+// Before a save that adds the records of `missing`: true when the family table
+// takes no record now; the message naming the file has then been shown and
+// nothing is written.
+bool persons_refused(Session& s, const std::vector<long>& missing);
+
+// Appends a record for each person of `missing` (its family and person numbers
+// only; the save fills it in). Adding a person opens the family's returns again
+// (MELEDECLAR and MPATIMPRES blank): the family record takes the states the
+// save ends with before the first record is appended, so that an append refused
+// after all never leaves a finished return over changed data, and the family
+// record names no record that was not appended.
+void add_persons(Session& s, CoverData& c, const std::vector<long>& missing);
 
 }  // namespace app

@@ -152,8 +152,16 @@ void person_visit(Session& s, const std::string& clave, const std::string& perso
     }
     if (s.MOPCION == "-" || !edit) return;
 
-    if (!dc) F_TRASPASA(s, g);
+    // New rows on an item table that takes no record: nothing is written, and
+    // the grid comes back as typed.
+    if (!dc && adds_records(g) && appends_refused(s, kAreaRenta)) {
+      redraw_first_page(s, g);
+      continue;
+    }
+    // The return is pending before its items change, so that a save cut short
+    // never leaves a finished return over changed items.
     wealth_return_pending(s, false);
+    if (!dc) F_TRASPASA(s, g);
     find_person(s, digit);
     if (dc) {
       write_dc(s, w);

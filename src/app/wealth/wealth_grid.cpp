@@ -401,27 +401,37 @@ std::string item_text(const WealthGrid& g, const GridItem& item) {
   return pack_by_layout(g.cls->text, pieces);
 }
 
+bool adds_records(const WealthGrid& g) {
+  for (const GridItem& item : g.items)
+    if (item.A_REGI == 0 && !blank(item_text(g, item))) return true;
+  return false;
+}
+
 bool F_TRASPASA(Session& s, WealthGrid& g) {
   clear_message_line(s);
   screen(s).say(23, 4, kGuardando);
   const int caller = s.areas.selected();
   s.areas.select(kAreaRenta);
   xb::WorkArea& a = s.areas.current();
+  // The rows added first: an append the table refuses after all then leaves the
+  // rows already stored as they were.
   for (const GridItem& item : g.items) {
+    if (item.A_REGI != 0) continue;
+    const std::string texto = item_text(g, item);
+    if (blank(texto)) continue;
+    ADDREC(s, 0);
+    a.set_number("RENTANUM", g.family);
+    a.set_text("CLAVE", g.MCLAVE);
+    a.set_number("DECLANUM", xb::Decimal(g.person));
+    a.set_text("APARTADO", "  ");
+    a.set_text("TEXTO", texto);
+    a.set_number("VALOR", item.A_VALO);
+    a.flush();
+  }
+  for (const GridItem& item : g.items) {
+    if (item.A_REGI == 0) continue;
     const std::string texto = item_text(g, item);
     const bool empty = blank(texto);
-    if (item.A_REGI == 0) {
-      if (empty) continue;
-      ADDREC(s, 0);
-      a.set_number("RENTANUM", g.family);
-      a.set_text("CLAVE", g.MCLAVE);
-      a.set_number("DECLANUM", xb::Decimal(g.person));
-      a.set_text("APARTADO", "  ");
-      a.set_text("TEXTO", texto);
-      a.set_number("VALOR", item.A_VALO);
-      a.flush();
-      continue;
-    }
     a.go_to(static_cast<std::uint32_t>(item.A_REGI));
     RECLOCK(s, 0);
     a.go_to(static_cast<std::uint32_t>(item.A_REGI));  // as it stands now that it is locked

@@ -140,10 +140,14 @@ bool F_ANULAPAT(WealthGrid& g, long n);
 // classes J and M in whole units (10 blanks for 0).
 std::string item_text(const WealthGrid& g, const GridItem& item);
 
-// Writes the items back: added rows appended, loaded rows rewritten, emptied
-// rows deleted (or, linked to an income item, left without class). A loaded
-// record that no longer has the family, person, class and income section seen
-// at load is left alone, with "¡ REGISTRO CAMBIADO !". True.
+// Whether writing the items back appends records: a row added in the grid and
+// not emptied. The caller asks the item table first (appends_refused).
+bool adds_records(const WealthGrid& g);
+
+// Writes the items back: added rows appended first, then loaded rows rewritten
+// and emptied rows deleted (or, linked to an income item, left without class).
+// A loaded record that no longer has the family, person, class and income
+// section seen at load is left alone, with "¡ REGISTRO CAMBIADO !". True.
 bool F_TRASPASA(Session& s, WealthGrid& g);
 
 // The first grid row (row 8) and the value of every class page, for the

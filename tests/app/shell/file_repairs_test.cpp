@@ -211,11 +211,11 @@ TEST_F(CutTablesTest, ANewItemIsRefusedAtTheItemPromptNamingTheFile) {
 }
 
 // A table cut by another program while a new record was being typed (after
-// "+" was taken): the append is refused when it comes, with a message in the
-// office's words, nothing of it written, and the program goes on. A new family
-// is refused before it is numbered (the counter of family numbers untouched)
-// and the family prompt is asked again; a new item's save ends the screen as
-// any error of a screen does, back at the main menu with the family released.
+// "+" was taken): the save asks the table again, and refuses with a message in
+// the office's words, nothing of it written, and the program goes on. A new
+// family is refused before it is numbered (the counter of family numbers
+// untouched) and the family prompt is asked again; a new item is edited again
+// as typed, to be corrected or left with Esc.
 TEST_F(CutTablesTest, ATableCutWhileANewRecordIsTypedRefusesTheAppendAndTheProgramGoesOn) {
   using namespace test_support::keys;
   const std::string& create = app::test::kCreateFamily;
@@ -234,8 +234,8 @@ TEST_F(CutTablesTest, ATableCutWhileANewRecordIsTypedRefusesTheAppendAndTheProgr
        "¡ LISTA15.DBF NO ADMITE ALTAS !", "¿ FAMILIA ?    0  (.) Buscar / (-) Salir / (+) Alta",
        " 1.- PREPARAR DECLARACIONES "},
       {"a new item of section A, accepted", "RENTA15.DBF", "¿ CORRECTO ?",
-       kTitleToMainMenu + open_family(7) + "2A 1+" + kNewItemTyped + " {Enter}" + kLeaveProgram,
-       "¡ ERROR EN RENTA15.DBF: NO ADMITE ALTAS !", "¿ OPCION ?    [ ]  [-] Salir", " MENU DE QUIRMEDA-15 "},
+       kTitleToMainMenu + open_family(7) + "2A 1+" + kNewItemTyped + " {Enter}{Esc}---" + kLeaveFamilyAndProgram,
+       "¡ RENTA15.DBF NO ADMITE ALTAS !", "En blanco anula", " 1.2.- RENTA : A.- RENDIMIENTOS DEL TRABAJO "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,142 @@
+// Saves that would append a record to a table found cut short, typed through
+// the whole program as a clerk meets it (the table cut between two runs, the
+// start-up window read): the save is refused before anything is written, with
+// a message naming the file, the tables stay byte for byte as they were, and
+// the screen comes back with everything typed, to correct or to leave.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/key_scripts.hpp"
+#include "support/office_builder.hpp"
+#include "whole_program_test_support.hpp"
+#include "xbase/num/decimal.hpp"
+#include "xbase/num/strings.hpp"
+
+namespace app::test {
+namespace {
+
+using namespace test_support::keys;
+
+// The tables a save may append to, with their indexes.
+const std::vector<std::string> kTableFiles = {"LISTA15.DBF", "LISTA15.NDX", "RENTA15.DBF",
+                                              "RENTA15.NDX", "IMPRE15.NDX", "PATRI15.NDX"};
+
+// After the start-up window's key and the title screen: the main menu.
+const std::string kStart = "{Enter}" + kTitleToMainMenu;
+// From the family prompt to the end; the main menu may show a window first.
+const std::string kToTheEnd = kLeaveFamilyPrompt + "{Enter}" + kLeaveProgram;
+
+class RefusedSavesTest : public WholeProgramFixture {
+ protected:
+  // The live items of family `family` as another program reads RENTA15: text
+  // (without trailing blanks) and value.
+  std::vector<std::pair<std::string, xb::Decimal>> items_of(long family) const {
+    xb::Table t = xb::Table::open(path("RENTA15.DBF"), xb::OpenMode::shared);
+    std::vector<std::pair<std::string, xb::Decimal>> found;
+    for (std::uint32_t r = 1; r <= t.record_count(); ++r) {
+      t.go_to(r);
+      if (!t.deleted() && t.number("RENTANUM") == family) found.emplace_back(xb::rtrim(t.text("TEXTO")), t.number("VALOR"));
+    }
+    return found;
+  }
+
+  // The files of both tables at the last "¿ CORRECTO ?" before the refusal of
+  // an append to `file` (`accepted`), and at the refusal (`refused`).
+  void take_files_at_refusal(const Shot& shot, const std::string& file, std::map<std::string, std::string>& accepted,
+                             std::map<std::string, std::string>& refused) const {
+    if (!refused.empty()) return;
+    if (shot.prompt().starts_with("¿ CORRECTO ?")) accepted = bytes_of(kTableFiles);
+    if (shot.prompt() == "¡ " + file + " NO ADMITE ALTAS !") refused = bytes_of(kTableFiles);
+  }
+
+  void expect_cover_page_refused(const std::string& keys, const std::string& title, int row, const std::string& typed);
+};
+
+
+// A couple's finished wealth return with one account; the item table cut in its
+// last record (another family's). The account changed and two accounts added
+// in the grid: the acceptance is refused whole, the grid comes back as typed,
+// and once the new rows are blanked the change of the account is saved, the
+// return made pending.
+TEST_F(RefusedSavesTest, AGridWithNewRowsIsRefusedWholeAndComesBackAsTyped) {
+  test_support::OfficeBuilder b(dir.path());
+  b.family(7).declarant("GARCÍA, JUAN", "12345678Z").spouse("LÓPEZ, ANA", "87654321X").set("PATIMPRES", "- ");
+  b.item(7, 1, "  ").clave("D ").texto("BANCO NORTE").valor("250000");
+  b.family(9).declarant("PEREZ, LUIS", "11111111H");
+  b.item(9, 1, "C1").texto("BANCO").valor(8, "100.00");
+  b.build();
+  const std::string cut = cut_in_last_record("RENTA15.DBF");
+
+  const std::string typed = "{Enter}{Enter}260000{Enter}"                  // the account's new value
+                            "CAJA SUR{Enter}{Enter}1000{Enter}"            // two accounts added
+                            "BANCO ESTE{Enter}{Enter}2000{Enter}- ";       // the grid left, accepted
+  const std::string blanked = "{Down}{Ctrl+Y}{Enter}{Ctrl+Y}{Enter}- ";    // the new rows blanked, accepted
+  const std::string keys = kStart + open_family(7) + "3E 1+" + typed + "{Enter}" + blanked + "--" +
+                           kLeaveFamilyMenu + kToTheEnd;
+  std::map<std::string, std::string> accepted, refused;
+  EXPECT_EQ(start(keys, [&](const Shot& shot) { take_files_at_refusal(shot, "RENTA15.DBF", accepted, refused); }), 0);
+  EXPECT_EQ(detail_, "");
+  ASSERT_FALSE(refused.empty()) << "the refusal";
+  EXPECT_TRUE(same_bytes(refused.at("RENTA15.DBF"), cut)) << "nothing written";
+  EXPECT_TRUE(same_files(refused, accepted)) << "the tables and indexes as they were";
+  const Shot* back = after("¡ RENTA15.DBF NO ADMITE ALTAS !");
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->prompt(), "En blanco borra. [-] Salir") << "the grid is edited again";
+  EXPECT_EQ(trimmed(back->at(8, 2, 76)), "BANCO NORTE                              │                    │   260,000.00");
+  EXPECT_EQ(trimmed(back->at(9, 2, 76)), "CAJA SUR                                 │                    │     1,000.00");
+  EXPECT_EQ(trimmed(back->at(10, 2, 76)), "BANCO ESTE                               │                    │     2,000.00");
+  EXPECT_EQ(back->at(19, 65, 13), "   263,000.00");
+
+  // The second acceptance, without new rows, is saved.
+  EXPECT_EQ(items_of(7), (std::vector<std::pair<std::string, xb::Decimal>>{{"BANCO NORTE", xb::Decimal(260000)}}));
+  EXPECT_EQ(stored(7, 0, "PATIMPRES"), "  ");
+}
+
+// A person record added by a cover page on a family table cut in its last
+// record (another family's), for a declarant alone whose returns are finished.
+// The save is refused before anything is written, the same page (its title on
+// row 3) is edited again with what was typed (on row `row`), and Esc leaves it
+// with the family table as it was.
+void RefusedSavesTest::expect_cover_page_refused(const std::string& keys, const std::string& title, int row,
+                                                 const std::string& typed) {
+  test_support::OfficeBuilder b(dir.path());
+  b.family(7).declarant("GARCÍA, JUAN", "12345678Z").set("ELEDECLAR", "I").set("PATIMPRES", "- ");
+  b.family(9).declarant("PEREZ, LUIS", "11111111H");
+  b.build();
+  const std::string cut = cut_in_last_record("LISTA15.DBF");
+  std::map<std::string, std::string> accepted, refused;
+  const int code = start(kStart + open_family(7) + keys + "{Enter}{Esc}" + kLeaveFamilyMenu + kToTheEnd,
+                         [&](const Shot& shot) { take_files_at_refusal(shot, "LISTA15.DBF", accepted, refused); });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(detail_, "");
+  ASSERT_FALSE(refused.empty()) << "the refusal";
+  EXPECT_TRUE(same_files(refused, accepted)) << "nothing written";
+  const Shot* back = after("¡ LISTA15.DBF NO ADMITE ALTAS !");
+  ASSERT_NE(back, nullptr);
+  EXPECT_NE(back->row(3).find(title), std::string::npos) << back->row(3);
+  EXPECT_NE(back->row(row).find(typed), std::string::npos) << back->row(row);
+  EXPECT_FALSE(back->prompt().starts_with("¿ CORRECTO ?")) << "a field is read: " << back->prompt();
+  EXPECT_TRUE(same_bytes(read("LISTA15.DBF"), cut)) << "nothing written after Esc either";
+}
+
+// Sex and birth in a person's window; its country and flag as they are.
+const std::string kPersonWindow = "01011970{Enter}{Enter}";
+
+TEST_F(RefusedSavesTest, ASpouseAddedOnCoverPageOneIsRefusedAndThePageEditedAgainAsTyped) {
+  expect_cover_page_refused("1+" + enters(8) + "1" + kPersonWindow + enters(12) +        // to the spouse
+                                "+87654321X{Enter}LÓPEZ, ANA" + enters(4) + "2" + kPersonWindow + " ",
+                            "1.1.- DATOS DE CARATULA (1)", 20, "+   87654321X LÓPEZ, ANA");
+}
+
+TEST_F(RefusedSavesTest, AFilingChildAddedOnCoverPageTwoIsRefusedAndThePageEditedAgainAsTyped) {
+  expect_cover_page_refused("1 ++{Enter}RUIZ GARCÍA, PEDRO{Enter}0{Enter}1{Enter}101012005" + enters(4) +
+                                "..{Enter}{Enter} ",
+                            "1.1.- DATOS DE CARATULA (2)", 7, "+            RUIZ GARCÍA, PEDRO");
+}
+
+}  // namespace
+}  // namespace app::test

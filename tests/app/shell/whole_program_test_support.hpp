@@ -1,0 +1,109 @@
+// The whole program run as a clerk meets it: a data folder prepared by the
+// test (the register fixture's shipped files and office), one station started
+// from its title screen with a key script, the screen of every key wait kept,
+// and the tables cut short as a copy or a disk may leave them between two runs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../register/family_test_support.hpp"
+#include "app/program/program.hpp"
+#include "xbase/dbf/table.hpp"
+
+namespace app::test {
+
+class WholeProgramFixture : public RegisterFixture {
+ protected:
+  // The whole program on a new station with `keys`; its exit code. `hook` sees
+  // the screen of every key wait before its key is given.
+  int start(const std::string& keys, const std::function<void(const Shot&)>& hook = {}) {
+    Station& st = station();
+    return run(st, keys, [&] {
+      if (hook) {
+        st.backend.set_trace([&](const con::Screen* screen, int, bool, int) {
+          if (screen == nullptr) return;
+          shots.push_back({*screen, st.console.bells()});
+          hook(shots.back());
+        });
+      }
+      return app::run_program(st.s, &detail_);
+    });
+  }
+
+  // The key wait after the first one whose prompt line is `text`: where the
+  // program went on after that message; nullptr when there is none.
+  const Shot* after(const std::string& text) const {
+    for (std::size_t i = 0; i + 1 < shots.size(); ++i)
+      if (shots[i].prompt() == text) return &shots[i + 1];
+    return nullptr;
+  }
+
+  // The key waits whose prompt line is `text`.
+  std::vector<const Shot*> all_with_prompt(const std::string& text) const {
+    std::vector<const Shot*> found;
+    for (const Shot& shot : shots)
+      if (shot.prompt() == text) found.push_back(&shot);
+    return found;
+  }
+
+  // The key waits that show the window of the files repaired or found damaged.
+  std::vector<const Shot*> repair_windows() const {
+    static const std::string kTitle = " FICHEROS REPARADOS Y AVISOS ";
+    std::vector<const Shot*> out;
+    for (const Shot& shot : shots)
+      if (shot.at(6, 25, static_cast<int>(kTitle.size())) == kTitle) out.push_back(&shot);
+    return out;
+  }
+
+  // `file` cut in the middle of its last record, as a copy or a disk may leave
+  // it; the bytes left.
+  std::string cut_in_last_record(const std::string& file) {
+    std::size_t end = 0;
+    {
+      xb::Table t = xb::Table::open(path(file), xb::OpenMode::shared);
+      end = t.header_length() + (t.record_count() - 1) * t.record_length() + t.record_length() / 2;
+    }
+    const std::string cut = read(file).substr(0, end);
+    write(file, cut);
+    return cut;
+  }
+
+  // The bytes of `files` now, by name.
+  std::map<std::string, std::string> bytes_of(const std::vector<std::string>& files) const {
+    std::map<std::string, std::string> out;
+    for (const std::string& f : files) out[f] = read(f);
+    return out;
+  }
+
+  std::string detail_;
+};
+
+// Two file images equal byte for byte; otherwise where they part (binary files
+// are not printed).
+inline ::testing::AssertionResult same_bytes(const std::string& got, const std::string& wanted) {
+  if (got == wanted) return ::testing::AssertionSuccess();
+  const auto at = std::mismatch(got.begin(), got.end(), wanted.begin(), wanted.end());
+  return ::testing::AssertionFailure() << got.size() << " bytes against " << wanted.size()
+                                       << ", the first difference at byte " << (at.first - got.begin());
+}
+
+// The same for every file of two images taken by bytes_of.
+inline ::testing::AssertionResult same_files(const std::map<std::string, std::string>& got,
+                                             const std::map<std::string, std::string>& wanted) {
+  for (const auto& [name, bytes] : wanted) {
+    const auto it = got.find(name);
+    if (it == got.end()) return ::testing::AssertionFailure() << name << " not taken";
+    if (::testing::AssertionResult same = same_bytes(it->second, bytes); !same)
+      return ::testing::AssertionFailure() << name << ": " << same.message();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace app::test
