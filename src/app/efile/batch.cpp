@@ -4,6 +4,7 @@
 // preparation pass over the marked families and the marking of those written.
 #include "app/efile/batch.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -98,6 +99,10 @@ BatchFamily read_family(xb::WorkArea& a, const BatchForm& form) {
   f.eledeclar = a.text("ELEDECLAR");
   f.caracter = a.text("CARACTER");
   f.declaext = a.text("DECLAEXT");
+  f.named = "1";
+  if (a.text("CONYUCLA") == "+") f.named += '2';
+  for (int n = 1; n <= 6; ++n)
+    if (a.text("HIJO" + std::to_string(n) + "CLA") == "+") f.named += static_cast<char>('0' + n + 2);
   for (a.skip(); !a.eof() && a.number("RENTANUM").to_int() == f.number; a.skip())
     if (a.number("DECLANUM").to_int() > 0) f.members.push_back(read_record(a, form));
   return f;
@@ -298,8 +303,16 @@ void run_batch(Session& s, const BatchForm& form) {
     int count = 0;
     for (const BatchFamily& f :
          families_between(s, form, static_cast<long>(lo.to_int()), static_cast<long>(hi.to_int()))) {
+      if (f.caracter.starts_with('R')) continue;
+      if (form.passed_over != nullptr) {
+        if (const std::string why = form.passed_over(f); !why.empty()) {
+          show_message(s, why);
+          clear_message_line(s);
+          screen(s).say(23, 4, kCounting);
+        }
+      }
       const std::size_t n = form.declarations(f).size();
-      if (n == 0 || f.caracter.starts_with('R')) continue;
+      if (n == 0) continue;
       if (marks.mark(f.head.recno)) count += static_cast<int>(n);
     }
     if (count == 0) {
@@ -351,17 +364,25 @@ bool income_qualifies(const BatchRecord& r) {
 }
 
 // The family's income declarations still to prepare: a joint return is the
-// family record alone (nothing when it does not qualify); otherwise each
-// qualifying member of an individual or separate family.
+// family record alone (nothing when it does not qualify, or lacks a person's
+// record); otherwise each qualifying member of an individual or separate family.
 std::vector<BatchRecord> income_declarations(const BatchFamily& f) {
   std::vector<BatchRecord> out;
   if (f.eledeclar == "C") {
-    if (income_qualifies(f.head)) out.push_back(f.head);
+    if (income_qualifies(f.head) && missing_person(f) == '\0') out.push_back(f.head);
   } else if (f.eledeclar == "I" || f.eledeclar == "S") {
     for (const BatchRecord& m : f.members)
       if (income_qualifies(m)) out.push_back(m);
   }
   return out;
+}
+
+// A joint return still to prepare whose family record names a person without
+// a record in the family: it would be written without that person.
+std::string income_passed_over(const BatchFamily& f) {
+  if (f.eledeclar != "C" || !income_qualifies(f.head)) return {};
+  const char missing = missing_person(f);
+  return missing == '\0' ? std::string() : msg::joint_not_prepared(missing);
 }
 
 Written prepare_income(Session& s, const BatchFamily& f, const BatchRecord& r, const PrepRun& run) {
@@ -398,6 +419,7 @@ constexpr BatchForm kIncomeForm{
     .declarations = income_declarations,
     .prepare = prepare_income,
     .printed_state = income_printed_state,
+    .passed_over = income_passed_over,
 };
 
 }  // namespace
@@ -410,6 +432,12 @@ std::string person_list(const BatchFamily& f) {
     if (m.digit > '2') children += m.digit;
   }
   return (spouse ? "012" : "1") + children;
+}
+
+char missing_person(const BatchFamily& f) {
+  for (const char digit : f.named)
+    if (std::ranges::none_of(f.members, [digit](const BatchRecord& m) { return m.digit == digit; })) return digit;
+  return '\0';
 }
 
 std::string declaration_name(const BatchFamily& f, const BatchRecord& r) {

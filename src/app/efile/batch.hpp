@@ -31,7 +31,11 @@
 // otherwise every member record of a family with ELEDECLAR "I" or "S"; a
 // declaration qualifies when its RENIMPRES does not begin with "+" and its
 // TIPDECLAR is "O" or "S". Each is prepared by IMPRCONT; the marking writes
-// RENIMPRES "+ " ("+O" when MMEMHACI is "+") on "+", "- " on "-".
+// RENIMPRES "+ " ("+O" when MMEMHACI is "+") on "+", "- " on "-". A joint
+// return whose family record names a person (CONYUCLA "+", HIJOnCLA "+")
+// without a record in the family would be written without that person: the
+// count passes it over (not counted, marked, prepared nor marked printed) with
+// "¡ FALTA EL DECLARANTE n: NO SE PREPARA LA DECLARACION CONJUNTA !" and a key.
 //
 // State: the program-wide MOPCION, MNUMERO, MREGISLIS, MMENUDECLA, MDECLAEXT
 // are set per declaration while the pass runs and reset afterwards.
@@ -72,12 +76,18 @@ struct BatchFamily {
   long number = 0;
   BatchRecord head;
   std::string eledeclar, caracter, declaext;
+  // The persons the family record names as filing: "1", "2" when CONYUCLA is
+  // "+", n + 2 for each HIJOnCLA "+" (MMENUDECLA without its "0").
+  std::string named;
   std::vector<BatchRecord> members;
 };
 
 // The persons of the family (MMENUDECLA): "012" with a spouse's record, else
 // "1"; then each child's digit in record order.
 std::string person_list(const BatchFamily& f);
+// The first person the family record names who has no record in the family;
+// '\0' when every one has.
+char missing_person(const BatchFamily& f);
 // The declaration's name on the message line: the family number in 3
 // positions + "/" + the record's digit + ".- " + its DECLANOM.
 std::string declaration_name(const BatchFamily& f, const BatchRecord& r);
@@ -102,6 +112,10 @@ struct BatchForm {
   Written (*prepare)(Session& s, const BatchFamily& f, const BatchRecord& r, const PrepRun& run) = nullptr;
   // The printed state written at the marking: `printed` for the answer "+".
   std::string (*printed_state)(const Session& s, bool printed) = nullptr;
+  // Why the count passes over a declaration of `f` that the family would offer
+  // but that cannot be prepared whole (a message of row 23); empty when none is
+  // passed over. nullptr: the form passes over none.
+  std::string (*passed_over)(const BatchFamily& f) = nullptr;
 };
 
 // The print menu of `form`, until "-".

@@ -45,7 +45,6 @@ constexpr std::string_view kClassHeading = "CLASE          IMPRESION";
 constexpr std::string_view kPrepare = "¿ PREPARAR ?  [ ]  [+] Sí Fichero Internet / [-] Salir "_cp850;
 constexpr std::string_view kMarkQuestion = "¿ MARCAR COMO IMPRESA LA DECLARACION PROCESADA ?"_cp850;
 constexpr std::string_view kMarkAnswers = "[ ] [+] Sí / [-] No"_cp850;
-constexpr std::string_view kMissingHead = "¡ FALTA EL DECLARANTE "_cp850;
 
 constexpr int kClassCol = 47;
 constexpr int kDutyCol = 51;
@@ -98,7 +97,7 @@ std::vector<Prepared> prepare(Session& s, bool joint, const std::string& members
       name = "RENTA : " + family_number(s) + "/ 0.- CONJUNTA : " + s.MNOMBRE;
     } else {
       if (!find_person(s, digit - '0')) {
-        show_message(s, std::string(kMissingHead) + digit + " !");
+        show_message(s, msg::missing_declarant(digit));
         ++run.MCANTIDEC;
         continue;
       }
@@ -148,7 +147,7 @@ std::vector<Prepared> prepare_wealth(Session& s, const std::string& members) {
   for (const char digit : members) {
     family_record(s);
     if (!find_person(s, digit - '0')) {
-      show_message(s, std::string(kMissingHead) + digit + " !");
+      show_message(s, msg::missing_declarant(digit));
       continue;
     }
     Declaration d(s, cols, std::string(1, digit), std::string(1, digit));
@@ -180,6 +179,13 @@ void IMPDIRRE(Session& s) {
   if (joint) {
     screen(s).say(1, 4, "Declarante : " + family_number(s) + "/0.- CONJUNTA : " + s.MNOMBRE);
     class_and_state(s, 7);
+    // The joint return would be written without the member whose record is
+    // missing: it is neither prepared nor marked.
+    if (const char missing = missing_member(s, members); missing != '\0') {
+      show_message(s, msg::joint_not_prepared(missing));
+      clear_message_line(s);
+      return;
+    }
   } else {
     screen(s).say(5, 6, "DECLARANTE");
     int row = 6;

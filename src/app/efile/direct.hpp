@@ -23,10 +23,14 @@
 // [-] Salir " (answer at column 19, "-" at once). "+" prepares through
 // IMPRCONT the joint return once, or every member in order whatever its state;
 // a member without a record of the family is skipped with "¡ FALTA EL
-// DECLARANTE n !". A return's class is "S" when TIPDECLAR is "S" and "O"
-// otherwise (a return never activated has a blank class and is prepared as an
-// ordinary one). A run abandoned while the list of files is held elsewhere
-// prepares nothing more.
+// DECLARANTE n !". A joint return of a family with a member digit whose record
+// is missing would be written without that member, so it is not prepared:
+// before the question, "¡ FALTA EL DECLARANTE n: NO SE PREPARA LA DECLARACION
+// CONJUNTA !" (n the first such member), a key, and back to the choice, with
+// nothing written nor marked. A return's class is "S" when TIPDECLAR is "S"
+// and "O" otherwise (a return never activated has a blank class and is
+// prepared as an ordinary one). A run abandoned while the list of files is
+// held elsewhere prepares nothing more.
 //
 // The marking: "¿ MARCAR COMO IMPRESA LA DECLARACION PROCESADA ?" (column 4)
 // and "[ ] [+] Sí / [-] No" (column 53, answer at 54). Only the declarations

@@ -67,6 +67,7 @@ constexpr BatchForm kWealthForm{
     .declarations = wealth_declarations,
     .prepare = prepare_wealth,
     .printed_state = wealth_printed_state,
+    .passed_over = nullptr,  // every wealth return stands on its member's own record
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/office/office.hpp"
 #include "app/shell/family_records.hpp"
 #include "app/shell/locks.hpp"
+#include "app/shell/messages.hpp"
 #include "app/shell/tables.hpp"
 #include "app/shell/toolkit.hpp"
 #include "console/field_editor.hpp"
@@ -51,8 +52,6 @@ constexpr std::string_view kRefundHead = "¿DEVOLUCION "_cp850;
 constexpr std::string_view kRefundTail = "?[ ]  [+] Sí / [-] Renuncia"_cp850;
 constexpr std::string_view kCompensate = "¿ COMPENSA ?  [ ]  [+] Sí /[-] No"_cp850;
 constexpr std::string_view kFinish = "¿ ACABAR ?    [ ]  [+] Si / [-] No"_cp850;
-constexpr std::string_view kMissingHead = "¡ FALTA EL DECLARANTE "_cp850;
-constexpr std::string_view kMissingTail = " !"_cp850;
 
 struct Line {
   int row;
@@ -96,26 +95,6 @@ xb::WorkArea& lock_family(Session& s) {
   family_record(s);
   RECLOCK(s, 0);
   return s.areas.current();
-}
-
-// The members of `list` that have their record; each missing one is reported
-// and a key awaited.
-std::string present_members(Session& s, std::string_view list) {
-  std::string present;
-  for (const char digit : list) {
-    family_record(s);
-    if (find_person(s, digit - '0')) {
-      present += digit;
-      continue;
-    }
-    clear_message_line(s);
-    ring_bell(s);
-    screen(s).say(23, 4, std::string(kMissingHead) + digit + std::string(kMissingTail));
-    s.console.wait_key();
-    clear_message_line(s);
-  }
-  family_record(s);
-  return present;
 }
 
 // A one-character answer at row 23, column 19, accepted from `allowed`.
@@ -227,8 +206,7 @@ void ACABARE(Session& s) {
   s.MCLADEC = "O";
   s.MOBLDEC = "-";
   finishing_screen(s, kTitleIncome, kIncomeHeading);
-  const std::string members = present_members(s, filing_members(s.MMENUDECLA));
-  screen(s).say(23, 4, kCalculating);
+  const std::string members = filing_members(s.MMENUDECLA);
   Decimal total;
   bool free_child_files = false;
 
@@ -349,8 +327,7 @@ void SUSPENDE(Session& s) {
 
 void ACABAPA(Session& s) {
   finishing_screen(s, kTitleWealth, kWealthHeading);
-  const std::string members = present_members(s, filing_members(s.MMENUDECLA));
-  screen(s).say(23, 4, kCalculating);
+  const std::string members = filing_members(s.MMENUDECLA);
   s.MOBLDEC = "-";
   Decimal base, quota, taxable, to_pay;
 
@@ -428,6 +405,13 @@ void ACABAPA(Session& s) {
 }
 
 void ENTRAACA(Session& s) {
+  // Every return of a family stands on all its members' records: without one of
+  // them the joint return would be calculated without that member and stored
+  // over the family's, so nothing of the family is finished.
+  if (const char missing = missing_member(s, filing_members(s.MMENUDECLA)); missing != '\0') {
+    show_message(s, msg::nothing_finished(missing));
+    return;
+  }
   if (flag(family_record(s), "ELEDECLAR") != "0") {
     ACABARE(s);
     if (flag(family_record(s), "ELEDECLAR") != " ") ESTADRE(s);

@@ -7,6 +7,8 @@
 // comparison report.
 //
 //   ENTRAACA(s);   // the whole option, in this order:
+//     0. every member digit of the family has its person record, or nothing
+//        at all is done (below);
 //     1. income tax (ELEDECLAR not "0"): ACABARE, then ESTADRE when a return
 //        was chosen (ELEDECLAR no longer blank);
 //     2. wealth tax (PATIMPRES not "0"): ACABAPA, then ESTADPA when confirmed
@@ -33,9 +35,15 @@
 //   The community used for each member's wealth tax to pay (MCATALAN) is
 //   taken from that member's record (children: the family record).
 //
-// A member digit without its record in the family is reported with
-// "¡ FALTA EL DECLARANTE n !" (a key is awaited) and left out: nothing is
-// written for it and no other family's record is touched.
+// A family with a member digit (MMENUDECLA without its "0") whose person
+// record is missing is not finished at all, since its joint return would be
+// calculated without that member and stored over the family's: ENTRAACA shows
+// "¡ FALTA EL DECLARANTE n: NO SE HA ACABADO NINGUNA DECLARACION !" (n the
+// first such member) on row 23, awaits a key and returns before anything is
+// calculated or written (no result, state, FRACCIONAR, SUSPENDE, wealth
+// figure, bank account, invoice or comparison report). ACABARE and ACABAPA,
+// called on such a family all the same, write only on the records they find
+// in the family, never on another family's.
 //
 // Locks: every write is preceded by RECLOCK(0) on the record written; the last
 // lock stays until the next one in the family table. Leaves area 5 selected.

@@ -1,6 +1,7 @@
 // The current family's records in the family table: the family record by its
 // record number, a person found by stepping through the family's records after
-// it, a family's name by its number, and the prompt of a range of families.
+// it (and the first member who has none), a family's name by its number, and
+// the prompt of a range of families.
 #include "app/shell/family_records.hpp"
 
 #include <cstdint>
@@ -29,6 +30,18 @@ bool find_person(Session& s, long declanum) {
     if (a.number("DECLANUM") == declanum) return true;
   }
   return false;
+}
+
+char missing_member(Session& s, std::string_view members) {
+  char missing = '\0';
+  for (const char digit : members) {
+    if (!find_person(s, digit - '0')) {
+      missing = digit;
+      break;
+    }
+  }
+  family_record(s);
+  return missing;
 }
 
 std::string family_name(Session& s, const xb::Decimal& number) {

@@ -25,6 +25,11 @@ xb::WorkArea& family_record(Session& s);
 // family has none (the area is then past the family's records).
 bool find_person(Session& s, long declanum);
 
+// The first of the member digits `members` ("1" to "8") that has no person
+// record in the current family; '\0' when every one has. Area 5 is left on the
+// family record.
+char missing_member(Session& s, std::string_view members);
+
 // The name of family `number` (its family record's DECLANOM); empty when the
 // family table has no such family. Area 5 is left where the seek ends.
 std::string family_name(Session& s, const xb::Decimal& number);

@@ -59,6 +59,11 @@ constexpr std::string_view kDanado = " DAÑADO"_cp850;
 constexpr std::string_view kValido = " NO VÁLIDO"_cp850;
 constexpr std::string_view kIndices = "ERROR EN LOS ÍNDICES DE "_cp850;
 
+// "¡ FALTA EL DECLARANTE n" + `tail` + " !": a member without a person record.
+std::string declarant_missing(char member, std::string_view tail) {
+  return exclaimed({"FALTA EL DECLARANTE ", std::string_view(&member, 1), tail});
+}
+
 }  // namespace
 
 std::string missing_file(std::string_view file) { return exclaimed({"FALTA EL FICHERO ", file}); }
@@ -73,6 +78,13 @@ std::string damaged_table(std::string_view file) { return exclaimed({"FICHERO ",
 std::string table_error(std::string_view file) { return exclaimed({"ERROR EN EL FICHERO ", file, kNoPuede}); }
 std::string index_error(std::string_view table) { return exclaimed({kIndices, table, kNoPuede}); }
 std::string not_writable(std::string_view file) { return exclaimed({"NO SE PUEDE ESCRIBIR EN ", file, kNoPuede}); }
+std::string missing_declarant(char member) { return declarant_missing(member, ""); }
+std::string nothing_finished(char member) {
+  return declarant_missing(member, ": NO SE HA ACABADO NINGUNA DECLARACION");
+}
+std::string joint_not_prepared(char member) {
+  return declarant_missing(member, ": NO SE PREPARA LA DECLARACION CONJUNTA");
+}
 std::string no_appends(std::string_view file) { return exclaimed({file, " ", kNoAdmiteAltas}); }
 
 std::string error_in_file(std::string_view file, std::string_view fault) {

@@ -78,6 +78,12 @@ std::string table_error(std::string_view file);          // "¡ ERROR EN EL FICH
 std::string index_error(std::string_view table);         // "¡ ERROR EN LOS ÍNDICES DE <table>. NO PUEDE ..."
 std::string not_writable(std::string_view file);         // "¡ NO SE PUEDE ESCRIBIR EN <file>. NO PUEDE ..."
 
+// ---- A member of a family without a person record ----
+// `member` is the member's digit ("1" declarant, "2" spouse, "3" to "8" children).
+std::string missing_declarant(char member);   // "¡ FALTA EL DECLARANTE n !"
+std::string nothing_finished(char member);    // "¡ FALTA EL DECLARANTE n: NO SE HA ACABADO NINGUNA DECLARACION !"
+std::string joint_not_prepared(char member);  // "¡ FALTA EL DECLARANTE n: NO SE PREPARA LA DECLARACION CONJUNTA !"
+
 // ---- A new record refused before it is typed ----
 // The words for a table that takes no appends (cut short): the message of the
 // refusal, and the fault of an append refused anyway.

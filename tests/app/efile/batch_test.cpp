@@ -159,6 +159,33 @@ TEST_F(BatchTest, AFamilyReservedAndLockedElsewhereIsSkipped) {
   EXPECT_EQ(stored(2, 1, "RENIMPRES"), "  ");
 }
 
+// A joint return whose family record names a spouse (CONYUCLA "+") without a
+// record in the family would be written with the declarant alone: the count
+// passes it over with the message and a key; it is neither marked for the run,
+// prepared nor marked printed, and the other families are prepared as ever.
+TEST_F(BatchTest, AJointReturnWhoseSpouseRecordIsMissingIsPassedOver) {
+  Station& st = office([](test_support::OfficeBuilder& b) {
+    individual(b, 1);
+    b.family(2).declarant("JOINT, ANA", "12345678Z").spouse("JOINT, LUIS", "87654321X", /*files=*/false)
+        .set("CONYUCLA", "+").set("ELEDECLAR", "C").set("TIPDECLAR", "O").set("RENIMPRES", "- ");
+    individual(b, 3);
+  });
+  std::map<long, std::string> during;
+  const auto seen = drive(st, batch_keys("{Enter}{Enter}" "{Enter}" "{Enter}{Enter} +"), [&](const Shot& shot) {
+    if (shot.prompt().starts_with(kImprimir)) during = marks();
+  });
+
+  const Shot* message = first(seen, "¡ FALTA EL DECLARANTE 2: NO SE PREPARA LA DECLARACION CONJUNTA !");
+  ASSERT_NE(message, nullptr);
+  EXPECT_NE(message->row(3).find(" 2.6.- PREPARAR DECLARACIONES PARA INTERNET "), std::string::npos);
+  ASSERT_NE(first(seen, std::string(kCantidad) + "  2"), nullptr);
+  EXPECT_EQ(during, (std::map<long, std::string>{{1, "I "}, {2, "  "}, {3, "I "}}));
+  EXPECT_TRUE(file(1, '1') && !file(2, '0') && file(3, '1'));
+  EXPECT_EQ(files(), 2);
+  EXPECT_EQ(stored(2, 0, "RENIMPRES"), "- ");
+  EXPECT_TRUE(no_batch_mark(marks()));
+}
+
 // While a run lasts, another workstation's family prompt refuses the marked
 // families and its own batch run is refused; once the run ends both work.
 TEST_F(BatchTest, ASecondStationSeesTheRunAtOnce) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../finish/finish_test_support.hpp"
 #include "app/shell/menus.hpp"
 #include "console/scripted_backend.hpp"
 #include "direct_test_support.hpp"
@@ -199,6 +200,36 @@ TEST_F(DirectTest, WithoutTheIncomeFolderNothingIsMarked) {
   ASSERT_NE(waiting_at(kMark), nullptr);
   EXPECT_FALSE(std::filesystem::exists(folder()));
   EXPECT_EQ(stored(st, 0, "RENIMPRES"), "- ");
+}
+
+class LostSpouseDirectTest : public app::test::LostMemberFixture {};
+
+// The couple finished jointly, then the spouse's record lost with the end of
+// the family table: at the next start, option 8 does not prepare the joint
+// return, which would be written without the spouse. The message names the
+// spouse and the choice is asked again; no file, no row in the list of
+// prepared files, no state changed.
+TEST_F(LostSpouseDirectTest, AJointReturnWhoseSpouseRecordIsLostIsNotPrepared) {
+  const std::filesystem::path income_folder = std::filesystem::path(dir.path()) / "AEAT" / "100";
+  std::filesystem::create_directories(income_folder);
+  finished_jointly_then_spouse_lost();
+  // The list of prepared files as it stands (none yet, or the rows of earlier runs).
+  const auto prepared_list = [this] { return exists("INTERREN.DBF") ? read("INTERREN.DBF") : std::string("none"); };
+  const std::string list = prepared_list();
+  using namespace test_support::keys;
+  EXPECT_EQ(whole_program(kWindowAndTitle + open_family(5) + "81" + "{Enter}" + "-" + kLeaveAfterCut), 0);
+
+  const std::size_t message = index_of("¡ FALTA EL DECLARANTE 2: NO SE PREPARA LA DECLARACION CONJUNTA !");
+  ASSERT_LT(message + 1, shots.size()) << "the message, and a key wait after it";
+  ASSERT_GT(message, 0u);
+  EXPECT_GT(shots[message].bells, shots[message - 1].bells);
+  EXPECT_TRUE(shots[message - 1].prompt().starts_with(kIncomeChoice)) << shots[message - 1].prompt();
+  EXPECT_TRUE(shots[message + 1].prompt().starts_with(kIncomeChoice)) << shots[message + 1].prompt();
+  EXPECT_EQ(waiting_at(kPrepare), nullptr);
+  EXPECT_EQ(waiting_at(kMark), nullptr);
+  EXPECT_TRUE(std::filesystem::is_empty(income_folder));
+  EXPECT_EQ(prepared_list(), list);
+  EXPECT_EQ(lista_at[message + 1], lista_at[message - 1]) << "no state changed";
 }
 
 }  // namespace

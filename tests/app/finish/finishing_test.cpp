@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "../income/income_test_support.hpp"
+#include "finish_test_support.hpp"
 #include "app/calc/calculation.hpp"
 #include "app/shell/family_records.hpp"
 #include "app/shell/locks.hpp"
@@ -375,8 +376,9 @@ TEST_F(FinishingTest, EachMembersWealthTaxUsesItsOwnCommunity) {
   EXPECT_NE(shown[0], shown[1]);  // the two communities differ in the tax to pay
 }
 
-// A member whose record is missing is reported and left out; nothing is
-// written on the next family's records.
+// A member whose record is missing: nothing of the family is finished (no
+// calculation, result, state, question, bank account or report), and nothing
+// is written on the next family's records either.
 TEST_F(FinishingTest, AMissingMemberIsReportedAndNothingElseIsWritten) {
   Station& st = on_family([](test_support::OfficeBuilder& b) {
     b.family(5).child(1, "RUIZ, ANA", true);
@@ -389,20 +391,16 @@ TEST_F(FinishingTest, AMissingMemberIsReportedAndNothingElseIsWritten) {
   app::RECLOCK(st.s, 0);
   st.s.areas.current().delete_record();
   st.s.areas.current().flush();
-  const std::vector<std::string> before = field_of_all("RENIMPRES");
-  const std::vector<std::string> cuota_before = field_of_all("CUOTA");
+  const std::string families = read("LISTA15.DBF");
+  const std::string items = read("RENTA15.DBF");
 
-  acabare(st, "{Enter}S-");  // the message's key, the choice, the declarant's question
-  ASSERT_NE(waiting_at("¡ FALTA EL DECLARANTE 3 !"), nullptr);
-  const std::vector<std::string> after = field_of_all("CUOTA");
-  // Records: family 5 (0, 1, 3 deleted), family 6 (0, 1).
-  ASSERT_EQ(after.size(), 5u);
-  EXPECT_EQ(after[2], cuota_before[2]);  // the deleted record itself
-  EXPECT_EQ(after[3], cuota_before[3]);
-  EXPECT_EQ(after[4], cuota_before[4]);
-  EXPECT_EQ(field_of_all("RENIMPRES")[3], before[3]);
-  EXPECT_EQ(field_of_all("RENIMPRES")[4], before[4]);
-  EXPECT_NE(xb::alltrim(after[1]), "0.00");  // the declarant was finished
+  entraaca(st, "{Enter}");  // the message's key
+  const Shot* message = waiting_at("¡ FALTA EL DECLARANTE 3: NO SE HA ACABADO NINGUNA DECLARACION !");
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(shots.size(), 1u) << "the message is the option's only key wait";
+  EXPECT_GT(message->bells, 0);
+  EXPECT_EQ(read("LISTA15.DBF"), families) << "no record of family 5 or 6 written";
+  EXPECT_EQ(read("RENTA15.DBF"), items) << "no bank account or invoice";
 }
 
 }  // namespace
@@ -422,6 +420,37 @@ TEST_F(FinishingTest, ANonObligedFilingChildIsWarnedBeforeTheChoice) {
   EXPECT_EQ(choice->at(21, 5, 24), "que marcar con \"-\" el ca");
   EXPECT_EQ(st.s.console.screen().text().find("ATENCION"), std::string::npos);  // closed
   EXPECT_EQ(stored(st, 0, "ELEDECLAR"), "S");
+}
+
+}  // namespace
+
+namespace {
+
+class LostSpouseFinishingTest : public app::test::LostMemberFixture {};
+
+// The couple finished jointly, then the spouse's record lost with the end of
+// the family table: at the next start, option 4 finishes nothing. The message
+// names the spouse, the family menu follows, and the family table is as it was
+// before the option: the joint result stays (finishing would have stored the
+// declarant's alone over it).
+TEST_F(LostSpouseFinishingTest, AFamilyWhoseSpouseRecordIsLostIsNotFinished) {
+  finished_jointly_then_spouse_lost();
+  const std::string items = read("RENTA15.DBF");
+  using namespace test_support::keys;
+  EXPECT_EQ(whole_program(kWindowAndTitle + open_family(5) + "4" + "{Enter}" + kLeaveAfterCut), 0);
+
+  const std::size_t message = index_of("¡ FALTA EL DECLARANTE 2: NO SE HA ACABADO NINGUNA DECLARACION !");
+  ASSERT_LT(message + 1, shots.size()) << "the message, and a key wait after it";
+  ASSERT_GT(message, 0u);
+  EXPECT_GT(shots[message].bells, shots[message - 1].bells);
+  for (const std::size_t menu : {message - 1, message + 1}) {
+    EXPECT_TRUE(shots[menu].prompt().starts_with(kFamilyMenuPrompt)) << shots[menu].prompt();
+    EXPECT_EQ(shots[menu].at(11, 18, 24), "[4] Acabar Declaraciones");
+  }
+  EXPECT_EQ(lista_at[message], lista_at[message - 1]) << "nothing written before the message";
+  EXPECT_EQ(lista_at[message + 1], lista_at[message - 1]) << "nothing written after it";
+  EXPECT_EQ(read("RENTA15.DBF"), items) << "no bank account or invoice";
+  EXPECT_EQ(xb::alltrim(stored(5, 0, "CUOTA")), joint_result);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "support/fault_injection.hpp"
 #include "support/key_scripts.hpp"
 #include "support/office_builder.hpp"
+#include "support/table_cuts.hpp"
 #include "xbase/workarea/work_area.hpp"
 
 namespace {
@@ -159,16 +160,7 @@ class CutTablesTest : public FileRepairsTest {
 
   // `file` cut in the middle of its last record, as a copy or a disk may leave
   // it; the bytes left.
-  std::string cut_short(const std::string& file) {
-    std::size_t end = 0;
-    {
-      xb::Table t = xb::Table::open(path(file), xb::OpenMode::shared);
-      end = t.header_length() + (t.record_count() - 1) * t.record_length() + t.record_length() / 2;
-    }
-    const std::string cut = read(file).substr(0, end);
-    write(file, cut);
-    return cut;
-  }
+  std::string cut_short(const std::string& file) { return test_support::cut_in_last_record(path(file)); }
 
   static inline const std::string kNewItemTyped = "EMPRESA DOS{Enter}" + app::test::enters(19);
 };
