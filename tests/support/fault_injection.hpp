@@ -82,6 +82,10 @@ struct Fault {
   // 4096-byte boundary of the file (all of them when they end before it), then
   // the process ends: a kill during a write the kernel copies page by page.
   bool tear = false;
+  // Reads only: the nth read finds the end of the file (no byte), though the
+  // file holds the bytes asked for: a disk or a network folder that has lost
+  // them.
+  bool end_of_file = false;
 };
 
 class FaultInjector {
@@ -137,7 +141,7 @@ class FaultInjector {
     Fault fault;
     std::atomic<int> seen{0};  // calls of its kind on its files
   };
-  enum class Verdict { go_on, fail, write_short, tear };
+  enum class Verdict { go_on, fail, write_short, tear, end_of_file };
   struct Decision {
     Verdict verdict = Verdict::go_on;
     int error = 0;
@@ -206,6 +210,7 @@ class FaultInjector {
       }
       if (count == first || (f.from_nth && count > first)) {
         record(op, std::move(path), std::move(other));
+        if (f.end_of_file && op == FileOp::read) return {Verdict::end_of_file, 0};
         if (f.crash && f.tear && op == FileOp::write) return {Verdict::tear, 0};
         if (f.crash) crash();
         ++failures_;
@@ -235,7 +240,9 @@ class FaultInjector {
     return -1;
   }
   static ssize_t pread_(int fd, void* data, std::size_t size, off_t offset) {
-    return go_on(self().decide(FileOp::read, fd_path(fd))) ? real().pread(fd, data, size, offset) : -1;
+    const Decision d = self().decide(FileOp::read, fd_path(fd));
+    if (d.verdict == Verdict::end_of_file) return 0;
+    return go_on(d) ? real().pread(fd, data, size, offset) : -1;
   }
   static ssize_t pwrite_(int fd, const void* data, std::size_t size, off_t offset) {
     const Decision d = self().decide(FileOp::write, fd_path(fd));

@@ -16,6 +16,7 @@
 #include "direct_test_support.hpp"
 #include "record_test_support.hpp"
 #include "support/office_builder.hpp"
+#include "support/table_cuts.hpp"
 
 namespace app::efile::test {
 namespace {
@@ -200,6 +201,27 @@ TEST_F(DirectTest, WithoutTheIncomeFolderNothingIsMarked) {
   ASSERT_NE(waiting_at(kMark), nullptr);
   EXPECT_FALSE(std::filesystem::exists(folder()));
   EXPECT_EQ(stored(st, 0, "RENIMPRES"), "- ");
+}
+
+// The list of prepared files cut short (in the middle of its last line): the
+// declaration is refused before its file is written, with the message naming
+// the list, so no file stands in the folder without its line; nothing is
+// marked.
+TEST_F(DirectTest, AListOfPreparedFilesCutShortRefusesTheFileBeforeItIsWritten) {
+  Station& st = family([](test_support::OfficeBuilder& b) {
+    couple(b.family(5).set("ELEDECLAR", "C").set("TIPDECLAR", "O").set("RENIMPRES", "- "));
+  });
+  direct(st, "1++" "-");  // prepared and marked once: the list has its line
+  ASSERT_EQ(files(), std::vector<std::string>{"100005_0.REN"});
+  std::filesystem::remove(folder() / "100005_0.REN");
+  const std::string family_table = read("LISTA15.DBF");
+  const std::string cut = test_support::cut_in_last_record(path("INTERREN.DBF"));
+
+  direct(st, "1+" "x" "+" "-");  // a key for the message, "+" at the marking
+  ASSERT_NE(waiting_at("¡ INTERREN.DBF NO ADMITE ALTAS !"), nullptr);
+  EXPECT_TRUE(files().empty());
+  EXPECT_EQ(read("INTERREN.DBF"), cut);
+  EXPECT_EQ(read("LISTA15.DBF"), family_table) << "nothing marked";
 }
 
 class LostSpouseDirectTest : public app::test::LostMemberFixture {};

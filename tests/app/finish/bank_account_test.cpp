@@ -13,6 +13,7 @@
 #include "../income/income_test_support.hpp"
 #include "app/shell/tables.hpp"
 #include "support/office_builder.hpp"
+#include "support/table_cuts.hpp"
 #include "xbase/dbf/table.hpp"
 #include "xbase/num/strings.hpp"
 
@@ -238,6 +239,32 @@ TEST(BankAccountField, GroupsSplitAndJoinAtTheirWidths) {
   EXPECT_EQ(g, (app::finish::AccountGroups{"  ", "2100", "0418", "4502", "0005", "    "}));
   EXPECT_EQ(app::finish::join_account(g), "  2100041845020005    ");
   EXPECT_EQ(app::finish::join_account({"9", "21", "", "", "", "1"}), "9 21" + std::string(14, ' ') + "1   ");
+}
+
+// The item table cut short (in its last record, another person's account): a
+// new account is refused before anything is written, with the message naming
+// the file, and its groups are edited again as typed; Esc leaves them. An
+// account already recorded is still rewritten: that takes no new record.
+TEST_F(BankAccountTest, ANewAccountOnAnItemTableCutShortIsRefusedAndEditedAgainAsTyped) {
+  Station& st = family({{1, kAccount}, {3, "00" + std::string(20, '1')}});
+  const std::string cut = test_support::cut_in_last_record(path("RENTA15.DBF"));
+  bank(st,
+       "2"
+       "91{Enter}2100{Enter}0418{Enter}4502{Enter}0005{Enter}9999{Enter}{Space}"  // refused
+       "{Enter}{Esc}"                                                           // the message; left
+       "1+{Enter*5}7777{Enter}{Space}"                                          // the declarant's changed
+       "-");
+  const Shot* refusal = waiting_at("¡ RENTA15.DBF NO ADMITE ALTAS !");
+  ASSERT_NE(refusal, nullptr);
+  const Shot* again = refusal + 1;
+  EXPECT_EQ(again->prompt(), "ES+2 nuevos dígitos");
+  EXPECT_EQ(again->at(10, 34, 27), "91 2100 0418 4502 0005 9999");
+  const std::vector<StoredAccount> stored = accounts();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].declanum, 1);
+  EXPECT_EQ(stored[0].texto, std::string(kAccount).substr(0, 18) + "7777");
+  const std::string now = read("RENTA15.DBF");
+  EXPECT_EQ(now.size(), cut.size()) << "no record added";
 }
 
 // The reader puts the item table back as the writer had it.

@@ -104,6 +104,8 @@ TEST_F(SectionMenuTest, TheGainSectionsAreToldApartAndTheMarkersStandClear) {
   EXPECT_EQ(marked.at(10, 41, 36), "G3 Ganancias imputadas y a compensar");
   EXPECT_EQ(marked.at(11, 41, 36), "G4 Ganancias exentas por reinversión");
   EXPECT_EQ(marked.at(13, 7, 36), "Estim. directa simplificada    -> I2");
+  // The general deductions go half to each quota: the line says so as their screen's title does.
+  EXPECT_EQ(marked.at(18, 41, 36), "OD Deducciones generales de la cuota");
 }
 
 // Plan contributions of section A light the mark of the social-welfare section

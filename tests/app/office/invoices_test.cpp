@@ -17,6 +17,7 @@
 #include "app/shell/settings.hpp"
 #include "app/shell/tables.hpp"
 #include "support/office_builder.hpp"
+#include "support/table_cuts.hpp"
 #include "xbase/cp850/cp850.hpp"
 #include "xbase/dbf/table.hpp"
 #include "xbase/num/date_format.hpp"
@@ -283,6 +284,23 @@ TEST_F(InvoiceEntryTest, EscAbandonsTheInvoice) {
   EXPECT_TRUE(records().empty());
   EXPECT_EQ(file_counter(st), 10);
   EXPECT_EQ(all_waiting_at("¿DECLARANTE?").size(), 2u);
+}
+
+// The item table cut short (in its last record, a work item): a new invoice is
+// refused before anything is written or numbered, with the message naming the
+// file, and is edited again as typed; Esc then abandons it.
+TEST_F(InvoiceEntryTest, ANewInvoiceOnAnItemTableCutShortIsRefusedAndEditedAgainAsTyped) {
+  Station& st = family([](test_support::OfficeBuilder& b) { b.item(5, 1, "A ").texto("EMPRESA").valor(4, "1000"); });
+  const std::string cut = test_support::cut_in_last_record(path("RENTA15.DBF"));
+  invoices(st, "1{Enter}{Enter}EN EFECTIVO{Enter}" + typed_line("HONORARIOS", "+-", "100") + "-{Space}{Enter}{Esc}-");
+  const Shot* refusal = waiting_at("¡ RENTA15.DBF NO ADMITE ALTAS !");
+  ASSERT_NE(refusal, nullptr);
+  const Shot* again = refusal + 1;
+  EXPECT_EQ(again->at(6, 19, 5), "   11") << "the number still offered";
+  EXPECT_EQ(again->at(8, 19, 11), "EN EFECTIVO");
+  EXPECT_EQ(again->at(13, 2, 10), "HONORARIOS");
+  EXPECT_EQ(read("RENTA15.DBF"), cut);
+  EXPECT_EQ(file_counter(st), 10) << "no number given";
 }
 
 // The totals on the screen: 100.00 (IVA and retention) and 50.00 (IVA only)

@@ -15,6 +15,7 @@
 
 #include "../register/family_test_support.hpp"
 #include "app/program/program.hpp"
+#include "support/table_cuts.hpp"
 #include "xbase/dbf/table.hpp"
 
 namespace app::test {
@@ -62,18 +63,9 @@ class WholeProgramFixture : public RegisterFixture {
     return out;
   }
 
-  // `file` cut in the middle of its last record, as a copy or a disk may leave
-  // it; the bytes left.
-  std::string cut_in_last_record(const std::string& file) {
-    std::size_t end = 0;
-    {
-      xb::Table t = xb::Table::open(path(file), xb::OpenMode::shared);
-      end = t.header_length() + (t.record_count() - 1) * t.record_length() + t.record_length() / 2;
-    }
-    const std::string cut = read(file).substr(0, end);
-    write(file, cut);
-    return cut;
-  }
+  // `file` of the data folder cut in the middle of its last record, as a copy
+  // or a disk may leave it; the bytes left.
+  std::string cut_in_last_record(const std::string& file) { return test_support::cut_in_last_record(path(file)); }
 
   // The bytes of `files` now, by name.
   std::map<std::string, std::string> bytes_of(const std::vector<std::string>& files) const {

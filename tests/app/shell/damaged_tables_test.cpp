@@ -1,15 +1,20 @@
-// Saves that would append a record to a table found cut short, typed through
-// the whole program as a clerk meets it (the table cut between two runs, the
-// start-up window read): the save is refused before anything is written, with
-// a message naming the file, the tables stay byte for byte as they were, and
-// the screen comes back with everything typed, to correct or to leave.
+// Tables that cannot take what a screen asks of them, typed through the whole
+// program as a clerk meets them. A save that would append a record to a table
+// found cut short (cut between two runs, the start-up window read) is refused
+// before anything is written, with a message naming the file: the tables stay
+// byte for byte as they were, and the screen comes back with everything typed,
+// to correct or to leave. An append that fails after all leaves what was
+// written before it in a state the program reads back correctly. A table
+// damaged in another way is named as damaged and ends the run.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "support/fault_injection.hpp"
 #include "support/key_scripts.hpp"
 #include "support/office_builder.hpp"
 #include "whole_program_test_support.hpp"
@@ -136,6 +141,96 @@ TEST_F(RefusedSavesTest, AFilingChildAddedOnCoverPageTwoIsRefusedAndThePageEdite
   expect_cover_page_refused("1 ++{Enter}RUIZ GARCÍA, PEDRO{Enter}0{Enter}1{Enter}101012005" + enters(4) +
                                 "..{Enter}{Enter} ",
                             "1.1.- DATOS DE CARATULA (2)", 7, "+            RUIZ GARCÍA, PEDRO");
+}
+
+// An append that fails after all in the middle of a save (the check passed;
+// here the disk refuses the write): what was written before it leaves a state
+// the program reads back correctly. The hook arms the fault at the save's
+// acceptance, the n-th "¿ CORRECTO ?", and disarms it at the error message.
+class FailingAppendTest : public RefusedSavesTest {
+ protected:
+  // The whole program with `keys`; the `nth` write to `file` after the
+  // acceptance numbered `acceptance` fails.
+  void run_failing(const std::string& keys, int acceptance, const std::string& file, int nth) {
+    std::optional<test_support::FaultInjector> fault;
+    int acceptances = 0;
+    start(keys, [&](const Shot& shot) {
+      if (shot.prompt().starts_with("¿ CORRECTO ?") && ++acceptances == acceptance)
+        fault.emplace(test_support::Fault{.op = test_support::FileOp::write, .nth = nth, .path_suffix = file});
+      if (shot.prompt().starts_with("¡ ERROR EN ")) fault.reset();
+    });
+    ASSERT_NE(after("¡ ERROR EN " + file + ": ERROR DE LECTURA O ESCRITURA !"), nullptr) << "the append failed";
+  }
+};
+
+// The grid's first new row cannot be appended: the return was made pending
+// first, and the rows stored are as they were (the changed account is written
+// after the new rows).
+TEST_F(FailingAppendTest, AGridSaveLeavesThePendingReturnAndTheStoredRows) {
+  test_support::OfficeBuilder b(dir.path());
+  b.family(7).declarant("GARCÍA, JUAN", "12345678Z").spouse("LÓPEZ, ANA", "87654321X").set("PATIMPRES", "- ");
+  b.item(7, 1, "  ").clave("D ").texto("BANCO NORTE").valor("250000");
+  b.build();
+  run_failing(kTitleToMainMenu + open_family(7) + "3E 1+{Enter}{Enter}260000{Enter}CAJA SUR{Enter}{Enter}1000{Enter}- " +
+                  "{Enter}" + kLeaveProgram,
+              2, "RENTA15.DBF", 1);
+  EXPECT_EQ(items_of(7), (std::vector<std::pair<std::string, xb::Decimal>>{{"BANCO NORTE", xb::Decimal(250000)}}));
+  EXPECT_EQ(stored(7, 0, "PATIMPRES"), "  ") << "never finished over changed items";
+}
+
+// The spouse's record cannot be appended: the family's returns were reopened
+// first, and neither the family record nor the declarant's names a spouse.
+TEST_F(FailingAppendTest, ACoverPageOneSaveNamesNoSpouseWhoseRecordWasNotAppended) {
+  test_support::OfficeBuilder b(dir.path());
+  b.family(7).declarant("GARCÍA, JUAN", "12345678Z").set("ELEDECLAR", "I").set("PATIMPRES", "- ");
+  b.build();
+  const std::string declarant = field_of(2, "CONYUNOM") + field_of(2, "CONYUCLA");
+  run_failing(kTitleToMainMenu + open_family(7) + "1+" + enters(8) + "1" + kPersonWindow + enters(12) +
+                  "+87654321X{Enter}LÓPEZ, ANA" + enters(4) + "2" + kPersonWindow + " " + "{Enter}" + kLeaveProgram,
+              2, "LISTA15.DBF", 2);
+  EXPECT_EQ(field_of_all("DECLANUM").size(), 2u) << "no spouse record";
+  EXPECT_EQ(stored(7, 0, "CONYUCLA"), " ");
+  EXPECT_EQ(xb::rtrim(stored(7, 0, "CONYUNOM")), "");
+  EXPECT_EQ(stored(7, 1, "CONYUNOM") + stored(7, 1, "CONYUCLA"), declarant);
+  EXPECT_EQ(stored(7, 0, "ELEDECLAR"), " ") << "reopened before the spouse was added";
+  EXPECT_EQ(stored(7, 0, "PATIMPRES"), "  ");
+}
+
+}  // namespace
+}  // namespace app::test
+
+namespace app::test {
+namespace {
+
+// A record the disk cannot give back though the file's size holds it (a table
+// damaged in another way than cut short): viewing that item ends the screen
+// with the message naming the table as damaged, the family is released, and as
+// the tables can no longer be trusted the run ends (exit code 1) once the
+// message is read; nothing is written.
+TEST_F(RefusedSavesTest, ARecordTheDiskCannotReadIsToldAsADamagedTableAndEndsTheRun) {
+  test_support::OfficeBuilder b(dir.path());
+  b.family(7).declarant("GARCÍA, JUAN", "12345678Z");
+  b.item(7, 1, "A ").texto("EMPRESA UNO").valor(4, "1000.00");
+  b.item(7, 1, "C1").texto("BANCO").valor(8, "100.00");
+  b.build();
+  const std::map<std::string, std::string> before = bytes_of(kTableFiles);
+  std::optional<test_support::FaultInjector> damage;
+  // Section B1 (stored C1) of the declarant; its item 1 asked for.
+  const int code = start(kTitleToMainMenu + open_family(7) + "2B11" + "1{Enter}" + "{Enter}", [&](const Shot& shot) {
+    if (!damage && shot.prompt().starts_with("¿ ELEMENTO ?"))
+      damage.emplace(test_support::Fault{
+          .op = test_support::FileOp::read, .nth = 1, .path_suffix = "RENTA15.DBF", .end_of_file = true});
+    if (shot.prompt().starts_with("¡ ")) damage.reset();
+  });
+  EXPECT_EQ(code, 1);
+  const Shot* message = nullptr;
+  for (const Shot& shot : shots)
+    if (shot.prompt().starts_with("¡ ")) message = &shot;
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->prompt(), "¡ ERROR EN RENTA15.DBF: FICHERO DAÑADO !");
+  EXPECT_EQ(&shots.back(), message) << "the run ends once the message is read";
+  EXPECT_EQ(marks().at(7), "  ") << "the family released";
+  EXPECT_TRUE(same_files(bytes_of(kTableFiles), before)) << "nothing written";
 }
 
 }  // namespace
