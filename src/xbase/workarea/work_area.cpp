@@ -84,7 +84,15 @@ void WorkArea::take(Table table, std::string alias, OpenMode mode, const std::ve
     const std::string blank(table_->record_length(), ' ');
     RecordBytes view(table_->fields(), blank);
     for (const auto& o : orders_) blank_keys_.push_back(o->expr.eval(view));
-    if (!journal_->dead().empty()) repair_after_crash();
+    // After a crash every order is rebuilt from the table, which leaves none
+    // naming a record past its end; otherwise only a table its open found cut
+    // short can have lost records that its index files still name.
+    if (!journal_->dead().empty()) {
+      repair_after_crash();
+    } else if (std::any_of(table_->notes().begin(), table_->notes().end(),
+                           [](const RepairNote& n) { return n.kind == RepairKind::file_short; })) {
+      rebuild_orders_past_the_cut();
+    }
     if (!table_->read_only() && !journal_->active()) {
       repairs_.push_back("no journal of stations: " + journal_->why());
       tell({table_->path(), RepairKind::no_journal, 0, repairs_.back()});

@@ -70,8 +70,11 @@ class WorkArea {
   // Opens the table (closing whatever the area held) under `alias` and opens its
   // orders in the given order, order 1 controlling. An index file that is missing,
   // or that does not hold the expected key expression and key size, or that is
-  // damaged, is built from the table (see rebuilt()). `deleted_hidden` is the
-  // program-wide switch the area reads at each move (nullptr: never hidden).
+  // damaged, is built from the table (see rebuilt()). When the table opens cut
+  // short (Table::open: fewer whole records than its header counts), each index
+  // file that still names a record past its end is rebuilt from it too; the
+  // index files of a table that is not cut short are not walked. `deleted_hidden`
+  // is the program-wide switch the area reads at each move (nullptr: never hidden).
   void use(const std::string& path, std::string alias, OpenMode mode,
            const std::vector<OrderSpec>& orders = {}, const bool* deleted_hidden = nullptr);
   // use() with the table opened shared for reading only (Table::open_for_reading):
@@ -83,7 +86,8 @@ class WorkArea {
   void close();
   bool is_open() const;
   const std::string& alias() const { return alias_; }
-  // Index files built by use() because they were missing or not usable.
+  // Index files built by use() because they were missing or not usable (a table
+  // cut short: naming records past its end).
   const std::vector<std::string>& rebuilt() const { return rebuilt_; }
   // What use() repaired after a station that ended without closing the table or
   // in a damaged journal of stations (the journal's path, then what was done), and
@@ -91,9 +95,10 @@ class WorkArea {
   const std::vector<std::string>& repairs() const { return repairs_; }
   // Where the area tells what it repairs and warns of (nullptr: nowhere): the
   // table's notes of its open and of its appends, the crash repairs above, the
-  // journal missing, and every index file rebuilt because it was damaged or held
-  // another key, at the open or in use. An index file built because it was missing
-  // is no news. A WorkAreas gives each of its areas its own log.
+  // journal missing, and every index file rebuilt because it was damaged, held
+  // another key or named records a cut took from the table, at the open or in
+  // use. An index file built because it was missing is no news. A WorkAreas
+  // gives each of its areas its own log.
   void set_repair_log(RepairLog* log) { log_ = log; }
 
   // The open table, for reading fields and structure; writes go through the area.
@@ -259,6 +264,9 @@ class WorkArea {
   void put_back_torn_record(const StationJournal::RecordImage& image);
   void take_back_dead_append(std::uint32_t recno);
   void repair_after_crash();
+  // The orders opened from their files that name records a cut took from the
+  // table (see take()), rebuilt from it.
+  void rebuild_orders_past_the_cut();
   void tell(RepairNote note);
   // The table's notes not told yet.
   void tell_table_notes();

@@ -1,7 +1,8 @@
 // What a work area repairs: after a station that died with the table open (a
 // record it left torn put back, a record it appended and never wrote taken
-// back, every order rebuilt), an order deleted or damaged in use (opened again
-// or rebuilt), and the notes of it all for the log of the work areas.
+// back, every order rebuilt), the orders of a table cut short that name records
+// past its end (rebuilt at the open), an order deleted or damaged in use (opened
+// again or rebuilt), and the notes of it all for the log of the work areas.
 #include "xbase/workarea/work_area.hpp"
 
 #include <algorithm>
@@ -107,6 +108,58 @@ void WorkArea::repair_after_crash() {
     tell({journal_->path(), RepairKind::journal_cleared, not_slots, repairs_.back()});
   }
   journal_->release_dead();
+}
+
+namespace {
+
+// Whether the index names a record past `count`: every entry walked, under a
+// hold the caller keeps. An index found damaged on the way is to be rebuilt too.
+bool names_record_past(NtxIndex& index, std::uint32_t count) {
+  try {
+    for (bool on = index.go_top(); on; on = index.next()) {
+      if (index.recno() > count) return true;
+    }
+    return false;
+  } catch (const NtxError& e) {
+    if (e.kind() != NtxError::Kind::needs_rebuild) throw;
+    return true;
+  }
+}
+
+}  // namespace
+
+// A table cut short by something other than the runtime (a copy, a disk) has
+// lost its last records, and its index files still name them: a move that met
+// such an entry would rebuild the order in use. Each order opened from its file
+// that names a record past the end is rebuilt from the table here, at the open,
+// and told with the cut. The orders are walked under their read locks; those
+// that name such a record are walked again under their write locks, all taken
+// before the table is read (another station opening the table meanwhile may
+// have rebuilt them), and those still naming one rebuilt under the same locks.
+// An order built at this open is whole already.
+void WorkArea::rebuild_orders_past_the_cut() {
+  std::vector<std::size_t> stale;
+  std::uint32_t count = table_->record_count();
+  for (std::size_t i = 0; i < orders_.size(); ++i) {
+    if (std::find(rebuilt_.begin(), rebuilt_.end(), orders_[i]->path) != rebuilt_.end()) continue;
+    NtxIndex& index = orders_[i]->index;
+    const NtxIndex::Hold hold = index.hold_read();
+    if (names_record_past(index, count)) stale.push_back(i);
+  }
+  if (stale.empty()) return;
+  std::vector<NtxIndex::Hold> holds;
+  holds.reserve(stale.size());
+  for (std::size_t i : stale) holds.push_back(orders_[i]->index.hold_write());
+  count = table_->record_count();
+  std::erase_if(stale, [&](std::size_t i) { return !names_record_past(orders_[i]->index, count); });
+  if (stale.empty()) return;
+  fill_orders(stale);
+  for (std::size_t i : stale) {
+    const std::string& path = orders_[i]->path;
+    rebuilt_.push_back(path);
+    tell({path, RepairKind::index_rebuilt, 0,
+          "index " + path + " named records past the end of " + table_->path() + ", cut short; rebuilt"});
+  }
 }
 
 void WorkArea::tell(RepairNote note) {

@@ -92,9 +92,11 @@ class FileRepairsTest : public app::test::RegisterFixture {
 
 // The family table cut in the middle of its last record by something other than
 // the program (a copy, a disk): the start tells, in a window over the title
-// screen, which file and what is read of it, once; a new family is then refused
-// at the family prompt before its cover page is typed, with a message naming the
-// file, and the families stored still open.
+// screen, which file and what is read of it, and that its index, which named the
+// record cut, was rebuilt, once: no window follows, a family opened and left and
+// the program left. A new family is refused at the family prompt before its
+// cover page is typed, with a message naming the file, and the families stored
+// still open.
 TEST_F(FileRepairsTest, AFamilyTableCutMidRecordIsToldAtTheStartAndANewFamilyIsRefusedNamingTheFile) {
   const std::string whole = read("LISTA15.DBF");
   const std::string cut = whole.substr(0, header_ + 2 * record_ + record_ / 2);
@@ -113,6 +115,7 @@ TEST_F(FileRepairsTest, AFamilyTableCutMidRecordIsToldAtTheStartAndANewFamilyIsR
   EXPECT_EQ(lines(w), (std::vector<std::string>{
                           "LISTA15.DBF   Fichero cortado: sólo se leen 2 registros enteros",
                           "              No admite altas: recupérelo de una copia de seguridad",
+                          "LISTA15.NDX   Índice dañado: reconstruido",
                       }));
   EXPECT_EQ(w.at(20, 3, 57), "Si falta algún dato, recupérelo de una copia de seguridad");
   EXPECT_EQ(w.prompt(), kPulse);
@@ -179,12 +182,18 @@ TEST_F(CutTablesTest, ANewItemIsRefusedAtTheItemPromptNamingTheFile) {
                            kLeaveFamilyMenu + kLeaveFamilyPrompt + "{Enter}" + kLeaveProgram;
   EXPECT_EQ(start(keys), 0);
   EXPECT_EQ(detail_, "");
-  // At the start the table; at the main menu that follows, its index, whose key
-  // of the record cut was met in use.
+  // One window, at the start: the table, then its indexes, which named the
+  // record cut and were rebuilt as the table was opened; none later.
   const std::vector<const Shot*> shown = windows();
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(lines(*shown[0])[0], "RENTA15.DBF   Fichero cortado: sólo se lee 1 registro entero");
-  EXPECT_EQ(lines(*shown[1]), (std::vector<std::string>{"RENTA15.NDX   Índice dañado: reconstruido"}));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], &shots[0]) << "at the start";
+  EXPECT_EQ(lines(*shown[0]), (std::vector<std::string>{
+                                  "RENTA15.DBF   Fichero cortado: sólo se lee 1 registro entero",
+                                  "              No admite altas: recupérelo de una copia de seguridad",
+                                  "RENTA15.NDX   Índice dañado: reconstruido",
+                                  "IMPRE15.NDX   Índice dañado: reconstruido",
+                                  "PATRI15.NDX   Índice dañado: reconstruido",
+                              }));
 
   std::size_t refusal = 0;
   while (refusal < shots.size() && shots[refusal].prompt() != "¡ RENTA15.DBF NO ADMITE ALTAS !") ++refusal;

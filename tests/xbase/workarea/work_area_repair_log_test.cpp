@@ -41,32 +41,11 @@ void make_three_families(const TempDir& dir) {
 constexpr std::size_t kHeader = 257;
 constexpr std::size_t kRecord = 45;
 
-struct Told {
-  std::string file;
-  RepairKind kind;
-  std::uint64_t number;
-  bool operator==(const Told&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Told& t) {
-  return os << t.file << " kind " << static_cast<int>(t.kind) << " number " << t.number;
-}
-
-std::vector<Told> told(WorkAreas& areas) {
-  std::vector<Told> out;
-  for (const xb::RepairNote& n : areas.repair_log().take()) {
-    EXPECT_FALSE(n.detail.empty());
-    out.push_back({fs::path(n.file).filename().string(), n.kind, n.number});
-  }
-  return out;
-}
-
 TEST(WorkAreaRepairLog, EveryRepairAtAnOpenIsToldWithItsFile) {
   const struct Case {
     const char* what;
     std::function<void(const TempDir&)> damage;
     std::vector<Told> expected;
-    bool orders_whole = true;  // every order equals a rebuild after the open
   } cases[] = {
       {"a count behind the records: the count set from the size",
        [](const TempDir& dir) {
@@ -82,13 +61,16 @@ TEST(WorkAreaRepairLog, EveryRepairAtAnOpenIsToldWithItsFile) {
          write_bytes(dir / "RENTA15.DBF", bytes + std::string(10, 'x'));
        },
        {{"RENTA15.DBF", RepairKind::fragment_cut, 10}}},
-      {"a file cut in the middle of its last record: its whole records read, nothing cut",
+      {"a file cut in the middle of its last record: its whole records read, nothing cut, the indexes "
+       "that named the record cut rebuilt",
        [](const TempDir& dir) {
          const std::string bytes = read_bytes(dir / "RENTA15.DBF");
          write_bytes(dir / "RENTA15.DBF", bytes.substr(0, kHeader + 2 * kRecord + 20));
        },
-       {{"RENTA15.DBF", RepairKind::file_short, 2}},
-       false},  // the orders still name record 3: a move that meets it rebuilds them
+       {{"RENTA15.DBF", RepairKind::file_short, 2},
+        {"RENTA15.NDX", RepairKind::index_rebuilt, 0},
+        {"IMPRE15.NDX", RepairKind::index_rebuilt, 0},
+        {"PATRI15.NDX", RepairKind::index_rebuilt, 0}}},
       {"a damaged index file: rebuilt",
        [](const TempDir& dir) { write_bytes(dir / "IMPRE15.NDX", std::string(2048, 'x')); },
        {{"IMPRE15.NDX", RepairKind::index_rebuilt, 0}}},
@@ -123,7 +105,6 @@ TEST(WorkAreaRepairLog, EveryRepairAtAnOpenIsToldWithItsFile) {
     areas.select(3);
     areas.use(dir / "RENTA15.DBF", "RENTA15", OpenMode::shared, item_orders(dir));
     EXPECT_EQ(told(areas), c.expected);
-    if (!c.orders_whole) continue;
     for (int n = 1; n <= areas.current().order_count(); ++n) expect_order_matches_rebuild(dir, areas.current(), n);
   }
 }
@@ -140,7 +121,10 @@ TEST(WorkAreaRepairLog, AFindingIsToldOnceInARun) {
   areas.use(dir / "RENTA15.DBF", "RENTA15", OpenMode::shared, item_orders(dir));
   areas.select(4);
   areas.use(dir / "RENTA15.DBF", "AGAIN", OpenMode::shared);
-  EXPECT_EQ(told(areas), (std::vector<Told>{{"RENTA15.DBF", RepairKind::file_short, 2}}));
+  EXPECT_EQ(told(areas), (std::vector<Told>{{"RENTA15.DBF", RepairKind::file_short, 2},
+                                            {"RENTA15.NDX", RepairKind::index_rebuilt, 0},
+                                            {"IMPRE15.NDX", RepairKind::index_rebuilt, 0},
+                                            {"PATRI15.NDX", RepairKind::index_rebuilt, 0}}));
   areas.area(3).close();
   areas.select(3);
   areas.use(dir / "RENTA15.DBF", "RENTA15", OpenMode::shared, item_orders(dir));

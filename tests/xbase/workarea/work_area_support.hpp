@@ -1,5 +1,6 @@
 // Shared fixtures of the work-area tests: a temporary data directory, small item
-// and family tables, and the check of an order against a rebuild from scratch.
+// and family tables, the check of an order against a rebuild from scratch, and
+// the notes of the log of the work areas as a test compares them.
 #pragma once
 
 #include "support/temp_dir.hpp"
@@ -9,16 +10,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "xbase/dbf/repair_note.hpp"
 #include "xbase/dbf/table.hpp"
 #include "xbase/ntx/ntx_index.hpp"
 #include "xbase/workarea/work_area.hpp"
+#include "xbase/workarea/work_areas.hpp"
 
 using test_support::TempDir;
 
@@ -107,4 +112,27 @@ void expect_order_matches_rebuild(const Dir& dir, xb::WorkArea& area, int n) {
     return out;
   };
   EXPECT_EQ(entries(area.order_path(n)), entries(check_path)) << "order " << n;
+}
+
+// A note of the log of the work areas as a test compares it: the file's name,
+// the kind and the number.
+struct Told {
+  std::string file;
+  xb::RepairKind kind;
+  std::uint64_t number;
+  bool operator==(const Told&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Told& t) {
+  return os << t.file << " kind " << static_cast<int>(t.kind) << " number " << t.number;
+}
+
+// The notes waiting in the log of `areas`, taken; each has the runtime's words.
+inline std::vector<Told> told(xb::WorkAreas& areas) {
+  std::vector<Told> out;
+  for (const xb::RepairNote& n : areas.repair_log().take()) {
+    EXPECT_FALSE(n.detail.empty());
+    out.push_back({std::filesystem::path(n.file).filename().string(), n.kind, n.number});
+  }
+  return out;
 }
