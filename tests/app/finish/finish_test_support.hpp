@@ -77,11 +77,10 @@ class LostMemberFixture : public IncomeFixture {
   // The start after the cut: the window that tells it, then the title screen.
   static inline const std::string kWindowAndTitle = "{Enter}" + test_support::keys::kTitleToMainMenu;
   // From the family menu after the cut to the end: the family menu and the
-  // family prompt left, the window at the main menu that tells the family
-  // table's index rebuilt (the key of the record cut met in use), the program
-  // left.
+  // family prompt left, the program left (the family table's index, which
+  // named the record cut, was rebuilt and told at the start).
   static inline const std::string kLeaveAfterCut = test_support::keys::kLeaveFamilyMenu +
-                                                   test_support::keys::kLeaveFamilyPrompt + "{Enter}" +
+                                                   test_support::keys::kLeaveFamilyPrompt +
                                                    test_support::keys::kLeaveProgram;
   // The family menu's option prompt.
   static inline const std::string kFamilyMenuPrompt = "¿ OPCION ?";

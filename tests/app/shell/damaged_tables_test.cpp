@@ -32,8 +32,8 @@ const std::vector<std::string> kTableFiles = {"LISTA15.DBF", "LISTA15.NDX", "REN
 
 // After the start-up window's key and the title screen: the main menu.
 const std::string kStart = "{Enter}" + kTitleToMainMenu;
-// From the family prompt to the end; the main menu may show a window first.
-const std::string kToTheEnd = kLeaveFamilyPrompt + "{Enter}" + kLeaveProgram;
+// From the family prompt to the end.
+const std::string kToTheEnd = kLeaveFamilyPrompt + kLeaveProgram;
 
 class RefusedSavesTest : public WholeProgramFixture {
  protected:
@@ -95,6 +95,19 @@ TEST_F(RefusedSavesTest, AGridWithNewRowsIsRefusedWholeAndComesBackAsTyped) {
   EXPECT_EQ(trimmed(back->at(9, 2, 76)), "CAJA SUR                                 │                    │     1,000.00");
   EXPECT_EQ(trimmed(back->at(10, 2, 76)), "BANCO ESTE                               │                    │     2,000.00");
   EXPECT_EQ(back->at(19, 65, 13), "   263,000.00");
+
+  // The cut and the index entries it left naming the record cut are told once,
+  // at the start: no window follows the refused save.
+  const std::vector<const Shot*> shown = repair_windows();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(window_lines(*shown[0]), (std::vector<std::string>{
+                                         "RENTA15.DBF   Fichero cortado: sólo se lee 1 registro entero",
+                                         "              No admite altas: recupérelo de una copia de seguridad",
+                                         "RENTA15.NDX   Índice dañado: reconstruido",
+                                         "IMPRE15.NDX   Índice dañado: reconstruido",
+                                         "PATRI15.NDX   Índice dañado: reconstruido",
+                                     }));
+  EXPECT_EQ(shown[0], &shots[0]);
 
   // The second acceptance, without new rows, is saved.
   EXPECT_EQ(items_of(7), (std::vector<std::pair<std::string, xb::Decimal>>{{"BANCO NORTE", xb::Decimal(260000)}}));

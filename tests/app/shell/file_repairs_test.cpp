@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "../register/family_test_support.hpp"
 #include "app/program/program.hpp"
 #include "support/fault_injection.hpp"
 #include "support/key_scripts.hpp"
 #include "support/office_builder.hpp"
-#include "support/table_cuts.hpp"
+#include "whole_program_test_support.hpp"
 #include "xbase/workarea/work_area.hpp"
 
 namespace {
@@ -28,9 +27,7 @@ using app::test::Shot;
 using app::test::Station;
 using xb::RepairKind;
 
-const std::string kWindowTitle = " FICHEROS REPARADOS Y AVISOS ";
-
-class FileRepairsTest : public app::test::RegisterFixture {
+class FileRepairsTest : public app::test::WholeProgramFixture {
  protected:
   // Families 1 to 3 (a family record each) in LISTA15, the tables closed.
   void SetUp() override {
@@ -43,51 +40,8 @@ class FileRepairsTest : public app::test::RegisterFixture {
     record_ = t.record_length();
   }
 
-  // The whole program on a new station with `keys`; its exit code. `hook` sees
-  // the screen of every key wait before its key is given.
-  int start(const std::string& keys, const std::function<void(const Shot&)>& hook = {}) {
-    Station& st = station();
-    return run(st, keys, [&] {
-      if (hook) {
-        st.backend.set_trace([&](const con::Screen* screen, int, bool, int) {
-          if (screen == nullptr) return;
-          shots.push_back({*screen, st.console.bells()});
-          hook(shots.back());
-        });
-      }
-      return app::run_program(st.s, &detail_);
-    });
-  }
-
-  // The key wait after the first one whose prompt line is `text`: where the
-  // program went on after that message; nullptr when there is none.
-  const Shot* after(const std::string& text) const {
-    for (std::size_t i = 0; i + 1 < shots.size(); ++i)
-      if (shots[i].prompt() == text) return &shots[i + 1];
-    return nullptr;
-  }
-
-  // The key waits that show the window.
-  std::vector<const Shot*> windows() const {
-    std::vector<const Shot*> out;
-    for (const Shot& shot : shots)
-      if (shot.at(6, 25, static_cast<int>(kWindowTitle.size())) == kWindowTitle) out.push_back(&shot);
-    return out;
-  }
-
-  // The window's lines (rows 9 to 17 from column 3), without the empty ones.
-  static std::vector<std::string> lines(const Shot& shot) {
-    std::vector<std::string> out;
-    for (int r = 9; r <= 17; ++r) {
-      std::string line = app::test::trimmed(shot.at(r, 3, 74));
-      if (!line.empty()) out.push_back(line);
-    }
-    return out;
-  }
-
   std::size_t header_ = 0;
   std::size_t record_ = 0;
-  std::string detail_;
 };
 
 // The family table cut in the middle of its last record by something other than
@@ -109,10 +63,10 @@ TEST_F(FileRepairsTest, AFamilyTableCutMidRecordIsToldAtTheStartAndANewFamilyIsR
   EXPECT_EQ(start(keys), 0);
   EXPECT_EQ(detail_, "");
 
-  const std::vector<const Shot*> shown = windows();
+  const std::vector<const Shot*> shown = repair_windows();
   ASSERT_EQ(shown.size(), 1u) << "the window is shown once";
   const Shot& w = *shown[0];
-  EXPECT_EQ(lines(w), (std::vector<std::string>{
+  EXPECT_EQ(window_lines(w), (std::vector<std::string>{
                           "LISTA15.DBF   Fichero cortado: sólo se leen 2 registros enteros",
                           "              No admite altas: recupérelo de una copia de seguridad",
                           "LISTA15.NDX   Índice dañado: reconstruido",
@@ -161,9 +115,6 @@ class CutTablesTest : public FileRepairsTest {
     b.build();
   }
 
-  // `file` cut in the middle of its last record, as a copy or a disk may leave
-  // it; the bytes left.
-  std::string cut_short(const std::string& file) { return test_support::cut_in_last_record(path(file)); }
 
   static inline const std::string kNewItemTyped = "EMPRESA DOS{Enter}" + app::test::enters(19);
 };
@@ -172,7 +123,7 @@ class CutTablesTest : public FileRepairsTest {
 // message naming the file, the prompt is asked again over the section's
 // summary, and the items stored are still shown.
 TEST_F(CutTablesTest, ANewItemIsRefusedAtTheItemPromptNamingTheFile) {
-  const std::string cut = cut_short("RENTA15.DBF");
+  const std::string cut = cut_in_last_record("RENTA15.DBF");
   using namespace test_support::keys;
   const std::string keys = "{Enter}" + kTitleToMainMenu + open_family(7) + "2"  // the window; [2] Datos de Renta
                            "A 1"                                                 // section A, the declarant
@@ -184,10 +135,10 @@ TEST_F(CutTablesTest, ANewItemIsRefusedAtTheItemPromptNamingTheFile) {
   EXPECT_EQ(detail_, "");
   // One window, at the start: the table, then its indexes, which named the
   // record cut and were rebuilt as the table was opened; none later.
-  const std::vector<const Shot*> shown = windows();
+  const std::vector<const Shot*> shown = repair_windows();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], &shots[0]) << "at the start";
-  EXPECT_EQ(lines(*shown[0]), (std::vector<std::string>{
+  EXPECT_EQ(window_lines(*shown[0]), (std::vector<std::string>{
                                   "RENTA15.DBF   Fichero cortado: sólo se lee 1 registro entero",
                                   "              No admite altas: recupérelo de una copia de seguridad",
                                   "RENTA15.NDX   Índice dañado: reconstruido",
@@ -244,7 +195,7 @@ TEST_F(CutTablesTest, ATableCutWhileANewRecordIsTypedRefusesTheAppendAndTheProgr
     const std::string counter = read("RENTEXTO.DBF");
     std::string cut;
     const int code = start(c.keys, [&](const Shot& shot) {
-      if (cut.empty() && shot.prompt().starts_with(c.cut_at)) cut = cut_short(c.file);
+      if (cut.empty() && shot.prompt().starts_with(c.cut_at)) cut = cut_in_last_record(c.file);
     });
     ASSERT_FALSE(cut.empty()) << "cut at " << c.cut_at;
     EXPECT_EQ(code, 0);
@@ -314,10 +265,10 @@ TEST_F(FileRepairsTest, EveryRepairAtTheStartIsToldWithItsFile) {
     const bool window = !c.told.empty();
     ASSERT_EQ(start((window ? "{Enter}" : "") + kTitleToMainMenu + kLeaveProgram), 0);
     EXPECT_EQ(shots.size(), window ? 4u : 3u);
-    const std::vector<const Shot*> shown = windows();
+    const std::vector<const Shot*> shown = repair_windows();
     ASSERT_EQ(shown.size(), window ? 1u : 0u);
     if (window) {
-      EXPECT_EQ(lines(*shown[0]), c.told);
+      EXPECT_EQ(window_lines(*shown[0]), c.told);
       EXPECT_EQ(shown[0], &shots[0]) << "at the start, before its key wait";
     }
     EXPECT_EQ(shots[window ? 1 : 0].prompt(), kPulse);
@@ -334,12 +285,12 @@ TEST_F(FileRepairsTest, ARepairFoundDuringAnOptionIsToldAtTheMainMenuOnce) {
   // The window, the menu, the exit question and back, the menu again, the end.
   const std::vector<Shot> seen = drive(st, "{Enter}--" + test_support::keys::kLeaveProgram);
   ASSERT_EQ(seen.size(), 5u);
-  EXPECT_EQ(seen[0].at(6, 25, static_cast<int>(kWindowTitle.size())), kWindowTitle);
-  EXPECT_EQ(lines(seen[0]), (std::vector<std::string>{"IMPRE15.NDX   Índice dañado: reconstruido"}));
+  EXPECT_EQ(seen[0].at(6, 25, static_cast<int>(app::test::kRepairWindowTitle.size())), app::test::kRepairWindowTitle);
+  EXPECT_EQ(window_lines(seen[0]), (std::vector<std::string>{"IMPRE15.NDX   Índice dañado: reconstruido"}));
   EXPECT_NE(seen[0].at(8, 18, 26), seen[1].at(8, 18, 26)) << "the window covers the menu";
   EXPECT_NE(seen[0].at(3, 1, 78), std::string(78, ' ')) << "the menu's title bar stays in sight";
   for (std::size_t i = 1; i < seen.size(); ++i)
-    EXPECT_NE(seen[i].at(6, 25, static_cast<int>(kWindowTitle.size())), kWindowTitle) << "key wait " << i;
+    EXPECT_NE(seen[i].at(6, 25, static_cast<int>(app::test::kRepairWindowTitle.size())), app::test::kRepairWindowTitle) << "key wait " << i;
   EXPECT_EQ(seen[1].prompt(), "¿ OPCION ?    [ ]  [-] Salir");
   EXPECT_EQ(seen[3].prompt(), "¿ OPCION ?    [ ]  [-] Salir");
   EXPECT_EQ(seen[1].at(8, 18, 26), "[1] Preparar Declaraciones");
@@ -352,11 +303,11 @@ TEST_F(FileRepairsTest, ManyFindingsAreShownAPageAtATime) {
     st.s.areas.repair_log().add({path("RENTA15.DBF"), RepairKind::record_taken_back, r, ""});
   const std::vector<Shot> seen = drive(st, "{Enter}{Enter}" + test_support::keys::kLeaveProgram);
   ASSERT_EQ(seen.size(), 4u);
-  const std::vector<std::string> first = lines(seen[0]);
+  const std::vector<std::string> first = window_lines(seen[0]);
   ASSERT_EQ(first.size(), 9u);
   EXPECT_EQ(first[0], "RENTA15.DBF   Registro 1 añadido sin datos: quitado");
   EXPECT_EQ(first[8], "RENTA15.DBF   Registro 9 añadido sin datos: quitado");
-  EXPECT_EQ(lines(seen[1]), (std::vector<std::string>{"RENTA15.DBF   Registro 10 añadido sin datos: quitado"}));
+  EXPECT_EQ(window_lines(seen[1]), (std::vector<std::string>{"RENTA15.DBF   Registro 10 añadido sin datos: quitado"}));
   EXPECT_EQ(seen[1].prompt(), kPulse);
   EXPECT_EQ(seen[2].prompt(), "¿ OPCION ?    [ ]  [-] Salir");
 }

@@ -20,6 +20,9 @@
 
 namespace app::test {
 
+// The title of the window that tells what was repaired or found damaged in the files.
+inline const std::string kRepairWindowTitle = " FICHEROS REPARADOS Y AVISOS ";
+
 class WholeProgramFixture : public RegisterFixture {
  protected:
   // The whole program on a new station with `keys`; its exit code. `hook` sees
@@ -56,10 +59,19 @@ class WholeProgramFixture : public RegisterFixture {
 
   // The key waits that show the window of the files repaired or found damaged.
   std::vector<const Shot*> repair_windows() const {
-    static const std::string kTitle = " FICHEROS REPARADOS Y AVISOS ";
     std::vector<const Shot*> out;
     for (const Shot& shot : shots)
-      if (shot.at(6, 25, static_cast<int>(kTitle.size())) == kTitle) out.push_back(&shot);
+      if (shot.at(6, 25, static_cast<int>(kRepairWindowTitle.size())) == kRepairWindowTitle) out.push_back(&shot);
+    return out;
+  }
+
+  // The lines of that window (rows 9 to 17 from column 3), without the empty ones.
+  static std::vector<std::string> window_lines(const Shot& shot) {
+    std::vector<std::string> out;
+    for (int r = 9; r <= 17; ++r) {
+      std::string line = trimmed(shot.at(r, 3, 74));
+      if (!line.empty()) out.push_back(line);
+    }
     return out;
   }
 
