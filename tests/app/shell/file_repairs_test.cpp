@@ -138,13 +138,7 @@ TEST_F(CutTablesTest, ANewItemIsRefusedAtTheItemPromptNamingTheFile) {
   const std::vector<const Shot*> shown = repair_windows();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], &shots[0]) << "at the start";
-  EXPECT_EQ(window_lines(*shown[0]), (std::vector<std::string>{
-                                  "RENTA15.DBF   Fichero cortado: sólo se lee 1 registro entero",
-                                  "              No admite altas: recupérelo de una copia de seguridad",
-                                  "RENTA15.NDX   Índice dañado: reconstruido",
-                                  "IMPRE15.NDX   Índice dañado: reconstruido",
-                                  "PATRI15.NDX   Índice dañado: reconstruido",
-                              }));
+  EXPECT_EQ(window_lines(*shown[0]), app::test::kItemTableCutToOneRecord);
 
   std::size_t refusal = 0;
   while (refusal < shots.size() && shots[refusal].prompt() != "¡ RENTA15.DBF NO ADMITE ALTAS !") ++refusal;

@@ -23,6 +23,17 @@ namespace app::test {
 // The title of the window that tells what was repaired or found damaged in the files.
 inline const std::string kRepairWindowTitle = " FICHEROS REPARADOS Y AVISOS ";
 
+// That window's lines for the item table cut in its second record, at the
+// start: one whole record read, and its three indexes, which named the record
+// cut, rebuilt.
+inline const std::vector<std::string> kItemTableCutToOneRecord = {
+    "RENTA15.DBF   Fichero cortado: sólo se lee 1 registro entero",
+    "              No admite altas: recupérelo de una copia de seguridad",
+    "RENTA15.NDX   Índice dañado: reconstruido",
+    "IMPRE15.NDX   Índice dañado: reconstruido",
+    "PATRI15.NDX   Índice dañado: reconstruido",
+};
+
 class WholeProgramFixture : public RegisterFixture {
  protected:
   // The whole program on a new station with `keys`; its exit code. `hook` sees
