@@ -167,18 +167,6 @@ void clear_spouse(CoverData& c) {
   clear_person(c, 2);
 }
 
-// The person record `declanum`, recalled when deleted; left current and
-// locked. The save has added the missing records before (add_persons); one
-// still missing is appended here all the same.
-xb::WorkArea& take_person(Session& s, CoverData& c, long declanum) {
-  if (!find_person(s, declanum)) add_persons(s, c, {declanum});
-  find_person(s, declanum);
-  RECLOCK(s, 0);
-  xb::WorkArea& a = s.areas.current();
-  if (a.deleted()) a.recall();
-  return a;
-}
-
 // What the save of page 1 came to.
 enum class Page1Save {
   kSaved,

@@ -241,21 +241,17 @@ bool save(Session& s, CoverData& c) {
 
   for (int n = 1; n <= kChildren; ++n) {
     const int i = n + 2;
-    const bool found = find_person(s, i);
-    xb::WorkArea& r = s.areas.current();
     if (c.A_HIJOCLA[static_cast<std::size_t>(n)] == "+") {
       s.MMENUDECLA += static_cast<char>('0' + i);
-      if (!found) continue;  // not found even now: its row stays unsaved
-      RECLOCK(s, 0);
-      if (r.deleted()) r.recall();
+      xb::WorkArea& r = take_person(s, c, i);
       child_record(n).save(c, r);
       // Separate returns are reopened when the child's return is not yet
       // prepared; an individual return stays as it was finished.
       if (c.MELEDECLAR == "S" && r.text("RENIMPRES").starts_with('-')) c.MELEDECLAR = " ";
       if (r.text("PATIMPRES").starts_with('-')) c.MPATIMPRES = " ";
-    } else if (found && !r.deleted()) {
+    } else if (find_person(s, i) && !s.areas.current().deleted()) {
       RECLOCK(s, 0);
-      r.delete_record();
+      s.areas.current().delete_record();
     }
   }
 
@@ -314,6 +310,17 @@ void add_persons(Session& s, CoverData& c, const std::vector<long>& missing) {
     a.flush();
   }
   family_record(s);
+}
+
+xb::WorkArea& take_person(Session& s, CoverData& c, long declanum) {
+  if (!find_person(s, declanum)) {
+    add_persons(s, c, {declanum});
+    find_person(s, declanum);
+  }
+  RECLOCK(s, 0);
+  xb::WorkArea& a = s.areas.current();
+  if (a.deleted()) a.recall();
+  return a;
 }
 
 void DATOS11(Session& s, CoverData& c) {

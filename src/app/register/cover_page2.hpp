@@ -26,6 +26,7 @@
 
 #include "app/register/cover_data.hpp"
 #include "app/shell/screen_table.hpp"
+#include "xbase/workarea/work_area.hpp"
 
 namespace app {
 
@@ -61,5 +62,9 @@ bool persons_refused(Session& s, const std::vector<long>& missing);
 // after all never leaves a finished return over changed data, and the family
 // record names no record that was not appended.
 void add_persons(Session& s, CoverData& c, const std::vector<long>& missing);
+
+// The record of person `declanum` of the open family, recalled when deleted,
+// left current and locked; appended (add_persons) when still missing.
+xb::WorkArea& take_person(Session& s, CoverData& c, long declanum);
 
 }  // namespace app
