@@ -99,10 +99,7 @@ BatchFamily read_family(xb::WorkArea& a, const BatchForm& form) {
   f.eledeclar = a.text("ELEDECLAR");
   f.caracter = a.text("CARACTER");
   f.declaext = a.text("DECLAEXT");
-  f.named = "1";
-  if (a.text("CONYUCLA") == "+") f.named += '2';
-  for (int n = 1; n <= 6; ++n)
-    if (a.text("HIJO" + std::to_string(n) + "CLA") == "+") f.named += static_cast<char>('0' + n + 2);
+  f.named = named_members(a);
   for (a.skip(); !a.eof() && a.number("RENTANUM").to_int() == f.number; a.skip())
     if (a.number("DECLANUM").to_int() > 0) f.members.push_back(read_record(a, form));
   return f;

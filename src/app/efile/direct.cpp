@@ -181,8 +181,8 @@ void IMPDIRRE(Session& s) {
     class_and_state(s, 7);
     // The joint return would be written without the member whose record is
     // missing: it is neither prepared nor marked.
-    if (const char missing = missing_member(s, members); missing != '\0') {
-      show_message(s, msg::joint_not_prepared(missing));
+    if (const std::string missing = missing_members(s, members); !missing.empty()) {
+      show_message(s, msg::joint_not_prepared(missing.front()));
       clear_message_line(s);
       return;
     }

@@ -110,12 +110,13 @@ bool save_account(Session& s, const xb::Decimal& family, char digit, std::option
     a.go_to(*found);  // as it stands now that it is locked
     locked = is_account(a, family, digit);
   }
-  if (!locked && !xb::rtrim(account).empty() && appends_refused(s, kAreaRenta)) {
+  const bool blank = xb::rtrim(account).empty();
+  if (!locked && !blank && appends_refused(s, kAreaRenta)) {
     if (found) UNLOCK(s);
     clear_message_line(s);
     return false;
   }
-  if (xb::rtrim(account).empty()) {
+  if (blank) {
     if (locked) {
       a.delete_record();
       a.flush();

@@ -408,8 +408,8 @@ void ENTRAACA(Session& s) {
   // Every return of a family stands on all its members' records: without one of
   // them the joint return would be calculated without that member and stored
   // over the family's, so nothing of the family is finished.
-  if (const char missing = missing_member(s, filing_members(s.MMENUDECLA)); missing != '\0') {
-    show_message(s, msg::nothing_finished(missing));
+  if (const std::string missing = missing_members(s, filing_members(s.MMENUDECLA)); !missing.empty()) {
+    show_message(s, msg::nothing_finished(missing.front()));
     return;
   }
   if (flag(family_record(s), "ELEDECLAR") != "0") {

@@ -6,7 +6,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "app/register/code_tables.hpp"
 #include "app/register/cover_bindings.hpp"
@@ -175,21 +174,17 @@ enum class Page1Save {
 };
 
 // The persons whose records page 1 writes: the declarant, and the spouse who files.
-std::vector<long> page1_persons(const CoverData& c) {
-  return c.MCONYUCLA == "+" ? std::vector<long>{1, 2} : std::vector<long>{1};
-}
+std::string_view page1_persons(const CoverData& c) { return c.MCONYUCLA == "+" ? "12" : "1"; }
 
 // The save of an accepted edit pass.
 Page1Save save_page1(Session& s, CoverData& c) {
   const bool created = s.MNUMERO == 999;
-  if (created) {
-    // The numbering asks the family table before it appends the family.
-    if (!number_new_family(s)) return Page1Save::kNotNumbered;
-  } else if (persons_refused(s, missing_persons(s, page1_persons(c)))) {
-    return Page1Save::kRefused;
-  }
+  if (created && !number_new_family(s)) return Page1Save::kNotNumbered;
+  const std::string missing = missing_members(s, page1_persons(c));
+  // A new family's numbering asked the family table before it appended the family.
+  if (!created && persons_refused(s, missing)) return Page1Save::kRefused;
   if (c.MCONYUCLA == " ") clear_spouse(c);
-  add_persons(s, c, missing_persons(s, page1_persons(c)));
+  add_persons(s, c, missing);
 
   xb::WorkArea& f = family_record(s);
   RECLOCK(s, 0);

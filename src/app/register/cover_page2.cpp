@@ -227,10 +227,10 @@ bool page_pass(Session& s, CoverData& c, bool edit) {
 // The save of an accepted edit pass; false when the children's new records
 // were refused (nothing written).
 bool save(Session& s, CoverData& c) {
-  std::vector<long> filing;
+  std::string filing;
   for (int n = 1; n <= kChildren; ++n)
-    if (c.A_HIJOCLA[static_cast<std::size_t>(n)] == "+") filing.push_back(n + 2);
-  const std::vector<long> missing = missing_persons(s, filing);
+    if (c.A_HIJOCLA[static_cast<std::size_t>(n)] == "+") filing += static_cast<char>('0' + n + 2);
+  const std::string missing = missing_members(s, filing);
   if (persons_refused(s, missing)) return false;
   add_persons(s, c, missing);
 
@@ -278,21 +278,11 @@ ScreenLayout cover_page2_layout() {
   return l;
 }
 
-std::vector<long> missing_persons(Session& s, const std::vector<long>& declanums) {
-  std::vector<long> missing;
-  for (const long declanum : declanums) {
-    family_record(s);
-    if (!find_person(s, declanum)) missing.push_back(declanum);
-  }
-  family_record(s);
-  return missing;
-}
-
-bool persons_refused(Session& s, const std::vector<long>& missing) {
+bool persons_refused(Session& s, std::string_view missing) {
   return !missing.empty() && appends_refused(s, kAreaLista);
 }
 
-void add_persons(Session& s, CoverData& c, const std::vector<long>& missing) {
+void add_persons(Session& s, CoverData& c, std::string_view missing) {
   if (missing.empty()) return;
   c.MELEDECLAR = " ";
   c.MPATIMPRES = " ";
@@ -301,12 +291,12 @@ void add_persons(Session& s, CoverData& c, const std::vector<long>& missing) {
   f.set_text("ELEDECLAR", c.MELEDECLAR);
   if (f.text("PATIMPRES").starts_with('-')) f.set_text("PATIMPRES", c.MPATIMPRES + " ");
   f.flush();
-  for (const long declanum : missing) {
+  for (const char digit : missing) {
     s.areas.select(kAreaLista);
     ADDREC(s, 0);
     xb::WorkArea& a = s.areas.current();
     a.set_number("RENTANUM", s.MNUMERO);
-    a.set_number("DECLANUM", declanum);
+    a.set_number("DECLANUM", digit - '0');
     a.flush();
   }
   family_record(s);
@@ -314,7 +304,7 @@ void add_persons(Session& s, CoverData& c, const std::vector<long>& missing) {
 
 xb::WorkArea& take_person(Session& s, CoverData& c, long declanum) {
   if (!find_person(s, declanum)) {
-    add_persons(s, c, {declanum});
+    add_persons(s, c, std::string(1, static_cast<char>('0' + declanum)));
     find_person(s, declanum);
   }
   RECLOCK(s, 0);

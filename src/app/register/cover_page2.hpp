@@ -22,7 +22,6 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "app/register/cover_data.hpp"
 #include "app/shell/screen_table.hpp"
@@ -45,15 +44,15 @@ inline constexpr int kCoverPage2Skip = 18;
 
 // ---- The person records a save of either page adds ----
 
-// The persons among `declanums` (1 declarant, 2 spouse, 3 to 8 children) of
-// whom the open family has no record. Deleted records count while they are
-// visible (inside the cover pages): they are recalled, not added.
-std::vector<long> missing_persons(Session& s, const std::vector<long>& declanums);
+// The persons a save writes whose records are missing are found by
+// missing_members (shell/family_records.hpp): digits "1" declarant, "2" spouse,
+// "3" to "8" children. Deleted records count while they are visible (inside
+// the cover pages): they are recalled, not added.
 
 // Before a save that adds the records of `missing`: true when the family table
 // takes no record now; the message naming the file has then been shown and
 // nothing is written.
-bool persons_refused(Session& s, const std::vector<long>& missing);
+bool persons_refused(Session& s, std::string_view missing);
 
 // Appends a record for each person of `missing` (its family and person numbers
 // only; the save fills it in). Adding a person opens the family's returns again
@@ -61,7 +60,7 @@ bool persons_refused(Session& s, const std::vector<long>& missing);
 // save ends with before the first record is appended, so that an append refused
 // after all never leaves a finished return over changed data, and the family
 // record names no record that was not appended.
-void add_persons(Session& s, CoverData& c, const std::vector<long>& missing);
+void add_persons(Session& s, CoverData& c, std::string_view missing);
 
 // The record of person `declanum` of the open family, recalled when deleted,
 // left current and locked; appended (add_persons) when still missing.

@@ -100,17 +100,13 @@ void take_family(Session& s, xb::WorkArea& a) {
   s.MREGISLIS = static_cast<long>(a.recno());
   s.MNOMBRE = xb::padr(a.text("DECLANOM"), 35);
   s.MCOMUNIDAD = a.number("COMUNIDAD");
-  if (a.text("CONYUCLA") != "+") {
-    s.MMENUDECLA = "1";
-    s.MCONYUCOM = s.MCOMUNIDAD;
-  } else {
-    s.MMENUDECLA = "012";
-    s.MCONYUCOM = s.MCOMUNIDAD;
+  // The couple's joint return ("0") comes first when the spouse files.
+  const std::string named = named_members(a);
+  s.MMENUDECLA = (named.find('2') != std::string::npos ? "0" : "") + named;
+  s.MCONYUCOM = s.MCOMUNIDAD;
+  if (a.text("CONYUCLA") == "+") {
     if (find_person(s, 2) && !a.number("COMUNIDAD").is_zero()) s.MCONYUCOM = a.number("COMUNIDAD");
     family_record(s);
-  }
-  for (int n = 1; n <= 6; ++n) {
-    if (a.text("HIJO" + std::to_string(n) + "CLA") == "+") s.MMENUDECLA += static_cast<char>('0' + n + 2);
   }
 }
 

@@ -1,6 +1,7 @@
 // The current family's records in the family table: the family record by its
 // record number, a person found by stepping through the family's records after
-// it (and the first member who has none), a family's name by its number, and
+// it (and the members who have none), the members the family record names, a
+// family's name by its number, and
 // the prompt of a range of families.
 #include "app/shell/family_records.hpp"
 
@@ -32,16 +33,22 @@ bool find_person(Session& s, long declanum) {
   return false;
 }
 
-char missing_member(Session& s, std::string_view members) {
-  char missing = '\0';
+std::string missing_members(Session& s, std::string_view members) {
+  std::string missing;
   for (const char digit : members) {
-    if (!find_person(s, digit - '0')) {
-      missing = digit;
-      break;
-    }
+    family_record(s);
+    if (!find_person(s, digit - '0')) missing += digit;
   }
   family_record(s);
   return missing;
+}
+
+std::string named_members(const xb::WorkArea& family) {
+  std::string named = "1";
+  if (family.text("CONYUCLA") == "+") named += '2';
+  for (int n = 1; n <= 6; ++n)
+    if (family.text("HIJO" + std::to_string(n) + "CLA") == "+") named += static_cast<char>('0' + n + 2);
+  return named;
 }
 
 std::string family_name(Session& s, const xb::Decimal& number) {

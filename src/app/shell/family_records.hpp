@@ -25,10 +25,14 @@ xb::WorkArea& family_record(Session& s);
 // family has none (the area is then past the family's records).
 bool find_person(Session& s, long declanum);
 
-// The first of the member digits `members` ("1" to "8") that has no person
-// record in the current family; '\0' when every one has. Area 5 is left on the
-// family record.
-char missing_member(Session& s, std::string_view members);
+// The member digits of `members` ("1" to "8") that have no person record in the
+// current family, in their order; empty when every one has. Deleted records
+// count while deleted records are visible. Area 5 is left on the family record.
+std::string missing_members(Session& s, std::string_view members);
+
+// The members a family record names as filing: "1", then "2" when CONYUCLA is
+// "+", then n + 2 for each HIJOnCLA "+" (MMENUDECLA without its "0").
+std::string named_members(const xb::WorkArea& family);
 
 // The name of family `number` (its family record's DECLANOM); empty when the
 // family table has no such family. Area 5 is left where the seek ends.
