@@ -258,17 +258,26 @@ void Table::write_at(const char* data, std::size_t size, std::uint64_t offset) {
   }
 }
 
-void Table::read_at(char* data, std::size_t size, std::uint64_t offset) const {
+std::size_t Table::read_upto(char* data, std::size_t size, std::uint64_t offset) const {
   const sys::FileOps& ops = sys::file_ops();
-  while (size > 0) {
-    ssize_t n = ops.pread(fd_, data, size, static_cast<off_t>(offset));
+  std::size_t got = 0;
+  while (got < size) {
+    ssize_t n = ops.pread(fd_, data + got, size - got, static_cast<off_t>(offset + got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw io_error("cannot read");
-    if (n == 0) throw error(DbfErrc::corrupt, name_ + " ended early (at byte " + std::to_string(offset) + ")");
-    data += n;
-    size -= static_cast<std::size_t>(n);
-    offset += static_cast<std::uint64_t>(n);
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
   }
+  return got;
+}
+
+DbfError Table::ended_early(std::uint64_t offset) const {
+  return error(DbfErrc::corrupt, name_ + " ended early (at byte " + std::to_string(offset) + ")");
+}
+
+void Table::read_at(char* data, std::size_t size, std::uint64_t offset) const {
+  const std::size_t got = read_upto(data, size, offset);
+  if (got < size) throw ended_early(offset + got);
 }
 
 // Header bytes, through the mapping of the first page where there is one.
@@ -297,6 +306,11 @@ void Table::require_exclusive(const char* what) const {
 
 // The header's count, limited to the whole records the file holds.
 std::uint32_t Table::refresh_count() const {
+  count_ = counted_now();
+  return count_;
+}
+
+std::uint32_t Table::counted_now() const {
   require_open();
   char b[4];
   read_head(b, 4, 4);
@@ -305,8 +319,7 @@ std::uint32_t Table::refresh_count() const {
   const std::uint64_t size = file_size();
   const std::uint64_t whole =
       size < layout_.header_length ? 0 : (size - layout_.header_length) / layout_.record_length;
-  count_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(declared, whole));
-  return count_;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(declared, whole));
 }
 
 std::uint32_t Table::record_count() { return refresh_count(); }
@@ -387,9 +400,20 @@ void Table::scan_parallel(const std::function<void(int, std::uint32_t, std::stri
     const std::uint64_t first_block = static_cast<std::uint64_t>(r) * blocks_per_run;
     for (std::uint64_t b = first_block; b < first_block + blocks_per_run && b < blocks; ++b) {
       const auto first = static_cast<std::uint32_t>(b * per_block + 1);
-      const std::uint32_t n = std::min(per_block, count - first + 1);
+      std::uint32_t n = std::min(per_block, count - first + 1);
       block.resize(static_cast<std::size_t>(n) * len);
-      read_at(block.data(), block.size(), layout_.header_length + static_cast<std::uint64_t>(first - 1) * len);
+      const std::uint64_t at = layout_.header_length + static_cast<std::uint64_t>(first - 1) * len;
+      const std::size_t got = read_upto(block.data(), block.size(), at);
+      if (got < block.size()) {
+        // The file ends inside the block. Records taken back since the count was
+        // read (retract_append, by the station that appended them) are gone, as
+        // go_to() finds them: the records the table counts now are visited. A
+        // record it still counts and the file does not give is a damaged file.
+        const std::uint32_t now = counted_now();
+        const auto whole = static_cast<std::uint32_t>(got / len);
+        if (now >= first + whole) throw ended_early(at + got);
+        n = now >= first ? now - first + 1 : 0;
+      }
       for (std::uint32_t i = 0; i < n; ++i)
         visit(static_cast<int>(r), first + i, std::string_view(block).substr(static_cast<std::size_t>(i) * len, len));
     }

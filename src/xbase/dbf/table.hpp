@@ -175,7 +175,10 @@ class Table {
   }
   // Reads every record in record-number order, in large blocks, and hands each to
   // `visit` with its number and bytes (deleted mark first), valid during the call.
-  // A pending record is written first; the position stays as it was.
+  // A pending record is written first; the position stays as it was. Records
+  // taken back by the station that appended them while the scan reads (see
+  // retract_append) are not visited; a record the table still counts and the
+  // file does not give throws DbfError(corrupt), a damaged file.
   void scan(const std::function<void(std::uint32_t recno, std::string_view record)>& visit);
   // The same over the records present now, split into `parts` runs of records
   // read side by side by as many threads: `visit` is called from all of them at
@@ -305,6 +308,9 @@ class Table {
   bool mark_deleted(std::uint32_t recno) const;
   void note_mark(std::uint32_t recno, char mark) const;
   std::uint32_t refresh_count() const;
+  // The header's count limited to the whole records of the file, as both stand
+  // now; nothing of the table changes (for the scan's threads).
+  std::uint32_t counted_now() const;
   void release_record_lock();
   bool os_lock(std::int64_t start, std::int64_t length);
   bool try_lock(short type, std::int64_t start, std::int64_t length);
@@ -322,6 +328,10 @@ class Table {
   void undo_append(const char* head, std::uint64_t size, std::uint64_t end) noexcept;
   void write_at(const char* data, std::size_t size, std::uint64_t offset);
   void read_at(char* data, std::size_t size, std::uint64_t offset) const;
+  // As read_at, stopping at the file's end: the bytes read.
+  std::size_t read_upto(char* data, std::size_t size, std::uint64_t offset) const;
+  // The error of a read that found the file's end before what it asked for.
+  DbfError ended_early(std::uint64_t offset) const;
   void read_head(char* data, std::size_t size, std::uint64_t offset) const;
   std::uint64_t file_size() const;
   std::string blank_record() const { return std::string(layout_.record_length, ' '); }

@@ -165,5 +165,54 @@ TEST(TableFaults, ARecordTakenBackUnderAStationStandingOnItCannotBeLocked) {
   EXPECT_EQ(a.append_blank(), 4u);
 }
 
+// A table of wide records, more than the first of the scan's 1 MB blocks, built
+// whole; its path.
+std::string wide_table(const TempDir& dir, std::uint32_t records) {
+  const std::string path = dir / "WIDE.DBF";
+  Table t = Table::create(path, {{"A", 'C', 250, 0}, {"B", 'C', 250, 0}, {"C", 'C', 250, 0}, {"D", 'C', 249, 0}});
+  const std::string record = " " + std::string(999, 'X');
+  std::string all;
+  for (std::uint32_t r = 0; r < records; ++r) all += record;
+  t.append_records(all);
+  t.close();
+  return path;
+}
+
+// A scan reads the count once, then the records block by block. A record taken
+// back while it reads (another station's append whose keys could not be
+// written) is gone for it, as for go_to(): the scan visits the records left
+// instead of ending with an error.
+TEST(TableFaults, ARecordTakenBackWhileAScanReadsIsNotVisited) {
+  TempDir dir;
+  const std::string path = wide_table(dir, 1100);
+  Table a = Table::open(path, OpenMode::shared);
+  Table b = Table::open(path, OpenMode::shared);
+  ASSERT_EQ(b.append_blank(), 1101u);
+  std::uint32_t visited = 0, last = 0;
+  a.scan([&](std::uint32_t recno, std::string_view) {
+    if (visited++ == 0) {
+      EXPECT_TRUE(b.retract_append(1101));  // after the count, before the last block
+    }
+    last = recno;
+  });
+  EXPECT_EQ(visited, 1100u);
+  EXPECT_EQ(last, 1100u);
+}
+
+// A record the table still counts and the disk does not give back is a damaged
+// file, for the scan as for every read.
+TEST(TableFaults, ARecordTheDiskDoesNotGiveBackIsADamagedFileForTheScan) {
+  TempDir dir;
+  const std::string path = wide_table(dir, 1100);
+  Table a = Table::open(path, OpenMode::shared);
+  FaultInjector lost({.op = FileOp::read, .nth = 1, .path_suffix = "WIDE.DBF", .end_of_file = true});
+  try {
+    a.scan([](std::uint32_t, std::string_view) {});
+    ADD_FAILURE() << "no error";
+  } catch (const DbfError& e) {
+    EXPECT_EQ(e.code(), DbfErrc::corrupt) << e.what();
+  }
+}
+
 }  // namespace
 }  // namespace xb
