@@ -177,15 +177,17 @@ void IMPDIRRE(Session& s) {
   s.MDECLAEXT = family.text("DECLAEXT");
   const bool joint = family.text("ELEDECLAR") == "C";
   if (joint) {
-    screen(s).say(1, 4, "Declarante : " + family_number(s) + "/0.- CONJUNTA : " + s.MNOMBRE);
-    class_and_state(s, 7);
     // The joint return would be written without the member whose record is
-    // missing: it is neither prepared nor marked.
+    // missing: it is neither prepared nor marked, and the screen keeps the
+    // family's line.
     if (const std::string missing = missing_members(s, members); !missing.empty()) {
+      show_family_line(s);
       show_message(s, msg::joint_not_prepared(missing.front()));
       clear_message_line(s);
       return;
     }
+    screen(s).say(1, 4, "Declarante : " + family_number(s) + "/0.- CONJUNTA : " + s.MNOMBRE);
+    class_and_state(s, 7);
   } else {
     screen(s).say(5, 6, "DECLARANTE");
     int row = 6;

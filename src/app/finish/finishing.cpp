@@ -15,6 +15,7 @@
 #include "app/office/office.hpp"
 #include "app/shell/family_records.hpp"
 #include "app/shell/locks.hpp"
+#include "app/shell/menus.hpp"
 #include "app/shell/messages.hpp"
 #include "app/shell/tables.hpp"
 #include "app/shell/toolkit.hpp"
@@ -35,6 +36,7 @@ using xb::Decimal;
 constexpr std::string_view kTitleIncome = " 1.4.- ACABAR RENTA : ELECCION DECLARACION ";
 constexpr std::string_view kTitleWealth = " 1.4.- ACABAR PATRIMONIO : ELECCION ";
 constexpr std::string_view kTitleCompensation = " 1.4.- ACABAR DECLARACIONES : COMPENSACION ENTRE CONYUGES ";
+constexpr std::string_view kTitleFinishing = " 1.4.- ACABAR DECLARACIONES ";
 constexpr std::string_view kCalculating = "CALCULANDO . . .";
 constexpr std::string_view kIncomeHeading = "CUOTA DIF.    CLASE     OBLIG.";
 constexpr std::string_view kWealthHeading = "A INGRESAR    OBLIGACION";
@@ -409,6 +411,9 @@ void ENTRAACA(Session& s) {
   // them the joint return would be calculated without that member and stored
   // over the family's, so nothing of the family is finished.
   if (const std::string missing = missing_members(s, filing_members(s.MMENUDECLA)); !missing.empty()) {
+    screen(s).restore(s.MPANTAMENU);
+    F_CENTRA(s, 3, 1, 78, kTitleFinishing);
+    show_family_line(s);
     show_message(s, msg::nothing_finished(missing.front()));
     return;
   }

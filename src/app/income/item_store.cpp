@@ -101,11 +101,29 @@ void F_INICIELE(Session& s, ItemWork& w, int offset, int n) {
 
 bool item_adds_record(const ItemWork& w) { return w.MREGISELE == 0 && !blank_item(w); }
 
+void reopen_for_items(Session& s, const std::function<bool(const std::string& patimpres)>& wealth_pending) {
+  xb::WorkArea& family = family_record(s);
+  const bool income = family.text("ELEDECLAR") != " ";
+  const bool wealth = family.text("PATIMPRES") != "  " && wealth_pending(family.text("PATIMPRES"));
+  if (!income && !wealth) return;
+  RECLOCK(s, 0);
+  if (income) family.set_text("ELEDECLAR", " ");
+  if (wealth) family.set_text("PATIMPRES", "  ");
+  family.flush();
+  UNLOCK(s);
+}
+
 void store_item(Session& s, ItemWork& w, int offset, int n) {
-  xb::WorkArea& a = items(s);
   const bool blank = blank_item(w);
+  if (w.MREGISELE == 0 && blank) return;
+  w.MCLAVE = F_ADAPPA(w.MCLAVE);
+  // A change of the items reopens the family's returns first; a wealth return
+  // not activated becomes pending only with an item of a wealth class.
+  const bool wealth_class = xb::rtrim(w.MCLAVE) != "";
+  reopen_for_items(s, [wealth_class](const std::string& state) { return !state.starts_with('0') || wealth_class; });
+
+  xb::WorkArea& a = items(s);
   if (w.MREGISELE == 0) {
-    if (blank) return;
     ++w.MNUEVOELE;
     ADDREC(s, 0);
     a.set_number("RENTANUM", s.MNUMERO);
@@ -119,7 +137,6 @@ void store_item(Session& s, ItemWork& w, int offset, int n) {
     a.go_to(static_cast<std::uint32_t>(w.MREGISELE));
   }
 
-  w.MCLAVE = F_ADAPPA(w.MCLAVE);
   RECLOCK(s, 0);
   a.set_text("APARTADO", w.MAPARTADO);
   a.set_text("CLAVE", w.MCLAVE);
@@ -139,13 +156,6 @@ void store_item(Session& s, ItemWork& w, int offset, int n) {
     if (!a.bof() && in_scope(a, w.MAMBITO)) seek_first(s, w);
   }
 
-  // A change of the items makes the family's wealth return pending again; one
-  // not activated becomes pending only with an item of a wealth class.
-  xb::WorkArea& family = family_record(s);
-  RECLOCK(s, 0);
-  const std::string state = family.text("PATIMPRES");
-  if (!state.starts_with('0') || xb::rtrim(w.MCLAVE) != "") family.set_text("PATIMPRES", "  ");
-  UNLOCK(s);
   find_person(s, w.MDECLAR.empty() ? 0 : w.MDECLAR.front() - '0');
 
   items(s);

@@ -13,6 +13,7 @@
 // Errors: table errors pass through.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,10 +91,19 @@ void F_INICIELE(Session& s, ItemWork& w, int offset, int n);
 // (appends_refused) and edits the item again when it takes none.
 bool item_adds_record(const ItemWork& w);
 
+// Before a change of the family's items is written: the family's income return
+// is reopened (ELEDECLAR " "), and its wealth return made pending (PATIMPRES
+// "  ") when `wealth_pending` says so from the state it has now; the family
+// record is written at once and its lock let go. A station switched off
+// during the change then leaves no finished return over changed items.
+void reopen_for_items(Session& s, const std::function<bool(const std::string& patimpres)>& wealth_pending);
+
 // The write of an accepted edit (`MTEXTO` packed): a new item with a main
 // text is appended and numbered; the item's fields are written; a blank main
 // text deletes it (for an item of a wealth class, a text blank throughout); `MREGIS` follows the scope's first item;
-// the family's wealth return becomes pending; `MGUARDA` "+". A new item with a blank main text writes nothing.
+// `MGUARDA` "+". Before the item, the family's income return is reopened and
+// its wealth return becomes pending (one not activated only for an item of a
+// wealth class). A new item with a blank main text writes nothing.
 void store_item(Session& s, ItemWork& w, int offset, int n);
 
 }  // namespace app::income

@@ -369,6 +369,9 @@ bool F_ASIGPATR(Session& s, ItemWork& w) {
     return true;
   }
 
+  // The asset joins the income items: the family's income return is reopened
+  // first, and a wealth return not activated becomes pending.
+  reopen_for_items(s, [](const std::string& state) { return state.starts_with('0'); });
   s.areas.select(kAreaRenta);
   a.go_to(static_cast<std::uint32_t>(*chosen));
   RECLOCK(s, 0);
@@ -400,13 +403,6 @@ bool F_ASIGPATR(Session& s, ItemWork& w) {
   a.go_to(static_cast<std::uint32_t>(w.MREGISELE));
   w.MCLAVE = F_DEVUPA(w.MCLAVE);
 
-  xb::WorkArea& family = family_record(s);
-  if (family.text("PATIMPRES").starts_with('0')) {
-    RECLOCK(s, 0);
-    family.set_text("PATIMPRES", "  ");
-    family.flush();
-    UNLOCK(s);
-  }
   find_person(s, person.front() - '0');
   s.areas.select(kAreaRenta);
   commit_tables(s);

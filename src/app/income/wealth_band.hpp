@@ -24,8 +24,9 @@
 // 1..n and chosen by it; an item of a new income item becomes that item at
 // once (no append), one adopted into an existing item is deleted after its
 // class, text, value and last year's value are written into the item. The
-// adoption is written at once: a later "-" at the section's confirmation does
-// not undo it.
+// adoption is written at once, after the family's income return is reopened
+// (and a wealth return not activated made pending): a later "-" at the
+// section's confirmation does not undo it.
 //
 // Errors: table errors pass through. Locks are waited for without end.
 #pragma once

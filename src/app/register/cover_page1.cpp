@@ -10,6 +10,7 @@
 #include "app/register/code_tables.hpp"
 #include "app/register/cover_bindings.hpp"
 #include "app/register/cover_page2.hpp"
+#include "app/register/person_records.hpp"
 #include "app/register/family_select.hpp"
 #include "app/register/nif.hpp"
 #include "app/register/person_popups.hpp"
@@ -185,6 +186,7 @@ Page1Save save_page1(Session& s, CoverData& c) {
   if (!created && persons_refused(s, missing)) return Page1Save::kRefused;
   if (c.MCONYUCLA == " ") clear_spouse(c);
   add_persons(s, c, missing);
+  reopen_returns(s, c, page1_persons(c), "C");
 
   xb::WorkArea& f = family_record(s);
   RECLOCK(s, 0);
@@ -198,7 +200,6 @@ Page1Save save_page1(Session& s, CoverData& c) {
     f.set_text("RENIMPRES", "- ");
     f.set_text("PATIMPRES", "0 ");
   }
-  if (c.MELEDECLAR == "C" && f.text("RENIMPRES").starts_with("-")) c.MELEDECLAR = " ";
   f.flush();
 
   s.MNOMBRE = xb::padr(c.MDECLANOM, 35);
@@ -210,8 +211,6 @@ Page1Save save_page1(Session& s, CoverData& c) {
   {
     xb::WorkArea& d = take_person(s, c, 1);
     declarant_record().save(c, d);
-    if ((c.MELEDECLAR == "I" || c.MELEDECLAR == "S") && d.text("RENIMPRES").starts_with("-")) c.MELEDECLAR = " ";
-    if (d.text("PATIMPRES").starts_with("-")) c.MPATIMPRES = " ";
     d.flush();
   }
 
@@ -220,8 +219,6 @@ Page1Save save_page1(Session& s, CoverData& c) {
     s.MMENUDECLA = "012";
     xb::WorkArea& p = take_person(s, c, 2);
     spouse_record().save(c, p);
-    if (c.MELEDECLAR == "S" && p.text("RENIMPRES").starts_with("-")) c.MELEDECLAR = " ";
-    if (p.text("PATIMPRES").starts_with("-")) c.MPATIMPRES = " ";
     p.flush();
   } else if (find_person(s, 2)) {
     xb::WorkArea& p = s.areas.current();
@@ -230,11 +227,8 @@ Page1Save save_page1(Session& s, CoverData& c) {
     p.flush();
   }
 
-  xb::WorkArea& g = family_record(s);
+  family_record(s);
   RECLOCK(s, 0);
-  g.set_text("ELEDECLAR", c.MELEDECLAR);
-  if (g.text("PATIMPRES").starts_with("-")) g.set_text("PATIMPRES", c.MPATIMPRES + " ");
-  g.flush();
   commit_tables(s);
   return Page1Save::kSaved;
 }

@@ -12,6 +12,7 @@
 #include "app/register/cover_bindings.hpp"
 #include "app/register/nif.hpp"
 #include "app/register/person_popups.hpp"
+#include "app/register/person_records.hpp"
 #include "app/shell/captions.hpp"
 #include "app/shell/family_records.hpp"
 #include "app/shell/input_fields.hpp"
@@ -233,6 +234,7 @@ bool save(Session& s, CoverData& c) {
   const std::string missing = missing_members(s, filing);
   if (persons_refused(s, missing)) return false;
   add_persons(s, c, missing);
+  reopen_returns(s, c, filing, "");
 
   xb::WorkArea& a = family_record(s);
   RECLOCK(s, 0);
@@ -245,22 +247,16 @@ bool save(Session& s, CoverData& c) {
       s.MMENUDECLA += static_cast<char>('0' + i);
       xb::WorkArea& r = take_person(s, c, i);
       child_record(n).save(c, r);
-      // Separate returns are reopened when the child's return is not yet
-      // prepared; an individual return stays as it was finished.
-      if (c.MELEDECLAR == "S" && r.text("RENIMPRES").starts_with('-')) c.MELEDECLAR = " ";
-      if (r.text("PATIMPRES").starts_with('-')) c.MPATIMPRES = " ";
     } else if (find_person(s, i) && !s.areas.current().deleted()) {
       RECLOCK(s, 0);
       s.areas.current().delete_record();
     }
   }
 
-  family_record(s);
-  RECLOCK(s, 0);
-  a.set_text("ELEDECLAR", c.MELEDECLAR);
-  if (a.text("PATIMPRES").starts_with('-')) a.set_text("PATIMPRES", c.MPATIMPRES + " ");
   // The family record stays locked and current: its changes are written now,
   // so that the other stations read them.
+  family_record(s);
+  RECLOCK(s, 0);
   a.flush();
   commit_tables(s);
   return true;
@@ -276,41 +272,6 @@ ScreenLayout cover_page2_layout() {
   add_places(l.fields, layout(other_parent_group(), c));
   add_places(l.fields, layout(representative_group(), c));
   return l;
-}
-
-bool persons_refused(Session& s, std::string_view missing) {
-  return !missing.empty() && appends_refused(s, kAreaLista);
-}
-
-void add_persons(Session& s, CoverData& c, std::string_view missing) {
-  if (missing.empty()) return;
-  c.MELEDECLAR = " ";
-  c.MPATIMPRES = " ";
-  xb::WorkArea& f = family_record(s);
-  RECLOCK(s, 0);
-  f.set_text("ELEDECLAR", c.MELEDECLAR);
-  if (f.text("PATIMPRES").starts_with('-')) f.set_text("PATIMPRES", c.MPATIMPRES + " ");
-  f.flush();
-  for (const char digit : missing) {
-    s.areas.select(kAreaLista);
-    ADDREC(s, 0);
-    xb::WorkArea& a = s.areas.current();
-    a.set_number("RENTANUM", s.MNUMERO);
-    a.set_number("DECLANUM", digit - '0');
-    a.flush();
-  }
-  family_record(s);
-}
-
-xb::WorkArea& take_person(Session& s, CoverData& c, long declanum) {
-  if (!find_person(s, declanum)) {
-    add_persons(s, c, std::string(1, static_cast<char>('0' + declanum)));
-    find_person(s, declanum);
-  }
-  RECLOCK(s, 0);
-  xb::WorkArea& a = s.areas.current();
-  if (a.deleted()) a.recall();
-  return a;
 }
 
 void DATOS11(Session& s, CoverData& c) {

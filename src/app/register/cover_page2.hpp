@@ -16,8 +16,9 @@
 // record stays locked from the loading to the end of the save. A save that
 // adds person records (either page) asks the family table first: when it takes
 // no record now (a file cut short), the message naming the file is shown,
-// nothing is written and the page is edited again as typed. Otherwise the new
-// records come first (add_persons), before the family record names them.
+// nothing is written and the page is edited again as typed. Otherwise the
+// states come first, then the new records, whole, then the data
+// (register/person_records.hpp).
 // Table errors pass through; nothing else fails. Texts are code page 850 bytes.
 #pragma once
 
@@ -41,29 +42,5 @@ inline constexpr std::string_view kCoverPageKey = "1 ";
 // The page's caption and fields, for the layout check.
 ScreenLayout cover_page2_layout();
 inline constexpr int kCoverPage2Skip = 18;
-
-// ---- The person records a save of either page adds ----
-
-// The persons a save writes whose records are missing are found by
-// missing_members (shell/family_records.hpp): digits "1" declarant, "2" spouse,
-// "3" to "8" children. Deleted records count while they are visible (inside
-// the cover pages): they are recalled, not added.
-
-// Before a save that adds the records of `missing`: true when the family table
-// takes no record now; the message naming the file has then been shown and
-// nothing is written.
-bool persons_refused(Session& s, std::string_view missing);
-
-// Appends a record for each person of `missing` (its family and person numbers
-// only; the save fills it in). Adding a person opens the family's returns again
-// (MELEDECLAR and MPATIMPRES blank): the family record takes the states the
-// save ends with before the first record is appended, so that an append refused
-// after all never leaves a finished return over changed data, and the family
-// record names no record that was not appended.
-void add_persons(Session& s, CoverData& c, std::string_view missing);
-
-// The record of person `declanum` of the open family, recalled when deleted,
-// left current and locked; appended (add_persons) when still missing.
-xb::WorkArea& take_person(Session& s, CoverData& c, long declanum);
 
 }  // namespace app

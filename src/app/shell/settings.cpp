@@ -10,6 +10,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 
 #include "app/shell/locks.hpp"
 #include "app/shell/messages.hpp"
@@ -176,17 +179,26 @@ class SettingsFileLock {
         throw SettingsError(unsaved_file_message(name),
                             name + ": cannot open it to lock: " + errno_text(errno));
       while (!try_lock()) lock_pause(s);
-      struct stat held {}, named {};
-      if (ops.fstat(fd_, &held) != 0)
-        throw SettingsError(unsaved_file_message(name), name + ": cannot stat: " + errno_text(errno));
-      if (ops.stat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino &&
-          named.st_dev == held.st_dev)
-        return;
+      if (named_file(path, name)) return;
       // The name now leads to a newer file: lock that one.
       ops.close(fd_);
       fd_ = -1;
     }
   }
+  // One try on the file as it is (none is made): held() says whether it was
+  // locked. Nothing fails.
+  struct OneTry {};
+  SettingsFileLock(const std::string& path, OneTry) {
+    fd_ = xb::sys::file_ops().open(path.c_str(), O_RDWR | O_CLOEXEC, 0);
+    if (fd_ < 0) return;
+    try {
+      if (try_lock() && named_file(path, kSettingsFile)) return;
+    } catch (const SettingsError&) {  // NOLINT(bugprone-empty-catch): not held, which held() tells
+    }
+    if (fd_ >= 0) xb::sys::file_ops().close(fd_);
+    fd_ = -1;
+  }
+  bool held() const { return fd_ >= 0; }
   ~SettingsFileLock() {
     if (fd_ >= 0) xb::sys::file_ops().close(fd_);  // closing drops the lock
   }
@@ -218,9 +230,31 @@ class SettingsFileLock {
     }
   }
 
+  // Whether the file locked is still the one under the name.
+  bool named_file(const std::string& path, const std::string& name) const {
+    const xb::sys::FileOps& ops = xb::sys::file_ops();
+    struct stat held {}, named {};
+    if (ops.fstat(fd_, &held) != 0)
+      throw SettingsError(unsaved_file_message(name), name + ": cannot stat: " + errno_text(errno));
+    return ops.stat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev;
+  }
+
   int fd_ = -1;
   bool created_ = false;
 };
+
+// A temporary copy that a save makes beside the file before renaming it over
+// the file: the file's name, ".tmp", a process number, "-" and a counter.
+bool unfinished_save_of(const std::string& entry, const std::string& file) {
+  const std::string prefix = file + ".tmp";
+  if (!entry.starts_with(prefix)) return false;
+  const std::string_view rest = std::string_view(entry).substr(prefix.size());
+  const std::size_t dash = rest.find('-');
+  const auto digits = [](std::string_view t) {
+    return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return dash != std::string_view::npos && digits(rest.substr(0, dash)) && digits(rest.substr(dash + 1));
+}
 
 // A folder that refuses new files or renames (read-only for this user, or its
 // file system) while the settings file itself can be written.
@@ -490,6 +524,20 @@ void HeldSettings::save() {
   check_storable(*s_);
   save_under(*s_, held_->lock, held_->path);
   held_.reset();
+}
+
+void remove_unfinished_saves(const Session& s) {
+  const std::string path = settings_path(s);
+  const SettingsFileLock lock(path, SettingsFileLock::OneTry{});
+  if (!lock.held()) return;
+  const std::filesystem::path file(path);
+  std::error_code failed;
+  std::filesystem::directory_iterator entry(file.parent_path(), failed);
+  for (; !failed && entry != std::filesystem::directory_iterator(); entry.increment(failed)) {
+    if (unfinished_save_of(entry->path().filename().string(), file.filename().string()) &&
+        entry->is_regular_file(failed))
+      xb::sys::file_ops().unlink(entry->path().c_str());
+  }
 }
 
 InvoiceCounter read_invoice_counter(Session& s) {

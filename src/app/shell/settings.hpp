@@ -114,6 +114,13 @@ void restore_settings(Session& s);
 // bytes back).
 void save_settings(Session& s);
 
+// What a station ended during a save of the settings left beside the file:
+// the temporary copies ("RENMEMOR.MEM.tmp" + process number + "-" + counter)
+// are removed, at the start, while no station saves: the file's lock is tried
+// once, and when another station holds it they are left for a later start.
+// Nothing fails.
+void remove_unfinished_saves(const Session& s);
+
 // The invoice counter as the settings file holds it: the number of the last
 // invoice issued and its date (0 and the empty date when the file has none).
 struct InvoiceCounter {

@@ -65,6 +65,7 @@ bool start_up(Session& s, std::string* detail) {
   // Settings: defaults, the file (or its template) over them, the forced values.
   try {
     restore_settings(s);
+    remove_unfinished_saves(s);
   } catch (const SettingsError& e) {
     note(detail, e.detail());
     show_message(s, e.what());

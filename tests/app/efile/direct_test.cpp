@@ -245,6 +245,10 @@ TEST_F(LostSpouseDirectTest, AJointReturnWhoseSpouseRecordIsLostIsNotPrepared) {
   ASSERT_LT(message + 1, shots.size()) << "the message, and a key wait after it";
   ASSERT_GT(message, 0u);
   EXPECT_GT(shots[message].bells, shots[message - 1].bells);
+  // The message stands on the income preparation's screen, the family's line kept.
+  EXPECT_NE(shots[message].row(3).find(" 1.8.1.- IMPRESION/PREPARACION DIRECTA DE RENTA "), std::string::npos)
+      << shots[message].row(3);
+  EXPECT_EQ(shots[message].row(1), shots[message - 1].row(1));
   EXPECT_TRUE(shots[message - 1].prompt().starts_with(kIncomeChoice)) << shots[message - 1].prompt();
   EXPECT_TRUE(shots[message + 1].prompt().starts_with(kIncomeChoice)) << shots[message + 1].prompt();
   EXPECT_EQ(waiting_at(kPrepare), nullptr);

@@ -443,6 +443,9 @@ TEST_F(LostSpouseFinishingTest, AFamilyWhoseSpouseRecordIsLostIsNotFinished) {
   ASSERT_LT(message + 1, shots.size()) << "the message, and a key wait after it";
   ASSERT_GT(message, 0u);
   EXPECT_GT(shots[message].bells, shots[message - 1].bells);
+  // The message stands on the option's screen: its title and the family's line.
+  EXPECT_NE(shots[message].row(3).find(" 1.4.- ACABAR DECLARACIONES "), std::string::npos) << shots[message].row(3);
+  EXPECT_EQ(shots[message].row(1), shots[message - 1].row(1));
   for (const std::size_t menu : {message - 1, message + 1}) {
     EXPECT_TRUE(shots[menu].prompt().starts_with(kFamilyMenuPrompt)) << shots[menu].prompt();
     EXPECT_EQ(shots[menu].at(11, 18, 24), "[4] Acabar Declaraciones");

@@ -23,6 +23,7 @@
 #include "app/shell/toolkit.hpp"
 #include "console/console.hpp"
 #include "shell_test_support.hpp"
+#include "support/fault_injection.hpp"
 #include "support/key_scripts.hpp"
 #include "support/stored_screen.hpp"
 #include "support/screen_text.hpp"
@@ -293,6 +294,38 @@ TEST_F(StartupTest, AltCEndsWithCode1AndSavesNothing) {
     // The template became the settings file at the restore; nothing was saved since.
     EXPECT_EQ(read("RENMEMOR.MEM"), test_support::read_bytes(shipped("RENMEMOR.RES")));
   }
+}
+
+// A station killed while it saved the settings, before the new file was
+// renamed over the old one, left its temporary copy beside the file: the next
+// start removes it, unless another station holds the file meanwhile (it may be
+// saving), and leaves every other file alone.
+TEST_F(StartupTest, TheTemporaryCopyOfASettingsSaveKilledHalfWayGoesAtTheNextStart) {
+  fs::copy_file(shipped("RENMEMOR.RES"), path("RENMEMOR.MEM"));
+  const test_support::ChildEnd end = test_support::run_in_child([&] {
+    Station& st = station();
+    app::restore_settings(st.s);
+    test_support::FaultInjector kill({.op = test_support::FileOp::rename, .nth = 1, .crash = true});
+    app::save_settings(st.s);
+  });
+  ASSERT_TRUE(end.killed());
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    if (e.path().filename().string().starts_with("RENMEMOR.MEM.tmp")) left.push_back(e.path().filename().string());
+  ASSERT_EQ(left.size(), 1u) << "the kill left the temporary copy";
+  write("RENMEMOR.MEM.tmp.txt", "notes");  // not a copy of a save
+
+  {
+    Station& holder = station();
+    app::restore_settings(holder.s);
+    const app::HeldSettings held(holder.s);
+    EXPECT_EQ(run(station(), "{Alt+C}"), 1);
+    EXPECT_TRUE(exists(left[0])) << "another station holds the file";
+  }
+  EXPECT_EQ(run(station(), "{Alt+C}"), 1);
+  EXPECT_FALSE(exists(left[0]));
+  EXPECT_TRUE(exists("RENMEMOR.MEM.tmp.txt"));
+  EXPECT_EQ(read("RENMEMOR.MEM"), test_support::read_bytes(shipped("RENMEMOR.RES")));
 }
 
 TEST_F(StartupTest, MissingOrDamagedSettingsEndTheStartWithCode1AndTheirMessage) {
