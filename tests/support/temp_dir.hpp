@@ -1,5 +1,6 @@
 // Shared by every test: a fresh temporary folder, removed with everything in it
-// when the test ends, and whole-file reads and writes of bytes.
+// when the test ends, whole-file reads and writes of bytes, and a folder's
+// files taken and put back.
 #pragma once
 
 #include <stdlib.h>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -42,6 +44,20 @@ inline std::string read_bytes(const std::string& path) {
 inline void write_bytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Every file of `folder`, by name, with its bytes.
+inline std::map<std::string, std::string> folder_files(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    out[e.path().filename().string()] = read_bytes(e.path().string());
+  return out;
+}
+
+// `folder` made to hold exactly `files` (taken by folder_files) again.
+inline void put_folder_back(const std::string& folder, const std::map<std::string, std::string>& files) {
+  for (const auto& e : std::filesystem::directory_iterator(folder)) std::filesystem::remove(e.path());
+  for (const auto& [name, bytes] : files) write_bytes(folder + "/" + name, bytes);
 }
 
 }  // namespace test_support

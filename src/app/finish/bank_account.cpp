@@ -110,9 +110,11 @@ bool save_account(Session& s, const xb::Decimal& family, char digit, std::option
     a.go_to(*found);  // as it stands now that it is locked
     locked = is_account(a, family, digit);
   }
+  // A record found that holds the account no longer is left alone, and its
+  // lock goes before a refusal waits for its key.
+  if (found && !locked) UNLOCK(s);
   const bool blank = xb::rtrim(account).empty();
   if (!locked && !blank && appends_refused(s, kAreaRenta)) {
-    if (found) UNLOCK(s);
     clear_message_line(s);
     return false;
   }

@@ -7,11 +7,12 @@
 // is edited from here.
 //
 // The invoice counter (the number and date of the last invoice issued) is read
-// from the settings file when the entry starts; a new numbered invoice is saved
-// only while the settings file is held locked, after its number has been
-// checked against the file's counter once more, and the counter is saved at
-// once under the same lock, so that two stations invoicing at the same time
-// never give the same number.
+// from the settings file when the entry starts; a new numbered invoice gets its
+// number while the settings file is held locked, after the number has been
+// checked against the file's counter once more, and the counter is saved under
+// the same lock before the invoice's lines are written, so that two stations
+// invoicing at the same time never give the same number, nor does a station
+// stopped half-way through a save.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -375,6 +376,12 @@ void F_LOCAFACT(Session& s, InvoiceWork& w) {
   }
 }
 
+// The current record of area 3 is one of the member's records of class `code`.
+bool owned(const xb::WorkArea& a, const InvoiceWork& w, std::string_view code) {
+  return !a.eof() && !a.deleted() && a.number("RENTANUM") == w.family &&
+         a.number("DECLANUM") == xb::Decimal(w.member - '0') && xb::padr(a.text("CLAVE"), 2) == code;
+}
+
 // The record at `recno` locked and read again; false when it is no longer one
 // of the member's records of class `code`.
 bool lock_own(Session& s, const InvoiceWork& w, std::uint32_t recno, std::string_view code) {
@@ -382,8 +389,7 @@ bool lock_own(Session& s, const InvoiceWork& w, std::uint32_t recno, std::string
   a.go_to(recno);
   RECLOCK(s, 0);
   a.go_to(recno);
-  return !a.eof() && !a.deleted() && a.number("RENTANUM") == w.family &&
-         a.number("DECLANUM") == xb::Decimal(w.member - '0') && xb::padr(a.text("CLAVE"), 2) == code;
+  return owned(a, w, code);
 }
 
 void set_owner(Session& s, const InvoiceWork& w, std::string_view code) {
@@ -393,21 +399,75 @@ void set_owner(Session& s, const InvoiceWork& w, std::string_view code) {
   a.set_number("DECLANUM", xb::Decimal(w.member - '0'));
 }
 
-// Whether saving the invoice appends records: a line or the payable-at text
-// typed where the invoice had none.
-bool invoice_adds_records(const InvoiceWork& w) {
-  for (int n = 1; n <= kLines; ++n)
-    if (w.A_REGI[at(n)] == 0 && !blank(w.A_VAR1[at(n)])) return true;
-  return w.MREGBAN == 0 && !blank(w.MBANCO);
+// What a save does to one record of the invoice.
+enum class Write { kNothing, kAppend, kRewrite, kDelete };
+
+struct PlannedWrite {
+  Write write = Write::kNothing;
+  std::uint32_t recno = 0;     // the record rewritten or deleted
+  std::uint32_t replaced = 0;  // appended: the invoice's record it replaces, deleted after the appends
+};
+
+// Every write of one save, decided before the first: the three lines in line
+// order and the payable-at record.
+struct InvoicePlan {
+  std::array<PlannedWrite, kLines> lines{};
+  PlannedWrite payable;
+
+  bool appends() const {
+    for (const PlannedWrite& p : lines)
+      if (p.write == Write::kAppend) return true;
+    return payable.write == Write::kAppend;
+  }
+};
+
+// The writes that save the invoice of the screen. A loaded record is the
+// invoice's while it still holds the member's record of its class (the family
+// is reserved by this station, so that holds during the save); a line or the
+// payable-at text typed without one is appended. The lines of an invoice share
+// one key and read back in record order, so a line after an appended one is
+// appended too, its own record deleted: the lines keep their order.
+InvoicePlan plan_invoice(Session& s, const InvoiceWork& w) {
+  xb::WorkArea& a = s.areas.area(kAreaRenta);
+  const auto own = [&a, &w](std::uint32_t recno, std::string_view code) -> std::uint32_t {
+    if (recno == 0) return 0;
+    a.go_to(recno);
+    return owned(a, w, code) ? recno : 0;
+  };
+  const auto plan_record = [](bool typed, std::uint32_t recno, bool after_append) -> PlannedWrite {
+    if (!typed) return recno != 0 ? PlannedWrite{Write::kDelete, recno} : PlannedWrite{};
+    if (recno != 0 && !after_append) return {Write::kRewrite, recno};
+    return {Write::kAppend, 0, recno};
+  };
+  InvoicePlan plan;
+  bool appended = false;
+  for (int n = 1; n <= kLines; ++n) {
+    const std::size_t i = at(n);
+    plan.lines[i] = plan_record(!blank(w.A_VAR1[i]), own(w.A_REGI[i], kInvoiceLineCode), appended);
+    appended = appended || plan.lines[i].write == Write::kAppend;
+  }
+  plan.payable = plan_record(!blank(w.MBANCO), own(w.MREGBAN, kPayableAtCode), false);
+  return plan;
 }
 
-void F_TRASPFAC(Session& s, InvoiceWork& w) {
+// Carries out the plan: the appends first, in line order and then the
+// payable-at record, so that an append the table refuses after all leaves the
+// invoice's stored records as they were; then the rewrites and deletions, each
+// record locked and read again. A record to rewrite that is found no longer the
+// invoice's (only another station breaking the family's reservation can do
+// that) is left alone and its line appended, so that nothing typed is lost.
+void F_TRASPFAC(Session& s, InvoiceWork& w, const InvoicePlan& plan) {
   clear_message_line(s);
   screen(s).say(23, 4, kGuardando);
   const int caller = s.areas.selected();
   s.areas.select(kAreaRenta);
   xb::WorkArea& a = s.areas.current();
   const std::string date = w.MFECFAC.empty() ? std::string(8, ' ') : xb::dtoc(w.MFECFAC);
+  const auto append_owned = [&](std::string_view code) {
+    ADDREC(s, 0);
+    a.set_text("APARTADO", "  ");
+    set_owner(s, w, code);
+  };
   const auto write_line = [&](std::size_t i) {
     a.set_text("TEXTO",
                invoice_text(static_cast<long>(w.MNUMFAC.to_int()), date, w.A_VAR1[i], w.A_VAR2[i][0], w.A_VAR3[i][0]));
@@ -415,57 +475,60 @@ void F_TRASPFAC(Session& s, InvoiceWork& w) {
     a.flush();
     w.A_REGI[i] = a.recno();
   };
-  const auto append_owned = [&](std::string_view code) {
-    ADDREC(s, 0);
-    a.set_text("APARTADO", "  ");
-    set_owner(s, w, code);
-  };
-  // The new records first: an append the table refuses after all then leaves
-  // the invoice's stored records as they were.
-  std::array<bool, kLines> appended{};
-  for (int n = 1; n <= kLines; ++n) {
-    const std::size_t i = at(n);
-    if (w.A_REGI[i] != 0 || blank(w.A_VAR1[i])) continue;
-    append_owned(kInvoiceLineCode);
-    write_line(i);
-    appended[i] = true;
-  }
-  const bool new_payable = w.MREGBAN == 0 && !blank(w.MBANCO);
-  if (new_payable) {
-    append_owned(kPayableAtCode);
+  const auto write_payable = [&] {
     a.set_text("TEXTO", w.MBANCO);
     a.flush();
     w.MREGBAN = a.recno();
+  };
+  const auto delete_own = [&](std::uint32_t recno, std::string_view code) {
+    if (!lock_own(s, w, recno, code)) return;
+    a.delete_record();
+    a.flush();
+  };
+
+  for (int n = 1; n <= kLines; ++n) {
+    if (plan.lines[at(n)].write != Write::kAppend) continue;
+    append_owned(kInvoiceLineCode);
+    write_line(at(n));
   }
+  if (plan.payable.write == Write::kAppend) {
+    append_owned(kPayableAtCode);
+    write_payable();
+  }
+
   for (int n = 1; n <= kLines; ++n) {
     const std::size_t i = at(n);
-    if (w.A_REGI[i] == 0 || appended[i]) continue;
-    const bool empty = blank(w.A_VAR1[i]);
-    const bool own = lock_own(s, w, w.A_REGI[i], kInvoiceLineCode);
-    if (empty) {
-      if (own) {
-        a.delete_record();
-        a.flush();
-      }
-      w.A_REGI[i] = 0;
-      continue;
+    const PlannedWrite& p = plan.lines[i];
+    switch (p.write) {
+      case Write::kAppend:
+        if (p.replaced != 0) delete_own(p.replaced, kInvoiceLineCode);
+        break;
+      case Write::kRewrite:
+        if (!lock_own(s, w, p.recno, kInvoiceLineCode)) append_owned(kInvoiceLineCode);
+        write_line(i);
+        break;
+      case Write::kDelete:
+        delete_own(p.recno, kInvoiceLineCode);
+        w.A_REGI[i] = 0;
+        break;
+      case Write::kNothing:
+        w.A_REGI[i] = 0;
+        break;
     }
-    if (!own) append_owned(kInvoiceLineCode);
-    write_line(i);
   }
-  if (!new_payable) {
-    const bool own = w.MREGBAN != 0 && lock_own(s, w, w.MREGBAN, kPayableAtCode);
-    if (!blank(w.MBANCO)) {
-      if (!own) append_owned(kPayableAtCode);
+  switch (plan.payable.write) {
+    case Write::kRewrite:
+      if (!lock_own(s, w, plan.payable.recno, kPayableAtCode)) append_owned(kPayableAtCode);
       set_owner(s, w, kPayableAtCode);
-      a.set_text("TEXTO", w.MBANCO);
-      a.flush();
-      w.MREGBAN = a.recno();
-    } else if (own) {
-      a.delete_record();
-      a.flush();
+      write_payable();
+      break;
+    case Write::kDelete:
+      delete_own(plan.payable.recno, kPayableAtCode);
       w.MREGBAN = 0;
-    }
+      break;
+    case Write::kAppend:
+    case Write::kNothing:
+      break;
   }
   commit_tables(s);
   s.areas.select(caller);
@@ -724,40 +787,33 @@ bool F_DATOSFAC(Session& s, InvoiceWork& w, bool edit) {
   return true;
 }
 
-// Saves the invoice of the screen. A new numbered invoice is saved only while
-// the settings file is held and when its number is still above the file's
-// counter; the counter is saved with it at once. False, with the message, when
-// another station has given that number meanwhile (the file's counter is
-// taken and the next number offered), or when the settings file cannot be
-// held, or when it adds records to an item table that takes none now (the
-// message naming the file shown): the screen is edited again and nothing is
-// lost.
-bool save_invoice(Session& s, InvoiceWork& w) {
-  // New lines on an item table that takes no record: nothing is written and no
-  // number given; the invoice is edited again as typed.
-  if (invoice_adds_records(w) && appends_refused(s, kAreaRenta)) return false;
-  if (w.MALTA != "+" || w.MNUMFAC <= xb::Decimal(0)) {
-    F_TRASPFAC(s, w);
-    return true;
-  }
+// Gives a new numbered invoice its number: under the settings file's lock,
+// while the number is still above the file's counter, the counter is saved at
+// once, before any line of the invoice is written, so that a station stopped
+// between the two leaves a number skipped, never one that is given again.
+// False, with the message, when another station has given that number
+// meanwhile (the file's counter is taken and the next number offered), or when
+// the settings file cannot be held or saved (the counter stays as it was).
+bool give_number(Session& s, InvoiceWork& w) {
+  const xb::Decimal number = s.MMEMNUMERO;
+  const xb::Date date = s.MMEMFECHA;
   InvoiceCounter file;
-  bool written = false;
   try {
     HeldSettings held(s);
     file = held.counter();
     if (file.number < w.MNUMFAC) {
-      F_TRASPFAC(s, w);
-      written = true;
-      w.MNUMEROFAC = w.MNUMFAC;
-      w.MFECHAFAC = w.MFECFAC;
       s.MMEMNUMERO = w.MNUMFAC;
       s.MMEMFECHA = w.MFECFAC;
       held.save();
+      w.MNUMEROFAC = w.MNUMFAC;
+      w.MFECHAFAC = w.MFECFAC;
       return true;
     }
   } catch (const SettingsError& e) {
+    s.MMEMNUMERO = number;
+    s.MMEMFECHA = date;
     show_message(s, e.what());
-    return written;
+    return false;
   }
   w.MNUMEROFAC = file.number;
   w.MFECHAFAC = file.date;
@@ -767,6 +823,19 @@ bool save_invoice(Session& s, InvoiceWork& w) {
   w.MNUMFAC = file.number + xb::Decimal(1);
   if (w.MFECFAC < w.MFECHAFAC) w.MFECFAC = w.MFECHAFAC;
   return false;
+}
+
+// Saves the invoice of the screen by one plan of its writes. False, with the
+// message, when the plan appends to an item table that takes no record now
+// (the message naming the file), or when a new numbered invoice gets no
+// number (give_number): nothing is written, no number given, and the invoice
+// is edited again as typed.
+bool save_invoice(Session& s, InvoiceWork& w) {
+  const InvoicePlan plan = plan_invoice(s, w);
+  if (plan.appends() && appends_refused(s, kAreaRenta)) return false;
+  if (w.MALTA == "+" && w.MNUMFAC > xb::Decimal(0) && !give_number(s, w)) return false;
+  F_TRASPFAC(s, w, plan);
+  return true;
 }
 
 // The counter as the settings file holds it now, when it is not behind this

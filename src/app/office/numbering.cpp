@@ -6,13 +6,17 @@
 //
 // Stations share one counter. The start number and date are checked against the
 // counter the settings file holds when the option starts, and checked again
-// once the file is locked, just before the first invoice is numbered; the lock
-// is kept until the new counter is saved, so no other station gives a number in
-// between. A station that numbered meanwhile makes the run stop before it
-// changes anything, with the same messages as the fields.
+// once the file is locked; under that lock the invoices to number are counted
+// and the counter moved past the last of them is saved, before the first
+// invoice is numbered, so no other station gives one of those numbers and a
+// run stopped half-way never leaves a number the counter has not passed. A
+// station that numbered meanwhile makes the run stop before it changes
+// anything, with the same messages as the fields.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/office/office.hpp"
 #include "app/shell/family_records.hpp"
@@ -67,7 +71,6 @@ struct Run {
   xb::Date MFECHAFAC;      // the date to give
   xb::Decimal MCLIENINI = 0;
   xb::Decimal MCLIENFIN = 999;
-  long given = 0;  // invoices numbered so far
 };
 
 con::Screen& screen(Session& s) { return s.console.screen(); }
@@ -166,18 +169,46 @@ bool find_prepared(xb::WorkArea& a, const Run& run) {
   return false;
 }
 
-// Numbers the lines of the invoice starting at the current record (area 3
-// current): each line of the same family and member is locked, read again and,
-// when still prepared, given the number and date. The area is left past them.
+// An invoice of the run: the family and the member whose prepared lines it numbers.
+struct Invoice {
+  xb::Decimal family;
+  xb::Decimal member;
+};
+
+// The invoices of the range that hold prepared lines, in the run's order
+// (area 3 in the order by class), as many as there are numbers left up to the
+// last one; `too_high` tells that one was left over.
+std::vector<Invoice> invoices_to_number(xb::WorkArea& a, const Run& run, bool& too_high) {
+  std::vector<Invoice> found;
+  a.seek_soft(xb::str(run.MCLIENINI, 3));
+  while (find_prepared(a, run)) {
+    if (run.MNUMEROFAC + xb::Decimal(static_cast<long>(found.size())) > xb::Decimal(kLastInvoiceNumber)) {
+      too_high = true;
+      break;
+    }
+    const Invoice invoice{a.number("RENTANUM"), a.number("DECLANUM")};
+    found.push_back(invoice);
+    while (!a.eof() && a.number("RENTANUM") == invoice.family && a.number("DECLANUM") == invoice.member &&
+           is_invoice_line(a))
+      a.skip();
+  }
+  return found;
+}
+
+// Numbers the lines of `invoice` (area 3 current): each of its lines is
+// locked, read again and, when still prepared, given the number and date.
 // True when a line was numbered.
-bool number_invoice(Session& s, xb::WorkArea& a, const Run& run, const xb::Decimal& family, const xb::Decimal& member) {
+bool number_invoice(Session& s, xb::WorkArea& a, const Run& run, const Invoice& invoice) {
   const std::string head = invoice_number_text(static_cast<long>(run.MNUMEROFAC.to_int())) + xb::dtoc(run.MFECHAFAC);
   bool numbered = false;
-  while (!a.eof() && a.number("RENTANUM") == family && a.number("DECLANUM") == member && is_invoice_line(a)) {
+  a.seek(xb::str(invoice.family, 3) + xb::str(invoice.member, 1) + std::string(kInvoiceLineCode));
+  while (!a.eof() && a.number("RENTANUM") == invoice.family && a.number("DECLANUM") == invoice.member &&
+         is_invoice_line(a)) {
     const std::uint32_t at = a.recno();
     RECLOCK(s, 0);
     a.go_to(at);  // as it stands now that it is locked
-    if (!a.deleted() && is_prepared(a) && a.number("RENTANUM") == family && a.number("DECLANUM") == member) {
+    if (!a.deleted() && is_prepared(a) && a.number("RENTANUM") == invoice.family &&
+        a.number("DECLANUM") == invoice.member) {
       a.set_text("TEXTO", head + xb::padr(xb::substr(a.text("TEXTO"), 13, 48), 48));
       a.flush();
       numbered = true;
@@ -188,32 +219,32 @@ bool number_invoice(Session& s, xb::WorkArea& a, const Run& run, const xb::Decim
   return numbered;
 }
 
-// The new counter saved through the held lock.
-void save_counter(Session& s, HeldSettings& held, const Run& run) {
-  s.MMEMNUMERO = run.MNUMEROFAC - xb::Decimal(1);
-  s.MMEMFECHA = run.MFECHAFAC;
-  held.save();
+// The counter moved to `number` of `date` and saved through the held lock; a
+// save refused leaves the Session's counter as it was.
+void save_counter(Session& s, HeldSettings& held, const xb::Decimal& number, const xb::Date& date) {
+  const xb::Decimal counter = s.MMEMNUMERO;
+  const xb::Date counter_date = s.MMEMFECHA;
+  s.MMEMNUMERO = number;
+  s.MMEMFECHA = date;
+  try {
+    held.save();
+  } catch (const SettingsError&) {
+    s.MMEMNUMERO = counter;
+    s.MMEMFECHA = counter_date;
+    throw;
+  }
 }
 
-// Steps 5 to 8 of the run, under the settings file's lock: false when nothing
-// was done (a message has been shown).
+// Steps 5 to 8 of the run: false when nothing was done (a message has been
+// shown). The invoices to number are counted under the settings file's lock
+// and the counter moved past all of them and saved before the first is
+// numbered: a run stopped half-way leaves numbers skipped, never a number on
+// an invoice that the counter has not passed. An invoice that another station
+// has taken meanwhile is passed over and its number goes to the next one.
 bool number_range(Session& s, Run& run) {
   ring_bell(s);
   clear_message_line(s);
   screen(s).say(23, 4, kProcessing);
-  std::optional<HeldSettings> held;
-  held.emplace(s);
-  // Another station may have numbered since the option started.
-  const InvoiceCounter now = held->counter();
-  if (now.number >= run.MNUMEROFAC || run.MFECHAFAC < now.date) {
-    held.reset();
-    s.MMEMNUMERO = now.number;
-    s.MMEMFECHA = now.date;
-    warn_twice(s);
-    show_message(s, now.number >= run.MNUMEROFAC ? std::string(kBadNumber) + number_text(now.number)
-                                                 : std::string(kBadDate) + xb::dtoc(now.date));
-    return false;
-  }
 
   s.areas.select(kAreaRenta);
   xb::WorkArea& a = s.areas.current();
@@ -228,8 +259,22 @@ bool number_range(Session& s, Run& run) {
     }
   } restore_order{a};
 
-  a.seek_soft(xb::str(run.MCLIENINI, 3));
-  if (!find_prepared(a, run)) {
+  std::optional<HeldSettings> held;
+  held.emplace(s);
+  // Another station may have numbered since the option started.
+  const InvoiceCounter now = held->counter();
+  if (now.number >= run.MNUMEROFAC || run.MFECHAFAC < now.date) {
+    held.reset();
+    s.MMEMNUMERO = now.number;
+    s.MMEMFECHA = now.date;
+    warn_twice(s);
+    show_message(s, now.number >= run.MNUMEROFAC ? std::string(kBadNumber) + number_text(now.number)
+                                                 : std::string(kBadDate) + xb::dtoc(now.date));
+    return false;
+  }
+  bool too_high = false;
+  const std::vector<Invoice> invoices = invoices_to_number(a, run, too_high);
+  if (invoices.empty()) {
     held.reset();
     ring_bell(s);
     clear_message_line(s);
@@ -237,34 +282,17 @@ bool number_range(Session& s, Run& run) {
     s.console.wait_key();
     return false;
   }
+  save_counter(s, *held, run.MNUMEROFAC + xb::Decimal(static_cast<long>(invoices.size()) - 1), run.MFECHAFAC);
+  held.reset();
 
-  bool too_high = false;
-  try {
-    bool first = true;
-    while (!a.eof() && a.number("RENTANUM") <= run.MCLIENFIN) {
-      if (run.MNUMEROFAC > xb::Decimal(kLastInvoiceNumber)) {
-        too_high = true;
-        break;
-      }
-      const xb::Decimal family = a.number("RENTANUM");
-      const xb::Decimal member = a.number("DECLANUM");
-      if (number_invoice(s, a, run, family, member)) {
-        // The names come from area 5; area 3 keeps its place past the invoice.
-        if (first) show_invoice(s, 18, run.MNUMEROFAC, family, member);
-        show_invoice(s, 19, run.MNUMEROFAC, family, member);
-        first = false;
-        ++run.given;
-        run.MNUMEROFAC = run.MNUMEROFAC + xb::Decimal(1);
-      }
-      if (!find_prepared(a, run)) break;
-    }
-  } catch (...) {
-    // Ended half-way (Alt+C in a lock wait): the numbers given stay counted.
-    try {
-      if (run.given > 0 && held) save_counter(s, *held, run);
-    } catch (...) {
-    }
-    throw;
+  bool first = true;
+  for (const Invoice& invoice : invoices) {
+    if (!number_invoice(s, a, run, invoice)) continue;
+    // The names come from area 5; show_invoice selects area 3 again.
+    if (first) show_invoice(s, 18, run.MNUMEROFAC, invoice.family, invoice.member);
+    show_invoice(s, 19, run.MNUMEROFAC, invoice.family, invoice.member);
+    first = false;
+    run.MNUMEROFAC = run.MNUMEROFAC + xb::Decimal(1);
   }
 
   if (too_high) {
@@ -273,8 +301,6 @@ bool number_range(Session& s, Run& run) {
     screen(s).say(23, 4, kTooHigh);
     s.console.wait_key();
   }
-  if (run.given > 0) save_counter(s, *held, run);
-  held.reset();
   commit_tables(s);
   return true;
 }

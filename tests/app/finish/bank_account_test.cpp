@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,10 @@ class BankAccountTest : public app::test::IncomeFixture {
     });
   }
 
-  // The screen with `keys` typed; it must end at the chooser by "-".
-  void bank(Station& st, const std::string& keys) {
-    run(st, keys, [&st] { app::finish::PREPABAN(st.s); });
+  // The screen with `keys` typed; it must end at the chooser by "-". `at_wait`
+  // sees every key wait, as another station acting meanwhile.
+  void bank(Station& st, const std::string& keys, const std::function<void(const Shot&)>& at_wait = {}) {
+    run(st, keys, [&st] { app::finish::PREPABAN(st.s); }, at_wait);
   }
 
   // The undeleted account items of the table, in record order.
@@ -265,6 +267,40 @@ TEST_F(BankAccountTest, ANewAccountOnAnItemTableCutShortIsRefusedAndEditedAgainA
   EXPECT_EQ(stored[0].texto, std::string(kAccount).substr(0, 18) + "7777");
   const std::string now = read("RENTA15.DBF");
   EXPECT_EQ(now.size(), cut.size()) << "no record added";
+}
+
+// The declarant's account record taken by the spouse while it is shown (only a
+// break of the family's reservation does that), on an item table cut short:
+// the changed account would be appended and is refused, and the record found,
+// locked to read it again, is let go before the message waits for its key, so
+// that the station that holds it now can lock it meanwhile.
+TEST_F(BankAccountTest, ARefusalLetsGoOfTheRecordFoundBeforeItWaits) {
+  Station& st = family({{1, kAccount}, {3, "00" + std::string(20, '1')}});
+  Station& other = started();
+  xb::WorkArea& renta = other.s.areas.area(app::kAreaRenta);
+  renta.set_order(3);
+  ASSERT_TRUE(renta.seek("  51BA"));
+  const std::uint32_t declarant = renta.recno();
+  bool taken = false;
+  bool locked_meanwhile = false;
+  bank(st, "1+{Enter*5}7777{Enter}{Space}{Enter}{Esc}-", [&](const Shot& shot) {
+    if (!taken && shot.prompt().starts_with("¿ CORRECTO ?")) {
+      taken = true;
+      renta.go_to(declarant);
+      ASSERT_TRUE(renta.lock_record());
+      renta.set_number("DECLANUM", 2);
+      renta.flush();
+      renta.unlock_all();
+      test_support::cut_in_last_record(path("RENTA15.DBF"));
+    }
+    if (shot.prompt().starts_with("¡ RENTA15.DBF NO ADMITE ALTAS !")) {
+      locked_meanwhile = renta.lock_record(declarant);
+      renta.unlock_all();
+    }
+  });
+  ASSERT_TRUE(taken);
+  ASSERT_NE(waiting_at("¡ RENTA15.DBF NO ADMITE ALTAS !"), nullptr);
+  EXPECT_TRUE(locked_meanwhile);
 }
 
 // The reader puts the item table back as the writer had it.

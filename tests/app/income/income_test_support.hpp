@@ -28,11 +28,16 @@ class IncomeFixture : public RegisterFixture {
     b.family(5).declarant("RUIZ, EVA", "12345678Z");
     if (items) items(b);
     b.build();
+    return choose_family(5);
+  }
+
+  // A new station with family `number` of the folder chosen on it.
+  Station& choose_family(long number) {
     Station& st = started();
     st.s.MMEMCONFIR = "+";  // every field waits for Enter
     st.s.editor.set_confirm(true);
     st.s.MOPCION = "1";
-    run(st, "5{Enter}", [&st] { return app::F_RENTA(st.s); });
+    run(st, std::to_string(number) + "{Enter}", [&st] { return app::F_RENTA(st.s); });
     return st;
   }
 

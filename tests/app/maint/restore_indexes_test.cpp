@@ -24,6 +24,7 @@
 #include "maint_test_support.hpp"
 #include "support/fault_injection.hpp"
 #include "support/key_scripts.hpp"
+#include "support/temp_dir.hpp"
 #include "xbase/workarea/work_area.hpp"
 
 namespace {
@@ -60,15 +61,9 @@ class RestoreIndexesTest : public app::test::MaintFixture {
   }
 
   // Every file of the data folder with its bytes.
-  std::map<std::string, std::string> files() const {
-    std::map<std::string, std::string> out;
-    for (const auto& e : fs::directory_iterator(dir.path()))
-      out[e.path().filename().string()] = test_support::read_bytes(e.path().string());
-    return out;
-  }
+  std::map<std::string, std::string> files() const { return test_support::folder_files(dir.path()); }
   void put_back(const std::map<std::string, std::string>& saved) const {
-    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove(e.path());
-    for (const auto& [name, bytes] : saved) write(name, bytes);
+    test_support::put_folder_back(dir.path(), saved);
   }
   std::vector<std::string> work_files_left() const {
     std::vector<std::string> out;

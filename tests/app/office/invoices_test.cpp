@@ -3,23 +3,32 @@
 // the counter, 0 only prepares, a numbered invoice is shown until "+", blank
 // concepts and a blank payable-at text delete their records, a digit copies a
 // standard concept, the concept table is edited and saved without touching
-// what else its records hold, and two stations never give the same number.
+// what else its records hold, and no number is ever given twice: not by two
+// stations at once, nor after a station stopped in the middle of a save. A
+// save that cannot be made whole writes nothing.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "../income/income_test_support.hpp"
 #include "app/office/office.hpp"
+#include "app/office/office_common.hpp"
 #include "app/shell/locks.hpp"
 #include "app/shell/settings.hpp"
 #include "app/shell/tables.hpp"
+#include "support/fault_injection.hpp"
 #include "support/office_builder.hpp"
 #include "support/table_cuts.hpp"
+#include "support/temp_dir.hpp"
 #include "xbase/cp850/cp850.hpp"
 #include "xbase/dbf/table.hpp"
+#include "xbase/mem/mem_vars.hpp"
 #include "xbase/num/date_format.hpp"
 #include "xbase/num/strings.hpp"
 
@@ -67,16 +76,8 @@ class InvoiceEntryTest : public app::test::IncomeFixture {
   // The entry with `keys` typed (they must end at the member prompt by "-");
   // `at_wait`, when given, runs at every key wait, as another station would
   // act while this one waits.
-  void invoices(Station& st, const std::string& keys, std::function<void(const Shot&)> at_wait = {}) {
-    shots.clear();
-    st.type(keys);
-    st.backend.set_trace([this, &st, at_wait](const con::Screen* screen, int, bool, int) {
-      if (screen == nullptr) return;
-      shots.push_back({*screen, st.console.bells()});
-      if (at_wait) at_wait(shots.back());
-    });
-    app::office::PREPAFAC(st.s);
-    st.backend.set_trace({});
+  void invoices(Station& st, const std::string& keys, const std::function<void(const Shot&)>& at_wait = {}) {
+    run(st, keys, [&st] { app::office::PREPAFAC(st.s); }, at_wait);
     EXPECT_TRUE(st.backend.finished());
   }
 
@@ -103,6 +104,69 @@ class InvoiceEntryTest : public app::test::IncomeFixture {
   }
 
   static std::string amount(const Shot& shot, int row, int col) { return xb::alltrim(shot.at(row, col, 13)); }
+
+  // The counter the settings file holds.
+  long counter_in_file() const { return static_cast<long>(read_settings().number("MMEMNUMERO")->to_int()); }
+
+  // Family 5 with an invoice prepared (number 0) of two lines, records 1 and
+  // 2, and a work item in record 3, the last; the prepared invoice numbered
+  // with the number offered (11) and saved, after another station gave line
+  // 1's record to family 6 while the invoice was shown. `meanwhile` runs just
+  // after that, `at_message` at every message, and `more` is typed after the
+  // save (it must end at the member prompt by "-").
+  Station& number_after_line_one_taken(const std::function<void()>& meanwhile,
+                                       const std::function<void()>& at_message, const std::string& more) {
+    Station& st = family([](test_support::OfficeBuilder& b) {
+      b.item(5, 1, "  ").clave("FA").texto(app::office::invoice_text(0, "15-01-16", "HONORARIOS", '+', '+')).valor("100.00");
+      b.item(5, 1, "  ").clave("FA").texto(app::office::invoice_text(0, "15-01-16", "SUPLIDOS", '-', '-')).valor("5.00");
+      b.item(5, 1, "A ").texto("EMPRESA").valor(4, "1000");
+    });
+    Station& other = started();
+    bool taken = false;
+    const auto line_one_taken = [&other] {
+      xb::WorkArea& a = other.s.areas.area(app::kAreaRenta);
+      a.go_to(1);
+      ASSERT_TRUE(a.lock_record());
+      a.set_number("RENTANUM", 6);
+      a.flush();
+      a.unlock_all();
+    };
+    // Shown, "+", the number, date and payable-at text kept, line 1 kept, "-" at line 2, saved.
+    invoices(st, "1+{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}-{Space}" + more, [&](const Shot& shot) {
+      if (!taken && shot.prompt().starts_with("¿ CORRECTO ?")) {
+        taken = true;
+        line_one_taken();
+        meanwhile();
+      }
+      if (shot.prompt().starts_with("¡ ")) at_message();
+    });
+    EXPECT_TRUE(taken);
+    return st;
+  }
+
+  // That save refused with `message`: nothing is written, no number given, and
+  // the invoice is edited again as typed. `cause`, run once line 1's record is
+  // taken, makes the save fail; `cured` runs at the message.
+  void expect_refused_whole(const std::string& message, const std::function<void()>& cause,
+                            const std::function<void()>& cured) {
+    const std::vector<std::string> files = {"RENTA15.DBF", "RENTA15.NDX", "IMPRE15.NDX", "PATRI15.NDX", "RENMEMOR.MEM"};
+    std::map<std::string, std::string> before;
+    number_after_line_one_taken(
+        [&] {
+          cause();
+          for (const std::string& f : files) before[f] = read(f);
+        },
+        cured, "{Enter}{Esc}-");
+    const Shot* refusal = waiting_at(message);
+    ASSERT_NE(refusal, nullptr);
+    const Shot* again = refusal + 1;
+    EXPECT_TRUE(again->prompt().starts_with("(0) Sólo Preparar")) << again->prompt();
+    EXPECT_EQ(again->at(6, 19, 5), "   11") << "the number still offered";
+    EXPECT_EQ(again->at(13, 2, 10), "HONORARIOS");
+    EXPECT_EQ(again->at(14, 2, 8), "SUPLIDOS");
+    for (const std::string& f : files) EXPECT_EQ(read(f), before[f]) << f;
+    EXPECT_EQ(counter_in_file(), 10) << "no number given";
+  }
 };
 
 // One line typed in full: concept, marks, amount.
@@ -301,6 +365,86 @@ TEST_F(InvoiceEntryTest, ANewInvoiceOnAnItemTableCutShortIsRefusedAndEditedAgain
   EXPECT_EQ(again->at(13, 2, 10), "HONORARIOS");
   EXPECT_EQ(read("RENTA15.DBF"), cut);
   EXPECT_EQ(file_counter(st), 10) << "no number given";
+}
+
+// A line whose record another family holds now (only a break of the family's
+// reservation does that) is appended, and the line after it too, so that the
+// invoice's lines, which share one key, read back in their order; the other
+// family's record is left as it is.
+TEST_F(InvoiceEntryTest, ALineWhoseRecordChangedHandsIsAppendedAndTheLinesKeepTheirOrder) {
+  Station& st = number_after_line_one_taken([] {}, [] {}, "-");
+  EXPECT_EQ(records(), (std::vector<Stored>{{1, "FA", line_text(0, "15-01-16", "HONORARIOS", '+', '+'), "100.00"},
+                                            {1, "FA", line_text(11, "31-12-15", "HONORARIOS", '+', '+'), "100.00"},
+                                            {1, "FA", line_text(11, "31-12-15", "SUPLIDOS", '-', '-'), "5.00"}}));
+  EXPECT_EQ(counter_in_file(), 11);
+
+  invoices(st, "1{Space}-");  // read back
+  const Shot* shown = waiting_at("¿ CORRECTO ?");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->at(6, 19, 5), "   11");
+  EXPECT_EQ(shown->at(13, 2, 10), "HONORARIOS");
+  EXPECT_EQ(shown->at(14, 2, 8), "SUPLIDOS");
+}
+
+// A save that cannot be made whole is refused before its first write: line
+// 1's record taken, its append on an item table cut short; or the settings
+// file, where the new number goes first, cannot be written (a full disk).
+TEST_F(InvoiceEntryTest, AnAppendToATableCutShortRefusesTheWholeSave) {
+  expect_refused_whole(
+      "¡ RENTA15.DBF NO ADMITE ALTAS !", [this] { test_support::cut_in_last_record(path("RENTA15.DBF")); }, [] {});
+}
+
+TEST_F(InvoiceEntryTest, ASettingsFileThatCannotBeWrittenRefusesTheWholeSave) {
+  std::optional<test_support::FaultInjector> full_disk;
+  expect_refused_whole(
+      "¡ NO SE PUEDE GRABAR EL FICHERO RENMEMOR.MEM !",
+      [&full_disk] {
+        full_disk.emplace(test_support::Fault{
+            .op = test_support::FileOp::write, .nth = 1, .error = ENOSPC, .from_nth = true});
+      },
+      [&full_disk] { full_disk.reset(); });
+}
+
+// A station killed at any write of a new invoice's save, the counter's or the
+// lines': the next invoice, made on another station, gets a number above every
+// one stored, so no number is given twice.
+TEST_F(InvoiceEntryTest, AStationKilledAtAnyWriteOfASaveLeavesNoNumberToBeGivenAgain) {
+  test_support::OfficeBuilder b(dir.path());
+  b.family(5).declarant("RUIZ, EVA", "12345678Z");
+  b.family(6).declarant("SOLER, ANA", "87654321X");
+  b.build();
+  xb::MemVars settings = read_settings("RENMEMOR.RES");
+  settings.set("MMEMNUMERO", xb::Decimal(10));
+  settings.set("MMEMFECHA", xb::ctod("31-12-15"));
+  write_settings(settings);
+  const std::map<std::string, std::string> office = test_support::folder_files(dir.path());
+
+  int lines_stored = 0;  // kills after the lines of family 5 were written
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(testing::Message() << "killed at write " << n);
+    ASSERT_LE(n, 200) << "the save never ended";
+    test_support::put_folder_back(dir.path(), office);
+    const test_support::ChildEnd end = test_support::run_in_child([&] {
+      Station& st = choose_family(5);
+      test_support::FaultInjector crash({.op = test_support::FileOp::write, .nth = n, .crash = true});
+      invoices(st, "1{Enter}{Enter}{Enter}" + typed_line("HONORARIOS", "+-", "100") + "-{Space}-");
+    });
+    if (end.returned()) break;  // the save has no n-th write
+    ASSERT_TRUE(end.killed());
+
+    invoices(choose_family(6), "1{Enter}{Enter}{Enter}" + typed_line("CONSULTA", "++", "30") + "-{Space}-");
+    std::map<long, std::vector<long>> numbers;  // of the stored lines, by family
+    xb::Table t = xb::Table::open(path("RENTA15.DBF"), xb::OpenMode::shared);
+    for (std::uint32_t r = 1; r <= t.record_count(); ++r) {
+      t.go_to(r);
+      if (t.deleted() || t.text("CLAVE") != "FA") continue;
+      numbers[std::stol(t.text("RENTANUM"))].push_back(app::office::parse_invoice_text(t.text("TEXTO")).number);
+    }
+    ASSERT_EQ(numbers[6].size(), 1u) << "the next invoice saved";
+    for (long stored : numbers[5]) EXPECT_LT(stored, numbers[6][0]);
+    if (!numbers[5].empty()) ++lines_stored;
+  }
+  EXPECT_GT(lines_stored, 0);
 }
 
 // The totals on the screen: 100.00 (IVA and retention) and 50.00 (IVA only)

@@ -16,6 +16,9 @@
 #include "../maint/maint_test_support.hpp"
 #include "app/office/office_common.hpp"
 #include "app/shell/settings.hpp"
+#include "support/fault_injection.hpp"
+#include "support/office_builder.hpp"
+#include "support/temp_dir.hpp"
 #include "xbase/num/strings.hpp"
 
 namespace app::test {
@@ -222,6 +225,36 @@ TEST_F(NumberingTest, ACounterMovedByAnotherStationMeanwhileStopsTheRun) {
   EXPECT_EQ(shot_with(seen, kDone), nullptr);
   EXPECT_EQ(head_of(3, 1), "   010-05-16");
   EXPECT_EQ(file_counter().number, xb::Decimal(45));
+}
+
+// A station killed at any write of a run: the counter the settings file
+// keeps is never below a number stored on an invoice, so the next number
+// given, by the entry or by another run, is a new one.
+TEST_F(NumberingTest, AStationKilledAtAnyWriteOfARunLeavesTheCounterAboveEveryNumberStored) {
+  counter(41, xb::Date::from_ymd(2016, 5, 10));
+  test_support::OfficeBuilder b(dir.path());
+  invoices(b);
+  b.build();
+  const std::map<std::string, std::string> office = test_support::folder_files(dir.path());
+  int numbered = 0;  // kills after an invoice was numbered
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(testing::Message() << "killed at write " << n);
+    ASSERT_LE(n, 100) << "the run never ended";
+    test_support::put_folder_back(dir.path(), office);
+    const test_support::ChildEnd end = test_support::run_in_child([&] {
+      Station& st = another_station();
+      st.s.MFECHA = xb::Date::from_ymd(2016, 5, 12);
+      test_support::FaultInjector crash({.op = test_support::FileOp::write, .nth = n, .crash = true});
+      RegisterFixture::drive(st, "62{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}--+");
+    });
+    if (end.returned()) break;  // the run has no n-th write
+    ASSERT_TRUE(end.killed());
+    long highest = 0;
+    for (const Line& l : lines()) highest = std::max(highest, std::stol(l.head.substr(0, 4)));
+    EXPECT_GE(static_cast<long>(file_counter().number.to_int()), highest);
+    if (highest > 40) ++numbered;
+  }
+  EXPECT_GT(numbered, 0);
 }
 
 // Stations numbering at once, each its own process: one runs 6.2 over five

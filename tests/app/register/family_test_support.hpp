@@ -119,13 +119,17 @@ class RegisterFixture : public StationsFixture {
     return recno;
   }
 
-  // Runs `body` on `st` with `keys` typed; the screen of every key wait in `shots`.
+  // Runs `body` on `st` with `keys` typed; the screen of every key wait in
+  // `shots`. `hook`, when given, sees each of them before its key is given, as
+  // another station acting while this one waits.
   template <typename Body>
-  auto run(Station& st, std::string_view keys, Body body) {
+  auto run(Station& st, std::string_view keys, Body body, const std::function<void(const Shot&)>& hook = {}) {
     shots.clear();
     st.type(keys);
-    st.backend.set_trace([this, &st](const con::Screen* screen, int, bool, int) {
-      if (screen != nullptr) shots.push_back({*screen, st.console.bells()});
+    st.backend.set_trace([this, &st, &hook](const con::Screen* screen, int, bool, int) {
+      if (screen == nullptr) return;
+      shots.push_back({*screen, st.console.bells()});
+      if (hook) hook(shots.back());
     });
     struct Untrace {
       Station& st;

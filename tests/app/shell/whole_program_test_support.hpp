@@ -40,16 +40,7 @@ class WholeProgramFixture : public RegisterFixture {
   // the screen of every key wait before its key is given.
   int start(const std::string& keys, const std::function<void(const Shot&)>& hook = {}) {
     Station& st = station();
-    return run(st, keys, [&] {
-      if (hook) {
-        st.backend.set_trace([&](const con::Screen* screen, int, bool, int) {
-          if (screen == nullptr) return;
-          shots.push_back({*screen, st.console.bells()});
-          hook(shots.back());
-        });
-      }
-      return app::run_program(st.s, &detail_);
-    });
+    return run(st, keys, [&] { return app::run_program(st.s, &detail_); }, hook);
   }
 
   // The key wait after the first one whose prompt line is `text`: where the
