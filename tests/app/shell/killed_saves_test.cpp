@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -18,6 +17,7 @@
 #include "support/fault_injection.hpp"
 #include "support/key_scripts.hpp"
 #include "support/office_builder.hpp"
+#include "support/temp_dir.hpp"
 #include "whole_program_test_support.hpp"
 #include "xbase/num/decimal.hpp"
 #include "xbase/num/strings.hpp"
@@ -26,7 +26,6 @@ namespace app::test {
 namespace {
 
 using namespace test_support::keys;
-namespace fs = std::filesystem;
 
 // After a kill: the start-up window's key, the title screen, and option 5.1,
 // which frees the family the dead station had reserved.
@@ -34,15 +33,9 @@ const std::string kRestart = "{Enter}" + kTitleToMainMenu + "51+-";
 
 class KilledSavesTest : public WholeProgramFixture {
  protected:
-  // Every file of the data folder with its bytes.
-  std::map<std::string, std::string> folder() const {
-    std::map<std::string, std::string> out;
-    for (const auto& e : fs::directory_iterator(dir.path())) out[e.path().filename().string()] = read(e.path().filename().string());
-    return out;
-  }
+  std::map<std::string, std::string> folder() const { return test_support::folder_files(dir.path()); }
   void put_back(const std::map<std::string, std::string>& saved) const {
-    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove(e.path());
-    for (const auto& [name, bytes] : saved) write(name, bytes);
+    test_support::put_folder_back(dir.path(), saved);
   }
 
   // The writes of the save that follows the key wait numbered `acceptance`
