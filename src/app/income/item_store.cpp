@@ -123,7 +123,7 @@ void store_item(Session& s, ItemWork& w, int offset, int n) {
   reopen_for_items(s, [wealth_class](const std::string& state) { return !state.starts_with('0') || wealth_class; });
 
   xb::WorkArea& a = items(s);
-  if (w.MREGISELE == 0) {
+  if (item_adds_record(w)) {  // the same decision the refusal asked
     ++w.MNUEVOELE;
     ADDREC(s, 0);
     a.set_number("RENTANUM", s.MNUMERO);

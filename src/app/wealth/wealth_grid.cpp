@@ -401,9 +401,16 @@ std::string item_text(const WealthGrid& g, const GridItem& item) {
   return pack_by_layout(g.cls->text, pieces);
 }
 
+namespace {
+
+// Whether the save appends a record for this row: a row typed where none was loaded.
+bool row_appends(const WealthGrid& g, const GridItem& item) { return item.A_REGI == 0 && !blank(item_text(g, item)); }
+
+}  // namespace
+
 bool adds_records(const WealthGrid& g) {
   for (const GridItem& item : g.items)
-    if (item.A_REGI == 0 && !blank(item_text(g, item))) return true;
+    if (row_appends(g, item)) return true;
   return false;
 }
 
@@ -416,9 +423,8 @@ bool F_TRASPASA(Session& s, WealthGrid& g) {
   // The rows added first: an append the table refuses after all then leaves the
   // rows already stored as they were.
   for (const GridItem& item : g.items) {
-    if (item.A_REGI != 0) continue;
+    if (!row_appends(g, item)) continue;  // the same decision the refusal asked
     const std::string texto = item_text(g, item);
-    if (blank(texto)) continue;
     ADDREC(s, 0);
     a.set_number("RENTANUM", g.family);
     a.set_text("CLAVE", g.MCLAVE);
