@@ -29,6 +29,26 @@ void BM_BuildItemIndexes(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildItemIndexes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// 1,000 opens of the office's item table, shared, with its three indexes, each
+// closed again: what a station does with its tables at every start. The indexes
+// are whole, so each open only asks them for the entries of the last record.
+void BM_OpenItemTable(benchmark::State& state) {
+  const std::string dir = bench::bench_dir();
+  const std::uint32_t records = bench::ensure_office(dir);
+  const std::vector<xb::OrderSpec> orders = bench::item_orders(dir);
+  std::size_t rebuilt = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 1000; ++i) {
+      xb::WorkArea area;
+      area.use(bench::item_table(dir), bench::kItemAlias, xb::OpenMode::shared, orders);
+      rebuilt += area.rebuilt().size();
+    }
+  }
+  state.counters["rebuilt"] = static_cast<double>(rebuilt);
+  report_memory(state, records);
+}
+BENCHMARK(BM_OpenItemTable)->Unit(benchmark::kMillisecond);
+
 // 100,000 seeks of family + person + section in order 1, reading the record found.
 void BM_RandomSeeks(benchmark::State& state) {
   const std::string dir = bench::bench_dir();

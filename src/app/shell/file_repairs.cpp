@@ -1,5 +1,5 @@
 // The window of repairs: each note of the work areas' log put in the office's
-// words, one line or two per file, and shown nine lines a page over the body of
+// words, one line or more per file, and shown nine lines a page over the body of
 // the screen, a key awaited after each page.
 #include "app/shell/file_repairs.hpp"
 
@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/shell/session.hpp"
+#include "app/shell/tables.hpp"
 #include "app/shell/toolkit.hpp"
 #include "xbase/cp850/cp850.hpp"
 #include "xbase/num/strings.hpp"
@@ -34,8 +35,30 @@ constexpr std::string_view kContinue = "Pulse cualquier tecla para continuar . .
 std::string records(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " registro" : " registros"); }
 std::string record(std::uint64_t n) { return "Registro " + std::to_string(n); }
 
-// What was found and done, in the office's words; a second line when the user
-// must act.
+// The file's name as the system spells it (UTF-8), for the screen (code page 850).
+std::string file_name(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return xb::cp850::from_utf8(slash == std::string::npos ? path : path.substr(slash + 1)).text;
+}
+
+// The index files of the table at `path`, to be put back from the copy with it:
+// "junto con su índice A" or "junto con sus índices A, B y C"; "" for a table
+// without indexes. A table put back alone leaves its indexes as they were
+// rebuilt from the records left, until its next open finds them short.
+std::string with_its_indexes(const std::string& path) {
+  const std::string name = file_name(path);
+  const std::vector<std::string_view> files = index_files_of(name.substr(0, name.find('.')));
+  if (files.empty()) return {};
+  std::string line(files.size() == 1 ? "junto con su índice "_cp850 : "junto con sus índices "_cp850);
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    if (k > 0) line += k + 1 == files.size() ? " y " : ", ";
+    line += files[k];
+  }
+  return line;
+}
+
+// What was found and done, in the office's words; more lines when the user must
+// act.
 std::vector<std::string> what_was_done(const xb::RepairNote& n) {
   using K = xb::RepairKind;
   using xb::cp850::text;
@@ -44,11 +67,15 @@ std::vector<std::string> what_was_done(const xb::RepairNote& n) {
       return {"Cuenta de registros corregida: ahora tiene " + records(n.number)};
     case K::fragment_cut:
       return {text("Registro a medio añadir al final: quitado ("_cp850) + std::to_string(n.number) + " bytes)"};
-    case K::file_short:
-      return {text("Fichero cortado: "_cp850) + (n.number == 1 ? text("sólo se lee 1 registro entero"_cp850)
-                                                                : text("sólo se leen "_cp850) + records(n.number) +
-                                                                      " enteros"),
-              text("No admite altas: recupérelo de una copia de seguridad"_cp850)};
+    case K::file_short: {
+      std::vector<std::string> lines{
+          text("Fichero cortado: "_cp850) + (n.number == 1 ? text("sólo se lee 1 registro entero"_cp850)
+                                                            : text("sólo se leen "_cp850) + records(n.number) +
+                                                                  " enteros"),
+          text("No admite altas: recupérelo de una copia de seguridad"_cp850)};
+      if (std::string indexes = with_its_indexes(n.file); !indexes.empty()) lines.push_back(std::move(indexes));
+      return lines;
+    }
     case K::bytes_ignored:
       return {std::to_string(n.number) + text(" bytes tras el último registro: no se leen"_cp850)};
     case K::read_only:
@@ -71,12 +98,6 @@ std::vector<std::string> what_was_done(const xb::RepairNote& n) {
       return {text("Diario de usuarios dañado: limpiado e índices reconstruidos"_cp850)};
   }
   return {};
-}
-
-// The file's name as the system spells it (UTF-8), for the screen (code page 850).
-std::string file_name(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return xb::cp850::from_utf8(slash == std::string::npos ? path : path.substr(slash + 1)).text;
 }
 
 }  // namespace

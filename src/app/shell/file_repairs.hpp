@@ -20,7 +20,8 @@ class Session;
 
 // Lines of the window's body, at most kRepairLineWidth characters each (code
 // page 850): the file's name, then what was found and what was done; a finding
-// that needs the user's hand has a second line.
+// that needs the user's hand has more lines (a table cut short: put it back from
+// a copy, with its indexes).
 inline constexpr int kRepairLineWidth = 74;
 std::vector<std::string> repair_lines(const std::vector<xb::RepairNote>& notes);
 

@@ -255,6 +255,15 @@ std::string_view key_expression(std::string_view index_file) {
   return {};
 }
 
+std::vector<std::string_view> index_files_of(std::string_view table) {
+  std::vector<std::string_view> files;
+  const std::string wanted = xb::upper(table);
+  for (const IndexFileSpec& f : kIndexFiles) {
+    if (f.table == wanted) files.push_back(f.file);
+  }
+  return files;
+}
+
 std::vector<xb::OrderSpec> order_list(const fs::path& dir, std::string_view table) {
   std::vector<xb::OrderSpec> orders;
   const std::string wanted = xb::upper(table);

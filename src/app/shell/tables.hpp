@@ -82,6 +82,10 @@ inline constexpr std::array<WorkAreaSpec, 4> kWorkAreas{{
 // The key expression of an index file of kIndexFiles (any letter case); "" for another name.
 std::string_view key_expression(std::string_view index_file);
 
+// The index files of kIndexFiles built from `table` (a name without extension, any
+// letter case), in their order there.
+std::vector<std::string_view> index_files_of(std::string_view table);
+
 // The order list of a table of kWorkAreas: its index files in `dir` with their key
 // expressions, in order number. Empty for a table without indexes or not in the set.
 std::vector<xb::OrderSpec> order_list(const std::filesystem::path& dir, std::string_view table);

@@ -26,8 +26,9 @@ enum class RepairKind {
   record_taken_back,  // record `number`, appended and never written: taken back from the table
   record_deleted,     // the same with other records after it: marked deleted
   orders_rebuilt,     // the table's index files rebuilt from it (what they held may be half done)
-  index_rebuilt,      // the index file (`file`) was damaged, held another key or named records
-                      // a cut took from its table (file_short): built anew
+  index_rebuilt,      // the index file (`file`) was damaged, held another key, named records
+                      // a cut took from its table (file_short) or missed some of its last
+                      // records (the table put back from a copy): built anew
   no_journal,         // warning: the table runs without its journal of stations (no crash repair)
   journal_cleared,    // the journal (`file`) held `number` slots' bytes that were no slot: the
                       // table's index files rebuilt from it and those bytes cleared

@@ -548,6 +548,11 @@ bool NtxIndex::seek_entry(std::string_view key, std::uint32_t recno) {
   });
 }
 
+bool NtxIndex::holds_entry(std::string_view key, std::uint32_t recno) {
+  check_key(key);
+  return reading([&] { return find_entry(work_, key, recno); });
+}
+
 bool NtxIndex::go_top() {
   return reading([&] {
     trail_.clear();

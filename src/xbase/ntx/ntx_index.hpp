@@ -186,6 +186,9 @@ class NtxIndex {
   // The entry (key, recno) itself, or else the first entry after it (EOF when
   // none); returns whether the entry itself was found.
   bool seek_entry(std::string_view key, std::uint32_t recno);
+  // Whether the index holds the entry (key, recno), wherever another program
+  // put it among equal keys; the cursor does not move.
+  bool holds_entry(std::string_view key, std::uint32_t recno);
   bool go_top();
   bool go_bottom();
   // One entry forward; past the last one: EOF (and stays there).

@@ -61,11 +61,9 @@ bool NtxIndex::remove(std::string_view key, std::uint32_t recno) {
 }
 
 bool NtxIndex::replace(std::string_view old_key, std::string_view new_key, std::uint32_t recno) {
-  check_key(old_key);
   check_key(new_key);
-  if (old_key == new_key) {
-    return reading([&] { return find_entry(work_, old_key, recno); });
-  }
+  if (old_key == new_key) return holds_entry(old_key, recno);
+  check_key(old_key);
   // The new entry goes in first: should the process die between the two, the
   // record has both entries, never none. A split goes to disk on its own before
   // the removal (see flush()); the removal of a plain leaf entry shares the write.

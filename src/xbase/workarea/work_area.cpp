@@ -86,12 +86,16 @@ void WorkArea::take(Table table, std::string alias, OpenMode mode, const std::ve
     for (const auto& o : orders_) blank_keys_.push_back(o->expr.eval(view));
     // After a crash every order is rebuilt from the table, which leaves none
     // naming a record past its end; otherwise only a table its open found cut
-    // short can have lost records that its index files still name.
+    // short can have lost records that its index files still name. A whole
+    // table may have been put back from a copy under index files built from it
+    // when it was short: its last record is looked for in every order.
     if (!journal_->dead().empty()) {
       repair_after_crash();
     } else if (std::any_of(table_->notes().begin(), table_->notes().end(),
                            [](const RepairNote& n) { return n.kind == RepairKind::file_short; })) {
       rebuild_orders_past_the_cut();
+    } else {
+      rebuild_orders_missing_records();
     }
     if (!table_->read_only() && !journal_->active()) {
       repairs_.push_back("no journal of stations: " + journal_->why());

@@ -267,6 +267,15 @@ class WorkArea {
   // The orders opened from their files that name records a cut took from the
   // table (see take()), rebuilt from it.
   void rebuild_orders_past_the_cut();
+  // The orders opened from their files that miss the table's last record (see
+  // take()), rebuilt from it.
+  void rebuild_orders_missing_records();
+  // Keeps of orders `which` those that miss the entry of the table's last record
+  // that is not blank (none when there is no such record among the last few).
+  void keep_orders_missing_last_record(std::vector<std::size_t>& which);
+  void rebuild_still_wanting(std::vector<std::size_t> which,
+                             const std::function<void(std::vector<std::size_t>&)>& keep_wanting,
+                             const std::string& why);
   void tell(RepairNote note);
   // The table's notes not told yet.
   void tell_table_notes();

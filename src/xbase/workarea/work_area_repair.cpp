@@ -1,12 +1,13 @@
 // What a work area repairs: after a station that died with the table open (a
 // record it left torn put back, a record it appended and never wrote taken
 // back, every order rebuilt), the orders of a table cut short that name records
-// past its end (rebuilt at the open), an order deleted or damaged in use (opened
+// past its end and those that miss its last record (rebuilt at the open), an order deleted or damaged in use (opened
 // again or rebuilt), and the notes of it all for the log of the work areas.
 #include "xbase/workarea/work_area.hpp"
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -146,20 +147,91 @@ void WorkArea::rebuild_orders_past_the_cut() {
     const NtxIndex::Hold hold = index.hold_read();
     if (names_record_past(index, count)) stale.push_back(i);
   }
-  if (stale.empty()) return;
+  rebuild_still_wanting(
+      std::move(stale),
+      [&](std::vector<std::size_t>& which) {
+        count = table_->record_count();
+        std::erase_if(which, [&](std::size_t i) { return !names_record_past(orders_[i]->index, count); });
+      },
+      " named records past the end of " + table_->path() + ", cut short; rebuilt");
+}
+
+// Orders `which`, found wanting under their read locks, are asked again under
+// their write locks (another station opening the table meanwhile may have
+// rebuilt them: `keep_wanting` keeps those still wanting), and those rebuilt
+// under the same locks and told, `why` after the index's name.
+void WorkArea::rebuild_still_wanting(std::vector<std::size_t> which,
+                                     const std::function<void(std::vector<std::size_t>&)>& keep_wanting,
+                                     const std::string& why) {
+  if (which.empty()) return;
   std::vector<NtxIndex::Hold> holds;
-  holds.reserve(stale.size());
-  for (std::size_t i : stale) holds.push_back(orders_[i]->index.hold_write());
-  count = table_->record_count();
-  std::erase_if(stale, [&](std::size_t i) { return !names_record_past(orders_[i]->index, count); });
-  if (stale.empty()) return;
-  fill_orders(stale);
-  for (std::size_t i : stale) {
+  holds.reserve(which.size());
+  for (std::size_t i : which) holds.push_back(orders_[i]->index.hold_write());
+  keep_wanting(which);
+  if (which.empty()) return;
+  fill_orders(which);
+  for (std::size_t i : which) {
     const std::string& path = orders_[i]->path;
     rebuilt_.push_back(path);
-    tell({path, RepairKind::index_rebuilt, 0,
-          "index " + path + " named records past the end of " + table_->path() + ", cut short; rebuilt"});
+    tell({path, RepairKind::index_rebuilt, 0, "index " + path + why});
   }
+}
+
+// How far back from the table's end the open looks for a record that is not
+// blank, to ask the orders for its entries.
+constexpr std::uint32_t kBlankRecordsPassed = 8;
+
+// A table put back from a copy (the table file alone) under index files that
+// were built while it was short: its orders miss the records the copy brought
+// back, and a seek would never find them. A cut takes the last records first,
+// and a table cut short takes no appends, so its last record is one of those
+// put back: each order is asked for the entry of the last record that is not
+// blank (a blank record is one a live station has appended and not written
+// yet, which has no entry until it is written, or one a rebuild gave its blank
+// key). An order that misses it is rebuilt from the table here, at the open,
+// and told. The record is read under the read locks of all the orders, so that
+// no station is between its write and its entries (a write holds the write
+// locks of the orders whose keys change from before the record until after its
+// entries). The orders found short are asked again under their write locks
+// before they are rebuilt (see rebuild_still_wanting). An order built at this
+// open is whole already.
+void WorkArea::rebuild_orders_missing_records() {
+  std::vector<std::size_t> short_orders;
+  for (std::size_t i = 0; i < orders_.size(); ++i) {
+    if (std::find(rebuilt_.begin(), rebuilt_.end(), orders_[i]->path) == rebuilt_.end()) short_orders.push_back(i);
+  }
+  if (short_orders.empty()) return;
+  {
+    std::vector<NtxIndex::Hold> holds;
+    holds.reserve(short_orders.size());
+    for (std::size_t i : short_orders) holds.push_back(orders_[i]->index.hold_read());
+    keep_orders_missing_last_record(short_orders);
+  }
+  rebuild_still_wanting(
+      std::move(short_orders), [&](std::vector<std::size_t>& which) { keep_orders_missing_last_record(which); },
+      " missed records of " + table_->path() + " (put back from a copy?); rebuilt");
+}
+
+void WorkArea::keep_orders_missing_last_record(std::vector<std::size_t>& which) {
+  Table& t = *table_;
+  const std::uint32_t count = t.record_count();
+  const std::uint32_t stop = count > kBlankRecordsPassed ? count - kBlankRecordsPassed : 0;
+  for (std::uint32_t r = count; r > stop; --r) {
+    if (!t.go_to(r)) continue;  // taken back since it was counted
+    const std::string_view record = t.record_bytes();
+    if (record.find_first_not_of(' ') == std::string_view::npos) continue;
+    RecordBytes view(t.fields(), record);
+    std::erase_if(which, [&](std::size_t i) {
+      try {
+        return orders_[i]->index.holds_entry(orders_[i]->expr.eval(view), r);
+      } catch (const NtxError& e) {
+        if (e.kind() != NtxError::Kind::needs_rebuild) throw;
+        return false;  // damaged: rebuilt with the others
+      }
+    });
+    return;
+  }
+  which.clear();  // no record to ask for
 }
 
 void WorkArea::tell(RepairNote note) {

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,7 @@ TEST_F(FileRepairsTest, AFamilyTableCutMidRecordIsToldAtTheStartAndANewFamilyIsR
   EXPECT_EQ(window_lines(w), (std::vector<std::string>{
                           "LISTA15.DBF   Fichero cortado: sólo se leen 2 registros enteros",
                           "              No admite altas: recupérelo de una copia de seguridad",
+                          "              junto con su índice LISTA15.NDX",
                           "LISTA15.NDX   Índice dañado: reconstruido",
                       }));
   EXPECT_EQ(w.at(20, 3, 57), "Si falta algún dato, recupérelo de una copia de seguridad");
@@ -154,6 +156,69 @@ TEST_F(CutTablesTest, ANewItemIsRefusedAtTheItemPromptNamingTheFile) {
   ASSERT_NE(viewed, nullptr) << "item 1 viewed";
   EXPECT_EQ(viewed->at(8, 3, 11), "EMPRESA UNO");
   EXPECT_EQ(read("RENTA15.DBF"), cut) << "nothing cut or written";
+}
+
+// A table cut short, told at a start, and then put back from a copy by the clerk
+// (the table file alone, as the window advises, but without its indexes): the
+// next start finds its indexes, rebuilt from the records left, missing the
+// records put back, rebuilds them and names them in the window; the family's
+// records are found again, and a start after that finds nothing.
+TEST_F(CutTablesTest, ATablePutBackFromACopyAloneIsFoundWholeAtTheNextStart) {
+  using namespace test_support::keys;
+  const struct Case {
+    const char* what;
+    std::string file;
+    std::vector<std::string> rebuilt;  // the window's lines at the start after the table is put back
+    std::string keys;                  // at the family menu of family 7 (B1: section C1), back to it
+    std::string shown;                 // what those keys show of the record that was cut
+  } cases[] = {
+      {"the family table, family 7's declarant cut", "LISTA15.DBF",
+       {"LISTA15.NDX   Índice dañado: reconstruido"}, "", ""},
+      {"the item table, family 7's interest item cut", "RENTA15.DBF",
+       {"RENTA15.NDX   Índice dañado: reconstruido", "IMPRE15.NDX   Índice dañado: reconstruido",
+        "PATRI15.NDX   Índice dañado: reconstruido"},
+       "2B111{Enter} ---", "BANCO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string whole = read(c.file);
+    cut_in_last_record(c.file);
+    ASSERT_EQ(start("{Enter}" + kTitleToMainMenu + kLeaveProgram), 0);
+    ASSERT_EQ(repair_windows().size(), 1u) << "the cut told";
+    write(c.file, whole);  // put back from the copy, the indexes left as rebuilt
+
+    ASSERT_EQ(start("{Enter}" + kTitleToMainMenu + open_family(7) + c.keys + kLeaveFamilyAndProgram), 0);
+    EXPECT_EQ(detail_, "");
+    const std::vector<const Shot*> shown = repair_windows();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], &shots[0]) << "at the start";
+    EXPECT_EQ(window_lines(*shown[0]), c.rebuilt);
+    if (!c.shown.empty()) {
+      const Shot* viewed = nullptr;
+      for (const Shot& shot : shots)
+        if (viewed == nullptr && shot.prompt().starts_with("¿ CORRECTO ?")) viewed = &shot;
+      ASSERT_NE(viewed, nullptr) << "the item cut, found again";
+      bool found = false;
+      for (int r = 4; r <= 21; ++r) found = found || viewed->row(r).find(c.shown) != std::string::npos;
+      EXPECT_TRUE(found) << c.shown;
+    }
+    // Every record in every order of the table.
+    xb::WorkArea a;
+    const std::string table = c.file.substr(0, c.file.find('.'));
+    a.use(path(c.file), table, xb::OpenMode::shared, app::order_list(dir.path(), table));
+    for (int n = 1; n <= a.order_count(); ++n) {
+      a.set_order(n);
+      std::uint32_t entries = 0;
+      for (a.go_top(); !a.eof(); a.skip()) ++entries;
+      EXPECT_EQ(entries, a.record_count()) << a.order_path(n);
+    }
+    a.close();
+
+    const std::map<std::string, std::string> indexes = bytes_of({"RENTA15.NDX", "IMPRE15.NDX", "PATRI15.NDX", "LISTA15.NDX"});
+    ASSERT_EQ(start(kTitleToMainMenu + kLeaveProgram), 0);
+    EXPECT_TRUE(repair_windows().empty()) << "a whole table: nothing found";
+    EXPECT_EQ(bytes_of({"RENTA15.NDX", "IMPRE15.NDX", "PATRI15.NDX", "LISTA15.NDX"}), indexes);
+  }
 }
 
 // A table cut by another program while a new record was being typed (after
@@ -322,6 +387,11 @@ TEST(FileRepairLines, EveryKindFitsTheWindowAndNamesItsFile) {
   }
   EXPECT_EQ(app::repair_lines({{"/d/LISTA15.DBF", K::file_short, 1, ""}})[0],
             xb::cp850::from_utf8("LISTA15.DBF   Fichero cortado: sólo se lee 1 registro entero").text);
+  // A table of three indexes: the longest advice.
+  const std::vector<std::string> items = app::repair_lines({{"/d/renta15.dbf", K::file_short, 7, ""}});
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[2], xb::cp850::from_utf8("              junto con sus índices RENTA15.NDX, IMPRE15.NDX y PATRI15.NDX").text);
+  for (const std::string& line : items) EXPECT_LE(line.size(), static_cast<std::size_t>(app::kRepairLineWidth));
 }
 
 }  // namespace

@@ -24,11 +24,12 @@ namespace app::test {
 inline const std::string kRepairWindowTitle = " FICHEROS REPARADOS Y AVISOS ";
 
 // That window's lines for the item table cut in its second record, at the
-// start: one whole record read, and its three indexes, which named the record
-// cut, rebuilt.
+// start: one whole record read (to be put back from a copy with its indexes),
+// and its three indexes, which named the record cut, rebuilt.
 inline const std::vector<std::string> kItemTableCutToOneRecord = {
     "RENTA15.DBF   Fichero cortado: sólo se lee 1 registro entero",
     "              No admite altas: recupérelo de una copia de seguridad",
+    "              junto con sus índices RENTA15.NDX, IMPRE15.NDX y PATRI15.NDX",
     "RENTA15.NDX   Índice dañado: reconstruido",
     "IMPRE15.NDX   Índice dañado: reconstruido",
     "PATRI15.NDX   Índice dañado: reconstruido",

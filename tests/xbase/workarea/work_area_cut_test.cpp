@@ -4,7 +4,9 @@
 // does and tells it with the cut, so that no move meets such an entry later; an
 // index that names none is left byte for byte, and the indexes of a table that
 // is not cut short are not walked. An append to the cut table is refused before
-// anything is written, to the table or to an index.
+// anything is written, to the table or to an index. The whole table put back
+// from a copy, under indexes rebuilt from what the cut left: the open finds them
+// missing its last record and rebuilds them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -153,11 +155,12 @@ TEST(WorkAreaCutTable, AnIndexNamingNoRecordTheCutTookIsLeftByteForByte) {
 }
 
 // The open of a table that is not cut short reads no more of its indexes than
-// the way to its first entry: far fewer pages than a walk, which the open of the
-// same table cut short makes. It tells nothing and writes nothing.
+// the way to its first entry and to the entries of its last record: far fewer
+// pages than a walk, which the open of the same table cut short makes. It tells
+// nothing and writes nothing.
 TEST(WorkAreaCutTable, TheIndexesOfATableNotCutShortAreNotWalked) {
   TempDir dir;
-  make_cut_test_items(dir, 3000);
+  make_cut_test_items(dir, 6000);
   const std::map<std::string, std::string> before = cut_test_index_bytes(dir);
   const auto reads_at_open = [&](const std::string& index) {
     test_support::FaultInjector count({test_support::FileOp::read, 0});
@@ -191,7 +194,7 @@ TEST(WorkAreaCutTable, TheIndexesOfATableNotCutShortAreNotWalked) {
 
   // Cut short, the open walks every index whole (after a first open that
   // rebuilt them, so that no walk stops at an entry past the end).
-  cut_test_cut(dir, kCutTestHeader + 2999 * kCutTestRecord);
+  cut_test_cut(dir, kCutTestHeader + 5999 * kCutTestRecord);
   reads_at_open("");
   for (const std::string& name : kCutTestIndexes) {
     SCOPED_TRACE(name);
@@ -261,6 +264,79 @@ TEST(WorkAreaCutTable, AnotherStationWithTheIndexesOpenFindsThemRebuilt) {
     expect_order_matches_rebuild(dir, other.current(), n);
   }
   EXPECT_TRUE(other.repair_log().empty());
+}
+
+// The table put back from a copy (the table file alone) after an open rebuilt
+// its indexes from the records the cut left: the next open finds every order
+// missing the records put back, rebuilds each and tells it (no cut now); then
+// every order names every record once, and an open after that finds nothing
+// and writes nothing.
+TEST(WorkAreaPutBackTable, IndexesBuiltFromTheCutTableAreRebuiltWhenTheWholeTableIsPutBack) {
+  for (const std::uint32_t cut_records : {1U, 3U, 40U}) {
+    SCOPED_TRACE(cut_records);
+    TempDir dir;
+    make_cut_test_items(dir, kCutTestItems);
+    const std::string whole = read_bytes(dir / "RENTA15.DBF");
+    cut_test_cut(dir, kCutTestHeader + (kCutTestItems - cut_records) * kCutTestRecord);
+    {
+      WorkAreas areas;
+      areas.use(dir / "RENTA15.DBF", "RENTA15", OpenMode::shared, item_orders(dir));
+      ASSERT_EQ(told(areas).size(), 4u) << "the cut, and the indexes rebuilt from what it left";
+    }
+    write_bytes(dir / "RENTA15.DBF", whole);
+
+    WorkAreas areas;
+    areas.use(dir / "RENTA15.DBF", "RENTA15", OpenMode::shared, item_orders(dir));
+    WorkArea& a = areas.current();
+    EXPECT_EQ(told(areas), (std::vector<Told>{{"RENTA15.NDX", RepairKind::index_rebuilt, 0},
+                                              {"IMPRE15.NDX", RepairKind::index_rebuilt, 0},
+                                              {"PATRI15.NDX", RepairKind::index_rebuilt, 0}}));
+    for (int n = 1; n <= a.order_count(); ++n) {
+      SCOPED_TRACE(n);
+      expect_order_matches_rebuild(dir, a, n);
+      EXPECT_EQ(cut_test_walk(a, n).size(), static_cast<std::size_t>(kCutTestItems));
+    }
+    areas.close_all();
+    EXPECT_EQ(read_bytes(dir / "RENTA15.DBF"), whole) << "the table untouched";
+
+    const std::map<std::string, std::string> indexes = cut_test_index_bytes(dir);
+    WorkAreas again;
+    again.use(dir / "RENTA15.DBF", "RENTA15", OpenMode::shared, item_orders(dir));
+    EXPECT_TRUE(again.repair_log().empty());
+    again.close_all();
+    EXPECT_EQ(cut_test_index_bytes(dir), indexes);
+  }
+}
+
+// Another station between the append of a record and its first write (the
+// record blank, in no order yet) when the table is opened: that is no index
+// missing a record, and nothing is rebuilt; once written, the record is in
+// every order, for the station that opened the table too.
+TEST(WorkAreaPutBackTable, ARecordAnotherStationIsAppendingIsNoMissingEntry) {
+  TempDir dir;
+  make_cut_test_items(dir, 50);
+  WorkAreas other;
+  other.use(dir / "RENTA15.DBF", "RENTA15", OpenMode::shared, item_orders(dir));
+  WorkArea& o = other.current();
+  ASSERT_TRUE(o.append_blank());
+  const std::map<std::string, std::string> indexes = cut_test_index_bytes(dir);
+
+  WorkAreas areas;
+  areas.use(dir / "RENTA15.DBF", "RENTA15", OpenMode::shared, item_orders(dir));
+  EXPECT_TRUE(areas.repair_log().empty());
+  EXPECT_TRUE(areas.current().rebuilt().empty());
+  EXPECT_EQ(cut_test_index_bytes(dir), indexes);
+
+  o.set_number("RENTANUM", 5);
+  o.set_number("DECLANUM", 1);
+  o.set_text("APARTADO", "A ");
+  o.flush();
+  o.unlock_all();
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(cut_test_walk(areas.current(), n).size(), 51u);
+  }
+  EXPECT_TRUE(areas.repair_log().empty());
 }
 
 }  // namespace

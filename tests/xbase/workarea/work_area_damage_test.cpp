@@ -89,13 +89,16 @@ void expect_sound_after(const TempDir& dir) {
 
 // 150 items: order 1 has three leaves under a root of two keys. The root names
 // its first leaf in place of its second: a walk would list the first leaf's
-// items twice and the second's never. A walk through the area, from the top or
+// items twice and the second's never. The last record, whose entries the open
+// asks for, is of a family in the first leaf: the open does not see it. A walk through the area, from the top or
 // from the bottom, in a shared open, an exclusive one, or under a read hold,
 // lists every item once, in order: the walk finds the damage where it comes down
 // to the leaf named twice, the order is rebuilt and the walk goes on.
 TEST(WorkAreaDamage, AWalkThatMeetsALeafNamedTwiceRebuildsTheOrderAndListsEachRecordOnce) {
   TempDir fixture;
-  const std::vector<std::uint32_t> in_order = make_family_items(fixture, mixed_families(150));
+  std::vector<int> families = mixed_families(150);
+  std::stable_partition(families.begin(), families.end(), [](int f) { return f > 8; });
+  const std::vector<std::uint32_t> in_order = make_family_items(fixture, families);
   Bytes index = read_file(fixture / "RENTA15.NDX");
   const std::uint32_t root = u32(index, 4);
   ASSERT_EQ(u16(index, root), 2U);

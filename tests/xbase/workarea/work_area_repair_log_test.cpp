@@ -144,6 +144,7 @@ TEST(WorkAreaRepairLog, AnIndexRebuiltInUseIsTold) {
     entries.add("  11A ", 1);
     entries.add("  11A ", 99);  // no such record
     entries.add("  21A ", 2);
+    entries.add("  31A ", 3);
     const xb::NtxKeySpec spec{"str(RENTANUM,3)+str(DECLANUM,1)+APARTADO", 6, 0};
     xb::NtxIndex::create(dir / "RENTA15.NDX", xb::NtxOpenMode::shared, spec, entries);
   }
