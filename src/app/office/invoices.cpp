@@ -795,23 +795,17 @@ bool F_DATOSFAC(Session& s, InvoiceWork& w, bool edit) {
 // meanwhile (the file's counter is taken and the next number offered), or when
 // the settings file cannot be held or saved (the counter stays as it was).
 bool give_number(Session& s, InvoiceWork& w) {
-  const xb::Decimal number = s.MMEMNUMERO;
-  const xb::Date date = s.MMEMFECHA;
   InvoiceCounter file;
   try {
     HeldSettings held(s);
     file = held.counter();
     if (file.number < w.MNUMFAC) {
-      s.MMEMNUMERO = w.MNUMFAC;
-      s.MMEMFECHA = w.MFECFAC;
-      held.save();
+      held.save_counter(w.MNUMFAC, w.MFECFAC);
       w.MNUMEROFAC = w.MNUMFAC;
       w.MFECHAFAC = w.MFECFAC;
       return true;
     }
   } catch (const SettingsError& e) {
-    s.MMEMNUMERO = number;
-    s.MMEMFECHA = date;
     show_message(s, e.what());
     return false;
   }

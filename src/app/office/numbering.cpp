@@ -219,22 +219,6 @@ bool number_invoice(Session& s, xb::WorkArea& a, const Run& run, const Invoice& 
   return numbered;
 }
 
-// The counter moved to `number` of `date` and saved through the held lock; a
-// save refused leaves the Session's counter as it was.
-void save_counter(Session& s, HeldSettings& held, const xb::Decimal& number, const xb::Date& date) {
-  const xb::Decimal counter = s.MMEMNUMERO;
-  const xb::Date counter_date = s.MMEMFECHA;
-  s.MMEMNUMERO = number;
-  s.MMEMFECHA = date;
-  try {
-    held.save();
-  } catch (const SettingsError&) {
-    s.MMEMNUMERO = counter;
-    s.MMEMFECHA = counter_date;
-    throw;
-  }
-}
-
 // Steps 5 to 8 of the run: false when nothing was done (a message has been
 // shown). The invoices to number are counted under the settings file's lock
 // and the counter moved past all of them and saved before the first is
@@ -282,7 +266,7 @@ bool number_range(Session& s, Run& run) {
     s.console.wait_key();
     return false;
   }
-  save_counter(s, *held, run.MNUMEROFAC + xb::Decimal(static_cast<long>(invoices.size()) - 1), run.MFECHAFAC);
+  held->save_counter(run.MNUMEROFAC + xb::Decimal(static_cast<long>(invoices.size()) - 1), run.MFECHAFAC);
   held.reset();
 
   bool first = true;

@@ -243,19 +243,6 @@ class SettingsFileLock {
   bool created_ = false;
 };
 
-// A temporary copy that a save makes beside the file before renaming it over
-// the file: the file's name, ".tmp", a process number, "-" and a counter.
-bool unfinished_save_of(const std::string& entry, const std::string& file) {
-  const std::string prefix = file + ".tmp";
-  if (!entry.starts_with(prefix)) return false;
-  const std::string_view rest = std::string_view(entry).substr(prefix.size());
-  const std::size_t dash = rest.find('-');
-  const auto digits = [](std::string_view t) {
-    return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
-  };
-  return dash != std::string_view::npos && digits(rest.substr(0, dash)) && digits(rest.substr(dash + 1));
-}
-
 // A folder that refuses new files or renames (read-only for this user, or its
 // file system) while the settings file itself can be written.
 bool folder_refused(const xb::MemError& e) {
@@ -526,6 +513,20 @@ void HeldSettings::save() {
   held_.reset();
 }
 
+void HeldSettings::save_counter(const xb::Decimal& number, const xb::Date& date) {
+  const xb::Decimal counter = s_->MMEMNUMERO;
+  const xb::Date counter_date = s_->MMEMFECHA;
+  s_->MMEMNUMERO = number;
+  s_->MMEMFECHA = date;
+  try {
+    save();
+  } catch (const SettingsError&) {
+    s_->MMEMNUMERO = counter;
+    s_->MMEMFECHA = counter_date;
+    throw;
+  }
+}
+
 void remove_unfinished_saves(const Session& s) {
   const std::string path = settings_path(s);
   const SettingsFileLock lock(path, SettingsFileLock::OneTry{});
@@ -534,7 +535,7 @@ void remove_unfinished_saves(const Session& s) {
   std::error_code failed;
   std::filesystem::directory_iterator entry(file.parent_path(), failed);
   for (; !failed && entry != std::filesystem::directory_iterator(); entry.increment(failed)) {
-    if (unfinished_save_of(entry->path().filename().string(), file.filename().string()) &&
+    if (xb::unfinished_mem_write(entry->path().filename().string(), file.filename().string()) &&
         entry->is_regular_file(failed))
       xb::sys::file_ops().unlink(entry->path().c_str());
   }

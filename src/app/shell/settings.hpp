@@ -152,6 +152,9 @@ class HeldSettings {
 
   InvoiceCounter counter() const;
   void save();
+  // The invoice counter moved to `number` of `date` and saved (save()); a save
+  // refused leaves the Session's counter as it was before the error passes on.
+  void save_counter(const xb::Decimal& number, const xb::Date& date);
 
  private:
   struct Held;

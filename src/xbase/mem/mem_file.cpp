@@ -270,6 +270,23 @@ MemVars read_mem_file(const std::filesystem::path& path, std::string_view name_p
   }
 }
 
+namespace {
+
+// What the name of a new file beside the one it replaces adds to that one's name.
+constexpr std::string_view kNewFileTag = ".tmp";
+
+}  // namespace
+
+bool unfinished_mem_write(std::string_view entry, std::string_view file) {
+  if (!entry.starts_with(file) || !entry.substr(file.size()).starts_with(kNewFileTag)) return false;
+  const std::string_view rest = entry.substr(file.size() + kNewFileTag.size());
+  const std::size_t dash = rest.find('-');
+  const auto digits = [](std::string_view t) {
+    return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return dash != std::string_view::npos && digits(rest.substr(0, dash)) && digits(rest.substr(dash + 1));
+}
+
 void write_mem_file(const std::filesystem::path& path, const MemVars& vars) {
   const std::string bytes = encode_mem(vars);  // a value that cannot be stored stops here
   const std::string shown = path.string();
@@ -282,7 +299,7 @@ void write_mem_file(const std::filesystem::path& path, const MemVars& vars) {
   Fd f;
   for (int attempt = 0; f.fd < 0; ++attempt) {
     tmp = path;
-    tmp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    tmp += std::string(kNewFileTag) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     f.fd = ops.open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     const int err = errno;
     if (f.fd < 0 && (err != EEXIST || attempt >= 100)) throw sys_fault(shown + ": cannot create " + tmp.string(), err);

@@ -52,6 +52,11 @@ MemVars read_mem_file(const std::filesystem::path& path, std::string_view name_p
 // file cannot be written.
 void write_mem_file(const std::filesystem::path& path, const MemVars& vars);
 
+// Whether the file named `entry` is one of the new files that write_mem_file
+// makes beside the file named `file` (its name, ".tmp", a process number, "-"
+// and a counter): a write stopped before its rename leaves it behind.
+bool unfinished_mem_write(std::string_view entry, std::string_view file);
+
 // write_mem_file of the variables whose names match `pattern` ("MMEM*").
 void save_mem_file(const std::filesystem::path& path, const MemVars& vars,
                    std::string_view pattern);
