@@ -101,10 +101,12 @@ void F_INICIELE(Session& s, ItemWork& w, int offset, int n) {
 
 bool item_adds_record(const ItemWork& w) { return w.MREGISELE == 0 && !blank_item(w); }
 
-void reopen_for_items(Session& s, const std::function<bool(const std::string& patimpres)>& wealth_pending) {
+void reopen_for_items(Session& s, WealthChange change) {
   xb::WorkArea& family = family_record(s);
+  const std::string patimpres = family.text("PATIMPRES");
   const bool income = family.text("ELEDECLAR") != " ";
-  const bool wealth = family.text("PATIMPRES") != "  " && wealth_pending(family.text("PATIMPRES"));
+  const bool wealth =
+      patimpres != "  " && (change == WealthChange::kWealthItem || !patimpres.starts_with('0'));
   if (!income && !wealth) return;
   RECLOCK(s, 0);
   if (income) family.set_text("ELEDECLAR", " ");
@@ -119,9 +121,11 @@ void store_item(Session& s, ItemWork& w, int offset, int n) {
   w.MCLAVE = F_ADAPPA(w.MCLAVE);
   // A change of the items reopens the family's returns first; a wealth return
   // not activated becomes pending only with an item of a wealth class.
-  const bool wealth_class = xb::rtrim(w.MCLAVE) != "";
-  reopen_for_items(s, [wealth_class](const std::string& state) { return !state.starts_with('0') || wealth_class; });
+  reopen_for_items(s, xb::rtrim(w.MCLAVE) != "" ? WealthChange::kWealthItem : WealthChange::kIncomeItem);
 
+  // A new item is appended, current and locked, and filled whole before its
+  // first write: a station switched off leaves it blank (taken back at the
+  // next open) or complete.
   xb::WorkArea& a = items(s);
   if (item_adds_record(w)) {  // the same decision the refusal asked
     ++w.MNUEVOELE;
@@ -135,9 +139,8 @@ void store_item(Session& s, ItemWork& w, int offset, int n) {
     ++w.MLISTAELE;
   } else {
     a.go_to(static_cast<std::uint32_t>(w.MREGISELE));
+    RECLOCK(s, 0);
   }
-
-  RECLOCK(s, 0);
   a.set_text("APARTADO", w.MAPARTADO);
   a.set_text("CLAVE", w.MCLAVE);
   a.set_text("TEXTO", w.MTEXTO);

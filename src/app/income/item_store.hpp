@@ -13,7 +13,6 @@
 // Errors: table errors pass through.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,12 +90,18 @@ void F_INICIELE(Session& s, ItemWork& w, int offset, int n);
 // (appends_refused) and edits the item again when it takes none.
 bool item_adds_record(const ItemWork& w);
 
+// What a change of the family's items does to its wealth return.
+enum class WealthChange {
+  kWealthItem,   // an item of a wealth class: the wealth return becomes pending, also one not activated
+  kIncomeItem,   // an income item alone: pending, but one not activated ("0") stays so
+};
+
 // Before a change of the family's items is written: the family's income return
 // is reopened (ELEDECLAR " "), and its wealth return made pending (PATIMPRES
-// "  ") when `wealth_pending` says so from the state it has now; the family
-// record is written at once and its lock let go. A station switched off
-// during the change then leaves no finished return over changed items.
-void reopen_for_items(Session& s, const std::function<bool(const std::string& patimpres)>& wealth_pending);
+// "  ") as `change` says; the family record is written at once and its lock
+// let go. A station switched off during the change then leaves no finished
+// return over changed items.
+void reopen_for_items(Session& s, WealthChange change);
 
 // The write of an accepted edit (`MTEXTO` packed): a new item with a main
 // text is appended and numbered; the item's fields are written; a blank main

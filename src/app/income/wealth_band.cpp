@@ -370,8 +370,9 @@ bool F_ASIGPATR(Session& s, ItemWork& w) {
   }
 
   // The asset joins the income items: the family's income return is reopened
-  // first, and a wealth return not activated becomes pending.
-  reopen_for_items(s, [](const std::string& state) { return state.starts_with('0'); });
+  // and its wealth return made pending first (a finished one too: for a while
+  // the asset may be held twice).
+  reopen_for_items(s, WealthChange::kWealthItem);
   s.areas.select(kAreaRenta);
   a.go_to(static_cast<std::uint32_t>(*chosen));
   RECLOCK(s, 0);
@@ -390,14 +391,18 @@ bool F_ASIGPATR(Session& s, ItemWork& w) {
     ++w.MLISTAELE;
     s.MREGIS = a.seek(w.MAMBITO) ? static_cast<long>(a.recno()) : 0;
   } else {
-    a.delete_record();
-    a.flush();
+    // The asset is written into the item before the free record goes: a
+    // station switched off in between leaves it held twice, never lost.
     a.go_to(static_cast<std::uint32_t>(w.MREGISELE));
     RECLOCK(s, 0);
     a.set_text("CLAVE", w.MCLAVE);
     a.set_text("TEXTO", w.MTEXTO);
     a.set_number("VALOR", w.MVALOR);
     a.set_number("VALORANT", w.MVALORANT);  // last year's value goes with the asset
+    a.flush();
+    a.go_to(static_cast<std::uint32_t>(*chosen));
+    RECLOCK(s, 0);
+    a.delete_record();
     a.flush();
   }
   a.go_to(static_cast<std::uint32_t>(w.MREGISELE));

@@ -23,10 +23,11 @@
 // never listed nor taken. The free items are listed with a running number
 // 1..n and chosen by it; an item of a new income item becomes that item at
 // once (no append), one adopted into an existing item is deleted after its
-// class, text, value and last year's value are written into the item. The
-// adoption is written at once, after the family's income return is reopened
-// (and a wealth return not activated made pending): a later "-" at the
-// section's confirmation does not undo it.
+// class, text, value and last year's value are written into the item (a
+// station switched off in between leaves the asset held twice, never lost).
+// The adoption is written at once, after the family's income return is
+// reopened and its wealth return made pending, whatever its state: a later "-"
+// at the section's confirmation does not undo it.
 //
 // Errors: table errors pass through. Locks are waited for without end.
 #pragma once

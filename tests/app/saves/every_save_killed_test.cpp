@@ -1,0 +1,204 @@
+// The table of every save killed at each of its writes (killed_saves.hpp): one
+// test a save, run over the rows of every part of the program.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "killed_saves.hpp"
+#include "support/fault_injection.hpp"
+#include "support/key_scripts.hpp"
+
+namespace app::test::saves {
+namespace {
+
+using test_support::FileOp;
+
+bool at(const Shot& shot, const KeyWait& wait) {
+  return wait.row == 0 ? shot.prompt().starts_with(wait.prompt) : shot.row(wait.row).find(wait.prompt) != std::string::npos;
+}
+
+// Of the shots of one run: the key wait a save follows, and the one where it
+// has ended.
+class SaveWatch {
+ public:
+  explicit SaveWatch(const SaveCase& c) : c_(c), save_(c.save) {}
+  // The save follows `save` instead of the case's.
+  void follow(const KeyWait& save) { save_ = save; }
+  // True at the key wait after which the save writes.
+  bool starts(const Shot& shot) {
+    if (started_ || !at(shot, save_) || ++seen_ < save_.nth) return false;
+    started_ = true;
+    return true;
+  }
+  // True at the key wait where the started save has ended.
+  bool ends(const Shot& shot) {
+    if (!started_ || ended_) return false;
+    if (c_.saved && (!at(shot, *c_.saved) || ++seen_end_ < c_.saved->nth)) return false;
+    ended_ = true;
+    return true;
+  }
+  bool ended() const { return ended_; }
+
+ private:
+  const SaveCase& c_;
+  KeyWait save_;
+  int seen_ = 0, seen_end_ = 0;
+  bool started_ = false, ended_ = false;
+};
+
+bool main_menu(const Shot& shot) {
+  return shot.row(3).find("MENU DE QUIRMEDA") != std::string::npos && shot.prompt().starts_with("¿ OPCION ?");
+}
+
+// QUIRMEDA_TRACE=1 prints the screen of every key wait of the runs.
+bool tracing() {
+  const char* t = std::getenv("QUIRMEDA_TRACE");
+  return t != nullptr && *t != '\0' && *t != '0';
+}
+
+class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInterface<SaveCase> {
+ protected:
+  void SetUp() override {
+    WholeProgramFixture::SetUp();
+    GetParam().build(dir.path());
+  }
+
+  // The whole program on a new station, from its title screen, with `keys`
+  // typed and `hook` seeing each key wait; the run ends when the keys do.
+  void program(const std::string& keys, const std::function<void(Station&, const Shot&)>& hook) {
+    Station& st = station();
+    try {
+      run(st, keys, [&] { return app::run_program(st.s, &detail_); }, [&](const Shot& shot) {
+        if (tracing()) {
+          std::cerr << "---- key wait\n";
+          for (int r = 0; r < 25; ++r) std::cerr << shot.row(r) << "|\n";
+        }
+        hook(st, shot);
+      });
+    } catch (const con::ScriptEnded&) {
+    }
+  }
+
+  struct Counted {
+    int calls = 0;
+    Images before, after;
+  };
+  // The save run whole: its calls of `op` and the folder before and after.
+  Counted count(FileOp op) {
+    const SaveCase& c = GetParam();
+    Counted out;
+    SaveWatch watch(c);
+    std::optional<test_support::FaultInjector> counter;
+    program(test_support::keys::kTitleToMainMenu + c.keys, [&](Station&, const Shot& shot) {
+      if (watch.ends(shot)) {
+        out.calls = counter->calls(op);
+        counter.reset();
+        out.after = take_images(dir.path());
+      } else if (watch.starts(shot)) {
+        out.before = take_images(dir.path());
+        counter.emplace(test_support::Fault{.op = op, .nth = 0});
+      }
+    });
+    EXPECT_TRUE(watch.ended()) << "the save reaches its end";
+    return out;
+  }
+
+  // The save killed before its call `nth` of `op`, in a child.
+  void kill(FileOp op, int nth) {
+    const SaveCase& c = GetParam();
+    const test_support::ChildEnd end = test_support::run_in_child([&] {
+      SaveWatch watch(c);
+      std::optional<test_support::FaultInjector> killer;
+      program(test_support::keys::kTitleToMainMenu + c.keys, [&](Station&, const Shot& shot) {
+        if (watch.starts(shot)) killer.emplace(test_support::Fault{.op = op, .nth = nth, .crash = true});
+      });
+    });
+    ASSERT_TRUE(end.killed()) << "the save has that call";
+  }
+
+  // The program started again after a kill: the repairs told, the title, the
+  // folder taken at the main menu, the families freed (option 5.1), then the
+  // save typed again and the folder taken where it has ended.
+  void start_again(Images& now, std::optional<Images>& again) {
+    const SaveCase& c = GetParam();
+    SaveWatch watch(c);
+    enum class Step { starting, freeing, typing } step = Step::starting;
+    program("", [&](Station& st, const Shot& shot) {
+      if (shot.at(6, 25, static_cast<int>(kRepairWindowTitle.size())) == kRepairWindowTitle) {
+        st.type("{Enter}");  // the repairs told
+        return;
+      }
+      if (step == Step::starting) {
+        if (!main_menu(shot)) {
+          st.type(test_support::keys::kTitleToMainMenu);
+          return;
+        }
+        now = take_images(dir.path());
+        step = Step::freeing;
+        if (!c.no_freeing) {
+          st.type("51+-");
+          return;
+        }
+      }
+      if (step == Step::freeing) {
+        if (!main_menu(shot) || !st.backend.finished()) return;
+        step = Step::typing;
+        const SaveCase::Typing typing = c.again ? c.again(now) : SaveCase::Typing{c.keys, c.save};
+        if (typing.keys.empty()) {
+          again = now;  // nothing left to save
+          return;
+        }
+        watch.follow(typing.save);
+        st.type(typing.keys);
+        return;
+      }
+      if (watch.ends(shot)) {
+        again = take_images(dir.path());
+      } else {
+        watch.starts(shot);
+      }
+    });
+  }
+
+  static void report(const Faults& faults) {
+    for (std::size_t i = 0; i < faults.size() && i < 6; ++i) ADD_FAILURE() << faults[i];
+    if (faults.size() > 6) ADD_FAILURE() << "and " << faults.size() - 6 << " more";
+  }
+
+  // Every call of `op` of the save killed in turn.
+  void kill_at_each(FileOp op, const char* what) {
+    const SaveCase& c = GetParam();
+    const FolderCopy built = copy_folder(dir.path());
+    const Counted whole = count(op);
+    if (op == FileOp::write) {
+      ASSERT_GT(whole.calls, 0) << "the save writes";
+    }
+    for (int n = 1; n <= whole.calls; ++n) {
+      SCOPED_TRACE(testing::Message() << c.name << ", killed before " << what << " " << n << " of " << whole.calls);
+      put_folder_back(dir.path(), built);
+      ASSERT_NO_FATAL_FAILURE(kill(op, n));
+      Images now;
+      std::optional<Images> again;
+      start_again(now, again);
+      report(killed_faults(c, whole.before, whole.after, now));
+      ASSERT_TRUE(again) << "the save typed again reaches its end";
+      report(whole_faults(c, whole.before, whole.after, *again));
+      if (HasFailure()) return;
+    }
+    put_folder_back(dir.path(), built);
+  }
+};
+
+TEST_P(EverySaveKilled, LeavesEachRecordAsBeforeOrAfterAndSavesAgainWhole) {
+  kill_at_each(FileOp::write, "write");
+  if (GetParam().renames && !HasFailure()) kill_at_each(FileOp::rename, "rename");
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySave, EverySaveKilled, testing::ValuesIn(every_save()),
+                         [](const testing::TestParamInfo<SaveCase>& row) { return row.param.name; });
+
+}  // namespace
+}  // namespace app::test::saves

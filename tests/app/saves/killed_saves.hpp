@@ -1,0 +1,162 @@
+// Every save of the program killed at each of its writes, as one table of
+// cases. A case is a data folder, the keys a clerk types from the main menu,
+// and the key wait after which the save writes. The table's one test runs
+// each case:
+//   1. once whole, counting the writes between that key wait and the next one
+//      (or a later one the case names), with images of the folder taken at
+//      both: the folder before the save and after it;
+//   2. for each write in turn, again in a child process that a kill ends just
+//      before that write; the program is then started again (the start repairs
+//      what the dead station left and tells it), option 5.1 frees the families
+//      as an office does after a station died, and the folder is held to the
+//      rules below;
+//   3. then the save is typed again on the restarted program, and the folder
+//      after it must be the folder after the first whole save.
+// The rules, over the images taken by reading the files' bytes as another
+// program reads them:
+//  - every record of every table reads as before the save or as after it; the
+//    states of a return (ELEDECLAR, PATIMPRES) may also read reopened, as a
+//    save writes them first; no record past both ends is left;
+//  - no finished return (ELEDECLAR "I", "S", "C"; PATIMPRES "-") stands over
+//    data that are neither all as before nor all as after (a family's person
+//    records and items, its invoices apart; a prepared return is left alone by
+//    design and not held to it);
+//  - an asset held before and after (a wealth item: family, person, class,
+//    text, value and last year's value) is held at least once: a moved one is
+//    never lost;
+//  - no number is given twice: the family counter is at least the highest
+//    family, each invoice carries one number on all its lines, no number is
+//    carried by two invoices, the settings file's counter is at least the
+//    highest number given;
+//  - every other file reads as before or as after (a copy renamed into place
+//    shows it), or it is left over from the kill and the case names it.
+// A case adds rules of its own where the save has more to keep.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../shell/whole_program_test_support.hpp"
+#include "support/office_builder.hpp"
+
+namespace app::test::saves {
+
+// One table of the folder, record by record, as its bytes say.
+struct TableImage {
+  struct Field {
+    std::string name;
+    std::size_t offset = 0;
+    std::size_t length = 0;
+  };
+  std::vector<Field> fields;
+  std::vector<std::string> records;  // each with its deletion mark first
+
+  std::size_t size() const { return records.size(); }
+  bool live(std::size_t r) const { return records[r].front() != '*'; }
+  // Field `name` of record r (0-based) as stored; empty when the table has no such field.
+  std::string text(std::size_t r, std::string_view name) const;
+  // Field `name` read as a whole number (blank: 0).
+  long number(std::size_t r, std::string_view name) const;
+  // Record r with the fields `masked` blanked.
+  std::string masked(std::size_t r, const std::vector<std::string>& masked) const;
+};
+
+// The folder's files: its tables by name, every other file (indexes and
+// journals apart) by its path in the folder.
+struct Images {
+  std::map<std::string, TableImage> tables;
+  std::map<std::string, std::string> files;
+};
+Images take_images(const std::string& folder);
+
+// Every file and folder under `folder` (a folder's name ends with "/"), and
+// the folder made to hold exactly those again.
+using FolderCopy = std::map<std::string, std::string>;
+FolderCopy copy_folder(const std::string& folder);
+void put_folder_back(const std::string& folder, const FolderCopy& copy);
+
+// A key wait: the `nth` (from 1) whose prompt line begins with `prompt`, or
+// whose row `row` holds it.
+struct KeyWait {
+  std::string prompt;
+  int nth = 1;
+  int row = 0;  // 0: the prompt line
+};
+
+// What a case's own rule is given: the images before, after and now, and
+// where to say what is wrong.
+struct Moment {
+  const Images& before;
+  const Images& after;
+  const Images& now;
+};
+using Faults = std::vector<std::string>;
+
+struct SaveCase {
+  std::string name = {};  // the test's name: letters, digits and '_'
+  // Builds the office in the data folder (the shipped files are there).
+  std::function<void(const std::string& folder)> build = {};
+  // From the main menu, as typed; the program ends when they run out.
+  std::string keys = {};
+  // The key wait the save follows, and the one where it has ended (by default
+  // the next key wait).
+  KeyWait save = {};
+  std::optional<KeyWait> saved = {};
+  // The keys typed again after the restart and the key wait their save
+  // follows; by default `keys` and `save`. Given the folder as the restart
+  // left it, for a save that must not be typed the same way twice (a new item
+  // already there is changed, not added again); no keys when the kill left
+  // nothing to save again.
+  struct Typing {
+    std::string keys;
+    KeyWait save;
+  };
+  std::function<Typing(const Images& now)> again = {};
+  // Files a kill may leave (by a suffix of their path), which the next run
+  // replaces or removes.
+  std::vector<std::string> leftovers = {};
+  // The case's own rules after a kill and after the save typed again.
+  std::function<void(const Moment&, Faults&)> killed_rule = {};
+  std::function<void(const Moment&, Faults&)> whole_rule = {};
+  // Also killed before each rename, for the saves that rename copies into place.
+  bool renames = false;
+  // Started again without option 5.1 first (a case of option 5.1 itself, or
+  // one that frees no family).
+  bool no_freeing = false;
+};
+
+// A case is named by its name in the test's messages.
+inline void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
+
+// The rows of the table, by part of the program.
+std::vector<SaveCase> register_saves();
+std::vector<SaveCase> income_saves();
+
+std::vector<SaveCase> every_save();
+
+// The rules of a kill, over the images (the case's own rule included).
+Faults killed_faults(const SaveCase& c, const Images& before, const Images& after, const Images& now);
+// The rules of the save typed again: the folder as after the first save.
+Faults whole_faults(const SaveCase& c, const Images& before, const Images& after, const Images& now);
+
+// Shared pieces of the rows.
+namespace rows {
+
+// Builds `office` over the shipped files of `folder`.
+void build_office(const std::string& folder, const std::function<void(test_support::OfficeBuilder&)>& office);
+
+// A family (number 5) whose returns are both finished and not yet prepared:
+// the declarant alone.
+void finished_family(test_support::OfficeBuilder& b, long number = 5);
+
+// Live records of `table` whose field `field` reads `value` (blanks around it ignored).
+std::vector<std::size_t> live_where(const TableImage& t, std::string_view field, std::string_view value);
+
+}  // namespace rows
+
+}  // namespace app::test::saves
