@@ -407,7 +407,8 @@ Faults whole_faults(const SaveCase& c, const Images& before, const Images& after
 
 std::vector<SaveCase> every_save() {
   std::vector<SaveCase> all;
-  for (auto rows : {register_saves, income_saves}) {
+  for (auto rows : {register_saves, income_saves, wealth_saves, finish_saves, office_saves, efile_saves, maint_saves,
+                    shell_saves}) {
     std::vector<SaveCase> part = rows();
     all.insert(all.end(), part.begin(), part.end());
   }

@@ -136,6 +136,12 @@ inline void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
 // The rows of the table, by part of the program.
 std::vector<SaveCase> register_saves();
 std::vector<SaveCase> income_saves();
+std::vector<SaveCase> wealth_saves();
+std::vector<SaveCase> finish_saves();
+std::vector<SaveCase> office_saves();
+std::vector<SaveCase> efile_saves();
+std::vector<SaveCase> maint_saves();
+std::vector<SaveCase> shell_saves();
 
 std::vector<SaveCase> every_save();
 
