@@ -177,10 +177,28 @@ enum class Page1Save {
 // The persons whose records page 1 writes: the declarant, and the spouse who files.
 std::string_view page1_persons(const CoverData& c) { return c.MCONYUCLA == "+" ? "12" : "1"; }
 
+// What page 1 writes into the family record; for a new family also its
+// states: income and wealth data not activated, the return not printed.
+void write_family(const CoverData& c, xb::WorkArea& f, bool created) {
+  family_page1().save(c, f);
+  family_persons_1_2().save(c, f);
+  f.set_number("DIAS", xb::Decimal(c.MPERIODO - c.MINICIO + 1));
+  if (created) {
+    f.set_text("ELEDECLAR", "0");
+    f.set_text("RENIMPRES", "- ");
+    f.set_text("PATIMPRES", "0 ");
+  }
+}
+
 // The save of an accepted edit pass.
 Page1Save save_page1(Session& s, CoverData& c) {
   const bool created = s.MNUMERO == 999;
-  if (created && !number_new_family(s)) return Page1Save::kNotNumbered;
+  // A new family's record is appended whole, with the page's data.
+  if (created && !number_new_family(s, [&c](xb::WorkArea& f) {
+        if (c.MCONYUCLA == " ") clear_spouse(c);
+        write_family(c, f, true);
+      }))
+    return Page1Save::kNotNumbered;
   const std::string missing = missing_members(s, page1_persons(c));
   // A new family's numbering asked the family table before it appended the family.
   if (!created && persons_refused(s, missing)) return Page1Save::kRefused;
@@ -190,16 +208,7 @@ Page1Save save_page1(Session& s, CoverData& c) {
 
   xb::WorkArea& f = family_record(s);
   RECLOCK(s, 0);
-  family_page1().save(c, f);
-  family_persons_1_2().save(c, f);
-  f.set_number("DIAS", xb::Decimal(c.MPERIODO - c.MINICIO + 1));
-  if (created) {
-    // The states of a new family: income and wealth data not activated, the
-    // return not printed.
-    f.set_text("ELEDECLAR", "0");
-    f.set_text("RENIMPRES", "- ");
-    f.set_text("PATIMPRES", "0 ");
-  }
+  write_family(c, f, created);
   f.flush();
 
   s.MNOMBRE = xb::padr(c.MDECLANOM, 35);

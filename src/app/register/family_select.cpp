@@ -292,7 +292,7 @@ bool F_LOCA(Session& s) {
   return true;
 }
 
-bool number_new_family(Session& s) {
+bool number_new_family(Session& s, const std::function<void(xb::WorkArea& family)>& fill) {
   // The prompt's tail is MMENSAJE, emptied first: the family menu that follows
   // must not show the family prompt's "(+) Alta".
   s.MMENSAJE.clear();
@@ -365,6 +365,7 @@ bool number_new_family(Session& s) {
     a.set_number("RENTANUM", s.MNUMERO);
     a.set_number("DECLANUM", 0);
     a.set_text("CARACTER", "R ");
+    if (fill) fill(a);
     a.flush();
     s.MREGISLIS = static_cast<long>(a.recno());
     release_counter();

@@ -20,11 +20,13 @@
 // WorkAreaError) pass through; Alt+C passes through as con::QuitProgram.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/shell/screen_table.hpp"
 #include "app/shell/session.hpp"
+#include "xbase/workarea/work_area.hpp"
 
 namespace app {
 
@@ -57,14 +59,16 @@ void ask_family_number(Session& s, std::string_view prompt, bool& search_open);
 bool F_LOCA(Session& s);
 
 // The numbering of a new family (MNUMERO 999): asks "Alta Número" for a number
-// or "+" for the next one, and appends the new family record, reserved: only
-// `RENTANUM`, `DECLANUM` 0 and `CARACTER` "R " (the save of cover page 1 writes
-// the states). The prompt's tail is MMENSAJE, empty on return. True
+// or "+" for the next one, saves the counter, and appends the new family
+// record, reserved: `RENTANUM`, `DECLANUM` 0, `CARACTER` "R " and what `fill`
+// sets (the data the save of cover page 1 gives it), all in the record's first
+// write, so that a station switched off leaves it blank (taken back at the next
+// open) or whole. The prompt's tail is MMENSAJE, empty on return. True
 // with MNUMERO and MREGISLIS set to the new family and its record current and
 // locked in area 5; false when the user gave up with "-", or when LISTA15 takes
 // no new record (the refusal shown; MNUMERO stays 999, nothing written). Area 5
 // is selected on return.
-bool number_new_family(Session& s);
+bool number_new_family(Session& s, const std::function<void(xb::WorkArea& family)>& fill = {});
 
 // The family prompt and the "Alta Número" prompt, for the layout check.
 std::vector<ScreenLayout> family_prompt_layouts();

@@ -286,6 +286,8 @@ void files_as_before_or_after(const SaveCase& c, const Images& before, const Ima
   }
 }
 
+void whole_as_after(const Images& after, const Images& now, Faults& faults);
+
 // The live records of a table, sorted.
 std::vector<std::string> live_records(const TableImage& t) {
   std::vector<std::string> out;
@@ -386,6 +388,14 @@ Faults killed_faults(const SaveCase& c, const Images& before, const Images& afte
 
 Faults whole_faults(const SaveCase& c, const Images& before, const Images& after, const Images& now) {
   Faults faults;
+  if (c.whole_as_after) whole_as_after(after, now, faults);
+  if (c.whole_rule) c.whole_rule({before, after, now}, faults);
+  return faults;
+}
+
+namespace {
+
+void whole_as_after(const Images& after, const Images& now, Faults& faults) {
   for (const auto& [name, t] : after.tables) {
     const TableImage* k = table(now, name);
     if (k == nullptr) {
@@ -401,9 +411,9 @@ Faults whole_faults(const SaveCase& c, const Images& before, const Images& after
   }
   for (const auto& [path, bytes] : now.files)
     if (!after.files.contains(path)) faults.push_back(path + " is left over");
-  if (c.whole_rule) c.whole_rule({before, after, now}, faults);
-  return faults;
 }
+
+}  // namespace
 
 std::vector<SaveCase> every_save() {
   std::vector<SaveCase> all;

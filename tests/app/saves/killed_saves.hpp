@@ -123,6 +123,10 @@ struct SaveCase {
   // The case's own rules after a kill and after the save typed again.
   std::function<void(const Moment&, Faults&)> killed_rule = {};
   std::function<void(const Moment&, Faults&)> whole_rule = {};
+  // The save typed again must leave the folder as the first whole save did;
+  // false for a save that may end otherwise and whole (a new family given the
+  // next number when a kill left the one before taken): `whole_rule` says.
+  bool whole_as_after = true;
   // Also killed before each rename, for the saves that rename copies into place.
   bool renames = false;
   // Started again without option 5.1 first (a case of option 5.1 itself, or

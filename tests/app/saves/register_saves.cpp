@@ -1,6 +1,7 @@
 // The rows of the family register: the cover pages' saves.
 #include "killed_saves.hpp"
 #include "support/key_scripts.hpp"
+#include "xbase/num/strings.hpp"
 
 namespace app::test::saves {
 
@@ -30,11 +31,55 @@ bool spouse_named(const Images& i, long family) {
   return false;
 }
 
+// The family a new family's save made: the live family record named
+// "MUÑOZ GARCÍA, ANA"; its number, 0 when none.
+long new_family(const Images& i) {
+  const TableImage& l = i.tables.at("LISTA15.DBF");
+  for (std::size_t r = 0; r < l.size(); ++r)
+    if (l.live(r) && l.number(r, "DECLANUM") == 0 && l.text(r, "DECLANOM") == pad("MUÑOZ GARCÍA, ANA", 35))
+      return l.number(r, "RENTANUM");
+  return 0;
+}
+
+// A new family saved again: when the kill left its family record, its page 1
+// accepted again as it stands; otherwise made anew.
+SaveCase::Typing new_family_again(const Images& now) {
+  const long family = new_family(now);
+  if (family == 0) return {"1" + kCreateFamily, {"Alta Número"}};
+  return {"1" + test_support::keys::family_number(family) + "1+" + enters(6) + "08G201021970{Enter}{Enter}" +
+              enters(12) + "   --",
+          kPage1Saved};
+}
+
 }  // namespace
 
 std::vector<SaveCase> register_saves() {
   const auto finished = [](const std::string& folder) { rows::build_office(folder, [](auto& b) { rows::finished_family(b); }); };
   return {
+      // A new family typed on an empty office: its number given ("+" at
+      // "Alta Número"), its record, the declarant's.
+      {.name = "NewFamily",
+       .build = [](const std::string&) {},
+       .keys = "1" + kCreateFamily,
+       .save = {"Alta Número"},
+       .again = new_family_again,
+       // A kill between the counter and the family record leaves the number
+       // skipped: saved again, the family takes the next one. It ends with
+       // one family and its declarant's record.
+       .whole_rule =
+           [](const Moment& m, Faults& faults) {
+             const long family = new_family(m.now);
+             const TableImage& l = m.now.tables.at("LISTA15.DBF");
+             if (family == 0 || rows::live_where(l, "RENTANUM", std::to_string(family)).size() != 2 ||
+                 rows::live_where(l, "DECLANOM", xb::rtrim(pad("MUÑOZ GARCÍA, ANA", 35))).size() != 2)
+               faults.push_back("the new family is not one family record and its declarant's");
+           },
+       .whole_as_after = false},
+      // A family taken at the family prompt: its reservation.
+      {.name = "FamilyReserved",
+       .build = finished,
+       .keys = open_family(5) + "--",
+       .save = {"¿ FAMILIA ?", 2}},
       {.name = "CoverPage1_SpouseAdded",
        .build = finished,
        .keys = spouse_added("87654321X"),
