@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "app/shell/locks.hpp"
+#include "app/shell/tables.hpp"
 #include "killed_saves.hpp"
 #include "support/fault_injection.hpp"
 #include "support/key_scripts.hpp"
@@ -119,33 +121,41 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
     ASSERT_TRUE(end.killed()) << "the save has that call";
   }
 
+  // Every family free again, as option 5.1 leaves them after a station died
+  // (its index rebuild apart: the save typed again meets the indexes as the
+  // start left them).
+  static void free_families(Session& s) {
+    s.areas.select(kAreaLista);
+    xb::WorkArea& a = s.areas.current();
+    for (a.go_top(); !a.eof(); a.skip(1)) {
+      if (a.text("CARACTER") == "  ") continue;
+      RECLOCK(s);
+      a.set_text("CARACTER", "  ");
+    }
+    a.flush();
+    UNLOCK_ALL(s);
+  }
+
   // The program started again after a kill: the repairs told, the title, the
-  // folder taken at the main menu, the families freed (option 5.1), then the
-  // save typed again and the folder taken where it has ended.
+  // folder taken at the main menu, the families freed, then the save typed
+  // again and the folder taken where it has ended.
   void start_again(Images& now, std::optional<Images>& again) {
     const SaveCase& c = GetParam();
     SaveWatch watch(c);
-    enum class Step { starting, freeing, typing } step = Step::starting;
+    bool started = false;
     program("", [&](Station& st, const Shot& shot) {
       if (shot.at(6, 25, static_cast<int>(kRepairWindowTitle.size())) == kRepairWindowTitle) {
         st.type("{Enter}");  // the repairs told
         return;
       }
-      if (step == Step::starting) {
+      if (!started) {
         if (!main_menu(shot)) {
           st.type(test_support::keys::kTitleToMainMenu);
           return;
         }
+        started = true;
         now = take_images(dir.path());
-        step = Step::freeing;
-        if (!c.no_freeing) {
-          st.type("51+-");
-          return;
-        }
-      }
-      if (step == Step::freeing) {
-        if (!main_menu(shot) || !st.backend.finished()) return;
-        step = Step::typing;
+        if (!c.no_freeing) free_families(st.s);
         const SaveCase::Typing typing = c.again ? c.again(now) : SaveCase::Typing{c.keys, c.save};
         if (typing.keys.empty()) {
           again = now;  // nothing left to save

@@ -7,9 +7,10 @@
 //      both: the folder before the save and after it;
 //   2. for each write in turn, again in a child process that a kill ends just
 //      before that write; the program is then started again (the start repairs
-//      what the dead station left and tells it), option 5.1 frees the families
-//      as an office does after a station died, and the folder is held to the
-//      rules below;
+//      what the dead station left and tells it), the families are freed as
+//      option 5.1 frees them after a station died (its index rebuild apart:
+//      the save typed again meets the indexes as the start left them), and the
+//      folder is held to the rules below;
 //   3. then the save is typed again on the restarted program, and the folder
 //      after it must be the folder after the first whole save.
 // The rules, over the images taken by reading the files' bytes as another
@@ -129,8 +130,8 @@ struct SaveCase {
   bool whole_as_after = true;
   // Also killed before each rename, for the saves that rename copies into place.
   bool renames = false;
-  // Started again without option 5.1 first (a case of option 5.1 itself, or
-  // one that frees no family).
+  // Started again without the families freed first (a case of option 5.1
+  // itself, which frees them).
   bool no_freeing = false;
 };
 
