@@ -9,7 +9,8 @@
 //      writes that to the family record before its first append);
 //   2. the person records the save adds, each appended whole (add_persons): its
 //      first write holds every field the save gives it, so that a record left
-//      by a kill is either blank (taken back at the next open) or complete;
+//      by a kill is either blank (taken back at the next open) or complete, and
+//      no member until the family record names it (named_members);
 //   3. the family record's data and the person records' data.
 // Both pages reopen alike: the joint return through the family record, the
 // declarant's and the filing spouse's returns through their records, and
