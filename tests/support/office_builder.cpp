@@ -141,6 +141,12 @@ FamilyBuilder& FamilyBuilder::spouse(std::string_view name, std::string_view nif
   return *this;
 }
 
+FamilyBuilder& FamilyBuilder::spouse_not_named(std::string_view name, std::string_view nif) {
+  spouse(name, nif, true);
+  spouse_named_ = false;
+  return *this;
+}
+
 FamilyBuilder& FamilyBuilder::child(int n, std::string_view name, bool files, std::string_view nif) {
   if (n < 1 || n > kChildren)
     throw std::invalid_argument("family " + std::to_string(number_) + ": child " + std::to_string(n) +
@@ -206,9 +212,10 @@ std::vector<std::string> FamilyBuilder::problems() const {
 
 std::vector<std::pair<int, std::vector<FieldSetting>>> FamilyBuilder::records() const {
   const std::string none;
-  const std::string conyucla = !spouse_ ? " " : spouse_->files ? "+" : "-";
-  const std::string conyudni = spouse_ ? spouse_->nif : none;
-  const std::string conyunom = spouse_ ? spouse_->name : none;
+  const bool named = spouse_ && spouse_named_;
+  const std::string conyucla = !named ? " " : spouse_->files ? "+" : "-";
+  const std::string conyudni = named ? spouse_->nif : none;
+  const std::string conyunom = named ? spouse_->name : none;
 
   std::vector<FieldSetting> family = {
       {"DECLACLA", std::string("+")},

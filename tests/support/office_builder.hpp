@@ -75,6 +75,11 @@ class FamilyBuilder {
   // The spouse; one who files is person 2 (CONYUCLA "+"), one who does not has
   // no person record (CONYUCLA "-").
   FamilyBuilder& spouse(std::string_view name, std::string_view nif = "", bool files = true);
+  // The spouse's record as a cover save that ended before the family record
+  // named her leaves it: person 2, whole (the declarant's in CONYU*, CONYUCLA
+  // "+"), while the family record and the declarant's still name no spouse
+  // (CONYUCLA " ", CONYUDNI and CONYUNOM blank).
+  FamilyBuilder& spouse_not_named(std::string_view name, std::string_view nif);
   // Child n (1 to 6); one who files is person n + 2 (HIJOnCLA "+"), one who does
   // not has no person record (HIJOnCLA "-").
   FamilyBuilder& child(int n, std::string_view name, bool files, std::string_view nif = "");
@@ -111,6 +116,7 @@ class FamilyBuilder {
   bool has_declarant_ = false;
   Person declarant_;
   std::optional<Person> spouse_;
+  bool spouse_named_ = true;  // the family record names the spouse (spouse_not_named: not)
   std::map<int, Person> children_;  // 1..6
   xb::Decimal region_ = 12;
   std::vector<FieldSetting> family_settings_;

@@ -190,7 +190,7 @@ bool F_PATINGRE(Session& s, std::string_view person) {
   read_wealth_obligation_type(s);
   WealthStored st;
   // The family's stored sums and the part of the wealth base left out of the
-  // limit over all its records.
+  // limit over its family record and its members' records.
   xb::WorkArea& a = family_record(s);
   if (!a.eof()) {
     st.income_return = a.text("ELEDECLAR");
@@ -198,8 +198,12 @@ bool F_PATINGRE(Session& s, std::string_view person) {
     st.family_income_base = a.number("PATGENER");
     st.family_wealth_base = a.number("BASEPAT");
     st.family_wealth_quota = a.number("CUOTAPAT");
+    st.family_base_excluded += a.number("BASENO");
     const Decimal family = a.number("RENTANUM");
-    for (; !a.eof() && a.number("RENTANUM") == family; a.skip(1)) st.family_base_excluded += a.number("BASENO");
+    const std::string named = named_members(a);
+    for (a.skip(1); !a.eof() && a.number("RENTANUM") == family; a.skip(1))
+      if (names_member(named, static_cast<long>(a.number("DECLANUM").to_int())))
+        st.family_base_excluded += a.number("BASENO");
   }
   const int digit = person.empty() ? 1 : person.front() - '0';
   const bool found = go_to_person(s, digit);

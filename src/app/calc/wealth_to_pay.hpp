@@ -37,7 +37,7 @@ struct WealthStored {
   xb::Decimal family_income_base;         // PATGENER
   xb::Decimal family_wealth_base;         // BASEPAT
   xb::Decimal family_wealth_quota;        // CUOTAPAT
-  xb::Decimal family_base_excluded;       // BASENO summed over every record of the family
+  xb::Decimal family_base_excluded;       // BASENO summed over the family record and its members' records
 };
 
 void wealth_tax_to_pay(Session& s, const WealthStored& stored);

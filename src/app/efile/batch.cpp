@@ -91,7 +91,8 @@ BatchRecord read_record(const xb::WorkArea& a, const BatchForm& form) {
   return r;
 }
 
-// The family record under the area and its members (the area is left past them).
+// The family record under the area and its members, the person records it
+// names (the area is left past them).
 BatchFamily read_family(xb::WorkArea& a, const BatchForm& form) {
   BatchFamily f;
   f.number = static_cast<long>(a.number("RENTANUM").to_int());
@@ -100,8 +101,10 @@ BatchFamily read_family(xb::WorkArea& a, const BatchForm& form) {
   f.caracter = a.text("CARACTER");
   f.declaext = a.text("DECLAEXT");
   f.named = named_members(a);
-  for (a.skip(); !a.eof() && a.number("RENTANUM").to_int() == f.number; a.skip())
-    if (a.number("DECLANUM").to_int() > 0) f.members.push_back(read_record(a, form));
+  for (a.skip(); !a.eof() && a.number("RENTANUM").to_int() == f.number; a.skip()) {
+    const long declanum = static_cast<long>(a.number("DECLANUM").to_int());
+    if (names_member(f.named, declanum)) f.members.push_back(read_record(a, form));
+  }
   return f;
 }
 

@@ -71,7 +71,7 @@ struct BatchRecord {
   std::string tipdeclar, declanom;
 };
 
-// A family: its family record and its member records in record order.
+// A family: its family record and its members' records.
 struct BatchFamily {
   long number = 0;
   BatchRecord head;
@@ -79,6 +79,8 @@ struct BatchFamily {
   // The persons the family record names as filing: "1", "2" when CONYUCLA is
   // "+", n + 2 for each HIJOnCLA "+" (MMENUDECLA without its "0").
   std::string named;
+  // The person records the family record names, in record order (a record it
+  // does not name is no member: left by a cover save that ended half way).
   std::vector<BatchRecord> members;
 };
 

@@ -301,7 +301,7 @@ Page1 read_page1(Declaration& d) {
   xb::Decimal other_cuota;
   if (p.compensates) {
     family_record(s);
-    if (find_person(s, p.digit == '1' ? 2 : 1)) other_cuota = s.areas.current().number("CUOTA");
+    if (find_named_person(s, p.digit == '1' ? 2 : 1)) other_cuota = s.areas.current().number("CUOTA");
   }
   p.amount = page1::declaration_amount(own_cuota, other_cuota, p.compensates);
 

@@ -59,7 +59,7 @@ PageD read_page_d(Declaration& d) {
   xb::WorkArea& fam = family_record(s);
   p.compensates = (digit == '1' || digit == '2') && !fam.eof() && xb::alltrim(fam.text("SUSPENDE")) == "+";
   Decimal other;
-  if (p.compensates && find_person(s, digit == '1' ? 2 : 1)) other = s.areas.current().number("CUOTA");
+  if (p.compensates && find_named_person(s, digit == '1' ? 2 : 1)) other = s.areas.current().number("CUOTA");
   p.X = page1::declaration_amount(d.L(slot::kResult), other, p.compensates);
 
   // The return's own record: the member's, or the family record for the joint return.

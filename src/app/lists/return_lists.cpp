@@ -147,6 +147,8 @@ struct ListRow {
   std::string declanom, eledeclar, patimpres, renimpres, tipdeclar, patoblig;
   // The income and wealth states of the record's family.
   std::string eledeclar0, patimpres0;
+  // A family record's members (named_members); empty for a person record.
+  std::string named;
 };
 
 // The fields of a list line within the records of a table (a field the table
@@ -155,16 +157,10 @@ class RowFields {
  public:
   explicit RowFields(const xb::Table& t) {
     std::size_t at = 1;
-    std::vector<std::pair<std::string, FieldSlice>> all;
     for (const xb::FieldDesc& f : t.fields()) {
-      all.push_back({f.name, {at, static_cast<std::size_t>(f.width)}});
+      all_.push_back({f.name, {at, static_cast<std::size_t>(f.width)}});
       at += static_cast<std::size_t>(f.width);
     }
-    const auto find = [&all](std::string_view name) {
-      for (const auto& [n, slice] : all)
-        if (n == name) return slice;
-      return FieldSlice{};
-    };
     rentanum_ = find("RENTANUM");
     declanum_ = find("DECLANUM");
     declanom_ = find("DECLANOM");
@@ -189,6 +185,9 @@ class RowFields {
     r.patoblig = patoblig_.of(record);
     r.eledeclar0 = eledeclar0_.of(record);
     r.patimpres0 = patimpres0_.of(record);
+    if (r.declanum.is_zero()) {
+      r.named = named_members([&](std::string_view name) { return std::string(find(name).of(record)); });
+    }
     return r;
   }
 
@@ -198,6 +197,13 @@ class RowFields {
     std::size_t width = 0;  // 0: the table has no such field
     std::string_view of(std::string_view record) const { return record.substr(offset, width); }
   };
+  FieldSlice find(std::string_view name) const {
+    for (const auto& [n, slice] : all_)
+      if (n == name) return slice;
+    return FieldSlice{};
+  }
+
+  std::vector<std::pair<std::string, FieldSlice>> all_;
   FieldSlice rentanum_, declanum_, declanom_, eledeclar_, patimpres_, renimpres_, tipdeclar_, patoblig_, eledeclar0_,
       patimpres0_;
 };
@@ -520,6 +526,7 @@ void walk(Session& s, const ListState& st, ListKind kind, const std::function<vo
   std::optional<xb::Decimal> family;  // the family whose record was seen last
   std::string state;                  // its income state
   std::string wealth;                 // its wealth state
+  std::string named;                  // the members it names
   const bool printed = kind == ListKind::printed;
   auto qualifies = [&st, printed](const ListRow& r) {
     return r.tipdeclar == st.MCLASE && r.renimpres.starts_with('+') == printed;
@@ -533,10 +540,13 @@ void walk(Session& s, const ListState& st, ListKind kind, const std::function<vo
       family = r.rentanum;
       state = r.eledeclar;
       wealth = r.patimpres;
+      named = r.named;
     } else if (!family || *family != r.rentanum) {
       family.reset();  // a member whose family record is missing: no state to show
       state.clear();
       wealth.clear();
+    } else if (!names_member(named, static_cast<long>(r.declanum.to_int()))) {
+      return;  // a person record its family record does not name is no member
     }
     r.eledeclar0 = state;
     r.patimpres0 = wealth;

@@ -3,8 +3,9 @@
 //
 // By declarations the addressees come from a range of families: with "Sólo 1er.
 // Declar." "+" the family record itself (one letter or label set per family),
-// otherwise every person record of the family. A family takes part when its
-// family record's returns pass the status filter (unfinished, finished or both).
+// otherwise the record of every member the family record names. A family takes
+// part when its family record's returns pass the status filter (unfinished,
+// finished or both).
 //
 // Labels go two across on continuous stock, each label 35 characters wide with 2
 // blanks between them; every label row is printed as a page of 6 lines: its four
@@ -155,9 +156,11 @@ std::optional<std::vector<Addressee>> addressees(Session& s, const Selection& se
     }
     any = true;
     const xb::Decimal family = a.number("RENTANUM");
+    const std::string named = named_members(a);
     if (sel.MSOLODEC == "+") out.push_back(addressee_at(s, a));
     for (a.skip(); !a.eof() && a.number("RENTANUM") == family; a.skip())
-      if (sel.MSOLODEC != "+") out.push_back(addressee_at(s, a));
+      if (sel.MSOLODEC != "+" && names_member(named, static_cast<long>(a.number("DECLANUM").to_int())))
+        out.push_back(addressee_at(s, a));
   }
   if (!any) return std::nullopt;
   return out;

@@ -174,9 +174,6 @@ enum class Page1Save {
   kRefused,      // the person records it adds refused: nothing written
 };
 
-// The persons whose records page 1 writes: the declarant, and the spouse who files.
-std::string_view page1_persons(const CoverData& c) { return c.MCONYUCLA == "+" ? "12" : "1"; }
-
 // What page 1 writes into the family record; for a new family also its
 // states: income and wealth data not activated, the return not printed.
 void write_family(const CoverData& c, xb::WorkArea& f, bool created) {
@@ -199,12 +196,14 @@ Page1Save save_page1(Session& s, CoverData& c) {
         write_family(c, f, true);
       }))
     return Page1Save::kNotNumbered;
-  const std::string missing = missing_members(s, page1_persons(c));
+  // The persons whose records page 1 writes: the declarant, and the spouse who files.
+  const std::string_view persons = couple_persons(c);
+  const std::string missing = missing_members(s, persons);
   // A new family's numbering asked the family table before it appended the family.
   if (!created && persons_refused(s, missing)) return Page1Save::kRefused;
   if (c.MCONYUCLA == " ") clear_spouse(c);
+  reopen_returns(s, c, persons, "C");
   add_persons(s, c, missing);
-  reopen_returns(s, c, page1_persons(c), "C");
 
   xb::WorkArea& f = family_record(s);
   RECLOCK(s, 0);

@@ -1,7 +1,8 @@
 // Cover page 2 as field groups repeated per row (six children, four relatives)
 // plus the other parent and the representative, loaded and saved through the
-// cover bindings; the save appends, recalls or deletes each filing child's
-// record and sets the family's person digits.
+// cover bindings; the save reopens the finished returns as page 1's does,
+// appends, recalls or deletes each filing child's record and sets the family's
+// person digits.
 #include "app/register/cover_page2.hpp"
 
 #include <string>
@@ -233,8 +234,10 @@ bool save(Session& s, CoverData& c) {
     if (c.A_HIJOCLA[static_cast<std::size_t>(n)] == "+") filing += static_cast<char>('0' + n + 2);
   const std::string missing = missing_members(s, filing);
   if (persons_refused(s, missing)) return false;
+  // The children change the family's minimums: the returns page 1 reopens are
+  // reopened here too, with the filing children's.
+  reopen_returns(s, c, std::string(couple_persons(c)) + filing, "C");
   add_persons(s, c, missing);
-  reopen_returns(s, c, filing, "");
 
   xb::WorkArea& a = family_record(s);
   RECLOCK(s, 0);

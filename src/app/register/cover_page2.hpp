@@ -8,9 +8,11 @@
 // after an edit saves. A child marked "+" files: it gets a person record of its
 // own (DECLANUM 3 to 8, appended, or recalled when it was marked deleted), and
 // its digit joins MMENUDECLA; a child no longer filing has its record marked
-// deleted. Role labels (HIJOnPAR, OTROnPAR) have no input field and are
-// written back as loaded. The cover entry makes deleted records visible before
-// it calls the page.
+// deleted. A save reopens the family's finished returns not yet prepared as a
+// save of page 1 does (the children change the family's minimums), and the
+// separate return of a filing child not yet prepared. Role labels (HIJOnPAR,
+// OTROnPAR) have no input field and are written back as loaded. The cover
+// entry makes deleted records visible before it calls the page.
 //
 // Records are written under RECLOCK(0) and appended with ADDREC(0); the family
 // record stays locked from the loading to the end of the save. A save that

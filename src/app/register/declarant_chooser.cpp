@@ -1,5 +1,5 @@
 // The declarant chooser: the person prompt over the family's digits, the
-// persons' role labels, and the table of the family's persons in a window, each
+// persons' role labels, and the table of the family's members in a window, each
 // marked "->" when the item table holds items of that person for the section or
 // class at hand.
 #include "app/register/declarant_chooser.hpp"
@@ -83,8 +83,9 @@ bool F_LOCADECL(Session& s, ChooserVars& v, std::string_view code) {
     mark_items(s, row, '0', code);
   }
   const xb::Decimal family = a.number("RENTANUM");
+  const std::string named = named_members(a);
   for (a.skip(1); !a.eof() && a.number("RENTANUM") == family && row < 19; a.skip(1)) {
-    if (a.number("DECLANUM").is_zero()) continue;
+    if (!names_member(named, static_cast<long>(a.number("DECLANUM").to_int()))) continue;
     ++row;
     const std::string digit = xb::transform(a.number("DECLANUM"), "#");
     screen(s).say(row, 41, digit);

@@ -46,8 +46,10 @@ std::string F_DECLA(std::string_view digits);
 // for the layout check of the pages it is asked over.
 PromptText declarant_prompt();
 
-// The table of the family's persons (window rows 7-22, columns 35-79), left
-// open for the chooser to close; v.MDECLAR becomes one blank. False.
+// The table of the family's persons (window rows 7-22, columns 35-79): the
+// couple when offered, then the person records the family record names
+// (named_members). Left open for the chooser to close; v.MDECLAR becomes one
+// blank. False.
 bool F_LOCADECL(Session& s, ChooserVars& v, std::string_view code);
 
 // The role label of person `digit` (the family record must be current in area 5).

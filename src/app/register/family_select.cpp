@@ -118,11 +118,23 @@ void show_hit(Session& s, int row, xb::WorkArea& a) {
   screen(s).say(row, 43, a.text("DECLANOM"));
 }
 
-// From the current record on, the next person record whose name begins with
-// `prefix`; the area is left on it, or at the end.
-bool next_hit(xb::WorkArea& a, std::string_view prefix) {
+// The family record the search passed last, and the members it names.
+struct SearchedFamily {
+  xb::Decimal number = -1;
+  std::string named;
+};
+
+// From the current record on (family order, each family record before its
+// persons), the next person record whose name begins with `prefix` and whose
+// family record, when passed, names it; the area is left on it, or at the end.
+bool next_hit(xb::WorkArea& a, std::string_view prefix, SearchedFamily& family) {
   for (; !a.eof(); a.skip(1)) {
-    if (a.number("DECLANUM").is_zero()) continue;
+    const long declanum = static_cast<long>(a.number("DECLANUM").to_int());
+    if (declanum == 0) {
+      family = {a.number("RENTANUM"), named_members(a)};
+      continue;
+    }
+    if (a.number("RENTANUM") == family.number && !names_member(family.named, declanum)) continue;
     const std::string name = a.text("DECLANOM");
     if (name.compare(0, prefix.size(), prefix) == 0) return true;
   }
@@ -266,7 +278,8 @@ bool F_LOCA(Session& s) {
   const std::string prefix = xb::rtrim(s.MNOMBRE);
   xb::WorkArea& a = lista(s);
   a.go_top();
-  bool found = next_hit(a, prefix);
+  SearchedFamily family;
+  bool found = next_hit(a, prefix, family);
   if (!found) {
     screen(s).say(15, 43, msg::kNoHayDeclarantes);
     screen(s).clear_area(16, 36, 19, 78);
@@ -276,7 +289,7 @@ bool F_LOCA(Session& s) {
     for (; found && row <= 19; ++row) {
       show_hit(s, row, a);
       a.skip(1);
-      found = next_hit(a, prefix);
+      found = next_hit(a, prefix, family);
     }
     if (row <= 19) {
       screen(s).clear_area(row, 36, 19, 78);

@@ -55,7 +55,9 @@ void ask_family_number(Session& s, std::string_view prompt, bool& search_open);
 
 // The search by name: reads the first letters of a name and lists, five at a
 // time, the persons (`DECLANUM` not 0) whose `DECLANOM` begins with them, in
-// family-number order. Leaves its window open; MOPCION is not changed. True.
+// family-number order: the members their family records name (named_members),
+// and a person whose family has no family record. Leaves its window open;
+// MOPCION is not changed. True.
 bool F_LOCA(Session& s);
 
 // The numbering of a new family (MNUMERO 999): asks "Alta Número" for a number

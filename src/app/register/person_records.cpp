@@ -44,6 +44,8 @@ const RecordBinding<CoverData>& person_record(long declanum) {
   return child_record(static_cast<int>(declanum - 2));
 }
 
+std::string_view couple_persons(const CoverData& c) { return c.MCONYUCLA == "+" ? "12" : "1"; }
+
 bool persons_refused(Session& s, std::string_view missing) {
   return !missing.empty() && appends_refused(s, kAreaLista);
 }
@@ -51,7 +53,7 @@ bool persons_refused(Session& s, std::string_view missing) {
 void reopen_returns(Session& s, CoverData& c, std::string_view persons, std::string_view family_states) {
   if (one_of(c.MELEDECLAR, family_states) && family_record(s).text("RENIMPRES").starts_with('-')) c.MELEDECLAR = " ";
   for (const char digit : persons) {
-    if (!find_person(s, digit - '0')) continue;  // added later, which reopens both returns
+    if (!find_person(s, digit - '0')) continue;  // added next (add_persons), which opens both returns
     const xb::WorkArea& p = s.areas.current();
     if (one_of(c.MELEDECLAR, reopened_by(digit)) && p.text("RENIMPRES").starts_with('-')) c.MELEDECLAR = " ";
     if (p.text("PATIMPRES").starts_with('-')) c.MPATIMPRES = " ";

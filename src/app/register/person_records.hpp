@@ -4,12 +4,17 @@
 // The order of a cover save, so that a station switched off at any write
 // leaves the tables saying what is so:
 //   1. the family record's states first: a finished return whose data the save
-//      changes, and which is not yet prepared, is reopened before anything else
-//      is written (reopen_returns; adding a person reopens both returns);
+//      changes, and which is not yet prepared, is reopened (reopen_returns);
+//      then, when the save adds a person, both returns are opened (add_persons
+//      writes that to the family record before its first append);
 //   2. the person records the save adds, each appended whole (add_persons): its
 //      first write holds every field the save gives it, so that a record left
-//      by a kill is either blank (taken back at the next open) or complete;
+//      by a kill is either blank (taken back at the next open) or complete, and
+//      no member until the family record names it (named_members);
 //   3. the family record's data and the person records' data.
+// Both pages reopen alike: the joint return through the family record, the
+// declarant's and the filing spouse's returns through their records, and
+// page 2 the filing children's too.
 //
 // Persons are digits: "1" declarant, "2" spouse, "3" to "8" children 1 to 6.
 // Deleted records count while they are visible (inside the cover pages): they
@@ -29,6 +34,10 @@ namespace app {
 // What a cover save writes into the record of person `declanum` (1 to 8).
 const RecordBinding<CoverData>& person_record(long declanum);
 
+// The persons of page 1 whose returns a cover save reopens: the declarant, and
+// the spouse who files ("1" or "12").
+std::string_view couple_persons(const CoverData& c);
+
 // Before a save that adds the records of `missing` (missing_members,
 // shell/family_records.hpp): true when the family table takes no record now;
 // the message naming the file has then been shown and nothing is written.
@@ -41,7 +50,9 @@ bool persons_refused(Session& s, std::string_view missing);
 // the family record's state is one of `family_states`, the declarant's
 // individual or separate return, a spouse's or child's separate one. A person
 // whose wealth return is not yet prepared (PATIMPRES "-") makes MPATIMPRES
-// blank; the family record takes it while its own starts with "-".
+// blank; the family record takes it while its own starts with "-". A person of
+// `persons` without a record is passed over: adding it (add_persons, next)
+// opens both returns.
 void reopen_returns(Session& s, CoverData& c, std::string_view persons, std::string_view family_states);
 
 // Adds a record for each person of `missing`, in its order: the family's

@@ -1,7 +1,7 @@
 // The current family's records in the family table: the family record by its
 // record number, a person found by stepping through the family's records after
-// it (and the members who have none), the members the family record names, a
-// family's name by its number, and
+// it (and the members who have none), the members the family record names
+// (and a person found only while it names it), a family's name by its number, and
 // the prompt of a range of families.
 #include "app/shell/family_records.hpp"
 
@@ -43,12 +43,25 @@ std::string missing_members(Session& s, std::string_view members) {
   return missing;
 }
 
-std::string named_members(const xb::WorkArea& family) {
+std::string named_members(const std::function<std::string(std::string_view field)>& text) {
   std::string named = "1";
-  if (family.text("CONYUCLA") == "+") named += '2';
+  if (text("CONYUCLA") == "+") named += '2';
   for (int n = 1; n <= 6; ++n)
-    if (family.text("HIJO" + std::to_string(n) + "CLA") == "+") named += static_cast<char>('0' + n + 2);
+    if (text("HIJO" + std::to_string(n) + "CLA") == "+") named += static_cast<char>('0' + n + 2);
   return named;
+}
+
+std::string named_members(const xb::WorkArea& family) {
+  return named_members([&family](std::string_view field) { return family.text(field); });
+}
+
+bool names_member(std::string_view named, long declanum) {
+  return declanum >= 1 && declanum <= 8 && named.find(static_cast<char>('0' + declanum)) != std::string_view::npos;
+}
+
+bool find_named_person(Session& s, long declanum) {
+  if (declanum != 0 && !names_member(named_members(family_record(s)), declanum)) return false;
+  return find_person(s, declanum);
 }
 
 std::string family_name(Session& s, const xb::Decimal& number) {

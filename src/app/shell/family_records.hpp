@@ -9,6 +9,7 @@
 // Errors: table errors pass through.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,8 +32,22 @@ bool find_person(Session& s, long declanum);
 std::string missing_members(Session& s, std::string_view members);
 
 // The members a family record names as filing: "1", then "2" when CONYUCLA is
-// "+", then n + 2 for each HIJOnCLA "+" (MMENUDECLA without its "0").
+// "+", then n + 2 for each HIJOnCLA "+" (MMENUDECLA without its "0"). A person
+// record is a member of its family only while its family record names it: a
+// record appended by a save that ended before the family record named the
+// person is no member (every reader of the family's persons asks this).
 std::string named_members(const xb::WorkArea& family);
+// The same from a family record read by other means: `text` gives the text of
+// the record's field of that name.
+std::string named_members(const std::function<std::string(std::string_view field)>& text);
+
+// Whether person `declanum` (1 to 8) is among the members `named` (named_members).
+bool names_member(std::string_view named, long declanum);
+
+// find_person for a member the current family's record names (0: the family
+// record itself); false, as when the record is missing, for a person it does
+// not name (the area is then left on the family record).
+bool find_named_person(Session& s, long declanum);
 
 // The name of family `number` (its family record's DECLANOM); empty when the
 // family table has no such family. Area 5 is left where the seek ends.

@@ -122,5 +122,21 @@ TEST(WealthBase, TheObligationTypeIsReadOnTheFamilyRecord) {
   EXPECT_EQ(o.s.MDEDGEN, "700000"_dec);
 }
 
+// The part of a joint return's wealth base left out of the limit is summed
+// over the family record and the records of the members it names: a child's
+// record the family record no longer names (a cover save that ended before it
+// marked the record deleted) adds nothing.
+// MPARINT = 10,000.00 x (1,000,000.00 - 100,000.00) / 1,000,000.00 = 9,000.00
+TEST(WealthBase, TheFamilysExcludedBaseCountsOnlyTheMembersItNames) {
+  CalcOffice o;
+  o.b.family(25).declarant("GIL, ANA", "12345678Z").spouse("PAZ, JOSE", "87654321X")
+      .child(1, "PAZ GIL, EVA", /*files=*/true, "11111111H").set("HIJO1CLA", "-")
+      .set("ELEDECLAR", "C").set("BASEPAT", "1000000.00").set("CUOTAPAT", "10000.00")
+      .set_person(2, "BASENO", "100000.00").set_person(3, "BASENO", "500000.00");
+  o.open(25, "012");
+  F_PATINGRE(o.s, "1");
+  EXPECT_EQ(o.s.MPARINT, "9000.00"_dec);
+}
+
 }  // namespace
 }  // namespace app::calc

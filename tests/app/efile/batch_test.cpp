@@ -186,6 +186,25 @@ TEST_F(BatchTest, AJointReturnWhoseSpouseRecordIsMissingIsPassedOver) {
   EXPECT_TRUE(no_batch_mark(marks()));
 }
 
+// A spouse's record the family record does not name (a cover save that ended
+// before the family named her leaves it, whole) is no member: the family
+// counts and is prepared as the declarant's individual return alone, and her
+// record is left as it is.
+TEST_F(BatchTest, ASpouseRecordTheFamilyDoesNotNameIsNoDeclaration) {
+  Station& st = office([](test_support::OfficeBuilder& b) {
+    individual(b, 5);
+    b.family(5).spouse_not_named("LÓPEZ, ANA", "87654321X").set_person(2, "TIPDECLAR", "O");
+  });
+  const auto seen = drive(st, batch_keys(std::string(kDefaults) + " +"));
+
+  ASSERT_NE(first(seen, std::string(kCantidad) + "  1"), nullptr);
+  EXPECT_TRUE(file(5, '1'));
+  EXPECT_FALSE(file(5, '2'));
+  EXPECT_EQ(stored(5, 1, "RENIMPRES"), "+ ");
+  EXPECT_EQ(stored(5, 2, "RENIMPRES"), "  ");
+  EXPECT_TRUE(no_batch_mark(marks()));
+}
+
 // While a run lasts, another workstation's family prompt refuses the marked
 // families and its own batch run is refused; once the run ends both work.
 TEST_F(BatchTest, ASecondStationSeesTheRunAtOnce) {

@@ -285,6 +285,18 @@ const std::vector<RecordCase> kPage1Records{
       {1748, "0000000030000" "00" "0" "1"},
       {1765, "AEAT 100 100005_2.RE"}}},
 
+    // The family record no longer names the spouse (her record left by a cover
+    // save cut short): the declarant's result is netted with nothing.
+    {"DeclarantCompensatingWithARecordTheFamilyDoesNotName",
+     [](test_support::OfficeBuilder& b) {
+       b.family(5).spouse_not_named("SANZ GIL LUIS", "87654321X").set("SUSPENDE", "+");
+       b.family(5).set_person(1, "CUOTA", "800").set_person(1, "FRACCIONAR", "-").set_person(2, "CUOTA", "-500");
+     },
+     "1",
+     "1",
+     "+",
+     {{943, blanks(9)}, {1748, "0000000080000" "00" "0" "1"}}},
+
     {"ChildReturnWithHabitualDwelling",
      [](test_support::OfficeBuilder& b) {
        b.family(5).spouse("SANZ GIL LUIS", "87654321X").child(1, "RUIZ SANZ ANA", true, "33333333P");

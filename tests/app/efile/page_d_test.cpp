@@ -31,6 +31,8 @@ constexpr const char* kSpouseAccount = "  00491500051234567892";  // check digit
 // Family 6: a declarant alone, paying in one go, without an account.
 // Families 8 and 9: spouses who compensate; the spouse's stored result is
 // -300.00 in 8 and -900.00 in 9, the declarant's 800.00 in both.
+// Family 10: as 8, but the family record no longer names the spouse (her
+// record left by a cover save cut short): a declarant alone.
 struct PageDTest : ::testing::Test, PageOffice {
 
   PageDTest() {
@@ -50,12 +52,19 @@ struct PageDTest : ::testing::Test, PageOffice {
           .set_person(1, "FRACCIONAR", "+")
           .set_person(2, "CUOTA", family == 8 ? "-300.00" : "-900.00");
     }
+    o.b.family(10)
+        .declarant("MORA GIL, LUIS", "22222222J")
+        .spouse_not_named("VERA DIAZ, SARA", "33333333P")
+        .set("SUSPENDE", "+")
+        .set_person(1, "CUOTA", "800.00")
+        .set_person(1, "FRACCIONAR", "+")
+        .set_person(2, "CUOTA", "-300.00");
   }
 
   // The field part of return `declar` of `family` whose result (A_LIQUI[220])
   // is `result`.
   std::string write(long family, const std::string& declar, const char* result) {
-    const std::string persons = family == 6 ? "1" : "012";
+    const std::string persons = family == 6 || family == 10 ? "1" : "012";
     Declaration d = declaration(declar, declar == "0" ? persons : declar, family, persons);
     o.s.A_LIQUI[220] = dec(result);
     return only_sheet(d, IMPRD, kPageDLength).bytes;
@@ -110,6 +119,7 @@ TEST_F(PageDTest, SpousesWhoCompensateNetTheOtherResultWithoutCrossingZero) {
       {9, "2", "-900.00", -10000, "1"},  // -900.00 + 800.00
       {8, "0", "800.00", 80000, "0"},    // the joint return does not compensate
       {5, "1", "800.00", 80000, "0"},    // nor spouses who did not answer "+"
+      {10, "1", "800.00", 80000, "1"},   // a spouse's record the family does not name nets nothing
   };
   for (const Case& c : cases) {
     const std::string r = write(c.family, c.declar, c.result);

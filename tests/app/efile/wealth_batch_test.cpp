@@ -127,6 +127,21 @@ TEST_F(WealthBatchTest, TheRangeSelectsEveryUnprintedMemberOfTheFinishedReturns)
   EXPECT_EQ(marks(), (std::map<long, std::string>{{2, "  "}, {5, "  "}, {6, "  "}, {7, "R "}, {8, "I "}, {9, "  "}}));
 }
 
+// A spouse's record the family record does not name is no member: only the
+// declarant's wealth return is prepared and marked.
+TEST_F(WealthBatchTest, ASpouseRecordTheFamilyDoesNotNameIsNoDeclaration) {
+  Station& st = office([](test_support::OfficeBuilder& b) {
+    single(b, 5);
+    b.family(5).spouse_not_named("LÓPEZ, ANA", "87654321X").set_person(2, "PATIMPRES", "- ");
+  });
+  const auto seen = drive(st, batch_keys(std::string(kDefaults) + " +"));
+
+  ASSERT_NE(first(seen, std::string(kCantidad) + "  1"), nullptr);
+  EXPECT_EQ(files(), "51");
+  EXPECT_EQ(stored(5, 1, "PATIMPRES"), "+ ");
+  EXPECT_EQ(stored(5, 2, "PATIMPRES"), "- ");
+}
+
 class WealthBatchEnding : public WealthBatchTest, public ::testing::WithParamInterface<BatchEnding> {};
 
 // Three families of one declarant each (PATIMPRES "- " before the run).

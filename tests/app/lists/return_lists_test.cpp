@@ -207,6 +207,30 @@ TEST_F(ReturnListsTest, AnIndividualFamilyListsEveryMember) {
   EXPECT_NE(bytes.find("  2     DECLARACIONES PENDIENTES"), std::string::npos) << bytes;
 }
 
+// A spouse's record its family record does not name (a cover save appended it
+// and ended before the family named her) is on no list: the family is the
+// declarant's individual return alone.
+TEST_F(ReturnListsTest, ARecordTheFamilyDoesNotNameIsOnNoList) {
+  Station& st = office([](test_support::OfficeBuilder& b) {
+    b.family(3)
+        .declarant("GARCIA PEREZ, JUAN", "12345678Z")
+        .spouse_not_named("LOPEZ RUIZ, ANA", "87654321X")
+        .set("ELEDECLAR", "I")
+        .set_person(1, "TIPDECLAR", "O")
+        .set_person(1, "RENIMPRES", "- ")
+        .set_person(2, "TIPDECLAR", "O")
+        .set_person(2, "RENIMPRES", "- ");
+  });
+  for (const char option : {'2', '6'}) {
+    SCOPED_TRACE(option);
+    drive(st, list(option, whole('-')));
+    const std::string bytes = read(option == '2' ? "LISPENDI.TXT" : "LISTOTAL.TXT");
+    EXPECT_NE(bytes.find("GARCIA PEREZ, JUAN"), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("LOPEZ RUIZ, ANA"), std::string::npos) << bytes;
+  }
+  EXPECT_NE(read("LISPENDI.TXT").find("  1     DECLARACIONES PENDIENTES"), std::string::npos);
+}
+
 // A start number no family has shows "LIMITE INFERIOR" and the list starts at
 // the next family; an end that exists shows its name; an inverted range is
 // refused and asked again.

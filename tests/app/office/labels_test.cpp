@@ -4,6 +4,7 @@
 // read back from the captured printer port.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,29 +42,32 @@ class AddresseesTest : public app::test::MaintFixture {
  protected:
   // Families 1 (declarant and spouse, returns finished), 2 and 5 (declarant
   // only, unfinished); each family record carries a name of its own.
-  Station& prepared() {
-    Station& st = office([](test_support::OfficeBuilder& b) {
-      b.family(1)
-          .declarant("ALBA ROS, ANA", "12345678Z")
-          .spouse("BUENO GIL, LUIS", "87654321X")
-          .set("DECLANOM", "FAMILIA UNO")
-          .set("ELEDECLAR", "I")
-          .set("PATIMPRES", "- ")
-          .set("CODIGVIA", "CL")
-          .set("NOMBRVIA", "MAYOR                        +")
-          .set("NUMERVIA", "12")
-          .set("PUERTVIA", "2A")
-          .set("CODIGPOS", "28013")
-          .set("MUNIC", "MADRID")
-          .set("PROVI", "MADRID");
-      b.family(2).declarant("CANO DIAZ, EVA", "11111111H").set("DECLANOM", "FAMILIA DOS");
-      b.family(5)
-          .declarant("DURO MAS, TEO", "22222222J")
-          .set("DECLANOM", "FAMILIA TRES")
-          .set("CODIGPOS", "08001")
-          .set("MUNIC", "BARCELONA")
-          .set("PROVI", "BARCELONA");
-    });
+  static void three_families(test_support::OfficeBuilder& b) {
+    b.family(1)
+        .declarant("ALBA ROS, ANA", "12345678Z")
+        .spouse("BUENO GIL, LUIS", "87654321X")
+        .set("DECLANOM", "FAMILIA UNO")
+        .set("ELEDECLAR", "I")
+        .set("PATIMPRES", "- ")
+        .set("CODIGVIA", "CL")
+        .set("NOMBRVIA", "MAYOR                        +")
+        .set("NUMERVIA", "12")
+        .set("PUERTVIA", "2A")
+        .set("CODIGPOS", "28013")
+        .set("MUNIC", "MADRID")
+        .set("PROVI", "MADRID");
+    b.family(2).declarant("CANO DIAZ, EVA", "11111111H").set("DECLANOM", "FAMILIA DOS");
+    b.family(5)
+        .declarant("DURO MAS, TEO", "22222222J")
+        .set("DECLANOM", "FAMILIA TRES")
+        .set("CODIGPOS", "08001")
+        .set("MUNIC", "BARCELONA")
+        .set("PROVI", "BARCELONA");
+  }
+
+  // An office of `families`, ready to print letters of OFERTA.TXT.
+  Station& prepared(const std::function<void(test_support::OfficeBuilder&)>& families = three_families) {
+    Station& st = office(families);
     app::test::ready_to_print(st);
     st.s.MMEMCABE = "-";
     st.s.MMEMLUGAR = "MADRID";
@@ -96,6 +100,16 @@ class AddresseesTest : public app::test::MaintFixture {
 };
 
 // ---- Letters by declarations ------------------------------------------------------------
+
+// A spouse's record the family record does not name (a cover save appended it
+// and ended before the family named her) gets no letter.
+TEST_F(AddresseesTest, APersonRecordTheFamilyDoesNotNameGetsNoLetter) {
+  Station& st = prepared([](test_support::OfficeBuilder& b) {
+    b.family(1).declarant("ALBA ROS, ANA", "12345678Z").spouse_not_named("BUENO GIL, LUIS", "87654321X");
+  });
+  drive(st, letters(kWhole, '-', '+', '+'));
+  EXPECT_EQ(letter_names(), (std::vector<std::string>{"ALBA ROS, ANA"}));
+}
 
 // "Sólo 1er." "+": one letter per family, to the family record; "-": one per
 // person record, none to the family record.

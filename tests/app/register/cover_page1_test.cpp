@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/register/family_select.hpp"
+#include "support/office_builder.hpp"
 #include "console/scripted_backend.hpp"
 #include "cover_test_support.hpp"
 #include "family_test_support.hpp"
@@ -159,6 +160,34 @@ TEST_F(CoverPage1Test, ThePromptLineBesideAPersonsWindowHoldsOnlyItsHint) {
     EXPECT_EQ(shots.back().at(8, 45, 23), " DATOS COMPLEMENTARIOS ");
     EXPECT_EQ(shots.back().row(23), row23);
   }
+}
+
+// A spouse's record appended by a save that ended before the family record
+// named her: the spouse entered again on page 1 takes that record, and the
+// family ends with exactly one spouse record, named, holding what was typed.
+TEST_F(CoverPage1Test, ASpouseRecordTheFamilyDoesNotNameIsTakenWhenTheSpouseIsEntered) {
+  test_support::OfficeBuilder b(dir.path());
+  b.family(5).declarant("GARCÍA, JUAN", "12345678Z").spouse_not_named("LÓPEZ, ANA", "87654321X");
+  b.build();
+  Station& st = started();
+  choose(st, 5);
+  ASSERT_EQ(st.s.MMENUDECLA, "1");  // she is no member yet
+
+  ASSERT_TRUE(entracar(st, "+" + enters(3) + "{Enter}" + enters(4) + "1" "01011970{Enter}{Enter}" + enters(12) +
+                               "+87654321X{Enter}LÓPEZ RUIZ, ANA" + enters(4) + "2" "01011972{Enter}{Enter}" "  "));
+  const std::vector<std::string> families = field_of_all("RENTANUM");
+  const std::vector<std::string> persons = field_of_all("DECLANUM");
+  const std::vector<bool> deleted = deleted_flags();
+  std::vector<long> spouses;
+  for (std::size_t i = 0; i < persons.size(); ++i)
+    if (std::stol(families[i]) == 5 && std::stol(persons[i]) == 2 && !deleted[i])
+      spouses.push_back(static_cast<long>(i + 1));
+  ASSERT_EQ(spouses.size(), 1u);
+  EXPECT_EQ(persons.size(), 3u);  // none appended
+  EXPECT_EQ(field_of(spouses[0], "DECLANOM"), xb::padr(cp("LÓPEZ RUIZ, ANA"), 35));
+  EXPECT_EQ(stored(5, 0, "CONYUCLA"), "+");
+  EXPECT_EQ(stored(5, 0, "CONYUNOM"), xb::padr(cp("LÓPEZ RUIZ, ANA"), 35));
+  EXPECT_EQ(st.s.MMENUDECLA.substr(0, 3), "012");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,18 +23,22 @@ using app::test::pad;
 using app::test::Person;
 using app::test::Station;
 
+// Fields of a record as the test writes them (name, text).
+using Texts = std::vector<std::pair<std::string, std::string>>;
+
 class CoverPage2Test : public app::test::RegisterFixture {
  protected:
-  // Family 7 (after another family), its declarant record, and the page-1
-  // state the entry leaves: deleted records visible, area 5 current.
-  Station& family(bool couple, std::vector<std::pair<std::string, std::string>> texts = {}) {
+  // Family 7 (after another family), its declarant record (and the spouse's),
+  // each with `texts` of its own, and the page-1 state the entry leaves:
+  // deleted records visible, area 5 current.
+  Station& family(bool couple, Texts texts = {}, const Texts& declarant = {}, const Texts& spouse = {}) {
     Station& st = started();
     add(st, {3, 0, "OTRA, FAMILIA"});
     texts.emplace_back("CONYUCLA", couple ? "+" : " ");
     family_rec = add(st, {7, 0, "GARCÍA LÓPEZ, ANA", texts});
     add(st, {3, 1, "OTRA, FAMILIA"});
-    add(st, {7, 1, "GARCÍA LÓPEZ, ANA"});
-    if (couple) add(st, {7, 2, "MUÑOZ SANZ, LUIS"});
+    add(st, {7, 1, "GARCÍA LÓPEZ, ANA", declarant});
+    if (couple) add(st, {7, 2, "MUÑOZ SANZ, LUIS", spouse});
     st.s.areas.set_deleted_hidden(false);
     st.s.MNUMERO = 7;
     st.s.MREGISLIS = family_rec;
@@ -240,8 +245,8 @@ TEST_F(CoverPage2Test, BlankedRelativeIsCleared) {
 }
 
 // A finished return is opened again when a filing child's record is not yet
-// prepared: separate returns only (an individual return is the declarant's and
-// the spouse's, which page 2 does not touch).
+// prepared: separate returns only (an individual or joint return reopens
+// through the declarant's, the spouse's or the family record, below).
 struct Reopen {
   const char* eledeclar;
   const char* renimpres;
@@ -270,5 +275,80 @@ TEST_P(CoverPage2ReopenTest, SavingReopensUnpreparedChildReturn) {
 INSTANTIATE_TEST_SUITE_P(States, CoverPage2ReopenTest,
                          ::testing::Values(Reopen{"I", "- ", "I"}, Reopen{"I", "+O", "I"}, Reopen{"S", "- ", " "},
                                            Reopen{"C", "- ", "C"}));
+
+// A saved edit pass reopens the family's finished returns not yet prepared as
+// a save of page 1 does (a child, filing or not, changes the family's
+// minimums): the joint return through the family record, individual and
+// separate returns through the declarant's record, separate ones through the
+// spouse's too; a finished wealth return through a member's. A prepared return
+// stays, and a page kept without editing writes nothing.
+struct Reopening {
+  const char* what;
+  bool couple;
+  Texts family, declarant, spouse;
+  std::string keys;
+  const char* child;      // HIJO1CLA after the page
+  const char* eledeclar;  // ELEDECLAR after it
+  const char* patimpres;  // the family record's PATIMPRES after it
+};
+
+void PrintTo(const Reopening& k, std::ostream* os) { *os << k.what; }
+
+class CoverPage2ReopeningTest : public CoverPage2Test, public ::testing::WithParamInterface<Reopening> {};
+
+TEST_P(CoverPage2ReopeningTest, ASavedPageReopensAsPageOneDoes) {
+  const Reopening& k = GetParam();
+  Station& st = family(k.couple, k.family, k.declarant, k.spouse);
+  for (const auto& [field, value] : k.family) {
+    if (field == "ELEDECLAR") c.MELEDECLAR = value;
+    if (field == "PATIMPRES") c.MPATIMPRES = value.substr(0, 1);
+  }
+  const std::string before = read("LISTA15.DBF");
+  page2(st, k.keys);
+  EXPECT_EQ(field_of(family_rec, "HIJO1CLA"), k.child);
+  EXPECT_EQ(field_of(family_rec, "ELEDECLAR"), k.eledeclar);
+  EXPECT_EQ(field_of(family_rec, "PATIMPRES"), k.patimpres);
+  if (k.keys == " ") {
+    EXPECT_EQ(read("LISTA15.DBF"), before);  // shown and kept: nothing written
+  }
+}
+
+// Child 1, who does not file, added to a declarant alone; child 1 (on file,
+// not filing) taken off; the page shown and kept.
+const std::string kChildAdded = "+" "-{Enter}MUÑOZ GARCÍA, LOLA{Enter}0{Enter}1{Enter}"
+                                "215062010{Enter}{Enter}{Enter}{Enter}" "..{Enter}{Enter} ";
+const std::string kChildTakenOff = "+ ..{Enter}{Enter} ";
+const std::string kShown = " ";
+const Texts kChildOnFile{{"HIJO1CLA", "-"}, {"HIJO1NOM", "MUNOZ GARCIA, LOLA"}, {"HIJO1FAM", "0"}, {"HIJO1CON", "0"}};
+
+Texts with(Texts texts, const Texts& more) {
+  texts.insert(texts.end(), more.begin(), more.end());
+  return texts;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, CoverPage2ReopeningTest,
+    ::testing::Values(
+        Reopening{"individual, declarant not prepared", false, {{"ELEDECLAR", "I"}}, {{"RENIMPRES", "- "}}, {},
+                  kChildAdded, "-", " ", "  "},
+        Reopening{"individual, declarant prepared", false, {{"ELEDECLAR", "I"}}, {{"RENIMPRES", "+O"}}, {},
+                  kChildAdded, "-", "I", "  "},
+        Reopening{"joint, not prepared", true, with(kChildOnFile, {{"ELEDECLAR", "C"}, {"RENIMPRES", "- "}}), {}, {},
+                  kChildTakenOff, " ", " ", "  "},
+        Reopening{"joint, prepared", true, with(kChildOnFile, {{"ELEDECLAR", "C"}, {"RENIMPRES", "+O"}}), {}, {},
+                  kChildTakenOff, " ", "C", "  "},
+        Reopening{"separate, the spouse's not prepared", true, with(kChildOnFile, {{"ELEDECLAR", "S"}}),
+                  {{"RENIMPRES", "+O"}}, {{"RENIMPRES", "- "}}, kChildTakenOff, " ", " ", "  "},
+        Reopening{"separate, both prepared", true, with(kChildOnFile, {{"ELEDECLAR", "S"}}), {{"RENIMPRES", "+O"}},
+                  {{"RENIMPRES", "+O"}}, kChildTakenOff, " ", "S", "  "},
+        Reopening{"wealth finished, declarant's not prepared", false, {{"ELEDECLAR", "I"}, {"PATIMPRES", "- "}},
+                  {{"RENIMPRES", "+O"}, {"PATIMPRES", "- "}}, {}, kChildAdded, "-", "I", "  "},
+        Reopening{"wealth finished, spouse's not prepared", true,
+                  with(kChildOnFile, {{"ELEDECLAR", "C"}, {"RENIMPRES", "+O"}, {"PATIMPRES", "- "}}),
+                  {{"PATIMPRES", "+ "}}, {{"PATIMPRES", "- "}}, kChildTakenOff, " ", "C", "  "},
+        Reopening{"wealth finished and prepared", false, {{"ELEDECLAR", "I"}, {"PATIMPRES", "- "}},
+                  {{"RENIMPRES", "+O"}, {"PATIMPRES", "+ "}}, {}, kChildAdded, "-", "I", "- "},
+        Reopening{"shown and kept", false, with(kChildOnFile, {{"ELEDECLAR", "I"}, {"PATIMPRES", "- "}}),
+                  {{"RENIMPRES", "- "}, {"PATIMPRES", "- "}}, {}, kShown, "-", "I", "- "}));
 
 }  // namespace

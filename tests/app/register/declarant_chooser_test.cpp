@@ -163,6 +163,26 @@ TEST_F(DeclarantChooserTest, WithoutTheCoupleTheTableStartsWithTheDeclarant) {
   EXPECT_EQ(shots[1].at(15, 36, 43), std::string(43, ' '));
 }
 
+// The table lists the person records the family record names: a spouse's
+// record while the family names no spouse, and child 2's, who does not file,
+// are left out (records a cover save cut short may leave).
+TEST_F(DeclarantChooserTest, TheTableListsOnlyThePersonsTheFamilyNames) {
+  Station& st = family();
+  xb::WorkArea& f = st.s.areas.area(app::kAreaLista);
+  f.go_to(static_cast<std::uint32_t>(family_rec));
+  ASSERT_TRUE(f.lock_record());
+  f.set_text("CONYUCLA", " ");
+  f.unlock_all();
+  add(st, {7, 4, "MUÑOZ GARCÍA, LUIS"});
+  v.MMENUVAL = "135";
+  EXPECT_TRUE(choose(st, ".-", "xx"));
+  const Shot& table = shots[1];
+  EXPECT_EQ(table.at(11, 41, 19), "1 GARCÍA LÓPEZ, ANA");
+  EXPECT_EQ(table.at(12, 41, 20), "3 MUÑOZ GARCÍA, PEPA");
+  EXPECT_EQ(table.at(13, 41, 20), "5 MUÑOZ GARCÍA, LOLA");
+  for (int r = 14; r <= 19; ++r) EXPECT_EQ(table.at(r, 36, 43), std::string(43, ' ')) << r;
+}
+
 TEST_F(DeclarantChooserTest, DigitsNotOfferedAreRefusedAndMinusLeaves) {
   Station& st = family();
   st.s.MMENSAJE = "/ [0/1/3/5] Declarantes";

@@ -205,7 +205,8 @@ TEST_F(FamilySelectTest, SearchByNameListsFivePersonsAPageAndTheNextAnswerCloses
                          "GARCIA SEIS", "GARRIDO SIETE"};
   long n = 20;
   for (const char* name : names) {
-    add(st, {n, 0, name});
+    // Family 8 names a spouse who files.
+    add(st, {n, 0, name, {{"CONYUCLA", n == 8 ? "+" : " "}}});
     add(st, {n, 1, name});
     n -= 2;
   }
@@ -245,6 +246,26 @@ TEST_F(FamilySelectTest, SearchByNameListsFivePersonsAPageAndTheNextAnswerCloses
   EXPECT_EQ(shots.back().at(19, 37, 5), " 14/1");
   EXPECT_EQ(shots.back().at(21, 36, 43), std::string(43, ' '));
   EXPECT_EQ(st.s.A_VENTANA.depth(), depth);
+}
+
+// A person record its family record does not name (a spouse's record a cover
+// save appended before it ended, while the family still names no spouse) is
+// not listed; the same spouse named by her family is.
+TEST_F(FamilySelectTest, SearchByNameListsOnlyThePersonsTheirFamiliesName) {
+  Station& st = started();
+  add(st, {5, 0, "GARCÍA, JUAN"});
+  add(st, {5, 1, "GARCÍA, JUAN"});
+  add(st, {5, 2, "GARCÍA LÓPEZ, ANA", {{"CONYUCLA", "+"}}});
+  add(st, {6, 0, "GARCÍA, PEDRO", {{"CONYUCLA", "+"}}});
+  add(st, {6, 1, "GARCÍA, PEDRO"});
+  add(st, {6, 2, "GARCÍA RUIZ, EVA", {{"CONYUCLA", "+"}}});
+
+  EXPECT_EQ(prompt(st, ".gar{Enter}" "-"), "-");
+  const Shot& listed = shots.back();
+  EXPECT_EQ(listed.at(15, 37, 18), "  5/1 GARCÍA, JUAN");
+  EXPECT_EQ(listed.at(16, 37, 19), "  6/1 GARCÍA, PEDRO");
+  EXPECT_EQ(listed.at(17, 37, 22), "  6/2 GARCÍA RUIZ, EVA");
+  EXPECT_EQ(listed.at(18, 36, 43), std::string(43, ' '));
 }
 
 // ---- Numbering of a new family -------------------------------------------------------
