@@ -183,8 +183,10 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
     const SaveCase& c = GetParam();
     const FolderCopy built = copy_folder(dir.path());
     const Counted whole = count(op);
+    RecordProperty(op == FileOp::write ? "writes" : "renames", whole.calls);
     if (op == FileOp::write) {
       ASSERT_GT(whole.calls, 0) << "the save writes";
+      report(saved_faults(c, whole.before, whole.after));
     }
     for (int n = 1; n <= whole.calls; ++n) {
       SCOPED_TRACE(testing::Message() << c.name << ", killed before " << what << " " << n << " of " << whole.calls);

@@ -375,6 +375,26 @@ void put_folder_back(const std::string& folder, const FolderCopy& copy) {
   }
 }
 
+Faults saved_faults(const SaveCase& c, const Images& before, const Images& after) {
+  Faults faults;
+  if (c.finishes) return faults;
+  const TableImage* l = table(after, "LISTA15.DBF");
+  if (l == nullptr) return faults;
+  for (std::size_t r = 0; r < l->size(); ++r) {
+    if (!l->live(r) || l->number(r, "DECLANUM") != 0) continue;
+    const long f = l->number(r, "RENTANUM");
+    if (prepared(before, f) || family_data(after, f) == family_data(before, f)) continue;
+    const auto b = family_states(before, f), a = family_states(after, f);
+    if (income_finished(b.first) && income_finished(a.first))
+      faults.push_back("family " + std::to_string(f) + ": the save leaves the income return finished (\"" + a.first +
+                       "\") over data it changed");
+    if (wealth_finished(b.second) && wealth_finished(a.second))
+      faults.push_back("family " + std::to_string(f) + ": the save leaves the wealth return finished (\"" +
+                       a.second + "\") over data it changed");
+  }
+  return faults;
+}
+
 Faults killed_faults(const SaveCase& c, const Images& before, const Images& after, const Images& now) {
   Faults faults;
   records_as_before_or_after(before, after, now, faults);

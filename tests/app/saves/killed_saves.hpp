@@ -21,7 +21,8 @@
 //  - no finished return (ELEDECLAR "I", "S", "C"; PATIMPRES "-") stands over
 //    data that are neither all as before nor all as after (a family's person
 //    records and items, its invoices apart; a prepared return is left alone by
-//    design and not held to it);
+//    design and not held to it); nor, after the whole save, over data it
+//    changed (unless the save is one that finishes returns);
 //  - an asset held before and after (a wealth item: family, person, class,
 //    text, value and last year's value) is held at least once: a moved one is
 //    never lost;
@@ -128,6 +129,10 @@ struct SaveCase {
   // false for a save that may end otherwise and whole (a new family given the
   // next number when a kill left the one before taken): `whole_rule` says.
   bool whole_as_after = true;
+  // The save finishes returns: a return finished before it may stand finished
+  // over the results it stores (the rule for the whole save is waived; a kill
+  // is held to it all the same).
+  bool finishes = false;
   // Also killed before each rename, for the saves that rename copies into place.
   bool renames = false;
   // Started again without the families freed first (a case of option 5.1
@@ -150,6 +155,9 @@ std::vector<SaveCase> shell_saves();
 
 std::vector<SaveCase> every_save();
 
+// The rule of the whole save: a return finished before it and after it stands
+// over data the save did not change (a save reopens what it changes).
+Faults saved_faults(const SaveCase& c, const Images& before, const Images& after);
 // The rules of a kill, over the images (the case's own rule included).
 Faults killed_faults(const SaveCase& c, const Images& before, const Images& after, const Images& now);
 // The rules of the save typed again: the folder as after the first save.

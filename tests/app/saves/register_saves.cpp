@@ -51,6 +51,18 @@ SaveCase::Typing new_family_again(const Images& now) {
           kPage1Saved};
 }
 
+// From the family menu: page 1 kept, page 2 revised with child 1 added
+// (`filing` "+" or "-") and saved; the save follows the third "¿ CORRECTO ?".
+std::string child_added(const std::string& filing) {
+  return "1"
+         " "                                                    // page 1 kept
+         "+" +                                                  // page 2 revised
+         filing + "{Enter}MUÑOZ, LOLA{Enter}0{Enter}1{Enter}"   // child 1
+                  "215062010" +                                 // her window
+         enters(4) + "..{Enter}{Enter} " + "--";                // the rest kept, saved
+}
+const KeyWait kPage2Saved{"¿ CORRECTO ?", 3};
+
 }  // namespace
 
 std::vector<SaveCase> register_saves() {
@@ -92,6 +104,24 @@ std::vector<SaveCase> register_saves() {
        .build = finished,
        .keys = open_family(5) + kToDeclarantName + "GARCÍA, JUANA" + kNameToSpouse + "{Enter} {Enter}",
        .save = kPage1Saved},
+      // Page 2 of the finished family: a child who does not file added (she
+      // changes the family's minimums), and one who files (her record appended).
+      {.name = "CoverPage2_ChildAdded", .build = finished, .keys = open_family(5) + child_added("-"), .save = kPage2Saved},
+      {.name = "CoverPage2_FilingChildAdded",
+       .build = finished,
+       .keys = open_family(5) + child_added("+"),
+       .save = kPage2Saved},
+      // A filing child of the finished family taken off (her record deleted).
+      {.name = "CoverPage2_FilingChildRemoved",
+       .build =
+           [](const std::string& folder) {
+             rows::build_office(folder, [](auto& b) {
+               rows::finished_family(b);
+               b.family(5).child(1, "GARCÍA, LUIS", true);
+             });
+           },
+       .keys = open_family(5) + "1 + {Enter}{Enter}..{Enter}{Enter} --",
+       .save = kPage2Saved},
   };
 }
 

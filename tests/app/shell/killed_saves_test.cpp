@@ -102,8 +102,7 @@ class KilledSavesTest : public WholeProgramFixture {
       t.go_to(r);
       if (t.deleted() || t.number("RENTANUM") != family) continue;
       std::map<std::string, std::string> p;
-      for (const char* f : {"DECLANUM", "DECLANOM", "CONYUCLA", "CONYUNOM", "HIJO1CLA", "HIJO1NOM", "ELEDECLAR",
-                            "PATIMPRES"})
+      for (const char* f : {"DECLANUM", "DECLANOM", "CONYUCLA", "CONYUNOM", "ELEDECLAR", "PATIMPRES"})
         p[f] = xb::rtrim(t.text(f));
       out.push_back(std::move(p));
     }
@@ -191,40 +190,6 @@ TEST_F(KilledSavesTest, ACoverPageOneSaveLeavesNoPersonWithoutDataNorAFinishedRe
           EXPECT_EQ(live_persons(5).at(0).at("ELEDECLAR"), "");
         });
   }
-}
-
-// A save of cover page 2 of the same finished family that adds child 1, who
-// does not file and so gets no record of her own but changes the family's
-// minimums: whatever write the kill came before, the child never stands in the
-// family record under a finished return, and saving again ends with her there
-// and both returns open.
-TEST_F(KilledSavesTest, ACoverPageTwoSaveLeavesNoFinishedReturnOverAChangedChild) {
-  test_support::OfficeBuilder b(dir.path());
-  finished_family(b);
-  b.build();
-  const std::string page2 = "1" " " "+"                                // page 1 kept, page 2 revised
-                            "-{Enter}MUÑOZ, LOLA{Enter}0{Enter}1{Enter}"  // child 1, not filing
-                            "215062010" + enters(4) +                  // her window
-                            "..{Enter}{Enter} ";                       // the rest kept, saved
-
-  kill_at_every_write(
-      kTitleToMainMenu + open_family(5) + page2 + kLeaveFamilyAndProgram, 3,
-      kRestart + open_family(5) + page2 + kLeaveFamilyAndProgram,
-      [&] {
-        const auto family = live_persons(5).at(0);
-        if (family.at("HIJO1CLA") != "") {
-          EXPECT_EQ(family.at("ELEDECLAR"), "") << "reopened before the child was written";
-          EXPECT_EQ(family.at("PATIMPRES"), "");
-        }
-      },
-      [&] {
-        const auto family = live_persons(5).at(0);
-        EXPECT_EQ(family.at("HIJO1CLA"), "-");
-        EXPECT_EQ(family.at("HIJO1NOM"), cp("MUÑOZ, LOLA"));
-        EXPECT_EQ(family.at("ELEDECLAR"), "");
-        EXPECT_EQ(family.at("PATIMPRES"), "");
-        EXPECT_EQ(live_persons(5).size(), 2u) << "a child who does not file has no record";
-      });
 }
 
 // Item A 1 of a finished income return changed from 20,000.00 to 25,000.00
