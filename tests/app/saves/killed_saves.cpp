@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/data/item_codes.hpp"
 #include "support/temp_dir.hpp"
 #include "xbase/mem/mem_file.hpp"
 #include "xbase/num/strings.hpp"
@@ -124,9 +125,13 @@ void records_as_before_or_after(const Images& before, const Images& after, const
   }
 }
 
-// The data a family's returns are computed from, in a comparable form: its
+// What a return is computed from: the wealth return reads every item, the
+// income return none of the free wealth items (no income section).
+enum class Return { income, wealth };
+
+// The data a family's return is computed from, in a comparable form: its
 // person records without their states and marks, its items without the invoices.
-std::vector<std::string> family_data(const Images& i, long family) {
+std::vector<std::string> family_data(const Images& i, long family, Return of) {
   std::vector<std::string> out;
   if (const TableImage* l = table(i, "LISTA15.DBF")) {
     for (std::size_t r = 0; r < l->size(); ++r)
@@ -137,6 +142,7 @@ std::vector<std::string> family_data(const Images& i, long family) {
       if (!t->live(r) || t->number(r, "RENTANUM") != family) continue;
       const std::string clave = t->text(r, "CLAVE");
       if (clave == "FA" || clave == "FB") continue;
+      if (of == Return::income && blank(t->text(r, "APARTADO")) && app::is_wealth_class(clave)) continue;
       out.push_back("R" + t->records[r]);
     }
   }
@@ -178,13 +184,18 @@ void no_finished_return_over_changed_data(const Images& before, const Images& af
   for (const long f : families) {
     if (prepared(before, f)) continue;
     const auto k = family_states(now, f), b = family_states(before, f), a = family_states(after, f);
-    const std::vector<std::string> data = family_data(now, f);
-    const bool as_before = data == family_data(before, f);
-    const bool as_after = data == family_data(after, f);
-    if (income_finished(k.first) && !((as_before && income_finished(b.first)) || (as_after && income_finished(a.first))))
+    // Whether the data of the return read all as before, all as after.
+    const auto as_before_or_after = [&](Return of) {
+      const std::vector<std::string> data = family_data(now, f, of);
+      return std::pair{data == family_data(before, f, of), data == family_data(after, f, of)};
+    };
+    if (const auto [as_before, as_after] = as_before_or_after(Return::income);
+        income_finished(k.first) &&
+        !((as_before && income_finished(b.first)) || (as_after && income_finished(a.first))))
       faults.push_back("family " + std::to_string(f) + ": the income return stands finished (\"" + k.first +
                        "\") over data the save changed");
-    if (wealth_finished(k.second) &&
+    if (const auto [as_before, as_after] = as_before_or_after(Return::wealth);
+        wealth_finished(k.second) &&
         !((as_before && wealth_finished(b.second)) || (as_after && wealth_finished(a.second))))
       faults.push_back("family " + std::to_string(f) + ": the wealth return stands finished (\"" + k.second +
                        "\") over data the save changed");
