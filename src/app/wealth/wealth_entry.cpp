@@ -58,12 +58,18 @@ void family_line(Session& s) {
 }
 
 // The family's wealth return becomes pending (`PATIMPRES` "  "): on entering
-// when it was not activated, after an accepted edit whatever its state.
-void wealth_return_pending(Session& s, bool only_when_not_activated) {
+// when it was not activated, after an accepted edit whatever its state. With
+// `income_too` a finished income return ("I", "S", "C") is reopened (`ELEDECLAR`
+// " ") in the same write: the edit changes an income item's text.
+void wealth_return_pending(Session& s, bool only_when_not_activated, bool income_too = false) {
   xb::WorkArea& family = family_record(s);
   if (only_when_not_activated && !family.text("PATIMPRES").starts_with('0')) return;
   RECLOCK(s, 0);
   family.set_text("PATIMPRES", "  ");
+  if (income_too) {
+    const std::string state = family.text("ELEDECLAR");
+    if (state == "I" || state == "S" || state == "C") family.set_text("ELEDECLAR", " ");
+  }
   family.flush();
 }
 
@@ -159,8 +165,9 @@ void person_visit(Session& s, const std::string& clave, const std::string& perso
       continue;
     }
     // The return is pending before its items change, so that a save cut short
-    // never leaves a finished return over changed items.
-    wealth_return_pending(s, false);
+    // never leaves a finished return over changed items; so is the income
+    // return before the text of one of its items changes.
+    wealth_return_pending(s, false, !dc && rewrites_income_text(s, g));
     if (!dc) F_TRASPASA(s, g);
     find_person(s, digit);
     if (dc) {

@@ -3,7 +3,8 @@
 // class of that person in the ten-row grid (or the complementary data of the
 // wealth return, "DC"), first shown and then, on request, edited; an accepted
 // edit is written back to the return-item table and makes the family's wealth
-// return pending.
+// return pending, and a finished income return pending too when the grid
+// changes the text of an asset that is also an income item.
 //
 // Texts are code page 850 bytes. Errors: table errors pass through; Alt+C as
 // con::QuitProgram.

@@ -414,6 +414,18 @@ bool adds_records(const WealthGrid& g) {
   return false;
 }
 
+bool rewrites_income_text(Session& s, const WealthGrid& g) {
+  xb::WorkArea& a = s.areas.area(kAreaRenta);
+  for (const GridItem& item : g.items) {
+    if (item.A_REGI == 0 || item.A_APAR == "  ") continue;
+    const std::string texto = item_text(g, item);
+    if (blank(texto)) continue;
+    a.go_to(static_cast<std::uint32_t>(item.A_REGI));
+    if (!a.eof() && xb::rtrim(a.text("TEXTO")) != xb::rtrim(texto)) return true;
+  }
+  return false;
+}
+
 bool F_TRASPASA(Session& s, WealthGrid& g) {
   clear_message_line(s);
   screen(s).say(23, 4, kGuardando);

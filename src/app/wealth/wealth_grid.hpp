@@ -144,6 +144,12 @@ std::string item_text(const WealthGrid& g, const GridItem& item);
 // not emptied. The caller asks the item table first (appends_refused).
 bool adds_records(const WealthGrid& g);
 
+// Whether writing the items back changes the text of an item that is also an
+// income item (an income section): the income return is computed from that
+// text, and its caller reopens it first. An emptied item keeps its text (only
+// its wealth class goes). Moves the item table (area 3) without selecting it.
+bool rewrites_income_text(Session& s, const WealthGrid& g);
+
 // Writes the items back: added rows appended first, then loaded rows rewritten
 // and emptied rows deleted (or, linked to an income item, left without class).
 // A loaded record that no longer has the family, person, class and income

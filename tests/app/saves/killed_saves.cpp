@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/data/item_codes.hpp"
 #include "support/temp_dir.hpp"
 #include "xbase/mem/mem_file.hpp"
 #include "xbase/num/strings.hpp"
@@ -124,24 +125,46 @@ void records_as_before_or_after(const Images& before, const Images& after, const
   }
 }
 
-// The data a family's returns are computed from, in a comparable form: its
+// What a return is computed from: the wealth return reads every item, the
+// income return none of the free wealth items (no income section) nor the
+// wealth return's complementary data on the person records.
+const std::vector<std::string> kIncomeMasked = {
+    "ELEDECLAR", "PATIMPRES", "RENIMPRES", "CARACTER", "PATDIVIR", "BASAHORRO", "CUOAHORRO", "CUOTAEXT",
+    "BASEEXT",   "BASENO",    "BASECEU",   "BIENEXTR", "CUOTAEFE", "BIENCAT",   "BIENVAL",   "REVISADO", "PAIS"};
+enum class Return { income, wealth };
+
+// The data a family's return is computed from, in a comparable form: its
 // person records without their states and marks, its items without the invoices.
-std::vector<std::string> family_data(const Images& i, long family) {
+std::vector<std::string> family_data(const Images& i, long family, Return of) {
   std::vector<std::string> out;
   if (const TableImage* l = table(i, "LISTA15.DBF")) {
     for (std::size_t r = 0; r < l->size(); ++r)
-      if (l->live(r) && l->number(r, "RENTANUM") == family) out.push_back("L" + l->masked(r, kMarks));
+      if (l->live(r) && l->number(r, "RENTANUM") == family)
+        out.push_back("L" + l->masked(r, of == Return::income ? kIncomeMasked : kMarks));
   }
   if (const TableImage* t = table(i, "RENTA15.DBF")) {
     for (std::size_t r = 0; r < t->size(); ++r) {
       if (!t->live(r) || t->number(r, "RENTANUM") != family) continue;
       const std::string clave = t->text(r, "CLAVE");
       if (clave == "FA" || clave == "FB") continue;
+      if (of == Return::income && blank(t->text(r, "APARTADO")) && app::is_wealth_class(clave)) continue;
       out.push_back("R" + t->records[r]);
     }
   }
   std::sort(out.begin(), out.end());
   return out;
+}
+
+// Where the data of a family's return differ between two images: the table and
+// the fields of the first record that one holds and the other does not.
+std::string data_difference(const Images& x, const Images& y, long family, Return of) {
+  const std::vector<std::string> a = family_data(x, family, of), b = family_data(y, family, of);
+  std::vector<std::string> only_a, only_b;
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(only_a));
+  std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(only_b));
+  if (only_a.empty() || only_b.empty() || only_a[0][0] != only_b[0][0]) return {};
+  const TableImage* t = table(x, only_a[0][0] == 'L' ? "LISTA15.DBF" : "RENTA15.DBF");
+  return t == nullptr ? std::string() : ": " + differing(*t, only_a[0].substr(1), only_b[0].substr(1));
 }
 
 // The family record of `family`: its ELEDECLAR and PATIMPRES; empty when none.
@@ -178,13 +201,18 @@ void no_finished_return_over_changed_data(const Images& before, const Images& af
   for (const long f : families) {
     if (prepared(before, f)) continue;
     const auto k = family_states(now, f), b = family_states(before, f), a = family_states(after, f);
-    const std::vector<std::string> data = family_data(now, f);
-    const bool as_before = data == family_data(before, f);
-    const bool as_after = data == family_data(after, f);
-    if (income_finished(k.first) && !((as_before && income_finished(b.first)) || (as_after && income_finished(a.first))))
+    // Whether the data of the return read all as before, all as after.
+    const auto as_before_or_after = [&](Return of) {
+      const std::vector<std::string> data = family_data(now, f, of);
+      return std::pair{data == family_data(before, f, of), data == family_data(after, f, of)};
+    };
+    if (const auto [as_before, as_after] = as_before_or_after(Return::income);
+        income_finished(k.first) &&
+        !((as_before && income_finished(b.first)) || (as_after && income_finished(a.first))))
       faults.push_back("family " + std::to_string(f) + ": the income return stands finished (\"" + k.first +
                        "\") over data the save changed");
-    if (wealth_finished(k.second) &&
+    if (const auto [as_before, as_after] = as_before_or_after(Return::wealth);
+        wealth_finished(k.second) &&
         !((as_before && wealth_finished(b.second)) || (as_after && wealth_finished(a.second))))
       faults.push_back("family " + std::to_string(f) + ": the wealth return stands finished (\"" + k.second +
                        "\") over data the save changed");
@@ -383,14 +411,15 @@ Faults saved_faults(const SaveCase& c, const Images& before, const Images& after
   for (std::size_t r = 0; r < l->size(); ++r) {
     if (!l->live(r) || l->number(r, "DECLANUM") != 0) continue;
     const long f = l->number(r, "RENTANUM");
-    if (prepared(before, f) || family_data(after, f) == family_data(before, f)) continue;
+    if (prepared(before, f)) continue;
     const auto b = family_states(before, f), a = family_states(after, f);
-    if (income_finished(b.first) && income_finished(a.first))
+    const auto changed = [&](Return of) { return family_data(after, f, of) != family_data(before, f, of); };
+    if (income_finished(b.first) && income_finished(a.first) && changed(Return::income))
       faults.push_back("family " + std::to_string(f) + ": the save leaves the income return finished (\"" + a.first +
-                       "\") over data it changed");
-    if (wealth_finished(b.second) && wealth_finished(a.second))
+                       "\") over data it changed" + data_difference(before, after, f, Return::income));
+    if (wealth_finished(b.second) && wealth_finished(a.second) && changed(Return::wealth))
       faults.push_back("family " + std::to_string(f) + ": the save leaves the wealth return finished (\"" +
-                       a.second + "\") over data it changed");
+                       a.second + "\") over data it changed" + data_difference(before, after, f, Return::wealth));
   }
   return faults;
 }

@@ -20,9 +20,11 @@
 //    save writes them first; no record past both ends is left;
 //  - no finished return (ELEDECLAR "I", "S", "C"; PATIMPRES "-") stands over
 //    data that are neither all as before nor all as after (a family's person
-//    records and items, its invoices apart; a prepared return is left alone by
-//    design and not held to it); nor, after the whole save, over data it
-//    changed (unless the save is one that finishes returns);
+//    records and items, its invoices apart, and for the income return its free
+//    wealth items and the wealth return's complementary data apart too, which
+//    only the wealth return reads; a prepared
+//    return is left alone by design and not held to it); nor, after the whole
+//    save, over data it changed (unless the save is one that finishes returns);
 //  - an asset held before and after (a wealth item: family, person, class,
 //    text, value and last year's value) is held at least once: a moved one is
 //    never lost;

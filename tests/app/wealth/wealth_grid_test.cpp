@@ -138,6 +138,42 @@ TEST_F(WealthGridTest, AnIncomeLinkedItemShowsItsSectionAndEmptiedKeepsItsIncome
   EXPECT_EQ(xb::rtrim(left[0].texto), "BANCO NORTE");
 }
 
+// The income return is computed from the text of an income item: a grid
+// save that changes it reopens a finished income return with the wealth
+// return, in the same write; what the income return does not read (the
+// value, the wealth class, a wealth-only item) leaves it as it stands, and so
+// does a return not activated.
+TEST_F(WealthGridTest, ChangingTheTextOfAnIncomeItemReopensAFinishedIncomeReturn) {
+  struct Case {
+    std::string what, state, keys, left;
+  };
+  const std::vector<Case> cases = {
+      {"the linked item's text, individual", "I", "{Ctrl+Y}BANCO SUR{Enter}{Enter}{Enter}", " "},
+      {"the linked item's text, joint", "C", "{Ctrl+Y}BANCO SUR{Enter}{Enter}{Enter}", " "},
+      {"the linked item's text, not activated", "0", "{Ctrl+Y}BANCO SUR{Enter}{Enter}{Enter}", "0"},
+      {"the linked item's value", "I", "{Enter}{Enter}9000{Enter}", "I"},
+      {"the linked item emptied", "I", "{Ctrl+Y}{Enter}", "I"},
+      {"a wealth-only item's text", "S", "{Down}{Ctrl+Y}CAJA NORTE{Enter}{Enter}{Enter}", "S"},
+  };
+  test_support::OfficeBuilder b(dir.path());
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const long family = 5 + static_cast<long>(k);
+    b.family(family).declarant("RUIZ, EVA", "12345678Z").set("ELEDECLAR", cases[k].state).set("PATIMPRES", "- ");
+    b.item(family, 1, "C1").clave("D ").texto("BANCO NORTE").valor("8000").valor(1, "12.50");
+    b.item(family, 1, "  ").clave("D ").texto("CAJA SUR").valor("500");
+  }
+  b.build();
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.what);
+    const long family = 5 + static_cast<long>(k);
+    Station& st = choose_family(family);
+    wealth(st, "E 1+" + c.keys + "- --");
+    EXPECT_EQ(stored(family, 0, "ELEDECLAR"), c.left);
+    EXPECT_EQ(stored(family, 0, "PATIMPRES"), "  ");
+  }
+}
+
 TEST_F(WealthGridTest, ClassAKeepsItsIdentificationNumberThroughSaves) {
   const std::string stored =
       "PH" + xb::padr("1234567AB1234C0001XY", 20) + xb::padr("CALLE MAYOR 1", 37) + " " + "B12345678 ";
