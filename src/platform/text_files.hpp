@@ -4,7 +4,10 @@
 // temporary file in the target's folder (".~NAME.<pid>.<n>"); commit() renames it
 // over the target, so the old file is replaced in one step and a failed run never
 // leaves half a file. Destroyed (or abandon()ed) without commit(), the temporary is
-// removed and an existing file stays as it was. Bytes are written exactly as given:
+// removed and an existing file stays as it was. A writer holds its temporary
+// locked (flock) from its creation to its rename; a temporary nobody holds was
+// left by a writer killed before its commit, and the next OutputFile of the
+// same target removes it. Bytes are written exactly as given:
 // no translation, no end-of-file byte. It serves
 //   - the text outputs for the viewer: lines ended by CR LF (write_line), a new
 //     file each run replacing the old one;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -59,6 +60,41 @@ TEST(OutputFile, ReplacesTheOldFileOnlyOnCommit) {
   }
   EXPECT_EQ(entries(dir.path()), Lines{"visrenta.txt"});
   EXPECT_EQ(read_bytes(dir / "visrenta.txt"), std::string(200000, 'x'));
+}
+
+// A writer killed before its commit leaves its temporary. The next OutputFile of
+// the same target removes it, and leaves alone the temporary of a writer still
+// at work on the target and the temporaries of other targets.
+TEST(OutputFile, TheNextWriterOfATargetRemovesTheTemporaryAKilledWriterLeft) {
+  TempDir dir;
+  const test_support::ChildEnd end = test_support::run_in_child([&] {
+    test_support::FaultInjector crash({.op = test_support::FileOp::write, .nth = 1, .crash = true});
+    OutputFile out(dir / "100007_0.REN");
+    out.write("HALF");
+    out.commit();
+  });
+  ASSERT_TRUE(end.killed());
+  const Lines left = entries(dir.path());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(left[0].starts_with(".~100007_0.REN.")) << left[0];
+  write_bytes(dir / ".~100008_0.REN.1.1", "OTHER");  // another target's
+
+  OutputFile at_work(dir / "100007_0.REN");
+  at_work.write("AT WORK");
+  {
+    OutputFile out(dir / "100007_0.REN");
+    out.write("WHOLE");
+    out.commit();
+  }
+  Lines now = entries(dir.path());
+  EXPECT_EQ(std::count(now.begin(), now.end(), left[0]), 0) << "the killed writer's temporary is removed";
+  EXPECT_EQ(now.size(), 3u);  // the file, the temporary at work, the other target's
+  EXPECT_EQ(read_bytes(dir / "100007_0.REN"), "WHOLE");
+  EXPECT_EQ(read_bytes(dir / ".~100008_0.REN.1.1"), "OTHER");
+
+  at_work.commit();  // its temporary was left alone
+  EXPECT_EQ(read_bytes(dir / "100007_0.REN"), "AT WORK");
+  EXPECT_EQ(entries(dir.path()), (Lines{".~100008_0.REN.1.1", "100007_0.REN"}));
 }
 
 TEST(OutputFile, MissingFolderIsAClearError) {

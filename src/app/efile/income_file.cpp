@@ -4,6 +4,7 @@
 // a temporary name, renamed and listed in INTERREN.
 #include "app/efile/income_file.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/calc/calculation.hpp"
@@ -267,9 +268,16 @@ void erase_prepared_files(Session& s, xb::Table& list, plat::FormKind kind) {
 }
 
 void add_prepared_file(xb::Table& list, std::string_view logical) {
-  if (!list.append_blank()) throw xb::DbfError(xb::DbfErrc::io, "cannot append to " + list.path());
-  list.set_text("TEXTO", logical);
-  list.flush();
+  // The row reaches the file whole in one write: a station killed meanwhile
+  // leaves the list with it or without it, never with a blank row.
+  std::string row(list.record_length(), ' ');
+  std::size_t at = 1;  // after the deletion mark
+  for (const xb::FieldDesc& f : list.fields()) {
+    const auto width = static_cast<std::size_t>(f.width);
+    if (f.name == "TEXTO") row.replace(at, std::min(width, logical.size()), logical.substr(0, width));
+    at += width;
+  }
+  list.append_records(row);
 }
 
 Written F_FICHEREN(Declaration& d, const PrepRun& run) { return F_FICHEREN(d, run, income_pages()); }

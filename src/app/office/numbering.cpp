@@ -12,7 +12,14 @@
 // run stopped half-way never leaves a number the counter has not passed. A
 // station that numbered meanwhile makes the run stop before it changes
 // anything, with the same messages as the fields.
+//
+// An owner (family and member) has one invoice. A run stopped between two
+// lines of an invoice leaves it with some lines numbered and some prepared:
+// the next run gives the prepared lines the number and date the others carry,
+// and that invoice takes no new number.
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -161,45 +168,62 @@ bool is_prepared(const xb::WorkArea& a) {
   return is_invoice_line(a) && parse_invoice_text(a.text("TEXTO")).number == 0;
 }
 
-// From the current record of area 3, the first prepared invoice line of a
-// family up to the last one of the range; false when there is none.
-bool find_prepared(xb::WorkArea& a, const Run& run) {
-  for (; !a.eof() && a.number("RENTANUM") <= run.MCLIENFIN; a.skip())
-    if (is_prepared(a)) return true;
-  return false;
-}
-
-// An invoice of the run: the family and the member whose prepared lines it numbers.
+// An invoice of the run: the family and the member whose prepared lines it
+// numbers. An owner has one invoice, all its lines under one number: an owner
+// whose lines are partly numbered and partly prepared is an invoice that a run
+// stopped half-way through, and `carried` holds the number and date its
+// numbered lines carry (TEXTO 1-12), which its prepared lines take; empty for
+// an invoice that takes the next number.
 struct Invoice {
   xb::Decimal family;
   xb::Decimal member;
+  std::string carried;
+
+  bool takes_new_number() const { return carried.empty(); }
 };
 
 // The invoices of the range that hold prepared lines, in the run's order
-// (area 3 in the order by class), as many as there are numbers left up to the
-// last one; `too_high` tells that one was left over.
+// (area 3 in the order by class). Those taking a new number are as many as
+// there are numbers left up to the last one; `too_high` tells that one was
+// left over. An invoice stopped half-way is always taken: it needs no number.
 std::vector<Invoice> invoices_to_number(xb::WorkArea& a, const Run& run, bool& too_high) {
   std::vector<Invoice> found;
+  long new_numbers = 0;
   a.seek_soft(xb::str(run.MCLIENINI, 3));
-  while (find_prepared(a, run)) {
-    if (run.MNUMEROFAC + xb::Decimal(static_cast<long>(found.size())) > xb::Decimal(kLastInvoiceNumber)) {
-      too_high = true;
-      break;
-    }
-    const Invoice invoice{a.number("RENTANUM"), a.number("DECLANUM")};
-    found.push_back(invoice);
-    while (!a.eof() && a.number("RENTANUM") == invoice.family && a.number("DECLANUM") == invoice.member &&
-           is_invoice_line(a))
+  while (!a.eof() && a.number("RENTANUM") <= run.MCLIENFIN) {
+    if (!is_invoice_line(a)) {
       a.skip();
+      continue;
+    }
+    Invoice invoice{a.number("RENTANUM"), a.number("DECLANUM"), {}};
+    bool prepared = false;
+    for (; !a.eof() && a.number("RENTANUM") == invoice.family && a.number("DECLANUM") == invoice.member &&
+           is_invoice_line(a);
+         a.skip()) {
+      const std::string texto = a.text("TEXTO");
+      if (parse_invoice_text(texto).number == 0) {
+        prepared = true;
+      } else if (invoice.carried.empty()) {
+        invoice.carried = xb::left(texto, 12);
+      }
+    }
+    if (!prepared) continue;
+    if (invoice.takes_new_number()) {
+      if (run.MNUMEROFAC + xb::Decimal(new_numbers) > xb::Decimal(kLastInvoiceNumber)) {
+        too_high = true;
+        continue;
+      }
+      ++new_numbers;
+    }
+    found.push_back(invoice);
   }
   return found;
 }
 
-// Numbers the lines of `invoice` (area 3 current): each of its lines is
-// locked, read again and, when still prepared, given the number and date.
-// True when a line was numbered.
-bool number_invoice(Session& s, xb::WorkArea& a, const Run& run, const Invoice& invoice) {
-  const std::string head = invoice_number_text(static_cast<long>(run.MNUMEROFAC.to_int())) + xb::dtoc(run.MFECHAFAC);
+// Numbers the prepared lines of `invoice` (area 3 current) with `head`, the
+// number and date of TEXTO 1-12: each of its lines is locked, read again and,
+// when still prepared, given them. True when a line was numbered.
+bool number_invoice(Session& s, xb::WorkArea& a, const Invoice& invoice, const std::string& head) {
   bool numbered = false;
   a.seek(xb::str(invoice.family, 3) + xb::str(invoice.member, 1) + std::string(kInvoiceLineCode));
   while (!a.eof() && a.number("RENTANUM") == invoice.family && a.number("DECLANUM") == invoice.member &&
@@ -223,8 +247,10 @@ bool number_invoice(Session& s, xb::WorkArea& a, const Run& run, const Invoice& 
 // shown). The invoices to number are counted under the settings file's lock
 // and the counter moved past all of them and saved before the first is
 // numbered: a run stopped half-way leaves numbers skipped, never a number on
-// an invoice that the counter has not passed. An invoice that another station
-// has taken meanwhile is passed over and its number goes to the next one.
+// an invoice that the counter has not passed; the invoice it stopped in takes
+// its own number again at the next run, and the counter is saved only when
+// some invoice takes a new one. An invoice that another station has taken
+// meanwhile is passed over and its number goes to the next one.
 bool number_range(Session& s, Run& run) {
   ring_bell(s);
   clear_message_line(s);
@@ -266,17 +292,24 @@ bool number_range(Session& s, Run& run) {
     s.console.wait_key();
     return false;
   }
-  held->save_counter(run.MNUMEROFAC + xb::Decimal(static_cast<long>(invoices.size()) - 1), run.MFECHAFAC);
+  const auto new_numbers = std::count_if(invoices.begin(), invoices.end(), std::mem_fn(&Invoice::takes_new_number));
+  if (new_numbers > 0)
+    held->save_counter(run.MNUMEROFAC + xb::Decimal(static_cast<long>(new_numbers) - 1), run.MFECHAFAC);
   held.reset();
 
   bool first = true;
   for (const Invoice& invoice : invoices) {
-    if (!number_invoice(s, a, run, invoice)) continue;
+    const bool new_number = invoice.takes_new_number();
+    const std::string head = new_number ? invoice_number_text(static_cast<long>(run.MNUMEROFAC.to_int())) +
+                                              xb::dtoc(run.MFECHAFAC)
+                                        : invoice.carried;
+    if (!number_invoice(s, a, invoice, head)) continue;
+    const xb::Decimal number = new_number ? run.MNUMEROFAC : xb::Decimal(parse_invoice_text(head).number);
     // The names come from area 5; show_invoice selects area 3 again.
-    if (first) show_invoice(s, 18, run.MNUMEROFAC, invoice.family, invoice.member);
-    show_invoice(s, 19, run.MNUMEROFAC, invoice.family, invoice.member);
+    if (first) show_invoice(s, 18, number, invoice.family, invoice.member);
+    show_invoice(s, 19, number, invoice.family, invoice.member);
     first = false;
-    run.MNUMEROFAC = run.MNUMEROFAC + xb::Decimal(1);
+    if (new_number) run.MNUMEROFAC = run.MNUMEROFAC + xb::Decimal(1);
   }
 
   if (too_high) {

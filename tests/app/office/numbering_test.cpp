@@ -19,6 +19,7 @@
 #include "support/fault_injection.hpp"
 #include "support/office_builder.hpp"
 #include "support/temp_dir.hpp"
+#include "xbase/num/date_format.hpp"
 #include "xbase/num/strings.hpp"
 
 namespace app::test {
@@ -226,6 +227,61 @@ TEST_F(NumberingTest, ACounterMovedByAnotherStationMeanwhileStopsTheRun) {
   EXPECT_EQ(head_of(3, 1), "   010-05-16");
   EXPECT_EQ(file_counter().number, xb::Decimal(45));
 }
+
+// A run stopped between the two lines of family 3's declarant leaves the first
+// with 42 and the second prepared, after it saved the counter past its last
+// invoice (44). The next run gives the prepared line 42 and its date: an owner
+// has one invoice, under one number; only the invoices without a number take
+// new ones, and the counter moves only when one does.
+struct StoppedRun {
+  const char* name;
+  bool others_numbered;  // the stopped run had numbered 3/2 and 8/0 (43, 44)
+  std::vector<std::string> heads;  // 3/1 (both lines), 3/2, 8/0 after the next run
+  long counter;
+  std::string counter_date;
+  friend void PrintTo(const StoppedRun& c, std::ostream* os) { *os << c.name; }
+};
+
+class StoppedRunTest : public NumberingTest, public ::testing::WithParamInterface<StoppedRun> {};
+
+TEST_P(StoppedRunTest, TheInvoiceItStoppedInTakesItsOwnNumberAgain) {
+  const StoppedRun& c = GetParam();
+  counter(44, xb::Date::from_ymd(2016, 5, 12));
+  Station& st = office([&c](test_support::OfficeBuilder& b) {
+    b.family(3).declarant("GARCIA PEREZ, JUAN", "12345678Z").spouse("LOPEZ RUIZ, ANA", "87654321X");
+    b.family(8).declarant("NUNEZ CANO, ROSA", "12345678Z").spouse("ORTIZ MAS, IVAN", "87654321X");
+    const auto line = [](long number, const char* date, const char* concept_text) {
+      return office::invoice_text(number, date, concept_text, '+', '+');
+    };
+    b.item(3, 1, "  ").clave("FA").texto(line(42, "12-05-16", "DECLARACION RENTA")).valor("100.00");
+    b.item(3, 1, "  ").clave("FA").texto(line(0, "10-05-16", "PATRIMONIO")).valor("50.00");
+    const auto other = [&c, &line](long number, const char* concept_text) {
+      return c.others_numbered ? line(number, "12-05-16", concept_text) : prepared(concept_text);
+    };
+    b.item(3, 2, "  ").clave("FA").texto(other(43, "RENTA")).valor("60.00");
+    b.item(8, 0, "  ").clave("FA").texto(other(44, "CONJUNTA")).valor("150.00");
+  });
+  st.s.MFECHA = xb::Date::from_ymd(2016, 5, 13);
+  const std::vector<Shot> seen = RegisterFixture::drive(st, "62{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}--+");
+
+  const Shot* done = shot_with(seen, kDone);
+  ASSERT_NE(done, nullptr);
+  EXPECT_EQ(trimmed(done->at(18, 10, 60)), "Creada Fac.Núm. :    42  Cliente :   3 GARCIA PEREZ, JUAN");
+  std::vector<std::string> heads;
+  for (const Line& l : lines()) heads.push_back(l.head);
+  EXPECT_EQ(heads, c.heads);
+  EXPECT_EQ(static_cast<long>(file_counter().number.to_int()), c.counter);
+  EXPECT_EQ(xb::dtoc(file_counter().date), c.counter_date);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, StoppedRunTest,
+    ::testing::Values(
+        StoppedRun{"WithInvoicesStillToNumber", false,
+                   {"  4212-05-16", "  4212-05-16", "  4513-05-16", "  4613-05-16"}, 46, "13-05-16"},
+        StoppedRun{"WithNothingElseToNumber", true,
+                   {"  4212-05-16", "  4212-05-16", "  4312-05-16", "  4412-05-16"}, 44, "12-05-16"}),
+    [](const ::testing::TestParamInfo<StoppedRun>& p) { return p.param.name; });
 
 // A station killed at any write of a run: the counter the settings file
 // keeps is never below a number stored on an invoice, so the next number

@@ -2,6 +2,8 @@
 // held to (killed_saves.hpp).
 #include "killed_saves.hpp"
 
+#include <fnmatch.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -54,16 +56,31 @@ std::optional<TableImage> read_table(const std::string& bytes) {
   return t;
 }
 
+bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
 const std::vector<std::string> kStates = {"ELEDECLAR", "PATIMPRES"};
 const std::vector<std::string> kMarks = {"ELEDECLAR", "PATIMPRES", "RENIMPRES", "CARACTER"};
+// The states and the family's marks of a station.
+const std::vector<std::string> kStatesAndStationMarks = {"ELEDECLAR", "PATIMPRES", "CARACTER"};
 
-// The fields whose values a kill may leave reopened, of a table.
-const std::vector<std::string>& states_of(const std::string& table) {
+// The fields whose values a kill may leave otherwise than before or after, of
+// a table: the return states reopened, and the marks a station sets on a family
+// (CARACTER), which stay as the dead station left them until option 5.1 frees them.
+const std::vector<std::string>& loose_fields_of(const std::string& table) {
   static const std::vector<std::string> none;
-  return table == "LISTA15.DBF" ? kStates : none;
+  return table == "LISTA15.DBF" ? kStatesAndStationMarks : none;
 }
 
-bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+// CARACTER as a station leaves it: first "R" (the family reserved) or "I" (in
+// an income batch run), second "P" (in a wealth batch run), or blank.
+bool station_marks(std::string_view v) {
+  return v.size() == 2 && (v[0] == ' ' || v[0] == 'R' || v[0] == 'I') && (v[1] == ' ' || v[1] == 'P');
+}
+
+// A loose field's value after a kill: a state reopened (blank), a station's mark.
+bool loose_value(const std::string& field, const std::string& v) {
+  return field == "CARACTER" ? station_marks(v) : blank(v);
+}
 
 // The fields in which two records differ, for the message.
 std::string differing(const TableImage& t, const std::string& a, const std::string& b) {
@@ -98,11 +115,11 @@ void records_as_before_or_after(const Images& before, const Images& after, const
     }
     if (b == nullptr) b = &empty;
     if (a == nullptr) a = &empty;
-    const std::vector<std::string>& states = states_of(name);
+    const std::vector<std::string>& loose = loose_fields_of(name);
     for (std::size_t r = 0; r < k->size(); ++r) {
-      const std::string mk = k->masked(r, states);
-      const bool as_before = r < b->size() && mk == b->masked(r, states);
-      const bool as_after = r < a->size() && mk == a->masked(r, states);
+      const std::string mk = k->masked(r, loose);
+      const bool as_before = r < b->size() && mk == b->masked(r, loose);
+      const bool as_after = r < a->size() && mk == a->masked(r, loose);
       if (!as_before && !as_after) {
         std::ostringstream m;
         m << name << " record " << r + 1 << " reads neither as before nor as after the save";
@@ -112,11 +129,12 @@ void records_as_before_or_after(const Images& before, const Images& after, const
         faults.push_back(m.str());
         continue;
       }
-      for (const std::string& f : states) {
+      for (const std::string& f : loose) {
         const std::string v = k->text(r, f);
-        if (blank(v) || (r < b->size() && v == b->text(r, f)) || (r < a->size() && v == a->text(r, f))) continue;
+        if (loose_value(f, v) || (r < b->size() && v == b->text(r, f)) || (r < a->size() && v == a->text(r, f)))
+          continue;
         faults.push_back(name + " record " + std::to_string(r + 1) + " has " + f + " \"" + v +
-                         "\", neither as before, as after nor reopened");
+                         "\", neither as before, as after nor " + (f == "CARACTER" ? "a station's mark" : "reopened"));
       }
     }
     if (k->size() < b->size() && k->size() < a->size())
@@ -241,6 +259,8 @@ void no_asset_lost(const Images& before, const Images& after, const Images& now,
     if (a.contains(asset) && !k.contains(asset)) faults.push_back("an asset is held by no record: " + asset);
 }
 
+}  // namespace
+
 // The numbers given: the faults of one image.
 Faults number_faults(const Images& i) {
   Faults out;
@@ -255,15 +275,19 @@ Faults number_faults(const Images& i) {
   }
   const TableImage* t = table(i, "RENTA15.DBF");
   if (t == nullptr) return out;
-  std::map<std::string, std::set<long>> numbers_of;   // owner: numbers on its lines
+  // A line still prepared (0) beside numbered ones is an invoice a numbering
+  // run stopped in: the next run gives it their number.
+  std::map<std::string, std::set<long>> numbers_of;   // owner: the numbers on its lines, 0 apart
   std::map<long, std::set<std::string>> owners_of;     // number: its owners
   long highest = 0;
   for (std::size_t r = 0; r < t->size(); ++r) {
     if (!t->live(r) || t->text(r, "CLAVE") != "FA") continue;
     const std::string owner = xb::alltrim(t->text(r, "RENTANUM")) + "/" + xb::alltrim(t->text(r, "DECLANUM"));
     const long number = std::atol(t->text(r, "TEXTO").substr(0, 4).c_str());
-    numbers_of[owner].insert(number);
-    if (number > 0) owners_of[number].insert(owner);
+    if (number > 0) {
+      numbers_of[owner].insert(number);
+      owners_of[number].insert(owner);
+    }
     highest = std::max(highest, number);
   }
   for (const auto& [owner, numbers] : numbers_of)
@@ -283,6 +307,8 @@ Faults number_faults(const Images& i) {
   return out;
 }
 
+namespace {
+
 // Rule 4: the numbers' rules that hold before and after hold now.
 void no_number_given_twice(const Images& before, const Images& after, const Images& now, Faults& faults) {
   const Faults b = number_faults(before), a = number_faults(after);
@@ -292,8 +318,9 @@ void no_number_given_twice(const Images& before, const Images& after, const Imag
 }
 
 bool left_over(const SaveCase& c, const std::string& path) {
-  return std::any_of(c.leftovers.begin(), c.leftovers.end(),
-                     [&](const std::string& suffix) { return upper(path).ends_with(upper(suffix)); });
+  return std::any_of(c.leftovers.begin(), c.leftovers.end(), [&](const std::string& suffix) {
+    return ::fnmatch(("*" + upper(suffix)).c_str(), upper(path).c_str(), 0) == 0;
+  });
 }
 
 // Rule 5: every other file as before or as after.
@@ -314,7 +341,7 @@ void files_as_before_or_after(const SaveCase& c, const Images& before, const Ima
   }
 }
 
-void whole_as_after(const Images& after, const Images& now, Faults& faults);
+void whole_as_after(const SaveCase& c, const Images& after, const Images& now, Faults& faults);
 
 // The live records of a table, sorted.
 std::vector<std::string> live_records(const TableImage& t) {
@@ -437,15 +464,20 @@ Faults killed_faults(const SaveCase& c, const Images& before, const Images& afte
 
 Faults whole_faults(const SaveCase& c, const Images& before, const Images& after, const Images& now) {
   Faults faults;
-  if (c.whole_as_after) whole_as_after(after, now, faults);
+  if (c.whole_as_after) whole_as_after(c, after, now, faults);
   if (c.whole_rule) c.whole_rule({before, after, now}, faults);
   return faults;
 }
 
 namespace {
 
-void whole_as_after(const Images& after, const Images& now, Faults& faults) {
+void whole_as_after(const SaveCase& c, const Images& after, const Images& now, Faults& faults) {
+  const auto by_rule = [&c](const std::string& name) {
+    return std::any_of(c.whole_by_rule.begin(), c.whole_by_rule.end(),
+                       [&](const std::string& n) { return upper(n) == upper(name); });
+  };
   for (const auto& [name, t] : after.tables) {
+    if (by_rule(name)) continue;
     const TableImage* k = table(now, name);
     if (k == nullptr) {
       faults.push_back(name + " is gone");
@@ -454,12 +486,13 @@ void whole_as_after(const Images& after, const Images& now, Faults& faults) {
     }
   }
   for (const auto& [path, bytes] : after.files) {
+    if (by_rule(path)) continue;
     const auto it = now.files.find(path);
     if (it == now.files.end() || it->second != bytes)
       faults.push_back(path + " is not as after the first save");
   }
   for (const auto& [path, bytes] : now.files)
-    if (!after.files.contains(path)) faults.push_back(path + " is left over");
+    if (!after.files.contains(path) && !by_rule(path)) faults.push_back(path + " is left over");
 }
 
 }  // namespace

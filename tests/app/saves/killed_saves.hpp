@@ -17,7 +17,9 @@
 // program reads them:
 //  - every record of every table reads as before the save or as after it; the
 //    states of a return (ELEDECLAR, PATIMPRES) may also read reopened, as a
-//    save writes them first; no record past both ends is left;
+//    save writes them first, and a family's marks (CARACTER) as a station sets
+//    them (reserved, in a batch run), which option 5.1 frees after a station
+//    died; no record past both ends is left;
 //  - no finished return (ELEDECLAR "I", "S", "C"; PATIMPRES "-") stands over
 //    data that are neither all as before nor all as after (a family's person
 //    records and items, its invoices apart, and for the income return its free
@@ -29,9 +31,11 @@
 //    text, value and last year's value) is held at least once: a moved one is
 //    never lost;
 //  - no number is given twice: the family counter is at least the highest
-//    family, each invoice carries one number on all its lines, no number is
-//    carried by two invoices, the settings file's counter is at least the
-//    highest number given;
+//    family, each invoice carries one number on all its lines (a line still
+//    prepared beside numbered ones is an invoice a numbering run stopped in,
+//    which the next run completes with their number), no number is carried by
+//    two invoices, the settings file's counter is at least the highest number
+//    given;
 //  - every other file reads as before or as after (a copy renamed into place
 //    shows it), or it is left over from the kill and the case names it.
 // A case adds rules of its own where the save has more to keep.
@@ -121,8 +125,8 @@ struct SaveCase {
     KeyWait save;
   };
   std::function<Typing(const Images& now)> again = {};
-  // Files a kill may leave (by a suffix of their path), which the next run
-  // replaces or removes.
+  // Files a kill may leave (by a suffix of their path, in which "*" stands for
+  // any characters), which the next run replaces or removes.
   std::vector<std::string> leftovers = {};
   // The case's own rules after a kill and after the save typed again.
   std::function<void(const Moment&, Faults&)> killed_rule = {};
@@ -140,6 +144,12 @@ struct SaveCase {
   // Started again without the families freed first (a case of option 5.1
   // itself, which frees them).
   bool no_freeing = false;
+  // Tables (by name) and files (by path in the folder) that the save typed
+  // again after a kill leaves otherwise than the first save did, by design (a
+  // number a kill skipped is not given again; a list that takes a row for
+  // each file prepared holds a file twice): `whole_rule` holds them instead of
+  // the comparison with the first save.
+  std::vector<std::string> whole_by_rule = {};
 };
 
 // A case is named by its name in the test's messages.
@@ -160,6 +170,10 @@ std::vector<SaveCase> every_save();
 // The rule of the whole save: a return finished before it and after it stands
 // over data the save did not change (a save reopens what it changes).
 Faults saved_faults(const SaveCase& c, const Images& before, const Images& after);
+
+// The faults of the numbers given in one image (the rule "no number is given twice").
+Faults number_faults(const Images& i);
+
 // The rules of a kill, over the images (the case's own rule included).
 Faults killed_faults(const SaveCase& c, const Images& before, const Images& after, const Images& now);
 // The rules of the save typed again: the folder as after the first save.
