@@ -121,8 +121,9 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
 
   // The program started again after a kill: the repairs told, the title, the
   // folder taken at the main menu, the families freed (option 5.1), then the
-  // save typed again and the folder taken where it has ended.
-  void start_again(Images& now, std::optional<Images>& again) {
+  // save typed again and the folder taken where it has ended; `expected`, the
+  // folder of the first save as that typing must leave it.
+  void start_again(Images& now, std::optional<Images>& again, Images& expected) {
     const SaveCase& c = GetParam();
     SaveWatch watch(c);
     enum class Step { starting, freeing, typing } step = Step::starting;
@@ -147,6 +148,7 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
         if (!main_menu(shot) || !st.backend.finished()) return;
         step = Step::typing;
         const SaveCase::Typing typing = c.again ? c.again(now) : SaveCase::Typing{c.keys, c.save};
+        if (typing.ends_as) typing.ends_as(expected);
         if (typing.keys.empty()) {
           again = now;  // nothing left to save
           return;
@@ -182,10 +184,11 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
       ASSERT_NO_FATAL_FAILURE(kill(op, n));
       Images now;
       std::optional<Images> again;
-      start_again(now, again);
+      Images expected = whole.after;
+      start_again(now, again, expected);
       report(killed_faults(c, whole.before, whole.after, now));
       ASSERT_TRUE(again) << "the save typed again reaches its end";
-      report(whole_faults(c, whole.before, whole.after, *again));
+      report(whole_faults(c, whole.before, expected, *again));
       if (HasFailure()) return;
     }
     put_folder_back(dir.path(), built);
