@@ -207,6 +207,23 @@ std::vector<SaveCase> finish_saves() {
              if (!has_record(now, "RENTA15.DBF", "BA")) return SaveCase::Typing{};
              return SaveCase::Typing{kToBankAccounts + "1+" + kAccountBlanked, kSecondCorrect};
            }},
+      // The comparison report written to COMPARA.TXT over an earlier one (the
+      // viewer a program that shows nothing): a new file renamed over it; a
+      // kill before the rename leaves the one it was writing beside it.
+      {.name = "ComparisonReport",
+       .build =
+           [](const std::string& folder) {
+             rows::build_office(folder, [](auto& b) {
+               declarant_for_the_steps_after(b);
+               b.item(5, 1, "A ").texto("EMPRESA SL").valor(4, "21500.00");
+             });
+             settings(folder, {{"MMEMIMPWIN", std::string("+")}, {"MMEMDIRWIN", std::string("true")}});
+             test_support::write_bytes(folder + "/COMPARA.TXT", "INFORME DE OTRA FAMILIA\r\n");
+           },
+       .keys = kToInvoices + "{Enter}",
+       .save = kReport,
+       .leftovers = {".~COMPARA.TXT"},
+       .renames = true},
       // A new invoice of the declarant with the next number (11) and where it
       // is payable; then the entry left, its counter saved again.
       {.name = "Invoice_New",
