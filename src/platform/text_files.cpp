@@ -85,6 +85,32 @@ void remove_abandoned_temporaries(const std::string& folder, const std::string& 
   }
 }
 
+
+// One try at an exclusive open-file-description lock on the whole of `fd`
+// (however long it grows): 0 when taken, EAGAIN when another description holds
+// one, or the errno of the failure.
+int lock_whole(int fd) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 0;
+  fl.l_pid = 0;
+  for (;;) {
+    if (xb::sys::file_ops().lock(fd, F_OFD_SETLK, &fl) == 0) return 0;
+    if (errno == EINTR) continue;
+    return errno == EACCES ? EAGAIN : errno;
+  }
+}
+
+// The file open on `fd` is the one `path` names now.
+bool named_by(int fd, const std::string& path) {
+  const xb::sys::FileOps& ops = xb::sys::file_ops();
+  struct stat held {}, named {};
+  return ops.fstat(fd, &held) == 0 && ops.stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
 }  // namespace
 
 OutputFile::OutputFile(const std::string& path) : path_(xb::resolve_path(path)) {
@@ -195,7 +221,9 @@ void OutputFile::abandon() noexcept {
   buffer_.clear();
 }
 
-LockedOutputFile::LockedOutputFile(const std::string& path) : path_(xb::resolve_path(path)) {
+LockedOutputFile::LockedOutputFile(const std::string& path) : path_(xb::resolve_path(path)) { open_named(); }
+
+void LockedOutputFile::open_named() {
   const xb::sys::FileOps& ops = xb::sys::file_ops();
   if (name_of(path_).empty()) throw PlatformError(path_, "cannot create " + path_ + ": no file name");
   // O_NONBLOCK: a FIFO planted under the name must not hang the open.
@@ -240,35 +268,49 @@ LockedOutputFile& LockedOutputFile::operator=(LockedOutputFile&& other) noexcept
 bool LockedOutputFile::try_lock() {
   if (fd_ < 0) throw PlatformError(path_, "cannot lock " + path_ + ": the file is closed");
   if (locked_) return true;
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = 0;
-  fl.l_len = 0;  // the whole file, however long it grows
-  fl.l_pid = 0;
-  for (;;) {
-    if (xb::sys::file_ops().lock(fd_, F_OFD_SETLK, &fl) == 0) {
+  // A station that replaced the file while this one waited has put a new file
+  // under the name, locked: the old one, let go, is no longer the output.
+  for (int tries = 0; tries < 100; ++tries) {
+    if (const int err = lock_whole(fd_); err != 0) {
+      if (err == EAGAIN) return false;
+      throw sys_error("cannot lock", path_, err);
+    }
+    if (named_by(fd_, path_)) {
       locked_ = true;
       return true;
     }
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EACCES) return false;
-    throw sys_error("cannot lock", path_, errno);
+    release();
+    open_named();
   }
+  return false;
 }
 
 void LockedOutputFile::replace(std::string_view bytes) {
   if (fd_ < 0 || !locked_) throw PlatformError(path_, "cannot write " + path_ + ": the file is not locked");
   const xb::sys::FileOps& ops = xb::sys::file_ops();
-  if (ops.ftruncate(fd_, 0) != 0) throw sys_error("cannot write", path_, errno);
+  // Only the holder of the name's lock writes the new file: one left there is
+  // from a station stopped before its rename.
+  const std::string fresh = folder_of(path_) + ".~" + name_of(path_);
+  ops.unlink(fresh.c_str());
+  const int fd = ops.open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) throw sys_error("cannot write", path_, errno);
+  const auto fail = [&](int err) {
+    ops.close(fd);
+    ops.unlink(fresh.c_str());
+    return sys_error("cannot write", path_, err);
+  };
+  // Locked before it takes the name, so that no other station finds it free.
+  if (const int err = lock_whole(fd); err != 0) throw fail(err);
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ops.pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    const ssize_t n = ops.pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw sys_error("cannot write", path_, errno);
+    if (n < 0) throw fail(errno);
     done += static_cast<std::size_t>(n);
   }
-  if (ops.fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) throw sys_error("cannot write", path_, errno);
+  if (ops.fsync(fd) != 0 && errno != EINVAL && errno != EROFS) throw fail(errno);
+  if (ops.rename(fresh.c_str(), path_.c_str()) != 0) throw fail(errno);
+  ops.close(std::exchange(fd_, fd));  // the file replaced, and its lock, let go
 }
 
 void LockedOutputFile::release() noexcept {

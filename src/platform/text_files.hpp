@@ -15,19 +15,25 @@
 //     only where the caller writes them (write / put).
 //
 // LockedOutputFile: a text output of a fixed name in the shared folder
-// (VISRENTA.TXT, COMPARA.TXT ...) that several stations may write, written in
-// place under a lock that the station keeps while its viewer shows the file:
+// (VISRENTA.TXT, COMPARA.TXT ...) that several stations may write, replaced
+// whole under a lock that the station keeps while its viewer shows the file:
 //   - open: the name is opened for writing, created when missing, WITHOUT
 //     following a symbolic link and without truncating it; a symbolic link, a
 //     folder, a device or any other non-regular file is refused (PlatformError),
 //     and so is a folder that refuses the file. Nothing is changed then.
 //   - try_lock(): one try at an exclusive lock on the whole file (an open-file-
-//     description lock: two stations conflict also inside one process);
-//   - replace(bytes): under the lock, the file emptied and the bytes written and
-//     synced; the lock stays;
+//     description lock: two stations conflict also inside one process). A file
+//     found no longer under the name once locked (another station replaced it
+//     meanwhile) is let go, and the one under the name opened and tried;
+//   - replace(bytes): under the lock, the bytes written and synced into a new
+//     file beside it, ".~NAME", locked before it is renamed over the name, so
+//     that the lock stays on the file the name holds; the old file is closed.
+//     A station stopped before the rename leaves the old file as it was and a
+//     ".~NAME" that the next replace of that name removes (only the holder of
+//     the name's lock writes it);
 //   - release() (or the destructor): the file closed and the lock let go.
-// A write that fails leaves the file as far as it got (it is a display text, not
-// data) and throws PlatformError.
+// A write that fails leaves the file as it was, removes the new one and throws
+// PlatformError.
 
 // Circular files: text lines each ended by CR LF, then one end-of-file byte 1A.
 // Reading takes the whole file, drops one trailing 1A and splits at CR LF or LF.
@@ -90,12 +96,13 @@ class LockedOutputFile {
   LockedOutputFile(const LockedOutputFile&) = delete;
   LockedOutputFile& operator=(const LockedOutputFile&) = delete;
 
-  // One try at the exclusive lock; true when this object holds it (also when it
-  // already did). Throws PlatformError on a failure other than a conflict.
+  // One try at the exclusive lock on the file the name holds; true when this
+  // object holds it (also when it already did). Throws PlatformError on a
+  // failure other than a conflict.
   bool try_lock();
   bool locked() const { return locked_; }
-  // Empties the file and writes `bytes` in its place, synced. The lock must be
-  // held (PlatformError otherwise, and on a failed write).
+  // Puts a file of `bytes`, synced, in the name's place, the lock kept on it.
+  // The lock must be held (PlatformError otherwise, and on a failed write).
   void replace(std::string_view bytes);
   // Closes the file, letting the lock go. Never throws.
   void release() noexcept;
@@ -104,6 +111,8 @@ class LockedOutputFile {
   const std::string& path() const { return path_; }  // as resolved
 
  private:
+  // Opens the name as the constructor describes.
+  void open_named();
   std::string path_;
   int fd_ = -1;
   bool locked_ = false;

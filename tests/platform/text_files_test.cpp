@@ -161,9 +161,10 @@ TEST(CircularFile, WritesLinesWithCrLfAndOneEndOfFileByte) {
   EXPECT_THROW(read_circular_file(dir.path()), PlatformError);  // a folder is not readable as a file
 }
 
-// A shared output written in place under its lock: not truncated before the
-// lock, replaced whole under it, the lock held until release().
-TEST(LockedOutputFile, WritesInPlaceUnderItsLock) {
+// A shared output replaced whole under its lock: not truncated before the
+// lock, a new file put in the name's place under it and the lock held on that
+// one until release(); a station that waited meanwhile finds the new file.
+TEST(LockedOutputFile, ReplacesTheFileWholeUnderItsLock) {
   TempDir dir;
   write_bytes(dir / "visrenta.txt", "EL LISTADO ANTERIOR, MAS LARGO");
   LockedOutputFile a(dir / "VISRENTA.TXT");  // the existing spelling is the one opened
@@ -187,6 +188,30 @@ TEST(LockedOutputFile, WritesInPlaceUnderItsLock) {
 
   LockedOutputFile created(dir / "COMPARA.TXT");
   EXPECT_EQ(read_bytes(dir / "COMPARA.TXT"), "");
+}
+
+// What a station stopped before its rename left beside the file goes with the
+// next replace; a write that fails leaves the file as it was and nothing
+// beside it.
+TEST(LockedOutputFile, AFailedWriteLeavesTheFileAsItWas) {
+  TempDir dir;
+  write_bytes(dir / "COMPARA.TXT", "FAMILIA 11\r\n");
+  write_bytes(dir / ".~COMPARA.TXT", "FAMILIA 12, A ME");  // a station stopped before its rename
+  LockedOutputFile a(dir / "COMPARA.TXT");
+  ASSERT_TRUE(a.try_lock());
+  a.replace("FAMILIA 13\r\n");
+  EXPECT_EQ(read_bytes(dir / "COMPARA.TXT"), "FAMILIA 13\r\n");
+  EXPECT_EQ(entries(dir.path()), Lines{"COMPARA.TXT"});
+
+  for (const test_support::FileOp op : {test_support::FileOp::write, test_support::FileOp::fsync,
+                                        test_support::FileOp::rename}) {
+    test_support::FaultInjector fails({.op = op, .nth = 1, .error = ENOSPC});
+    EXPECT_THROW(a.replace("FAMILIA 14\r\n"), PlatformError);
+    EXPECT_EQ(read_bytes(dir / "COMPARA.TXT"), "FAMILIA 13\r\n");
+    EXPECT_EQ(entries(dir.path()), Lines{"COMPARA.TXT"});
+  }
+  LockedOutputFile b(dir / "COMPARA.TXT");
+  EXPECT_FALSE(b.try_lock()) << "the lock kept";
 }
 
 // A symbolic link, a folder or a FIFO under the name is refused and left alone;

@@ -25,7 +25,8 @@
 //     start (no viewer). Then an exclusive lock on the file: while another station
 //     holds it, "¡ FICHERO EN USO POR OTRO USUARIO !  (-) No Imprimir" on row 23,
 //     a new try every half second, "-" gives up. Under the lock the run is written
-//     (the file emptied first) at close(), the viewer runs (MMEMDIRWIN without its
+//     whole at close() (a new file renamed over the old one, the lock following
+//     it: plat::LockedOutputFile), the viewer runs (MMEMDIRWIN without its
 //     blanks, the file name as its argument; MCCOMMAND keeps the command line), and
 //     the lock is let go only when the viewer has ended, so two stations printing
 //     the same display each see their own file. A viewer that cannot be started

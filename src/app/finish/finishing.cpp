@@ -122,6 +122,33 @@ void say_duty(Session& s, int row, int col, bool obliged) { screen(s).say(row, c
 
 Decimal income_result(const Session& s) { return s.A_LIQUI[slot::kResult] - s.A_LIQUI[slot::kPreviousResult]; }
 
+// Before the first result is stored, in one write: the income return made
+// pending when it stands finished, and the wealth return too when it is
+// activated and not pending, since its limit reads the income results. A
+// station stopped half-way through the passes then leaves no return finished
+// over results part old, part new; the choice is written back once all its
+// answers are stored.
+void reopen_before_results(Session& s) {
+  const xb::WorkArea& family = family_record(s);
+  const std::string patimpres = family.text("PATIMPRES");
+  const bool income = flag(family, "ELEDECLAR") != " " && flag(family, "ELEDECLAR") != "0";
+  const bool wealth = patimpres != "  " && !patimpres.starts_with('0');
+  if (!income && !wealth) return;
+  xb::WorkArea& f = lock_family(s);
+  if (income) f.set_text("ELEDECLAR", " ");
+  if (wealth) f.set_text("PATIMPRES", "  ");
+  f.flush();
+}
+
+// The choice of the income return on the family record ("-": pending, with no
+// compensation).
+void store_choice(Session& s, const std::string& choice) {
+  xb::WorkArea& f = lock_family(s);
+  f.set_text("ELEDECLAR", choice == "-" ? " " : choice);
+  if (choice == "-") f.set_text("SUSPENDE", " ");
+  f.flush();
+}
+
 // The fields of the first pass on the current (locked) record.
 void store_first_pass(Session& s) {
   xb::WorkArea& a = s.areas.current();
@@ -208,6 +235,8 @@ void ACABARE(Session& s) {
   s.MCLADEC = "O";
   s.MOBLDEC = "-";
   finishing_screen(s, kTitleIncome, kIncomeHeading);
+  const std::string stored_choice = flag(family_record(s), "ELEDECLAR");  // offered again at the choice
+  reopen_before_results(s);
   const std::string members = filing_members(s.MMENUDECLA);
   Decimal total;
   bool free_child_files = false;
@@ -287,15 +316,9 @@ void ACABARE(Session& s) {
     screen(s).say(20, 5, kAttention2);
     screen(s).say(21, 5, kAttention3);
   }
-  const std::string choice = ask(s, couple ? kChoiceCouple : kChoiceSingle, flag(family_record(s), "ELEDECLAR"),
-                                 couple ? "SC-" : "I-");
+  const std::string choice = ask(s, couple ? kChoiceCouple : kChoiceSingle, stored_choice, couple ? "SC-" : "I-");
   if (window) F_CIERCUAD(s);
-  {
-    xb::WorkArea& f = lock_family(s);
-    f.set_text("ELEDECLAR", choice == "-" ? " " : choice);
-    if (choice == "-") f.set_text("SUSPENDE", " ");
-    f.flush();
-  }
+  if (choice == "-") store_choice(s, choice);
   clear_message_line(s);
   if (choice == "-") return;
 
@@ -312,6 +335,8 @@ void ACABARE(Session& s) {
   }
   family_record(s);
   if (MSUSPENDE == "+") SUSPENDE(s);
+  // The return finished once its instalment answers and the compensation are stored.
+  store_choice(s, choice);
   family_record(s);
 }
 
@@ -332,6 +357,14 @@ void ACABAPA(Session& s) {
   const std::string members = filing_members(s.MMENUDECLA);
   s.MOBLDEC = "-";
   Decimal base, quota, taxable, to_pay;
+
+  // The family's wealth return pending before its figures change; finished
+  // again only when confirmed below.
+  {
+    xb::WorkArea& f = lock_family(s);
+    f.set_text("PATIMPRES", "  ");
+    f.flush();
+  }
 
   // First pass: bases and quotas per member, their sums on the family record.
   for (const char digit : members) {
@@ -389,11 +422,6 @@ void ACABAPA(Session& s) {
   screen(s).say(row, 4, kSumLine);
   say_amount(s, row, to_pay, kWealthPicture);
 
-  {
-    xb::WorkArea& f = lock_family(s);
-    f.set_text("PATIMPRES", "  ");
-    f.flush();
-  }
   ring_bell(s);
   clear_message_line(s);
   const std::string answer = ask(s, kFinish, " ", "+-");

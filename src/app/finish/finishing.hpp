@@ -45,6 +45,14 @@
 // called on such a family all the same, write only on the records they find
 // in the family, never on another family's.
 //
+// A station stopped at any write leaves no return finished over results part
+// old, part new: ACABARE first makes the family's finished returns pending, in
+// one write on the family record (ELEDECLAR " ", and PATIMPRES "  " for an
+// activated wealth return, whose limit reads the income results; the choice
+// offered is still the one stored), stores the results, and writes the choice
+// back last, once the instalment answers and the compensation are stored;
+// ACABAPA makes the wealth return pending before its first figure.
+//
 // Locks: every write is preceded by RECLOCK(0) on the record written; the last
 // lock stays until the next one in the family table. Leaves area 5 selected.
 // Texts are code page 850 bytes. Errors: table errors pass through.

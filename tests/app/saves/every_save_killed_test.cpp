@@ -138,8 +138,9 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
 
   // The program started again after a kill: the repairs told, the title, the
   // folder taken at the main menu, the families freed, then the save typed
-  // again and the folder taken where it has ended.
-  void start_again(Images& now, std::optional<Images>& again) {
+  // again and the folder taken where it has ended; `expected`, the folder of
+  // the first save as that typing must leave it.
+  void start_again(Images& now, std::optional<Images>& again, Images& expected) {
     const SaveCase& c = GetParam();
     SaveWatch watch(c);
     bool started = false;
@@ -157,6 +158,7 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
         now = take_images(dir.path());
         if (!c.no_freeing) free_families(st.s);
         const SaveCase::Typing typing = c.again ? c.again(now) : SaveCase::Typing{c.keys, c.save};
+        if (typing.ends_as) typing.ends_as(expected);
         if (typing.keys.empty()) {
           again = now;  // nothing left to save
           return;
@@ -194,10 +196,11 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
       ASSERT_NO_FATAL_FAILURE(kill(op, n));
       Images now;
       std::optional<Images> again;
-      start_again(now, again);
+      Images expected = whole.after;
+      start_again(now, again, expected);
       report(killed_faults(c, whole.before, whole.after, now));
       ASSERT_TRUE(again) << "the save typed again reaches its end";
-      report(whole_faults(c, whole.before, whole.after, *again));
+      report(whole_faults(c, whole.before, expected, *again));
       if (HasFailure()) return;
     }
     put_folder_back(dir.path(), built);

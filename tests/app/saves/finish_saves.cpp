@@ -1,8 +1,309 @@
 // The rows of the finishing of the returns: finishing, the bank account, the print states, the comparison report, the invoice entry.
+#include <algorithm>
+#include <filesystem>
+
+#include "app/office/office_common.hpp"
 #include "killed_saves.hpp"
+#include "support/key_scripts.hpp"
+#include "support/temp_dir.hpp"
+#include "xbase/mem/mem_file.hpp"
+#include "xbase/num/date_format.hpp"
 
 namespace app::test::saves {
 
-std::vector<SaveCase> finish_saves() { return {}; }
+using test_support::keys::open_family;
+
+namespace {
+
+// The family menu, where option 4 is typed.
+const KeyWait kFamilyMenu{"[4] Acabar Declaraciones", 1, 11};
+// The first and second "¿ CORRECTO ?" of a run: the print states shown after
+// finishing a return, or a page shown or typed, then the same revised.
+const KeyWait kFirstCorrect{"¿ CORRECTO ?", 1};
+const KeyWait kSecondCorrect{"¿ CORRECTO ?", 2};
+// The comparison report's question, the last of option 4.
+const KeyWait kReport{"¿ IMPRIMIR ?", 1};
+// The concept table editor's confirmation, in its window.
+const KeyWait kConceptsConfirmed{"¿CORRECTO?", 1, 23};
+
+// What finishing stores on the person records and the family record, in two
+// passes around the calculation that reads the first, then the answers.
+const std::vector<std::string> kFinishingFields = {
+    "TIPDECLAR", "OBLDEC",   "BASEREN",  "GANAGEN",  "BASEGEN",    "ANUHIJOS", "REDULIM",  "REDULIQ", "GANAESP",
+    "BASEESP",   "RETENCION", "PENSIEXE", "TIPOMED", "CUOTAREN",   "CUOTALIQ", "CUOTA",    "PATGENER", "PATCUOTR",
+    "CUOTAEFE",  "SUSPENDE", "FRACCIONAR", "BASEPAT", "CUOTAPAT", "IMPOPAT",   "PATOBLIG"};
+
+// The settings file of the office with `vars` changed from the shipped ones.
+void settings_with(const std::string& folder, const std::vector<std::pair<std::string, xb::MemValue>>& vars) {
+  const std::string shipped = folder + "/RENMEMOR.RES";
+  xb::MemVars v = xb::decode_mem(test_support::read_bytes(shipped), "");
+  for (const auto& [name, value] : vars) v.set(name, value);
+  test_support::write_bytes(folder + "/RENMEMOR.MEM", xb::encode_mem(v));
+  std::filesystem::remove(shipped);
+}
+
+// A couple whose returns are finished separately (and the wealth return too)
+// over results that no longer hold: the declarant pays, the spouse is
+// refunded, so that separate returns offer the compensation.
+void finished_couple(test_support::OfficeBuilder& b) {
+  b.family(5)
+      .declarant("RUIZ, EVA", "12345678Z")
+      .spouse("SANZ, LUIS", "87654321X")
+      .set("ELEDECLAR", "S")
+      .set("PATIMPRES", "- ")
+      .set("SUSPENDE", "-")
+      .set("CUOTA", "900.00");
+  for (const int person : {1, 2})
+    b.family(5).set_person(person, "RENIMPRES", "- ").set_person(person, "PATIMPRES", "- ").set_person(
+        person, "CUOTA", "100.00");
+  b.item(5, 1, "A ").valor(4, "30000.00").valor(2, "1000.00");
+  b.item(5, 2, "A ").valor(4, "30000.00").valor(2, "20000.00");
+}
+
+// The declarant alone, the income return not activated, the wealth return
+// open: option 4 goes straight to the wealth question, which "-" leaves open.
+void declarant_for_the_steps_after(test_support::OfficeBuilder& b) {
+  b.family(5).declarant("GARCÍA, JUAN", "12345678Z").set("ELEDECLAR", "0");
+}
+const std::string kToBankAccounts = open_family(5) + "4-";
+// On to the invoices: no bank account.
+const std::string kToInvoices = kToBankAccounts + "-";
+
+// The bank account typed in its six groups (each full group leads to the
+// next), and saved; the six groups blanked, and saved.
+const std::string kAccountTyped = "9121000418450200051332{Space}";
+const std::string kAccountBlanked =
+    "{Ctrl+Y}{Enter}{Ctrl+Y}{Enter}{Ctrl+Y}{Enter}{Ctrl+Y}{Enter}{Ctrl+Y}{Enter}{Ctrl+Y}{Enter}{Space}";
+
+bool has_record(const Images& i, const std::string& table, const std::string& clave) {
+  return !rows::live_where(i.tables.at(table), "CLAVE", clave).empty();
+}
+
+// An invoice line typed: its concept, its two marks (each a full field), its amount.
+std::string typed_line(const std::string& concept_text, const std::string& marks, const std::string& amount) {
+  return concept_text + "{Enter}" + marks + amount + "{Enter}";
+}
+
+// The invoice counter of the settings file.
+long counter_in(const Images& i) {
+  const xb::MemVars vars = xb::decode_mem(i.files.at("RENMEMOR.MEM"), "");
+  const xb::Decimal* n = vars.number("MMEMNUMERO");
+  return n == nullptr ? 0 : static_cast<long>(n->to_int());
+}
+
+// The folder with invoice number `from` given as `to`: on the invoice lines
+// and as the settings file's counter.
+void renumbered(Images& i, long from, long to) {
+  TableImage& t = i.tables.at("RENTA15.DBF");
+  const auto texto = std::find_if(t.fields.begin(), t.fields.end(), [](const auto& f) { return f.name == "TEXTO"; });
+  for (const std::size_t r : rows::live_where(t, "CLAVE", "FA"))
+    if (office::parse_invoice_text(t.text(r, "TEXTO")).number == from)
+      t.records[r].replace(texto->offset, 4, office::invoice_number_text(to));
+  xb::MemVars vars = xb::decode_mem(i.files.at("RENMEMOR.MEM"), "");
+  vars.set("MMEMNUMERO", xb::Decimal(to));
+  i.files.at("RENMEMOR.MEM") = xb::encode_mem(vars);
+}
+
+// The invoice entry with the counter at 10 of 31-12-15.
+void invoicing(const std::string& folder) {
+  settings_with(folder, {{"MMEMFACTUR", std::string("+")},
+                    {"MMEMNUMERO", xb::Decimal(10)},
+                    {"MMEMFECHA", xb::ctod("31-12-15")}});
+}
+
+}  // namespace
+
+std::vector<SaveCase> finish_saves() {
+  return {
+      // The declarant's return finished again over results that no longer
+      // hold: both passes, the choice, the refund question.
+      {.name = "Finish_Declarant",
+       .build =
+           [](const std::string& folder) {
+             rows::build_office(folder, [](auto& b) {
+               rows::finished_family(b);
+               b.family(5).set_person(1, "CUOTA", "100.00");
+               b.item(5, 1, "A ").valor(4, "28000.00").valor(10, "1777.90").valor(2, "6200.00");
+             });
+           },
+       .keys = open_family(5) + "4I+",
+       .save = kFamilyMenu,
+       .saved = kFirstCorrect,
+       .finishes = true,
+       .in_steps = kFinishingFields},
+      // The couple separately: the joint return stored on the family record
+      // all the same, an instalment question each, the compensation.
+      {.name = "Finish_CoupleSeparately",
+       .build = [](const std::string& folder) { rows::build_office(folder, finished_couple); },
+       .keys = open_family(5) + "4S+++",
+       .save = kFamilyMenu,
+       .saved = kFirstCorrect,
+       .finishes = true,
+       .in_steps = kFinishingFields},
+      // The couple jointly: one question, on the family record.
+      {.name = "Finish_CoupleJointly",
+       .build = [](const std::string& folder) { rows::build_office(folder, finished_couple); },
+       .keys = open_family(5) + "4C+",
+       .save = kFamilyMenu,
+       .saved = kFirstCorrect,
+       .finishes = true,
+       .in_steps = kFinishingFields},
+      // The wealth return alone, finished again over figures that no longer
+      // hold, and confirmed.
+      {.name = "Finish_Wealth",
+       .build =
+           [](const std::string& folder) {
+             rows::build_office(folder, [](auto& b) {
+               rows::finished_family(b);
+               b.family(5).set("ELEDECLAR", "0").set_person(1, "BASEPAT", "10.00");
+               b.item(5, 1, "  ").clave("A ").texto("PISO CENTRO").valor("3000000");
+             });
+           },
+       .keys = open_family(5) + "4+",
+       .save = kFamilyMenu,
+       .saved = kFirstCorrect,
+       .finishes = true,
+       .in_steps = kFinishingFields},
+      // Both spouses' income returns marked printed at the print states
+      // ("+" to revise, then each state): a write for each record.
+      {.name = "PrintStates",
+       .build = [](const std::string& folder) { rows::build_office(folder, finished_couple); },
+       .keys = open_family(5) + "4S+++" + "+" + "++",
+       .save = kFirstCorrect,
+       .saved = kFirstCorrect},
+      // A new account of the declarant; typed again, an account a kill left
+      // whole is revised, not added twice.
+      {.name = "BankAccount_New",
+       .build = [](const std::string& folder) { rows::build_office(folder, declarant_for_the_steps_after); },
+       .keys = kToBankAccounts + "1" + kAccountTyped,
+       .save = kFirstCorrect,
+       .again =
+           [](const Images& now) {
+             if (!has_record(now, "RENTA15.DBF", "BA"))
+               return SaveCase::Typing{kToBankAccounts + "1" + kAccountTyped, kFirstCorrect};
+             return SaveCase::Typing{kToBankAccounts + "1+" + kAccountTyped, kSecondCorrect};
+           }},
+      // The declarant's account changed.
+      {.name = "BankAccount_Changed",
+       .build =
+           [](const std::string& folder) {
+             rows::build_office(folder, [](auto& b) {
+               declarant_for_the_steps_after(b);
+               b.item(5, 1, "  ").clave("BA").texto("9121000418450200051332");
+             });
+           },
+       .keys = kToBankAccounts + "1+{Enter*5}9999{Space}",
+       .save = kSecondCorrect},
+      // The declarant's account blanked: its item deleted; once it is gone
+      // there is nothing left to delete.
+      {.name = "BankAccount_Deleted",
+       .build =
+           [](const std::string& folder) {
+             rows::build_office(folder, [](auto& b) {
+               declarant_for_the_steps_after(b);
+               b.item(5, 1, "  ").clave("BA").texto("9121000418450200051332");
+             });
+           },
+       .keys = kToBankAccounts + "1+" + kAccountBlanked,
+       .save = kSecondCorrect,
+       .again =
+           [](const Images& now) {
+             if (!has_record(now, "RENTA15.DBF", "BA")) return SaveCase::Typing{};
+             return SaveCase::Typing{kToBankAccounts + "1+" + kAccountBlanked, kSecondCorrect};
+           }},
+      // The comparison report written to COMPARA.TXT over an earlier one (the
+      // viewer a program that shows nothing): a new file renamed over it; a
+      // kill before the rename leaves the one it was writing beside it.
+      {.name = "ComparisonReport",
+       .build =
+           [](const std::string& folder) {
+             rows::build_office(folder, [](auto& b) {
+               declarant_for_the_steps_after(b);
+               b.item(5, 1, "A ").texto("EMPRESA SL").valor(4, "21500.00");
+             });
+             settings_with(folder, {{"MMEMIMPWIN", std::string("+")}, {"MMEMDIRWIN", std::string("true")}});
+             test_support::write_bytes(folder + "/COMPARA.TXT", "INFORME DE OTRA FAMILIA\r\n");
+           },
+       .keys = kToInvoices + "{Enter}",
+       .save = kReport,
+       .leftovers = {".~COMPARA.TXT"},
+       .renames = true},
+      // A new invoice of the declarant with the next number (11) and where it
+      // is payable; then the entry left, its counter saved again.
+      {.name = "Invoice_New",
+       .build =
+           [](const std::string& folder) {
+             rows::build_office(folder, declarant_for_the_steps_after);
+             invoicing(folder);
+           },
+       .keys = kToInvoices + "1{Enter}{Enter}EN EFECTIVO{Enter}" + typed_line("HONORARIOS", "+-", "100") + "-{Space}-",
+       .save = kFirstCorrect,
+       .saved = kReport,
+       // A kill that left lines of number 11 has the invoice revised; one
+       // that left the number given without lines has it skipped: the
+       // invoice typed again takes 12.
+       .again =
+           [](const Images& now) {
+             const std::string rest = "EN EFECTIVO{Enter}" + typed_line("HONORARIOS", "+-", "100") + "-{Space}-";
+             if (has_record(now, "RENTA15.DBF", "FA"))
+               return SaveCase::Typing{kToInvoices + "1+{Enter}{Enter}{Ctrl+Y}" + rest, kSecondCorrect};
+             SaveCase::Typing typing{kToInvoices + "1{Enter}{Enter}" + rest, kFirstCorrect};
+             if (counter_in(now) == 11) typing.ends_as = [](Images& expected) { renumbered(expected, 11, 12); };
+             return typing;
+           },
+       .renames = true},
+      // A new invoice only prepared: number 0 (the date not asked), the
+      // counter left; typed again over a line a kill left, it is revised.
+      {.name = "Invoice_Prepared",
+       .build =
+           [](const std::string& folder) {
+             rows::build_office(folder, declarant_for_the_steps_after);
+             invoicing(folder);
+           },
+       .keys = kToInvoices + "1" + "0{Enter}{Enter}" + typed_line("HONORARIOS", "++", "50") + "-{Space}-",
+       .save = kFirstCorrect,
+       .saved = kReport,
+       .again =
+           [](const Images& now) {
+             const std::string line = typed_line("HONORARIOS", "++", "50") + "-{Space}-";
+             if (!has_record(now, "RENTA15.DBF", "FA"))
+               return SaveCase::Typing{kToInvoices + "1" + "0{Enter}{Enter}" + line, kFirstCorrect};
+             return SaveCase::Typing{kToInvoices + "1+" + "0{Enter}{Enter}" + line, kSecondCorrect};
+           }},
+      // Invoice 7 changed: its first line's amount, its second line deleted,
+      // where it is payable (the same keys whatever a kill left of it).
+      {.name = "Invoice_Changed",
+       .build =
+           [](const std::string& folder) {
+             rows::build_office(folder, [](auto& b) {
+               declarant_for_the_steps_after(b);
+               b.item(5, 1, "  ")
+                   .clave("FA")
+                   .texto(office::invoice_text(7, "15-01-16", "HONORARIOS", '+', '+'))
+                   .valor("100.00");
+               b.item(5, 1, "  ")
+                   .clave("FA")
+                   .texto(office::invoice_text(7, "15-01-16", "SUPLIDOS", '-', '-'))
+                   .valor("5.00");
+               b.item(5, 1, "  ").clave("FB").texto("EN EFECTIVO");
+             });
+             invoicing(folder);
+           },
+       .keys = kToInvoices + "1+{Enter}{Enter}{Ctrl+Y}TRANSFERENCIA{Enter}{Enter}{Enter}{Enter}120{Enter}" +
+               "{Ctrl+Y}{Enter}{Enter}{Space}-",
+       .save = kSecondCorrect,
+       .saved = kReport},
+      // The concept table's first entry given a default amount, from a new
+      // invoice's first line.
+      {.name = "ConceptTable",
+       .build =
+           [](const std::string& folder) {
+             rows::build_office(folder, declarant_for_the_steps_after);
+             invoicing(folder);
+           },
+       .keys = kToInvoices + "1{Enter}{Enter}{Enter}" + "+{Enter}{Enter}{Enter}125.5{Enter}-{Space}",
+       .save = kConceptsConfirmed},
+  };
+}
 
 }  // namespace app::test::saves

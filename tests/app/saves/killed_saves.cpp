@@ -99,8 +99,10 @@ const TableImage* table(const Images& i, const std::string& name) {
   return it == i.tables.end() ? nullptr : &it->second;
 }
 
-// Rule 1: each record as before or as after; the states also reopened.
-void records_as_before_or_after(const Images& before, const Images& after, const Images& now, Faults& faults) {
+// Rule 1: each record as before or as after; the states also reopened; the
+// fields stored in steps not compared.
+void records_as_before_or_after(const SaveCase& c, const Images& before, const Images& after, const Images& now,
+                                Faults& faults) {
   std::set<std::string> names;
   for (const Images* i : {&before, &after, &now})
     for (const auto& [name, t] : i->tables) names.insert(name);
@@ -116,10 +118,12 @@ void records_as_before_or_after(const Images& before, const Images& after, const
     if (b == nullptr) b = &empty;
     if (a == nullptr) a = &empty;
     const std::vector<std::string>& loose = loose_fields_of(name);
+    std::vector<std::string> unsettled = loose;
+    unsettled.insert(unsettled.end(), c.in_steps.begin(), c.in_steps.end());
     for (std::size_t r = 0; r < k->size(); ++r) {
-      const std::string mk = k->masked(r, loose);
-      const bool as_before = r < b->size() && mk == b->masked(r, loose);
-      const bool as_after = r < a->size() && mk == a->masked(r, loose);
+      const std::string mk = k->masked(r, unsettled);
+      const bool as_before = r < b->size() && mk == b->masked(r, unsettled);
+      const bool as_after = r < a->size() && mk == a->masked(r, unsettled);
       if (!as_before && !as_after) {
         std::ostringstream m;
         m << name << " record " << r + 1 << " reads neither as before nor as after the save";
@@ -453,7 +457,7 @@ Faults saved_faults(const SaveCase& c, const Images& before, const Images& after
 
 Faults killed_faults(const SaveCase& c, const Images& before, const Images& after, const Images& now) {
   Faults faults;
-  records_as_before_or_after(before, after, now, faults);
+  records_as_before_or_after(c, before, after, now, faults);
   no_finished_return_over_changed_data(before, after, now, faults);
   no_asset_lost(before, after, now, faults);
   no_number_given_twice(before, after, now, faults);

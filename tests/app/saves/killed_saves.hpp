@@ -12,14 +12,16 @@
 //      the save typed again meets the indexes as the start left them), and the
 //      folder is held to the rules below;
 //   3. then the save is typed again on the restarted program, and the folder
-//      after it must be the folder after the first whole save.
+//      after it must be the folder after the first whole save (as the case
+//      changes it where a kill makes it differ by design).
 // The rules, over the images taken by reading the files' bytes as another
 // program reads them:
 //  - every record of every table reads as before the save or as after it; the
 //    states of a return (ELEDECLAR, PATIMPRES) may also read reopened, as a
-//    save writes them first, and a family's marks (CARACTER) as a station sets
+//    save writes them first, a family's marks (CARACTER) as a station sets
 //    them (reserved, in a batch run), which option 5.1 frees after a station
-//    died; no record past both ends is left;
+//    died, and the fields a case stores in steps may read anything; no record
+//    past both ends is left;
 //  - no finished return (ELEDECLAR "I", "S", "C"; PATIMPRES "-") stands over
 //    data that are neither all as before nor all as after (a family's person
 //    records and items, its invoices apart, and for the income return its free
@@ -123,6 +125,11 @@ struct SaveCase {
   struct Typing {
     std::string keys;
     KeyWait save;
+    // The folder of the first save changed to the one this typing must leave,
+    // where the kill makes it differ by design (an invoice number the kill
+    // left given and unused is skipped, and the next one given); none: the
+    // folder of the first save.
+    std::function<void(Images& expected)> ends_as = {};
   };
   std::function<Typing(const Images& now)> again = {};
   // Files a kill may leave (by a suffix of their path, in which "*" stands for
@@ -139,6 +146,12 @@ struct SaveCase {
   // over the results it stores (the rule for the whole save is waived; a kill
   // is held to it all the same).
   bool finishes = false;
+  // Fields (by name, of any table) that the save stores over several of its
+  // writes, as finishing stores a return's results in two passes around the
+  // calculation that reads the first: a kill may leave them neither as before
+  // nor as after, and the rule of finished returns holds them instead (the
+  // family's returns must stand reopened over them).
+  std::vector<std::string> in_steps = {};
   // Also killed before each rename, for the saves that rename copies into place.
   bool renames = false;
   // Started again without the families freed first (a case of option 5.1
