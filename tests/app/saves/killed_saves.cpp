@@ -81,11 +81,19 @@ const TableImage* table(const Images& i, const std::string& name) {
   return it == i.tables.end() ? nullptr : &it->second;
 }
 
-// Rule 1: each record as before or as after; the states also reopened.
-void records_as_before_or_after(const Images& before, const Images& after, const Images& now, Faults& faults) {
+bool left_over(const SaveCase& c, const std::string& path) {
+  return std::any_of(c.leftovers.begin(), c.leftovers.end(),
+                     [&](const std::string& suffix) { return upper(path).ends_with(upper(suffix)); });
+}
+
+// Rule 1: each record as before or as after; the states also reopened. A work
+// table the case names as a leftover is held to nothing.
+void records_as_before_or_after(const SaveCase& c, const Images& before, const Images& after, const Images& now,
+                                Faults& faults) {
   std::set<std::string> names;
   for (const Images* i : {&before, &after, &now})
-    for (const auto& [name, t] : i->tables) names.insert(name);
+    for (const auto& [name, t] : i->tables)
+      if (!left_over(c, name)) names.insert(name);
   const TableImage empty;
   for (const std::string& name : names) {
     const TableImage* b = table(before, name);
@@ -263,11 +271,6 @@ void no_number_given_twice(const Images& before, const Images& after, const Imag
       faults.push_back(f);
 }
 
-bool left_over(const SaveCase& c, const std::string& path) {
-  return std::any_of(c.leftovers.begin(), c.leftovers.end(),
-                     [&](const std::string& suffix) { return upper(path).ends_with(upper(suffix)); });
-}
-
 // Rule 5: every other file as before or as after.
 void files_as_before_or_after(const SaveCase& c, const Images& before, const Images& after, const Images& now,
                               Faults& faults) {
@@ -375,7 +378,7 @@ void put_folder_back(const std::string& folder, const FolderCopy& copy) {
 
 Faults killed_faults(const SaveCase& c, const Images& before, const Images& after, const Images& now) {
   Faults faults;
-  records_as_before_or_after(before, after, now, faults);
+  records_as_before_or_after(c, before, after, now, faults);
   no_finished_return_over_changed_data(before, after, now, faults);
   no_asset_lost(before, after, now, faults);
   no_number_given_twice(before, after, now, faults);

@@ -118,7 +118,8 @@ struct SaveCase {
   };
   std::function<Typing(const Images& now)> again = {};
   // Files a kill may leave (by a suffix of their path), which the next run
-  // replaces or removes.
+  // replaces or removes; a work table named here is held to nothing after a
+  // kill (its records are the next run's to empty).
   std::vector<std::string> leftovers = {};
   // The case's own rules after a kill and after the save typed again.
   std::function<void(const Moment&, Faults&)> killed_rule = {};
@@ -128,6 +129,11 @@ struct SaveCase {
   // Started again without option 5.1 first (a case of option 5.1 itself, or
   // one that frees no family).
   bool no_freeing = false;
+  // The keys (and those typed again) are typed at the title screen's key wait
+  // instead of the main menu, for the save made there (with no_freeing). A
+  // save may also end with the program (the settings saved at its end): the
+  // program's end is then where it has ended.
+  bool from_title = false;
 };
 
 // A case is named by its name in the test's messages.
