@@ -276,6 +276,34 @@ void delete_all(xb::WorkArea& a, const Key& key) {
   }
 }
 
+// The current family record (its table locked as a whole): its finished
+// returns reopened, written at once.
+void reopen_finished_returns(xb::WorkArea& family) {
+  const std::string eledeclar = family.text("ELEDECLAR");
+  const bool income = eledeclar == "I" || eledeclar == "S" || eledeclar == "C";
+  const bool wealth = family.text("PATIMPRES").starts_with('-');
+  if (!income && !wealth) return;
+  if (income) family.set_text("ELEDECLAR", " ");
+  if (wealth) family.set_text("PATIMPRES", "  ");
+  family.flush();
+}
+
+// Marks deleted the records of family `number` in the family table (locked as
+// a whole): its persons first, the family record last.
+void delete_family_records(xb::WorkArea& a, const xb::Decimal& number) {
+  std::vector<std::uint32_t> persons, family;
+  if (a.seek(number)) {
+    for (; !a.eof() && a.number("RENTANUM") == number; a.skip(1))
+      (a.number("DECLANUM").is_zero() ? family : persons).push_back(a.recno());
+  }
+  persons.insert(persons.end(), family.begin(), family.end());
+  for (const std::uint32_t r : persons) {
+    a.go_to(r);
+    a.delete_record();
+    a.flush();
+  }
+}
+
 }  // namespace
 
 void ENTRAMAN(Session& s) {
@@ -352,16 +380,19 @@ void delete_declaration(Session& s) {
   if (!choose_family(s)) return;
   if (!confirm(s)) return;
 
-  // The family and its persons first: should a write fail half way, the
-  // family is gone as a whole and its remaining items are reached by nothing.
+  // The family's finished returns reopened first, then its items, its persons
+  // and the family record last: a station stopped half way (or a write that
+  // fails) leaves the family there, its returns open over what is left of its
+  // data, to be deleted again.
   const xb::Decimal number = s.MNUMERO;
   s.areas.select(kAreaLista);
-  delete_all(s.areas.current(), number);
+  reopen_finished_returns(s.areas.current());
   s.areas.select(kAreaRenta);
   xb::WorkArea& items = s.areas.current();
   items.set_order(1);
   delete_all(items, xb::str(number, 3));
   s.areas.select(kAreaLista);
+  delete_family_records(s.areas.current(), number);
   UNLOCK_ALL(s);
   commit_tables(s);
 }

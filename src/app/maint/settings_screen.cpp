@@ -10,7 +10,9 @@
 // The marker RENSOLO1.POS, for an outside step of the prepared returns, exists
 // exactly while one declaration per preparation run is asked for (MMEMSOLO1
 // "+"); it is a copy of RENSOLO1.NEG, so nothing is made when that file is not
-// in the data folder.
+// in the data folder. The copy is made whole beside it (RENSOLO1.TMP) and
+// renamed into place, so that a station stopped half way leaves no marker cut
+// short, which no later save would make again.
 #include <string>
 #include <string_view>
 
@@ -38,6 +40,7 @@ constexpr int kLabelCol = 11;
 constexpr int kFieldCol = 32;
 constexpr const char* kMarker = "RENSOLO1.POS";
 constexpr const char* kMarkerSource = "RENSOLO1.NEG";
+constexpr const char* kMarkerWork = "RENSOLO1.TMP";
 // The width of the viewer command when the settings file gave it none.
 constexpr std::size_t kViewerWidth = 39;
 
@@ -168,11 +171,12 @@ void follow_marker(Session& s) {
   try {
     if (s.MMEMSOLO1 == "+") {
       if (!xb::file_exists(marker)) {
+        const std::string work = s.file(kMarkerWork).string();
         try {
-          xb::copy_file(s.file(kMarkerSource).string(), marker);
+          if (xb::copy_file(s.file(kMarkerSource).string(), work)) xb::rename_file(work, marker);
         } catch (const xb::DbfError&) {
           try {
-            xb::erase_file(marker);
+            xb::erase_file(work);
           } catch (const xb::DbfError&) {
           }
           throw;

@@ -19,12 +19,14 @@
 #include "app/data/screen_texts.hpp"
 #include "app/maint/maint_files.hpp"
 #include "app/maint/maintenance.hpp"
+#include "app/shell/error_policy.hpp"
 #include "app/shell/input_fields.hpp"
 #include "app/shell/locks.hpp"
 #include "app/shell/messages.hpp"
 #include "app/shell/settings.hpp"
 #include "app/shell/tables.hpp"
 #include "app/shell/toolkit.hpp"
+#include "app/shell/transfer_mark.hpp"
 #include "app/shell/work_files.hpp"
 #include "platform/drive.hpp"
 #include "platform/platform_error.hpp"
@@ -445,20 +447,6 @@ bool take_tables(Session& s, std::optional<xb::Table>& families, std::optional<x
   return true;
 }
 
-// The counter of family numbers (positions 61 to 63 of the first screen text):
-// new families are numbered after the highest one transferred.
-void set_family_counter(Session& s, long highest) {
-  s.areas.select(kAreaTexto);
-  xb::WorkArea& texto = s.areas.current();
-  texto.go_to(kFamilyCounterRecord);
-  RECLOCK(s, 0);
-  std::string text = texto.text("TEXTO");
-  text.resize(std::max(text.size(), kFamilyCounterPos + kFamilyCounterLen - 1), ' ');
-  text.replace(kFamilyCounterPos - 1, kFamilyCounterLen, xb::str(xb::Decimal(highest), 3));
-  texto.set_text("TEXTO", text);
-  texto.flush();
-}
-
 // Asks for last year's folder; empty when the user leaves.
 std::string ask_folder(Session& s) {
   std::string folder = xb::padr(xb::substr(s.MMEMDIRANT, 1, kFolderWidth), kFolderWidth);
@@ -594,12 +582,12 @@ void put_in_place(Session& s, const std::string& families_work, const std::strin
   new_items.close();
 }
 
-// The new tables are written whole beside the office's and only then renamed
-// into place: a failure before leaves every table as it was. The highest family
-// number transferred; nullopt, every table open again as before and the user
-// told, when anything failed.
+// The new tables are written whole beside the office's and only then, under
+// the transfer's mark, renamed into place: a failure before leaves every table
+// as it was. The highest family number transferred; nullopt, every table open
+// again as before and the user told, when anything failed.
 std::optional<long> replace_tables(Session& s, LastYearTables& old, xb::Table& families, xb::Table& items,
-                                   WorkFiles& work) {
+                                   WorkFiles& work, std::optional<TransferMark>& mark) {
   const std::string families_work = data_file(s, kFamiliesWork);
   const std::string items_work = data_file(s, kItemsWork);
   work.paths.push_back(families_work);
@@ -609,9 +597,20 @@ std::optional<long> replace_tables(Session& s, LastYearTables& old, xb::Table& f
     std::uint32_t written = 0;
     const long highest = write_families(s, old.families, families, families_work, written);
     xb::Table new_items = write_items(s, old.items, items, items_work, item_indexes, written);
+    mark.emplace(TransferMark::write(s, highest));
     put_in_place(s, families_work, items_work, new_items, *item_indexes);
     return highest;
-  } catch (const std::runtime_error&) {
+  } catch (const std::runtime_error& e) {
+    if (mark && !xb::file_exists(families_work)) {
+      // A rename refused after the first: the tables in place are of two years
+      // until the next start finishes the transfer (the mark and the work
+      // copies left for it), so the program ends.
+      work.paths.clear();
+      const ScreenFault f = describe_fault(e);
+      show_message(s, msg::error_in_file(f.file, f.fault));
+      throw ProgramAbort(e.what());
+    }
+    if (mark) mark->erase();
     close_quietly(families);
     close_quietly(items);
     reopen_all(s);
@@ -658,14 +657,13 @@ void remember_folder(Session& s, const std::string& folder) {
 }
 
 // The locks let go and the tables on disk; the marker file of a transfer done
-// for the outside step (RENPUENT.POS), from the shipped RENPUENT.NEG when it is
-// not there yet.
-void finish_transfer(Session& s) {
+// for the outside step; the transfer's mark erased.
+void finish_transfer(Session& s, TransferMark& mark) {
   s.areas.select(kAreaLista);
   UNLOCK_ALL(s);
   commit_tables(s);
-  if (!xb::file_exists(data_file(s, "RENPUENT.POS")) && xb::file_exists(data_file(s, "RENPUENT.NEG")))
-    xb::rename_file(data_file(s, "RENPUENT.NEG"), data_file(s, "RENPUENT.POS"));
+  make_outside_step_marker(s);
+  mark.erase();
 }
 
 }  // namespace
@@ -684,12 +682,13 @@ void recover_headers(Session& s) {
   if (!confirm_sources(s, *files)) return;
   std::optional<xb::Table> families, items;
   if (!take_tables(s, families, items)) return;
-  const std::optional<long> highest = replace_tables(s, *old, *families, *items, work);
+  std::optional<TransferMark> mark;
+  const std::optional<long> highest = replace_tables(s, *old, *families, *items, work, mark);
   if (!highest) return;
   let_go_of_old_tables(s, *old, *families, *items);
   if (!open_new_tables(s, *highest)) return;
   remember_folder(s, folder);
-  finish_transfer(s);
+  finish_transfer(s, *mark);
 }
 
 }  // namespace app::maint

@@ -8,17 +8,15 @@
 // are opened where they are, shared and for reading only, and read in file order
 // without their indexes, so that nothing is ever written into last year's
 // folder. The folder chosen is saved in MMEMDIRANT once the new tables are in
-// place.
+// place. From the first rename on the transfer is finished whatever happens:
+// its mark (shell/transfer_mark.hpp) lets the next start finish what a station
+// killed half way left.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 namespace app::maint {
-
-// The work files of the transfer and of the import.
-inline constexpr std::string_view kFamiliesWork = "LISTA15.TMP";
-inline constexpr std::string_view kItemsWork = "RENTA15.TMP";
 
 // The seam through which a test makes the transfer fail half-way: when set, it
 // is called after each record made for the work copies (families first, then

@@ -3,12 +3,14 @@
 // the whole-table locks of maintenance and the commit MMEMDOS asks for.
 #include "app/shell/locks.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "app/shell/messages.hpp"
 #include "app/shell/tables.hpp"
+#include "xbase/num/format.hpp"
 
 namespace app {
 
@@ -99,6 +101,16 @@ void lock_family_counter(Session& s) {
   s.areas.select(kAreaTexto);
   s.areas.current().go_to(kFamilyCounterRecord);
   RECLOCK(s, 0);
+}
+
+void set_family_counter(Session& s, long number) {
+  lock_family_counter(s);
+  xb::WorkArea& texto = s.areas.current();
+  std::string text = texto.text("TEXTO");
+  text.resize(std::max(text.size(), kFamilyCounterPos + kFamilyCounterLen - 1), ' ');
+  text.replace(kFamilyCounterPos - 1, kFamilyCounterLen, xb::str(xb::Decimal(number), 3));
+  texto.set_text("TEXTO", text);
+  texto.flush();
 }
 
 bool lock_maintenance_tables(Session& s) {

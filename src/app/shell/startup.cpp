@@ -1,10 +1,13 @@
 // ZUL: the start in its steps (the conventions, the settings, the title screen,
-// the installation and opening of the tables, the work files left by a killed
-// index build, the repairs told), the main menu, and the end that saves the
-// settings; every failure shown on row 23 and turned into exit code 1.
+// a year transfer that a killed station left finished, the installation and
+// opening of the tables, the work files left by a killed index build, the
+// repairs told), the main menu, and the end that saves the settings; every
+// failure shown on row 23 and turned into exit code 1.
 #include "app/shell/startup.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "app/shell/error_policy.hpp"
@@ -15,6 +18,7 @@
 #include "app/shell/tables.hpp"
 #include "app/shell/title.hpp"
 #include "app/shell/toolkit.hpp"
+#include "app/shell/transfer_mark.hpp"
 #include "app/shell/work_files.hpp"
 #include "console/keys.hpp"
 #include "xbase/cp850/cp850.hpp"
@@ -87,6 +91,18 @@ bool start_up(Session& s, std::string* detail) {
   screen.say(23, 4, "PROCESANDO . . .");
   s.console.present();  // the installation and the index builds may take a while
 
+  // A year transfer that a killed station left half way is finished first:
+  // its tables in place before anything opens them.
+  std::optional<TransferMark> transfer;
+  try {
+    transfer = TransferMark::left_by_killed_station(s);
+    if (transfer) transfer->put_tables_in_place(s);
+  } catch (const std::runtime_error& e) {
+    note(detail, runtime_words(e.what()));
+    const ScreenFault f = describe_fault(e);
+    show_message(s, msg::error_in_file(f.file, f.fault));
+    return false;
+  }
   if (const InstallResult installed = install_tables(s); !installed.ok()) {
     note(detail, installed.detail.empty() ? installed.message : runtime_words(installed.detail));
     return false;
@@ -96,6 +112,14 @@ bool start_up(Session& s, std::string* detail) {
     return false;
   }
   erase_index_work_files(s);  // left by a station killed in an index build
+  if (transfer) {
+    try {
+      transfer->finish(s);
+    } catch (const std::runtime_error& e) {  // the mark stays: the next start sets the counter
+      const ScreenFault f = describe_fault(e);
+      show_message(s, msg::error_in_file(f.file, f.fault));
+    }
+  }
   // What the installation and the opening repaired, or found and left.
   tell_repairs(s);
 

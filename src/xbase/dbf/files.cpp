@@ -112,7 +112,8 @@ bool rename_file(const std::string& from, const std::string& to) {
   if (!exists_as_spelled(source)) return false;
   const std::string target = resolve_path(to);
   if (source == target) return true;
-  erase_file(target);
+  // The rename replaces an existing `to` in one step: a process stopped at any
+  // point leaves the old file or the new one under that name, never neither.
   if (sys::file_ops().rename(source.c_str(), target.c_str()) != 0) throw sys_error("cannot rename " + source + " to", target);
   return true;
 }

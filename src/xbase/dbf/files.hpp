@@ -30,8 +30,9 @@ bool file_exists(const std::string& path);
 // Erases the file; false when there was none.
 bool erase_file(const std::string& path);
 
-// Renames `from` to `to`, erasing an existing `to` (in any case of its name) first.
-// False, and nothing erased, when `from` does not exist.
+// Renames `from` to `to`, replacing an existing `to` (in any case of its name) in
+// one step: `to` names the old file or the new one at every moment. False, and
+// nothing changed, when `from` does not exist.
 bool rename_file(const std::string& from, const std::string& to);
 
 // Copies the bytes of `from` onto `to` (replacing it). False when `from` does not exist.

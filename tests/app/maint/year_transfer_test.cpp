@@ -4,7 +4,10 @@
 // calls it, with the keys typed on the scripted console.
 #include "app/maint/year_transfer.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -18,7 +21,9 @@
 #include "flush_order.hpp"
 #include "app/income/activity_import.hpp"
 #include "app/maint/maintenance.hpp"
+#include "app/program/program.hpp"
 #include "app/register/family_select.hpp"
+#include "support/fault_injection.hpp"
 #include "xbase/dbf/table.hpp"
 #include "xbase/num/strings.hpp"
 
@@ -325,6 +330,72 @@ TEST_F(YearTransferTest, FolderIsSavedAndProposedAgainAsLastYearsAtStart) {
   Station& next = station();
   restore_settings(next.s);
   EXPECT_EQ(next.s.MMEMDIRANT, "RENTA14");
+}
+
+// A station killed while the transfer puts its tables in place: the next
+// start finishes the transfer once no station holds its mark, so that the
+// families and the items are never of two years; a station killed while the
+// mark was written had renamed nothing, and the tables stay this year's.
+TEST_F(YearTransferTest, AStartFinishesATransferKilledBetweenItsRenames) {
+  struct Case {
+    const char* what;
+    test_support::Fault kill;
+    bool finished;
+    bool held_first;  // the mark held at a first start
+  };
+  const std::vector<Case> cases{
+      {"between the tables", {.op = test_support::FileOp::rename, .nth = 2, .crash = true}, true, true},
+      {"before the index files", {.op = test_support::FileOp::rename, .nth = 3, .crash = true}, true, false},
+      {"writing the mark",
+       {.op = test_support::FileOp::write, .nth = 1, .path_suffix = "TRASPASO.PEN", .crash = true},
+       false,
+       false},
+      // Not killed: a refused rename ends the program, which leaves the rest to the next start.
+      {"a rename refused after the first", {.op = test_support::FileOp::rename, .nth = 2, .error = EIO}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Station& before = last_year(kItems);
+    const long counter = family_counter(before.s);
+    before.s.areas.close_all();
+    const test_support::ChildEnd end = test_support::run_in_child([&] {
+      Station& st = started();
+      test_support::FaultInjector kill(c.kill);
+      run_option(st, "2", "{Enter}+");
+    });
+    ASSERT_TRUE(c.kill.crash ? end.killed() : end.threw());
+    const auto start = [this] {
+      Station& next = station();
+      run(next, "{Alt+C}", [&next] { return app::run_program(next.s); });
+    };
+    if (c.held_first) {
+      // A station at work on the transfer holds the mark: it is left to it.
+      const int held = ::open(path("TRASPASO.PEN").c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(held, 0);
+      ASSERT_EQ(::flock(held, LOCK_EX), 0);
+      start();
+      ::close(held);
+      EXPECT_TRUE(exists("TRASPASO.PEN"));
+      EXPECT_TRUE(exists("RENTA15.TMP"));
+    }
+    start();
+    std::vector<std::string> families, items;
+    for (const auto& r : records("LISTA15.DBF", {"RENTANUM"})) families.push_back(r.at("RENTANUM"));
+    for (const auto& r : records("RENTA15.DBF", {"RENTANUM"})) items.push_back(r.at("RENTANUM"));
+    const std::vector<std::string> last_years{"3", "3", "7"}, this_years{"3", "3", "7", "12", "9"};
+    EXPECT_EQ(families, c.finished ? last_years : this_years);
+    EXPECT_EQ(items, c.finished ? last_years : std::vector<std::string>());
+    EXPECT_FALSE(exists("TRASPASO.PEN"));
+    Station& after = started();
+    EXPECT_EQ(family_counter(after.s), c.finished ? 7 : counter);
+    after.s.areas.select(kAreaRenta);
+    EXPECT_EQ(after.s.areas.current().seek("  3"), c.finished);
+    after.s.areas.close_all();
+    for (const char* work : {"RENTA15.TMP", "RENTA15.NTM", "IMPRE15.NTM", "PATRI15.NTM"})
+      EXPECT_EQ(exists(work), !c.finished && std::string(work) == "RENTA15.TMP") << work;
+    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+    SetUp();
+  }
 }
 
 // Nothing of the office changes: its tables, indexes and settings.

@@ -42,6 +42,13 @@ class SaveWatch {
     ended_ = true;
     return true;
   }
+  // True when the program ended with the save started and not yet ended: a
+  // save that ends with the program has ended there.
+  bool ends_with_program() {
+    if (!started_ || ended_) return false;
+    ended_ = true;
+    return true;
+  }
   bool ended() const { return ended_; }
 
  private:
@@ -54,6 +61,12 @@ class SaveWatch {
 bool main_menu(const Shot& shot) {
   return shot.row(3).find("MENU DE QUIRMEDA") != std::string::npos && shot.prompt().starts_with("¿ OPCION ?");
 }
+
+// The title screen's key wait (the window of repairs, which asks the same, is told first).
+bool title_wait(const Shot& shot) { return shot.prompt().starts_with("Pulse cualquier tecla para continuar"); }
+
+// The keys of a case as typed from the program's start.
+std::string from_start(const SaveCase& c) { return (c.from_title ? "" : test_support::keys::kTitleToMainMenu) + c.keys; }
 
 // QUIRMEDA_TRACE=1 prints the screen of every key wait of the runs.
 bool tracing() {
@@ -94,16 +107,20 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
     Counted out;
     SaveWatch watch(c);
     std::optional<test_support::FaultInjector> counter;
-    program(test_support::keys::kTitleToMainMenu + c.keys, [&](Station&, const Shot& shot) {
+    const auto ended = [&] {
+      out.calls = counter->calls(op);
+      counter.reset();
+      out.after = take_images(dir.path());
+    };
+    program(from_start(c), [&](Station&, const Shot& shot) {
       if (watch.ends(shot)) {
-        out.calls = counter->calls(op);
-        counter.reset();
-        out.after = take_images(dir.path());
+        ended();
       } else if (watch.starts(shot)) {
         out.before = take_images(dir.path());
         counter.emplace(test_support::Fault{.op = op, .nth = 0});
       }
     });
+    if (watch.ends_with_program()) ended();
     EXPECT_TRUE(watch.ended()) << "the save reaches its end";
     return out;
   }
@@ -114,7 +131,7 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
     const test_support::ChildEnd end = test_support::run_in_child([&] {
       SaveWatch watch(c);
       std::optional<test_support::FaultInjector> killer;
-      program(test_support::keys::kTitleToMainMenu + c.keys, [&](Station&, const Shot& shot) {
+      program(from_start(c), [&](Station&, const Shot& shot) {
         if (watch.starts(shot)) killer.emplace(test_support::Fault{.op = op, .nth = nth, .crash = true});
       });
     });
@@ -137,19 +154,37 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
   }
 
   // The program started again after a kill: the repairs told, the title, the
-  // folder taken at the main menu, the families freed, then the save typed
-  // again and the folder taken where it has ended; `expected`, the folder of
-  // the first save as that typing must leave it.
+  // folder taken at the main menu (or at the title, for a case typed there),
+  // the families freed, then the save typed again and the folder taken where
+  // it has ended; `expected`, the folder of the first save as that typing must
+  // leave it.
   void start_again(Images& now, std::optional<Images>& again, Images& expected) {
     const SaveCase& c = GetParam();
     SaveWatch watch(c);
     bool started = false;
+    const auto type_again = [&](Station& st) {
+      const SaveCase::Typing typing = c.again ? c.again(now) : SaveCase::Typing{c.keys, c.save};
+      if (typing.ends_as) typing.ends_as(expected);
+      if (typing.keys.empty()) {
+        again = now;  // nothing left to save
+        return;
+      }
+      watch.follow(typing.save);
+      st.type(typing.keys);
+    };
     program("", [&](Station& st, const Shot& shot) {
       if (shot.at(6, 25, static_cast<int>(kRepairWindowTitle.size())) == kRepairWindowTitle) {
         st.type("{Enter}");  // the repairs told
         return;
       }
       if (!started) {
+        if (c.from_title && title_wait(shot)) {
+          started = true;
+          now = take_images(dir.path());
+          type_again(st);
+          if (!again) watch.starts(shot);
+          return;
+        }
         if (!main_menu(shot)) {
           st.type(test_support::keys::kTitleToMainMenu);
           return;
@@ -157,14 +192,7 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
         started = true;
         now = take_images(dir.path());
         if (!c.no_freeing) free_families(st.s);
-        const SaveCase::Typing typing = c.again ? c.again(now) : SaveCase::Typing{c.keys, c.save};
-        if (typing.ends_as) typing.ends_as(expected);
-        if (typing.keys.empty()) {
-          again = now;  // nothing left to save
-          return;
-        }
-        watch.follow(typing.save);
-        st.type(typing.keys);
+        type_again(st);
         return;
       }
       if (watch.ends(shot)) {
@@ -173,6 +201,7 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
         watch.starts(shot);
       }
     });
+    if (watch.ends_with_program()) again = take_images(dir.path());
   }
 
   static void report(const Faults& faults) {

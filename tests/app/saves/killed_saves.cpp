@@ -99,13 +99,22 @@ const TableImage* table(const Images& i, const std::string& name) {
   return it == i.tables.end() ? nullptr : &it->second;
 }
 
+// Whether `path` is a leftover the case names.
+bool left_over(const SaveCase& c, const std::string& path) {
+  return std::any_of(c.leftovers.begin(), c.leftovers.end(), [&](const std::string& suffix) {
+    return ::fnmatch(("*" + upper(suffix)).c_str(), upper(path).c_str(), 0) == 0;
+  });
+}
+
 // Rule 1: each record as before or as after; the states also reopened; the
-// fields stored in steps not compared.
+// fields stored in steps not compared. A work table the case names as a
+// leftover is held to nothing.
 void records_as_before_or_after(const SaveCase& c, const Images& before, const Images& after, const Images& now,
                                 Faults& faults) {
   std::set<std::string> names;
   for (const Images* i : {&before, &after, &now})
-    for (const auto& [name, t] : i->tables) names.insert(name);
+    for (const auto& [name, t] : i->tables)
+      if (!left_over(c, name)) names.insert(name);
   const TableImage empty;
   for (const std::string& name : names) {
     const TableImage* b = table(before, name);
@@ -321,11 +330,6 @@ void no_number_given_twice(const Images& before, const Images& after, const Imag
       faults.push_back(f);
 }
 
-bool left_over(const SaveCase& c, const std::string& path) {
-  return std::any_of(c.leftovers.begin(), c.leftovers.end(), [&](const std::string& suffix) {
-    return ::fnmatch(("*" + upper(suffix)).c_str(), upper(path).c_str(), 0) == 0;
-  });
-}
 
 // Rule 5: every other file as before or as after.
 void files_as_before_or_after(const SaveCase& c, const Images& before, const Images& after, const Images& now,

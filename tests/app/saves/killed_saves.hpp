@@ -133,7 +133,9 @@ struct SaveCase {
   };
   std::function<Typing(const Images& now)> again = {};
   // Files a kill may leave (by a suffix of their path, in which "*" stands for
-  // any characters), which the next run replaces or removes.
+  // any characters), which the next run replaces or removes; a work table
+  // named here is held to nothing after a kill (its records are the next
+  // run's to empty).
   std::vector<std::string> leftovers = {};
   // The case's own rules after a kill and after the save typed again.
   std::function<void(const Moment&, Faults&)> killed_rule = {};
@@ -163,6 +165,11 @@ struct SaveCase {
   // each file prepared holds a file twice): `whole_rule` holds them instead of
   // the comparison with the first save.
   std::vector<std::string> whole_by_rule = {};
+  // The keys (and those typed again) are typed at the title screen's key wait
+  // instead of the main menu, for the save made there (with no_freeing). A
+  // save may also end with the program (the settings saved at its end): the
+  // program's end is then where it has ended.
+  bool from_title = false;
 };
 
 // A case is named by its name in the test's messages.

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "dbf_test_support.hpp"
+#include "support/fault_injection.hpp"
+#include "xbase/dbf/dbf_error.hpp"
 #include "xbase/dbf/table.hpp"
 
 namespace xb {
@@ -64,6 +66,23 @@ TEST(Files, EraseRenameCopy) {
 
   EXPECT_TRUE(erase_file(dir / "RENPUENT.pos"));
   EXPECT_FALSE(file_exists(dir / "RENPUENT.POS"));
+}
+
+// A work copy renamed over a file: a rename that does not happen (a refusal,
+// or a process stopped just before it) leaves the old file under its name.
+TEST(Files, RenameOverAFileKeepsTheOldOneUntilItHappens) {
+  TempDir dir;
+  write_bytes(dir / "EMPDN15.TMP", "new");
+  write_bytes(dir / "empdn15.dbf", "old");
+  {
+    test_support::FaultInjector refused({test_support::FileOp::rename, 1, EIO});
+    EXPECT_THROW(rename_file(dir / "EMPDN15.TMP", dir / "EMPDN15.DBF"), DbfError);
+  }
+  EXPECT_EQ(read_bytes(dir / "empdn15.dbf"), "old");
+  EXPECT_EQ(read_bytes(dir / "EMPDN15.TMP"), "new");
+  EXPECT_TRUE(rename_file(dir / "EMPDN15.TMP", dir / "EMPDN15.DBF"));
+  EXPECT_EQ(read_bytes(dir / "empdn15.dbf"), "new");
+  EXPECT_EQ(entries(dir.path()), 1u);
 }
 
 }  // namespace
