@@ -115,26 +115,10 @@ SaveCase circular() {
           .renames = true};
 }
 
-// The concept table edited from the invoice entry that the finishing of
-// family 5 opens (invoicing on): entry 1's amount set to 125.50 and the table
-// saved; the invoice is then left with Esc.
-SaveCase concepts() {
-  return {.name = "ConceptTable_Edited",
-          .build =
-              [](const std::string& folder) {
-                rows::build_office(folder, one_family);
-                settings(folder, [](xb::MemVars& v) {
-                  invoice_counter(v);
-                  v.set("MMEMFACTUR", "+");
-                });
-              },
-          .keys = open_family(5) + "4---" + "1{Enter}{Enter}{Enter}" + "+{Enter}{Enter}{Enter}125.5{Enter}-{Space}" +
-                  "{Esc}--",
-          .save = {"¿CORRECTO?", 1, 23}};
-}
-
 }  // namespace
 
-std::vector<SaveCase> office_saves() { return {letterhead(), numbering(), concepts(), circular()}; }
+// The concept table editor, reached from the invoice entry, is a row of the
+// finishing's (finish_saves.cpp).
+std::vector<SaveCase> office_saves() { return {letterhead(), numbering(), circular()}; }
 
 }  // namespace app::test::saves
