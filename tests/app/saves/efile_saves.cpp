@@ -32,7 +32,7 @@ std::set<std::string> distinct_rows(const Images& i, const std::string& table) {
   const auto t = i.tables.find(table);
   if (t == i.tables.end()) return out;
   for (std::size_t r = 0; r < t->second.size(); ++r)
-    if (t->second.live(r)) out.insert(t->second.records[r]);
+    if (t->second.live(r)) out.insert(std::string(t->second.records[r]));
   return out;
 }
 

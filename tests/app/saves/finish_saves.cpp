@@ -98,7 +98,7 @@ void renumbered(Images& i, long from, long to) {
   const auto texto = std::find_if(t.fields.begin(), t.fields.end(), [](const auto& f) { return f.name == "TEXTO"; });
   for (const std::size_t r : rows::live_where(t, "CLAVE", "FA"))
     if (office::parse_invoice_text(t.text(r, "TEXTO")).number == from)
-      t.records[r].replace(texto->offset, 4, office::invoice_number_text(to));
+      t.set_record(r, std::string(t.records[r]).replace(texto->offset, 4, office::invoice_number_text(to)));
   xb::MemVars vars = xb::decode_mem(i.files.at("RENMEMOR.MEM"), "");
   vars.set("MMEMNUMERO", xb::Decimal(to));
   i.files.at("RENMEMOR.MEM") = xb::encode_mem(vars);

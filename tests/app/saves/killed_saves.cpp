@@ -33,13 +33,15 @@ std::uint32_t little(const std::string& b, std::size_t at, int bytes) {
 
 // A table file's header, fields and whole records; nullopt for a file too
 // short for a header.
-std::optional<TableImage> read_table(const std::string& bytes) {
+std::optional<TableImage> read_table(const std::shared_ptr<const std::string>& file) {
+  const std::string& bytes = *file;
   if (bytes.size() < 32) return std::nullopt;
   const std::uint32_t count = little(bytes, 4, 4);
   const std::size_t header = little(bytes, 8, 2);
   const std::size_t length = little(bytes, 10, 2);
   if (length == 0 || header > bytes.size()) return std::nullopt;
   TableImage t;
+  t.bytes = file;
   std::size_t offset = 1;
   for (std::size_t at = 32; at + 32 <= header && bytes[at] != '\r'; at += 32) {
     std::string name = bytes.substr(at, 11);
@@ -51,7 +53,7 @@ std::optional<TableImage> read_table(const std::string& bytes) {
   for (std::uint32_t r = 0; r < count; ++r) {
     const std::size_t at = header + r * length;
     if (at + length > bytes.size()) break;  // cut short: only whole records
-    t.records.push_back(bytes.substr(at, length));
+    t.records.push_back(std::string_view(bytes).substr(at, length));
   }
   return t;
 }
@@ -83,13 +85,14 @@ bool loose_value(const std::string& field, const std::string& v) {
 }
 
 // The fields in which two records differ, for the message.
-std::string differing(const TableImage& t, const std::string& a, const std::string& b) {
+std::string differing(const TableImage& t, std::string_view a, std::string_view b) {
   std::string out;
   if (a.front() != b.front()) out += " (deletion mark)";
   for (const TableImage::Field& f : t.fields) {
     if (f.offset + f.length > a.size() || f.offset + f.length > b.size()) break;
     if (a.compare(f.offset, f.length, b, f.offset, f.length) != 0)
-      out += " " + f.name + " (\"" + a.substr(f.offset, f.length) + "\" / \"" + b.substr(f.offset, f.length) + "\")";
+      out += " " + f.name + " (\"" + std::string(a.substr(f.offset, f.length)) + "\" / \"" +
+             std::string(b.substr(f.offset, f.length)) + "\")";
   }
   return out;
 }
@@ -126,6 +129,7 @@ void records_as_before_or_after(const SaveCase& c, const Images& before, const I
     }
     if (b == nullptr) b = &empty;
     if (a == nullptr) a = &empty;
+    if (k->records == b->records || k->records == a->records) continue;  // the whole table as before or as after
     const std::vector<std::string>& loose = loose_fields_of(name);
     std::vector<std::string> unsettled = loose;
     unsettled.insert(unsettled.end(), c.in_steps.begin(), c.in_steps.end());
@@ -179,7 +183,7 @@ std::vector<std::string> family_data(const Images& i, long family, Return of) {
       const std::string clave = t->text(r, "CLAVE");
       if (clave == "FA" || clave == "FB") continue;
       if (of == Return::income && blank(t->text(r, "APARTADO")) && app::is_wealth_class(clave)) continue;
-      out.push_back("R" + t->records[r]);
+      out.push_back("R" + std::string(t->records[r]));
     }
   }
   std::sort(out.begin(), out.end());
@@ -352,8 +356,8 @@ void files_as_before_or_after(const SaveCase& c, const Images& before, const Ima
 void whole_as_after(const SaveCase& c, const Images& after, const Images& now, Faults& faults);
 
 // The live records of a table, sorted.
-std::vector<std::string> live_records(const TableImage& t) {
-  std::vector<std::string> out;
+std::vector<std::string_view> live_records(const TableImage& t) {
+  std::vector<std::string_view> out;
   for (std::size_t r = 0; r < t.size(); ++r)
     if (t.live(r)) out.push_back(t.records[r]);
   std::sort(out.begin(), out.end());
@@ -364,7 +368,7 @@ std::vector<std::string> live_records(const TableImage& t) {
 // each that the other lacks, with the fields in which the first of them
 // differ; empty when they hold the same.
 std::string live_difference(const TableImage& after, const TableImage& now) {
-  std::vector<std::string> a = live_records(after), k = live_records(now), only_a, only_k;
+  std::vector<std::string_view> a = live_records(after), k = live_records(now), only_a, only_k;
   std::set_difference(a.begin(), a.end(), k.begin(), k.end(), std::back_inserter(only_a));
   std::set_difference(k.begin(), k.end(), a.begin(), a.end(), std::back_inserter(only_k));
   if (only_a.empty() && only_k.empty()) return {};
@@ -378,7 +382,7 @@ std::string live_difference(const TableImage& after, const TableImage& now) {
 
 std::string TableImage::text(std::size_t r, std::string_view name) const {
   for (const Field& f : fields)
-    if (f.name == name) return f.offset + f.length <= records[r].size() ? records[r].substr(f.offset, f.length) : "";
+    if (f.name == name) return f.offset + f.length <= records[r].size() ? std::string(records[r].substr(f.offset, f.length)) : "";
   return {};
 }
 
@@ -387,7 +391,7 @@ long TableImage::number(std::size_t r, std::string_view name) const {
 }
 
 std::string TableImage::masked(std::size_t r, const std::vector<std::string>& names) const {
-  std::string out = records[r];
+  std::string out(records[r]);
   for (const Field& f : fields)
     if (std::find(names.begin(), names.end(), f.name) != names.end() && f.offset + f.length <= out.size())
       out.replace(f.offset, f.length, f.length, ' ');
@@ -401,14 +405,14 @@ Images take_images(const std::string& folder) {
     const std::string path = std::filesystem::relative(e.path(), folder).string();
     const std::string ext = upper(e.path().extension().string());
     if (ext == ".NDX" || ext == ".JNL") continue;  // derived: rebuilt from the tables
-    std::string bytes = test_support::read_bytes(e.path().string());
+    auto bytes = std::make_shared<const std::string>(test_support::read_bytes(e.path().string()));
     if (ext == ".DBF") {
       if (std::optional<TableImage> t = read_table(bytes)) {
         out.tables[upper(path)] = std::move(*t);
         continue;
       }
     }
-    out.files[path] = std::move(bytes);
+    out.files[path] = *bytes;
   }
   return out;
 }

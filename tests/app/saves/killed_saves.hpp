@@ -43,8 +43,10 @@
 // A case adds rules of its own where the save has more to keep.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -64,8 +66,15 @@ struct TableImage {
     std::size_t length = 0;
   };
   std::vector<Field> fields;
-  std::vector<std::string> records;  // each with its deletion mark first
+  // Each record with its deletion mark first: views of the file's bytes (or of
+  // a record a case put in its place with set_record), which every copy of the
+  // image shares.
+  std::vector<std::string_view> records;
+  std::shared_ptr<const std::string> bytes;
+  std::shared_ptr<std::deque<std::string>> replaced = std::make_shared<std::deque<std::string>>();
 
+  // Record r (0-based) replaced by `record` in this image.
+  void set_record(std::size_t r, std::string record) { records[r] = replaced->emplace_back(std::move(record)); }
   std::size_t size() const { return records.size(); }
   bool live(std::size_t r) const { return records[r].front() != '*'; }
   // Field `name` of record r (0-based) as stored; empty when the table has no such field.

@@ -43,7 +43,7 @@ std::vector<std::string> without_invoice_numbers(const TableImage& t) {
   std::vector<std::string> out;
   for (std::size_t r = 0; r < t.size(); ++r) {
     if (!t.live(r)) continue;
-    std::string record = t.records[r];
+    std::string record(t.records[r]);
     if (t.text(r, "CLAVE") == "FA") record.replace(texto->offset, 4, 4, ' ');
     out.push_back(record);
   }
