@@ -357,8 +357,11 @@ void restore_indexes(Session& s) {
            "             salido del programa sin seguir", "             el orden de los menús."_cp850});
   if (!confirm(s)) return;
   if (!rebuild_indexes(s)) return;
+  free_every_family(s);
+  commit_tables(s);
+}
 
-  // Every family free again, whoever had reserved or taken it.
+void free_every_family(Session& s) {
   s.areas.select(kAreaLista);
   xb::WorkArea& a = s.areas.current();
   for (a.go_top(); !a.eof(); a.skip(1)) {
@@ -368,7 +371,6 @@ void restore_indexes(Session& s) {
   }
   a.flush();
   UNLOCK_ALL(s);
-  commit_tables(s);
 }
 
 void delete_declaration(Session& s) {

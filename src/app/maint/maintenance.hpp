@@ -31,6 +31,10 @@ void leave(Session& s);
 // "¿ CONTINUAR ? [ ]  [+] Sí / [-] Salir" (+ `after`): true on "+", with
 // "PROCESANDO . . ." on row 23.
 bool confirm(Session& s, std::string_view after = {});
+// Every family free again (CARACTER "  "), whoever had reserved or taken it,
+// as option 1 leaves them after its index rebuild: a station that died left
+// its reservation or its batch marks.
+void free_every_family(Session& s);
 
 // ---- The options -----------------------------------------------------------------
 

@@ -7,8 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/locks.hpp"
-#include "app/shell/tables.hpp"
+#include "app/maint/maintenance.hpp"
 #include "killed_saves.hpp"
 #include "support/fault_injection.hpp"
 #include "support/key_scripts.hpp"
@@ -138,21 +137,6 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
     ASSERT_TRUE(end.killed()) << "the save has that call";
   }
 
-  // Every family free again, as option 5.1 leaves them after a station died
-  // (its index rebuild apart: the save typed again meets the indexes as the
-  // start left them).
-  static void free_families(Session& s) {
-    s.areas.select(kAreaLista);
-    xb::WorkArea& a = s.areas.current();
-    for (a.go_top(); !a.eof(); a.skip(1)) {
-      if (a.text("CARACTER") == "  ") continue;
-      RECLOCK(s);
-      a.set_text("CARACTER", "  ");
-    }
-    a.flush();
-    UNLOCK_ALL(s);
-  }
-
   // The program started again after a kill: the repairs told, the title, the
   // folder taken at the main menu (or at the title, for a case typed there),
   // the families freed, then the save typed again and the folder taken where
@@ -191,7 +175,10 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
         }
         started = true;
         now = take_images(dir.path());
-        if (!c.no_freeing) free_families(st.s);
+        // The families freed as option 5.1 frees them after a station died,
+        // without its index rebuild: the save typed again meets the indexes
+        // as the start left them.
+        if (!c.no_freeing) maint::free_every_family(st.s);
         type_again(st);
         return;
       }
