@@ -6,7 +6,7 @@
 //
 //   test_support::expect_golden("efile", "joint.REN", bytes);
 //
-// Needs the test target's QUIRMEDA_FIXTURES and QUIRMEDA_TEST_HELPER definitions.
+// Needs the test target's QUIRMEDA_FIXTURES and QUIRMEDA_TEST_BINARY_DIR definitions.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ inline void expect_golden(const std::string& area, const std::string& name, cons
   ASSERT_TRUE(fs::exists(golden)) << golden << " missing; run with QUIRMEDA_UPDATE_GOLDEN=1";
   const std::string expected = read_bytes(golden.string());
   if (produced == expected) return;
-  const fs::path out = fs::path(QUIRMEDA_TEST_HELPER).parent_path() / ("golden_" + name);
+  const fs::path out = fs::path(QUIRMEDA_TEST_BINARY_DIR) / ("golden_" + name);
   write_bytes(out.string(), produced);
   std::size_t at = 0;
   while (at < produced.size() && at < expected.size() && produced[at] == expected[at]) ++at;

@@ -1,0 +1,1 @@
+// The translation unit that precompiles the test programs' shared headers.
