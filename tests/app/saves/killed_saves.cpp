@@ -405,14 +405,17 @@ Images take_images(const std::string& folder) {
     const std::string path = std::filesystem::relative(e.path(), folder).string();
     const std::string ext = upper(e.path().extension().string());
     if (ext == ".NDX" || ext == ".JNL") continue;  // derived: rebuilt from the tables
-    auto bytes = std::make_shared<const std::string>(test_support::read_bytes(e.path().string()));
+    std::string bytes = test_support::read_bytes(e.path().string());
     if (ext == ".DBF") {
-      if (std::optional<TableImage> t = read_table(bytes)) {
+      const auto shared = std::make_shared<const std::string>(std::move(bytes));
+      if (std::optional<TableImage> t = read_table(shared)) {
         out.tables[upper(path)] = std::move(*t);
-        continue;
+      } else {
+        out.files[path] = *shared;  // too short for a table
       }
+      continue;
     }
-    out.files[path] = *bytes;
+    out.files[path] = std::move(bytes);
   }
   return out;
 }
