@@ -100,7 +100,29 @@ std::vector<std::string> what_was_done(const xb::RepairNote& n) {
   return {};
 }
 
+// A line of the window: the file's name, then what was found and done.
+std::string window_line(const std::string& name, const std::string& text) {
+  std::string line = xb::padr(name, kFileWidth) + "  " + text;
+  if (line.size() > static_cast<std::size_t>(kRepairLineWidth)) line.resize(kRepairLineWidth);
+  return line;
+}
+
 }  // namespace
+
+std::string finished_line(FinishedWork work) {
+  using xb::cp850::text;
+  switch (work) {
+    case FinishedWork::upgrade:
+      return window_line("LISTA15.DBF", "Cambio de estructura interrumpido: terminado");
+    case FinishedWork::first_installation:
+      return window_line("LISTA15.DBF", text("Instalación de las tablas interrumpida: terminada"_cp850));
+    case FinishedWork::new_year:
+      return window_line("LISTA15.DBF", "Paso al nuevo ejercicio interrumpido: terminado");
+    case FinishedWork::year_transfer:
+      return window_line("LISTA15.DBF", text("Traspaso del año anterior interrumpido: terminado"_cp850));
+  }
+  return {};
+}
 
 std::vector<std::string> repair_lines(const std::vector<xb::RepairNote>& notes) {
   std::vector<std::string> lines;
@@ -108,19 +130,18 @@ std::vector<std::string> repair_lines(const std::vector<xb::RepairNote>& notes) 
     std::string name = file_name(n.file);
     bool first = true;
     for (const std::string& text : what_was_done(n)) {
-      std::string line = xb::padr(first ? name : std::string(), kFileWidth) + "  " + text;
-      if (line.size() > static_cast<std::size_t>(kRepairLineWidth)) line.resize(kRepairLineWidth);
-      lines.push_back(std::move(line));
+      lines.push_back(window_line(first ? name : std::string(), text));
       first = false;
     }
   }
   return lines;
 }
 
-void tell_repairs(Session& s) {
+void tell_repairs(Session& s, const std::vector<std::string>& finished) {
   xb::RepairLog& log = s.areas.repair_log();
-  if (log.empty()) return;
-  const std::vector<std::string> lines = repair_lines(log.take());
+  if (log.empty() && finished.empty()) return;
+  std::vector<std::string> lines = finished;
+  for (std::string& line : repair_lines(log.take())) lines.push_back(std::move(line));
   con::Screen& screen = s.console.screen();
   ring_bell(s);
   F_ABRECUAD(s, kTop, kLeft, kBottom, kRight, kTitle);

@@ -7,6 +7,8 @@
 // found something), and at the main menu after an option during which an open
 // or a rebuild found something. Each finding is shown once in a run. An index
 // file built because it was missing is no news and never reaches the window.
+// The start also names there the work a killed station left half way and it
+// finished (finished_line).
 #pragma once
 
 #include <string>
@@ -25,9 +27,16 @@ class Session;
 inline constexpr int kRepairLineWidth = 74;
 std::vector<std::string> repair_lines(const std::vector<xb::RepairNote>& notes);
 
-// Shows the notes waiting in the session's repair log in the window, a page at
-// a time with a key wait each, then closes it; the notes are then told. Does
-// nothing when none is waiting.
-void tell_repairs(Session& s);
+// The work a killed station left half way and the start finished: an
+// installation of the tables (tables.hpp) or a year transfer
+// (transfer_mark.hpp). Its line of the window names the family table.
+enum class FinishedWork { upgrade, first_installation, new_year, year_transfer };
+std::string finished_line(FinishedWork work);
+
+// Shows the lines of `finished` (finished_line) and the notes waiting in the
+// session's repair log in the window, a page at a time with a key wait each,
+// then closes it; the notes are then told. Does nothing when there is nothing
+// to tell.
+void tell_repairs(Session& s, const std::vector<std::string>& finished = {});
 
 }  // namespace app

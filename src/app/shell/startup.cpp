@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/shell/error_policy.hpp"
 #include "app/shell/file_repairs.hpp"
@@ -103,9 +104,16 @@ bool start_up(Session& s, std::string* detail) {
     show_message(s, msg::error_in_file(f.file, f.fault));
     return false;
   }
+  // What this start finished of the work a killed station left half way.
+  std::vector<std::string> finished;
   if (const InstallResult installed = install_tables(s); !installed.ok()) {
     note(detail, installed.detail.empty() ? installed.message : runtime_words(installed.detail));
     return false;
+  } else if (installed.finished) {
+    finished.push_back(finished_line(installed.outcome == Installation::upgraded ? FinishedWork::upgrade
+                                     : installed.outcome == Installation::new_year
+                                         ? FinishedWork::new_year
+                                         : FinishedWork::first_installation));
   }
   if (const OpenResult opened = open_tables(s); !opened.ok) {
     note(detail, opened.detail.empty() ? opened.message : runtime_words(opened.detail));
@@ -115,13 +123,15 @@ bool start_up(Session& s, std::string* detail) {
   if (transfer) {
     try {
       transfer->finish(s);
+      finished.push_back(finished_line(FinishedWork::year_transfer));
     } catch (const std::runtime_error& e) {  // the mark stays: the next start sets the counter
       const ScreenFault f = describe_fault(e);
       show_message(s, msg::error_in_file(f.file, f.fault));
     }
   }
-  // What the installation and the opening repaired, or found and left.
-  tell_repairs(s);
+  // What the start finished, and what the installation and the opening
+  // repaired, or found and left.
+  tell_repairs(s, finished);
 
   s.areas.select(kAreaLista);
   s.MMEMIMPOR = import_files_present(s) ? "+" : "-";

@@ -6,10 +6,12 @@
 
 #include <cerrno>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "app/shell/messages.hpp"
+#include "app/shell/pending_mark.hpp"
 #include "app/shell/session.hpp"
 #include "xbase/cp850/cp850.hpp"
 #include "xbase/dbf/files.hpp"
@@ -120,6 +122,106 @@ void close_quietly(xb::WorkArea& a) noexcept {
   }
 }
 
+// ---- The mark of an installation under way ------------------------------------------
+
+// Each installation is a chain of renames and erasures of which only the whole
+// chain leaves the folder right. Its mark (pending_mark.hpp) is written once
+// everything it needs is checked and written, before its first rename or
+// erasure of a table; its finishing below goes on from what the folder holds,
+// so that the next start, finding the mark a killed station left, ends it as
+// an uninterrupted installation does.
+constexpr std::string_view kInstallMark = "INSTALA.PEN";
+
+// The mark's line of each installation.
+constexpr std::array<std::pair<Installation, std::string_view>, 3> kMarkLines{{
+    {Installation::upgraded, "ESTRUCTURA"},
+    {Installation::first_installation, "PRIMERA"},
+    {Installation::new_year, "EJERCICIO"},
+}};
+
+std::optional<Installation> marked(std::string_view line) {
+  for (const auto& [kind, text] : kMarkLines)
+    if (text == line) return kind;
+  return std::nullopt;
+}
+
+PendingMark write_mark(const fs::path& dir, Installation kind) {
+  for (const auto& [k, text] : kMarkLines)
+    if (k == kind) return on_file(kInstallMark, [&] { return PendingMark::write(dir, kInstallMark, text); });
+  throw std::logic_error("an installation without a mark");
+}
+
+// The tables an installation leaves in place, there: otherwise the folder
+// lacks what the chain needs (the mark stays for a start that has it).
+void check_installed(const fs::path& dir, std::initializer_list<std::string_view> tables) {
+  for (std::string_view table : tables)
+    if (!exists(dir, table))
+      refuse(missing_file_message(table), std::string(table) + " is missing after the installation");
+}
+
+// ---- The three installations ---------------------------------------------------------
+
+// The upgrade's chain from wherever a kill stopped it. While the work copy
+// stands beside the old table, the backups move up one generation (DB3 lost,
+// DB2 -> DB3, DB1 -> DB2: each step leaves DB1 until its own rename) and the
+// old table becomes DB1; then the copy takes the table's name; then the
+// template, the marker and the index files of the old table go.
+void finish_upgrade(const fs::path& dir, InstallResult& r) {
+  if (exists(dir, "LISTA15.TMP") && exists(dir, "LISTA15.DBF")) {
+    if (exists(dir, "LISTA15.DB1")) {
+      if (exists(dir, "LISTA15.DB2")) {
+        erase(dir, "LISTA15.DB3");
+        rename(dir, "LISTA15.DB2", "LISTA15.DB3");
+      }
+      rename(dir, "LISTA15.DB1", "LISTA15.DB2");
+    }
+    rename(dir, "LISTA15.DBF", "LISTA15.DB1");
+  }
+  rename(dir, "LISTA15.TMP", "LISTA15.DBF");
+  check_installed(dir, {"LISTA15.DBF"});
+  erase(dir, "LISTA15.RES");
+  erase_template_indexes(dir, r);
+  erase(dir, "LISTA15.PAI");
+  r.outcome = Installation::upgraded;
+}
+
+// The first installation's chain: each template still there becomes its table.
+void finish_first_installation(const fs::path& dir, InstallResult& r) {
+  rename(dir, "LISTA15.RES", "LISTA15.DBF");
+  rename(dir, "RENTA15.RES", "RENTA15.DBF");
+  check_installed(dir, {"LISTA15.DBF", "RENTA15.DBF"});
+  erase_template_indexes(dir, r);
+  r.outcome = Installation::first_installation;
+}
+
+// The new year's chain, table by table: while its template is there, last
+// year's table (when still under its name) becomes the .PDF, replacing the one
+// of the year before in one step, and the template takes the table's name.
+void finish_new_year(const fs::path& dir, InstallResult& r) {
+  for (std::string_view table : {"LISTA15", "RENTA15"}) {
+    const std::string name(table);
+    if (!exists(dir, name + ".RES")) continue;
+    rename(dir, name + ".DBF", name + ".PDF");
+    rename(dir, name + ".RES", name + ".DBF");
+  }
+  check_installed(dir, {"LISTA15.DBF", "RENTA15.DBF"});
+  erase_template_indexes(dir, r);
+  r.outcome = Installation::new_year;
+}
+
+void finish(const fs::path& dir, Installation kind, InstallResult& r) {
+  switch (kind) {
+    case Installation::upgraded:
+      return finish_upgrade(dir, r);
+    case Installation::first_installation:
+      return finish_first_installation(dir, r);
+    case Installation::new_year:
+      return finish_new_year(dir, r);
+    default:
+      throw std::logic_error("not an installation with a mark");
+  }
+}
+
 // The structure of the family table changed within the year: the families move
 // into the template's structure and the old table becomes the newest backup.
 void upgrade(const fs::path& dir, xb::WorkAreas& areas, InstallResult& r) {
@@ -155,30 +257,20 @@ void upgrade(const fs::path& dir, xb::WorkAreas& areas, InstallResult& r) {
     give_up(std::move(f.message), std::move(f.detail));
   }
 
-  // Complete: the backups move up one generation and the new table takes its name.
-  if (exists(dir, "LISTA15.DB1")) {
-    if (exists(dir, "LISTA15.DB2")) {
-      erase(dir, "LISTA15.DB3");
-      rename(dir, "LISTA15.DB2", "LISTA15.DB3");
-    }
-    rename(dir, "LISTA15.DB1", "LISTA15.DB2");
-  }
-  rename(dir, "LISTA15.DBF", "LISTA15.DB1");
-  rename(dir, "LISTA15.TMP", "LISTA15.DBF");
-  erase(dir, "LISTA15.RES");
-  erase_template_indexes(dir, r);
-  erase(dir, "LISTA15.PAI");
+  // Complete: under the mark, the backups move up one generation and the new
+  // table takes its name.
+  PendingMark mark = write_mark(dir, Installation::upgraded);
+  finish_upgrade(dir, r);
   on_file("LISTA15.DB1", [&] { old.close(); });
-  r.outcome = Installation::upgraded;
+  mark.erase();
 }
 
 void first_installation(const fs::path& dir, InstallResult& r) {
   if (!exists(dir, "LISTA15.RES")) refuse(missing_file_message("LISTA15.RES"));
   if (!exists(dir, "RENTA15.DBF") && !exists(dir, "RENTA15.RES")) refuse(missing_file_message("RENTA15.RES"));
-  rename(dir, "LISTA15.RES", "LISTA15.DBF");
-  rename(dir, "RENTA15.RES", "RENTA15.DBF");
-  erase_template_indexes(dir, r);
-  r.outcome = Installation::first_installation;
+  PendingMark mark = write_mark(dir, Installation::first_installation);
+  finish_first_installation(dir, r);
+  mark.erase();
 }
 
 // Templates present beside a family table: either last year's tables, set aside
@@ -193,20 +285,22 @@ void new_year_or_drop(const fs::path& dir, xb::WorkAreas& areas, InstallResult& 
     return n;
   });
   if (fields >= kYearFields) {
-    erase(dir, "LISTA15.RES");
+    // The item template first: the family template left by a kill brings the
+    // next start back here.
     erase(dir, "RENTA15.RES");
+    erase(dir, "LISTA15.RES");
     r.outcome = Installation::templates_dropped;
     return;
   }
   if (!exists(dir, "RENTA15.RES")) refuse(missing_file_message("RENTA15.RES"));
+  // The tables of the year before last go before the mark: until it is
+  // written, last year's tables are under their names and the next start
+  // comes back here.
   erase(dir, "LISTA15.PDF");
   erase(dir, "RENTA15.PDF");
-  rename(dir, "LISTA15.DBF", "LISTA15.PDF");
-  rename(dir, "LISTA15.RES", "LISTA15.DBF");
-  rename(dir, "RENTA15.DBF", "RENTA15.PDF");
-  rename(dir, "RENTA15.RES", "RENTA15.DBF");
-  erase_template_indexes(dir, r);
-  r.outcome = Installation::new_year;
+  PendingMark mark = write_mark(dir, Installation::new_year);
+  finish_new_year(dir, r);
+  mark.erase();
 }
 
 void fail(std::string message, std::string detail, const ShowMessage& show, std::string& out_message,
@@ -287,7 +381,16 @@ InstallResult install_tables(const fs::path& dir, xb::WorkAreas& areas, const Sh
   InstallResult r;
   const int selected = areas.selected();
   try {
-    if (exists(dir, "LISTA15.PAI") && exists(dir, "LISTA15.RES") && exists(dir, "LISTA15.DBF")) {
+    // An installation a killed station left half way is finished first, and
+    // alone: it was the one the files called for.
+    PendingMark::Found left = PendingMark::left_by_killed_station(
+        dir, kInstallMark, [](std::string_view line) { return marked(line).has_value(); });
+    if (left.held) refuse(std::string(message_other_user()), "INSTALA.PEN is held by another station");
+    if (left.mark) {
+      finish(dir, *marked(left.mark->line()), r);
+      r.finished = true;
+      left.mark->erase();
+    } else if (exists(dir, "LISTA15.PAI") && exists(dir, "LISTA15.RES") && exists(dir, "LISTA15.DBF")) {
       upgrade(dir, areas, r);
     } else if (!exists(dir, "LISTA15.DBF")) {
       first_installation(dir, r);

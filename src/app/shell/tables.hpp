@@ -13,6 +13,7 @@
 //                              templates are installed
 //   LISTA15.TMP                work copy of the template while an upgrade appends the
 //                              families into it; renamed to LISTA15.DBF when complete
+//   INSTALA.PEN                the mark of an installation under way (below)
 //   *.NDX                      the index files of kIndexFiles
 //
 // Error style: nothing here throws because of the files. Every outcome, failures
@@ -116,6 +117,9 @@ struct InstallResult {
   xb::AppendReport families;
   // Index files erased so that the opening builds them from the new tables.
   std::vector<std::string> erased_indexes;
+  // The installation (`outcome`) is one a station killed half way had begun:
+  // this start finished it.
+  bool finished = false;
 
   bool ok() const { return outcome != Installation::refused; }
   int exit_code() const { return ok() ? 0 : 1; }
@@ -141,6 +145,16 @@ struct InstallResult {
 // Refused, with no file touched: LISTA15.DBF open at another station (the
 // other-user message), a template missing that the branch needs, a table that is
 // damaged or cannot be read.
+//
+// The renames and erasures of an upgrade, a first installation or a new year
+// are made under the mark INSTALA.PEN (pending_mark.hpp), written once the
+// checks are passed and the upgrade's work copy is complete: a station killed
+// between two of them leaves the mark, and the next start finishes that
+// installation from what the folder holds before anything else (`finished`),
+// ending as the uninterrupted one does. The mark held by a station installing
+// now refuses the start (the other-user message). Dropping the templates
+// needs no mark: the family template goes last, so that a kill brings the next
+// start back to it.
 InstallResult install_tables(const std::filesystem::path& dir, xb::WorkAreas& areas,
                              const ShowMessage& show = {});
 

@@ -24,10 +24,10 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 #include <utility>
 
+#include "app/shell/pending_mark.hpp"
 #include "app/shell/session.hpp"
 
 namespace app {
@@ -48,15 +48,6 @@ class TransferMark {
   // is erased (nullopt).
   static std::optional<TransferMark> left_by_killed_station(const Session& s);
 
-  TransferMark(TransferMark&& other) noexcept;
-  TransferMark& operator=(TransferMark&& other) noexcept;
-  TransferMark(const TransferMark&) = delete;
-  TransferMark& operator=(const TransferMark&) = delete;
-  // Lets go of the lock; the mark stays unless it was erased.
-  ~TransferMark();
-
-  long highest() const { return highest_; }
-
   // Before the tables are opened: the work copies still there renamed into
   // place, the index files of each table they replace erased first.
   void put_tables_in_place(const Session& s) const;
@@ -64,12 +55,11 @@ class TransferMark {
   // transferred, RENPUENT.POS made, the mark erased.
   void finish(Session& s);
   // The transfer complete: the mark erased, and the lock let go.
-  void erase() noexcept;
+  void erase() noexcept { mark_.erase(); }
 
  private:
-  TransferMark(std::string path, int fd, long highest) : path_(std::move(path)), fd_(fd), highest_(highest) {}
-  std::string path_;
-  int fd_ = -1;
+  TransferMark(PendingMark mark, long highest) : mark_(std::move(mark)), highest_(highest) {}
+  PendingMark mark_;
   long highest_ = 0;
 };
 

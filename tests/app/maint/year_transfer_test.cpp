@@ -333,9 +333,10 @@ TEST_F(YearTransferTest, FolderIsSavedAndProposedAgainAsLastYearsAtStart) {
 }
 
 // A station killed while the transfer puts its tables in place: the next
-// start finishes the transfer once no station holds its mark, so that the
-// families and the items are never of two years; a station killed while the
-// mark was written had renamed nothing, and the tables stay this year's.
+// start finishes the transfer once no station holds its mark, and names it in
+// the window of repairs, so that the families and the items are never of two
+// years; a station killed while the mark was written had renamed nothing, and
+// the tables stay this year's.
 TEST_F(YearTransferTest, AStartFinishesATransferKilledBetweenItsRenames) {
   struct Case {
     const char* what;
@@ -379,6 +380,10 @@ TEST_F(YearTransferTest, AStartFinishesATransferKilledBetweenItsRenames) {
       EXPECT_TRUE(exists("RENTA15.TMP"));
     }
     start();
+    // The start that finished the transfer says so in the window of repairs.
+    ASSERT_FALSE(shots.empty());
+    EXPECT_EQ(trimmed(shots[0].at(9, 3, 74)) == "LISTA15.DBF   Traspaso del año anterior interrumpido: terminado",
+              c.finished);
     std::vector<std::string> families, items;
     for (const auto& r : records("LISTA15.DBF", {"RENTANUM"})) families.push_back(r.at("RENTANUM"));
     for (const auto& r : records("RENTA15.DBF", {"RENTANUM"})) items.push_back(r.at("RENTANUM"));

@@ -76,7 +76,6 @@ SaveCase preparation(std::string name, std::vector<long> families, std::string k
              .save = std::move(save),
              .leftovers = {form.temporaries},
              .whole_rule = listed_again(form.list),
-             .renames = true,
              .whole_by_rule = {form.list}};
   c.saved = std::move(saved);
   return c;

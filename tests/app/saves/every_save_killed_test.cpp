@@ -25,7 +25,7 @@ bool at(const Shot& shot, const KeyWait& wait) {
 // has ended.
 class SaveWatch {
  public:
-  explicit SaveWatch(const SaveCase& c) : c_(c), save_(c.save) {}
+  explicit SaveWatch(const SaveCase& c) : c_(c), save_(c.save), started_(c.at_start) {}
   // The save follows `save` instead of the case's.
   void follow(const KeyWait& save) { save_ = save; }
   // True at the key wait after which the save writes.
@@ -111,6 +111,10 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
       counter.reset();
       out.after = take_images(dir.path());
     };
+    if (c.at_start) {
+      out.before = take_images(dir.path());
+      counter.emplace(test_support::Fault{.op = op, .nth = 0});
+    }
     program(from_start(c), [&](Station&, const Shot& shot) {
       if (watch.ends(shot)) {
         ended();
@@ -130,6 +134,7 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
     const test_support::ChildEnd end = test_support::run_in_child([&] {
       SaveWatch watch(c);
       std::optional<test_support::FaultInjector> killer;
+      if (c.at_start) killer.emplace(test_support::Fault{.op = op, .nth = nth, .crash = true});
       program(from_start(c), [&](Station&, const Shot& shot) {
         if (watch.starts(shot)) killer.emplace(test_support::Fault{.op = op, .nth = nth, .crash = true});
       });
@@ -147,7 +152,8 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
     SaveWatch watch(c);
     bool started = false;
     const auto type_again = [&](Station& st) {
-      const SaveCase::Typing typing = c.again ? c.again(now) : SaveCase::Typing{c.keys, c.save};
+      const SaveCase::Typing typing =
+          c.at_start ? SaveCase::Typing{} : c.again ? c.again(now) : SaveCase::Typing{c.keys, c.save};
       if (typing.ends_as) typing.ends_as(expected);
       if (typing.keys.empty()) {
         again = now;  // nothing left to save
@@ -201,7 +207,7 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
     const SaveCase& c = GetParam();
     const FolderCopy built = copy_folder(dir.path());
     const Counted whole = count(op);
-    RecordProperty(op == FileOp::write ? "writes" : "renames", whole.calls);
+    RecordProperty(op == FileOp::write ? "writes" : op == FileOp::rename ? "renames" : "erasures", whole.calls);
     if (op == FileOp::write) {
       ASSERT_GT(whole.calls, 0) << "the save writes";
       report(saved_faults(c, whole.before, whole.after));
@@ -225,7 +231,8 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
 
 TEST_P(EverySaveKilled, LeavesEachRecordAsBeforeOrAfterAndSavesAgainWhole) {
   kill_at_each(FileOp::write, "write");
-  if (GetParam().renames && !HasFailure()) kill_at_each(FileOp::rename, "rename");
+  if (!HasFailure()) kill_at_each(FileOp::unlink, "erasure");
+  if (!HasFailure()) kill_at_each(FileOp::rename, "rename");
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySave, EverySaveKilled, testing::ValuesIn(every_save()),

@@ -226,8 +226,7 @@ std::vector<SaveCase> finish_saves() {
            },
        .keys = kToInvoices + "{Enter}",
        .save = kReport,
-       .leftovers = {".~COMPARA.TXT"},
-       .renames = true},
+       .leftovers = {".~COMPARA.TXT"}},
       // A new invoice of the declarant with the next number (11) and where it
       // is payable; then the entry left, its counter saved again.
       {.name = "Invoice_New",
@@ -250,8 +249,7 @@ std::vector<SaveCase> finish_saves() {
              SaveCase::Typing typing{kToInvoices + "1{Enter}{Enter}" + rest, kFirstCorrect};
              if (counter_in(now) == 11) typing.ends_as = [](Images& expected) { renumbered(expected, 11, 12); };
              return typing;
-           },
-       .renames = true},
+           }},
       // A new invoice only prepared: number 0 (the date not asked), the
       // counter left; typed again over a line a kill left, it is revised.
       {.name = "Invoice_Prepared",

@@ -539,6 +539,19 @@ void finished_family(test_support::OfficeBuilder& b, long number) {
       .set_person(1, "PATIMPRES", "- ");
 }
 
+void killed_run(const std::string& folder, const std::string& keys, test_support::FileOp op, int nth) {
+  const test_support::ChildEnd end = test_support::run_in_child([&] {
+    Station st(folder);
+    test_support::FaultInjector killer(test_support::Fault{.op = op, .nth = nth, .crash = true});
+    st.type(keys);
+    try {
+      app::run_program(st.s);
+    } catch (const con::ScriptEnded&) {
+    }
+  });
+  if (!end.killed()) throw std::runtime_error("the run in " + folder + " has no such call to be killed before");
+}
+
 std::vector<std::size_t> live_where(const TableImage& t, std::string_view field, std::string_view value) {
   std::vector<std::size_t> out;
   for (std::size_t r = 0; r < t.size(); ++r)

@@ -5,8 +5,8 @@
 //   1. once whole, counting the writes between that key wait and the next one
 //      (or a later one the case names), with images of the folder taken at
 //      both: the folder before the save and after it;
-//   2. for each write in turn, again in a child process that a kill ends just
-//      before that write; the program is then started again (the start repairs
+//   2. for each write, erasure and rename in turn, again in a child process
+//      that a kill ends just before it; the program is then started again (the start repairs
 //      what the dead station left and tells it), the families are freed as
 //      option 5.1 frees them after a station died (its index rebuild apart:
 //      the save typed again meets the indexes as the start left them), and the
@@ -54,6 +54,7 @@
 #include <vector>
 
 #include "../shell/whole_program_test_support.hpp"
+#include "support/fault_injection.hpp"
 #include "support/office_builder.hpp"
 
 namespace app::test::saves {
@@ -163,8 +164,6 @@ struct SaveCase {
   // nor as after, and the rule of finished returns holds them instead (the
   // family's returns must stand reopened over them).
   std::vector<std::string> in_steps = {};
-  // Also killed before each rename, for the saves that rename copies into place.
-  bool renames = false;
   // Started again without the families freed first (a case of option 5.1
   // itself, which frees them).
   bool no_freeing = false;
@@ -179,6 +178,12 @@ struct SaveCase {
   // save may also end with the program (the settings saved at its end): the
   // program's end is then where it has ended.
   bool from_title = false;
+  // The save is the program's start itself (the installation of the tables,
+  // the end of a year transfer a killed station left): it begins before the
+  // program starts and has ended at its first key wait, and no keys are typed
+  // again: the start after a kill must leave the folder exactly as the whole
+  // start did (with no_freeing).
+  bool at_start = false;
 };
 
 // A case is named by its name in the test's messages.
@@ -217,6 +222,11 @@ void build_office(const std::string& folder, const std::function<void(test_suppo
 // A family (number 5) whose returns are both finished and not yet prepared:
 // the declarant alone.
 void finished_family(test_support::OfficeBuilder& b, long number = 5);
+
+// The whole program run on `folder` from its title screen with `keys`, in a
+// child process that a kill ends before its call `nth` of `op`: the folder as
+// a station switched off there leaves it. Throws when the run has no such call.
+void killed_run(const std::string& folder, const std::string& keys, test_support::FileOp op, int nth);
 
 // Live records of `table` whose field `field` reads `value` (blanks around it ignored).
 std::vector<std::size_t> live_where(const TableImage& t, std::string_view field, std::string_view value);

@@ -92,7 +92,6 @@ std::vector<SaveCase> maint_saves() {
            },
        .keys = "51+-",
        .save = kContinue,
-       .renames = true,
        .no_freeing = true},
       // 5.2: last year's two families and what of their items is carried
       // over replace this year's family 5 and its items. Killed between the
@@ -114,8 +113,20 @@ std::vector<SaveCase> maint_saves() {
              if (families_before != items_before)
                faults.push_back(std::string("the families are ") + (families_before ? "this" : "last") +
                                 " year's and the items " + (items_before ? "this" : "last") + " year's");
+           }},
+      // The start that finishes a transfer a station left killed between
+      // the renames of its two tables (this year's items beside last year's
+      // families, the mark TRASPASO.PEN): killed in turn at each of its own
+      // writes, erasures and renames, the next start ends it all the same.
+      {.name = "YearTransfer_FinishedAtTheStart",
+       .build =
+           [](const std::string& folder) {
+             last_year(folder);
+             rows::build_office(folder, [](auto& b) { finished_with_items(b); });
+             rows::killed_run(folder, "{Enter}52{Enter}+", test_support::FileOp::rename, 2);
            },
-       .renames = true},
+       .no_freeing = true,
+       .at_start = true},
       // 5.3: the finished family 5 deleted with its person record and items.
       // Killed half way, the family is still there to be deleted again.
       {.name = "FamilyDeleted",
@@ -141,7 +152,6 @@ std::vector<SaveCase> maint_saves() {
        .keys = "54+" + enters(10) + "+{PgDn}{Enter}-",
        .save = kSettingsAccepted,
        .leftovers = {"RENSOLO1.TMP"},
-       .renames = true,
        .no_freeing = true},
       // 5.5: an import table filled anew from its text file through a work
       // copy renamed over it.
@@ -154,7 +164,6 @@ std::vector<SaveCase> maint_saves() {
        .keys = "55+-",
        .save = kContinue,
        .leftovers = {"EMPDN15.TMP"},
-       .renames = true,
        .no_freeing = true},
   };
 }

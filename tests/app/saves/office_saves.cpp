@@ -86,8 +86,7 @@ SaveCase numbering() {
                  },
              .keys = "62{Enter}120516{Enter}{Enter}{Enter}{Enter}{Enter}--",
              .save = {"¿ CORRECTO ?", 1},
-             .whole_rule = numbered_again,
-             .renames = true};
+             .whole_rule = numbered_again};
   c.whole_by_rule = {"RENTA15.DBF", "RENMEMOR.MEM"};
   return c;
 }
@@ -97,8 +96,7 @@ SaveCase letterhead() {
   return {.name = "Letterhead_PlaceChanged",
           .build = [](const std::string& folder) { rows::build_office(folder, one_family); },
           .keys = "61+" + enters(6) + "{Ctrl+Y}SEVILLA{Enter}" + enters(4) + "{Enter}--",
-          .save = {"¿ CORRECTO ?", 2},
-          .renames = true};
+          .save = {"¿ CORRECTO ?", 2}};
 }
 
 // Option 6.3 with a line added to the circular OFERTA: its file saved.
@@ -111,8 +109,7 @@ SaveCase circular() {
               },
           .keys = "63OFERTA{Enter}{Ctrl+PgDn}TRES{Ctrl+W}+{Enter}-{Enter}{Enter}--",
           .save = {"¿ CORRECTO ?", 1},
-          .leftovers = {".~OFERTA.TXT.*"},
-          .renames = true};
+          .leftovers = {".~OFERTA.TXT.*"}};
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
-// The rows of the program's shell: the settings at the end, the title line, the lists and the text outputs.
+// The rows of the program's shell: the installations of the tables at the start, the settings at the end, the
+// title line, the lists and the text outputs.
+#include <filesystem>
+
 #include "killed_saves.hpp"
+#include "support/shipped_files.hpp"
 #include "support/temp_dir.hpp"
+#include "xbase/dbf/table.hpp"
 #include "xbase/mem/mem_file.hpp"
 
 namespace app::test::saves {
@@ -20,25 +25,93 @@ void office_with_a_viewer(const std::string& folder) {
   test_support::write_bytes(folder + "/RENMEMOR.MEM", xb::encode_mem(settings));
 }
 
+namespace fs = std::filesystem;
+
+// The shipped family template put (back) in `folder`.
+void family_template(const std::string& folder) {
+  fs::copy_file(test_support::shipped_files_dir() / "LISTA15.RES", fs::path(folder) / "LISTA15.RES",
+                fs::copy_options::overwrite_existing);
+}
+
+// An upgrade within the year: the family template and its marker beside a
+// family table of three families (one a couple), with the three backups of
+// earlier upgrades, the oldest of which goes.
+void upgrade_within_the_year(const std::string& folder) {
+  rows::build_office(folder, [](test_support::OfficeBuilder& b) {
+    b.family(3).declarant("GARCÍA LÓPEZ, ANA", "12345678Z");
+    b.family(5).declarant("RUIZ, EVA", "11111111H").spouse("SANZ, LUIS", "87654321X");
+    b.family(7).declarant("PÉREZ RUIZ, LUIS", "22222222J");
+  });
+  family_template(folder);
+  test_support::write_bytes(folder + "/LISTA15.PAI", "");
+  for (const char g : {'1', '2', '3'})
+    test_support::write_bytes(folder + "/LISTA15.DB" + g, std::string("COPIA ") + g + "\r\n");
+}
+
+// A new year: last year's family table (of fewer than 256 fields) and item
+// table beside this year's templates, with the tables of the year before
+// set aside.
+void new_year(const std::string& folder) {
+  xb::Table families = xb::Table::create(folder + "/LISTA15.DBF", {{"RENTANUM", 'N', 3, 0},
+                                                                    {"DECLANUM", 'N', 1, 0},
+                                                                    {"DECLANOM", 'C', 35, 0},
+                                                                    {"CARACTER", 'C', 2, 0},
+                                                                    {"ELEDECLAR", 'C', 1, 0}});
+  for (const auto& [family, person, name] : {std::tuple{3, 0, "GARCIA LOPEZ, ANA"}, std::tuple{3, 1, "GARCIA LOPEZ, ANA"},
+                                             std::tuple{8, 0, "MARTIN, JOSE"}, std::tuple{8, 1, "MARTIN, JOSE"}}) {
+    families.append_blank();
+    families.set_number("RENTANUM", family);
+    families.set_number("DECLANUM", person);
+    families.set_text("DECLANOM", name);
+  }
+  families.close();
+  xb::Table items = xb::Table::create(folder + "/RENTA15.DBF", {{"RENTANUM", 'N', 3, 0},
+                                                                {"DECLANUM", 'N', 1, 0},
+                                                                {"APARTADO", 'C', 2, 0},
+                                                                {"CLAVE", 'C', 2, 0},
+                                                                {"TEXTO", 'C', 30, 0}});
+  for (const auto& [family, text] : {std::pair{3, "EMPRESA UNO"}, std::pair{8, "PISO CENTRO"}}) {
+    items.append_blank();
+    items.set_number("RENTANUM", family);
+    items.set_number("DECLANUM", 1);
+    items.set_text("APARTADO", "A ");
+    items.set_text("TEXTO", text);
+  }
+  items.close();
+  test_support::write_bytes(folder + "/LISTA15.PDF", "FAMILIAS DE HACE DOS AÑOS\r\n");
+  test_support::write_bytes(folder + "/RENTA15.PDF", "PARTIDAS DE HACE DOS AÑOS\r\n");
+}
+
+// The start that installs the tables, killed at each of its writes, erasures
+// and renames: the next start ends the installation, and the folder is the
+// one the whole start leaves.
+SaveCase installation(std::string name, std::function<void(const std::string&)> build) {
+  return {.name = std::move(name),
+          .build = std::move(build),
+          .no_freeing = true,
+          .at_start = true};
+}
+
 }  // namespace
 
 std::vector<SaveCase> shell_saves() {
   const auto office = [](const std::string& folder) { rows::build_office(folder, [](auto& b) { rows::finished_family(b); }); };
   return {
+      installation("Installation_Upgrade", upgrade_within_the_year),
+      installation("Installation_NewYear", new_year),
+      installation("Installation_First", [](const std::string&) {}),
       // The end of the run: every setting saved, MMEMABANDO "-", through a
       // copy renamed into place.
       {.name = "SettingsAtTheEnd",
        .build = office,
        .keys = "-+",
        .save = {"¿ SEGURO ?", 1},
-       .renames = true,
        .no_freeing = true},
       // Ins at the title: the office's free line typed and the settings saved.
       {.name = "TitleLineEdited",
        .build = office,
        .keys = "{Ins}" + kTitleLine + "{Enter}",
        .save = {"Pulse cualquier tecla", 2 + static_cast<int>(kTitleLine.size())},
-       .renames = true,
        .no_freeing = true,
        .from_title = true},
       // List 4.6 in name order: the work table RENALFAB filled, read in the

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -326,6 +331,74 @@ TEST_F(StartupTest, TheTemporaryCopyOfASettingsSaveKilledHalfWayGoesAtTheNextSta
   EXPECT_FALSE(exists(left[0]));
   EXPECT_TRUE(exists("RENMEMOR.MEM.tmp.txt"));
   EXPECT_EQ(read("RENMEMOR.MEM"), test_support::read_bytes(shipped("RENMEMOR.RES")));
+}
+
+// A station switched off between two renames of an installation left its
+// mark INSTALA.PEN: the next start ends that installation before anything
+// else and says so in the window of repairs; while a station holds the mark
+// (it is installing), a start is refused and touches nothing.
+TEST_F(StartupTest, AStartFinishesAnInstallationKilledBetweenItsRenamesAndSaysSo) {
+  struct Case {
+    std::string what;
+    std::function<void()> build;
+    std::string killed_at;  // the rename (by either name) the kill comes before
+    std::string line;       // of the window
+    std::vector<std::string> gone;
+  };
+  const auto last_years_families = [this] {
+    xb::Table t = xb::Table::create(path("LISTA15.DBF"), {{"RENTANUM", 'N', 3, 0}, {"DECLANUM", 'N', 1, 0}});
+    t.close();
+  };
+  const auto installed_with_a_new_structure = [this] {
+    EXPECT_EQ(run(station(), "{Alt+C}"), 1);  // the first installation
+    fs::copy_file(shipped("LISTA15.RES"), path("LISTA15.RES"));
+    write("LISTA15.PAI", "");
+  };
+  const std::vector<Case> cases = {
+      {"first installation", [] {}, "RENTA15.RES",
+       "LISTA15.DBF   Instalación de las tablas interrumpida: terminada", {"LISTA15.RES", "RENTA15.RES"}},
+      {"upgrade", installed_with_a_new_structure, "LISTA15.TMP",
+       "LISTA15.DBF   Cambio de estructura interrumpido: terminado", {"LISTA15.RES", "LISTA15.PAI", "LISTA15.TMP"}},
+      {"new year", last_years_families, "RENTA15.RES", "LISTA15.DBF   Paso al nuevo ejercicio interrumpido: terminado",
+       {"LISTA15.RES", "RENTA15.RES"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+    SetUp();
+    c.build();
+    const test_support::ChildEnd end = test_support::run_in_child([&] {
+      Station& st = station();
+      test_support::FaultInjector kill(
+          {.op = test_support::FileOp::rename, .nth = 1, .path_suffix = c.killed_at, .crash = true});
+      run(st, "{Alt+C}");
+    });
+    ASSERT_TRUE(end.killed());
+    ASSERT_TRUE(exists("INSTALA.PEN"));
+    const std::string template_left = exists("RENTA15.RES") ? "RENTA15.RES" : "LISTA15.RES";
+    ASSERT_TRUE(exists(template_left));
+
+    {  // a station installing now holds the mark
+      const int held = ::open(path("INSTALA.PEN").c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(held, 0);
+      ASSERT_EQ(::flock(held, LOCK_EX), 0);
+      EXPECT_EQ(run(station(), "x"), 1);
+      EXPECT_EQ(prompt(shots.at(0)), "¡ HAY OTRO USUARIO EN RED. NO PUEDE CONTINUAR");
+      ::close(held);
+      EXPECT_TRUE(exists(template_left));
+    }
+
+    EXPECT_EQ(run(station(), "{Enter}{Enter}-+"), 0);
+    ASSERT_FALSE(shots.empty());
+    EXPECT_EQ(test_support::trimmed(shots[0].at(9, 3, 74)), c.line);
+    EXPECT_EQ(test_support::trimmed(shots[0].at(10, 3, 74)), "");
+    EXPECT_FALSE(exists("INSTALA.PEN"));
+    for (const std::string& gone : c.gone) EXPECT_FALSE(exists(gone)) << gone;
+    for (const char* there : {"LISTA15.DBF", "RENTA15.DBF", "LISTA15.NDX", "RENTA15.NDX"}) EXPECT_TRUE(exists(there));
+    // Told once: the next start has nothing to finish.
+    EXPECT_EQ(run(station(), "{Enter}-+"), 0);
+    EXPECT_EQ(prompt(shots.at(0)), kPulse);
+  }
 }
 
 TEST_F(StartupTest, MissingOrDamagedSettingsEndTheStartWithCode1AndTheirMessage) {
