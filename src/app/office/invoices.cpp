@@ -12,9 +12,14 @@
 // checked against the file's counter once more, and the counter is saved under
 // the same lock before the invoice's lines are written, so that two stations
 // invoicing at the same time never give the same number, nor does a station
-// stopped half-way through a save.
+// stopped half-way through a save. Stored lines that take another number or
+// date are written under the invoice's mark (shell/invoice_mark.hpp), so that a
+// station stopped between two of them leaves the next start to give the rest
+// the number: an invoice never stays under two numbers.
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +28,9 @@
 #include "app/register/declarant_chooser.hpp"
 #include "app/shell/calculator.hpp"
 #include "app/shell/captions.hpp"
+#include "app/shell/error_policy.hpp"
 #include "app/shell/input_fields.hpp"
+#include "app/shell/invoice_mark.hpp"
 #include "app/shell/locks.hpp"
 #include "app/shell/messages.hpp"
 #include "app/shell/screen_table.hpp"
@@ -413,6 +420,10 @@ struct PlannedWrite {
 struct InvoicePlan {
   std::array<PlannedWrite, kLines> lines{};
   PlannedWrite payable;
+  // A stored line takes another number or date: the lines are written under
+  // the invoice's mark (shell/invoice_mark.hpp), so that a station stopped
+  // between two of them leaves the next start to give the rest the heading.
+  bool new_heading = false;
 
   bool appends() const {
     for (const PlannedWrite& p : lines)
@@ -420,6 +431,14 @@ struct InvoicePlan {
     return payable.write == Write::kAppend;
   }
 };
+
+// The date an invoice's lines carry: "dd-mm-yy", blanks for none (a prepared
+// invoice keeps the date it was given).
+std::string date_text(const InvoiceWork& w) { return w.MFECFAC.empty() ? std::string(8, ' ') : xb::dtoc(w.MFECFAC); }
+
+std::string heading_of(const InvoiceWork& w) {
+  return invoice_heading(static_cast<long>(w.MNUMFAC.to_int()), date_text(w));
+}
 
 // The writes that save the invoice of the screen. A loaded record is the
 // invoice's while it still holds the member's record of its class (the family
@@ -440,10 +459,13 @@ InvoicePlan plan_invoice(Session& s, const InvoiceWork& w) {
     return {Write::kAppend, 0, recno};
   };
   InvoicePlan plan;
+  const std::string heading = heading_of(w);
   bool appended = false;
   for (int n = 1; n <= kLines; ++n) {
     const std::size_t i = at(n);
-    plan.lines[i] = plan_record(!blank(w.A_VAR1[i]), own(w.A_REGI[i], kInvoiceLineCode), appended);
+    const std::uint32_t stored = own(w.A_REGI[i], kInvoiceLineCode);
+    if (stored != 0 && !a.text("TEXTO").starts_with(heading)) plan.new_heading = true;
+    plan.lines[i] = plan_record(!blank(w.A_VAR1[i]), stored, appended);
     appended = appended || plan.lines[i].write == Write::kAppend;
   }
   plan.payable = plan_record(!blank(w.MBANCO), own(w.MREGBAN, kPayableAtCode), false);
@@ -462,7 +484,7 @@ void F_TRASPFAC(Session& s, InvoiceWork& w, const InvoicePlan& plan) {
   const int caller = s.areas.selected();
   s.areas.select(kAreaRenta);
   xb::WorkArea& a = s.areas.current();
-  const std::string date = w.MFECFAC.empty() ? std::string(8, ' ') : xb::dtoc(w.MFECFAC);
+  const std::string date = date_text(w);
   const auto append_owned = [&](std::string_view code) {
     ADDREC(s, 0);
     a.set_text("APARTADO", "  ");
@@ -823,12 +845,29 @@ bool give_number(Session& s, InvoiceWork& w) {
 // message, when the plan appends to an item table that takes no record now
 // (the message naming the file), or when a new numbered invoice gets no
 // number (give_number): nothing is written, no number given, and the invoice
-// is edited again as typed.
+// is edited again as typed. A save that gives stored lines another number or
+// date writes them under the invoice's mark, once the number is given: a mark
+// the folder refuses stops the save there (the number given is skipped, never
+// given again), and the mark goes once the lines are on disk.
 bool save_invoice(Session& s, InvoiceWork& w) {
   const InvoicePlan plan = plan_invoice(s, w);
   if (plan.appends() && appends_refused(s, kAreaRenta)) return false;
   if (w.MALTA == "+" && w.MNUMFAC > xb::Decimal(0) && !give_number(s, w)) return false;
+  std::optional<PendingMark> mark;
+  if (plan.new_heading) {
+    try {
+      mark.emplace(write_invoice_mark(s, static_cast<long>(w.family.to_int()), w.member - '0', heading_of(w)));
+    } catch (const std::runtime_error& e) {
+      const ScreenFault f = describe_fault(e);
+      show_message(s, msg::error_in_file(f.file, f.fault));
+      return false;
+    }
+  }
   F_TRASPFAC(s, w, plan);
+  if (mark) {
+    s.areas.area(kAreaRenta).commit();
+    mark->erase();
+  }
   return true;
 }
 

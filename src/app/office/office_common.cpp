@@ -35,9 +35,12 @@ InvoiceText parse_invoice_text(std::string_view texto) {
 
 std::string invoice_number_text(long number) { return xb::padl(std::to_string(number), 4); }
 
+std::string invoice_heading(long number, std::string_view date) {
+  return invoice_number_text(number) + xb::padr(date, 8);
+}
+
 std::string invoice_text(long number, std::string_view date, std::string_view concept_text, char iva, char retention) {
-  return invoice_number_text(number) + xb::padr(date, 8) + std::string(16, ' ') + xb::padr(concept_text, 30) + iva +
-         retention;
+  return invoice_heading(number, date) + std::string(16, ' ') + xb::padr(concept_text, 30) + iva + retention;
 }
 
 InvoiceTotals invoice_totals(std::span<const InvoiceAmount> lines, const xb::Decimal& iva_rate,

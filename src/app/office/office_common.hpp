@@ -48,6 +48,9 @@ InvoiceText parse_invoice_text(std::string_view texto);
 std::string invoice_text(long number, std::string_view date, std::string_view concept_text, char iva, char retention);
 // The number as stored, right-aligned in 4 characters.
 std::string invoice_number_text(long number);
+// The first 12 characters of an "FA" record's TEXTO, which every line of one
+// invoice shares: the number and the date.
+std::string invoice_heading(long number, std::string_view date);
 
 // One line of an invoice for the totals.
 struct InvoiceAmount {

@@ -120,6 +120,8 @@ std::string finished_line(FinishedWork work) {
       return window_line("LISTA15.DBF", "Paso al nuevo ejercicio interrumpido: terminado");
     case FinishedWork::year_transfer:
       return window_line("LISTA15.DBF", text("Traspaso del año anterior interrumpido: terminado"_cp850));
+    case FinishedWork::invoice_numbering:
+      return window_line("RENTA15.DBF", text("Numeración de una factura interrumpida: terminada"_cp850));
   }
   return {};
 }

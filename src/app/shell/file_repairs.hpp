@@ -28,9 +28,10 @@ inline constexpr int kRepairLineWidth = 74;
 std::vector<std::string> repair_lines(const std::vector<xb::RepairNote>& notes);
 
 // The work a killed station left half way and the start finished: an
-// installation of the tables (tables.hpp) or a year transfer
-// (transfer_mark.hpp). Its line of the window names the family table.
-enum class FinishedWork { upgrade, first_installation, new_year, year_transfer };
+// installation of the tables (tables.hpp), a year transfer
+// (transfer_mark.hpp), or an invoice whose lines were taking a new number
+// (invoice_mark.hpp). Its line of the window names the table it finished.
+enum class FinishedWork { upgrade, first_installation, new_year, year_transfer, invoice_numbering };
 std::string finished_line(FinishedWork work);
 
 // Shows the lines of `finished` (finished_line) and the notes waiting in the

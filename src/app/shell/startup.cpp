@@ -1,8 +1,9 @@
 // ZUL: the start in its steps (the conventions, the settings, the title screen,
 // a year transfer that a killed station left finished, the installation and
 // opening of the tables, the work files left by a killed index build, the
-// repairs told), the main menu, and the end that saves the settings; every
-// failure shown on row 23 and turned into exit code 1.
+// invoices a killed station left half numbered, the repairs told), the main
+// menu, and the end that saves the settings; every failure shown on row 23 and
+// turned into exit code 1.
 #include "app/shell/startup.hpp"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "app/shell/error_policy.hpp"
 #include "app/shell/file_repairs.hpp"
+#include "app/shell/invoice_mark.hpp"
 #include "app/shell/menus.hpp"
 #include "app/shell/messages.hpp"
 #include "app/shell/settings.hpp"
@@ -129,6 +131,8 @@ bool start_up(Session& s, std::string* detail) {
       show_message(s, msg::error_in_file(f.file, f.fault));
     }
   }
+  // The invoices a killed station left half numbered, each under one number.
+  if (finish_invoice_marks(s) > 0) finished.push_back(finished_line(FinishedWork::invoice_numbering));
   // What the start finished, and what the installation and the opening
   // repaired, or found and left.
   tell_repairs(s, finished);

@@ -8,6 +8,10 @@
 // save that cannot be made whole writes nothing.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <functional>
@@ -17,7 +21,9 @@
 #include <vector>
 
 #include "../income/income_test_support.hpp"
+#include "../shell/whole_program_test_support.hpp"
 #include "app/office/office.hpp"
+#include "app/program/program.hpp"
 #include "app/office/office_common.hpp"
 #include "app/shell/locks.hpp"
 #include "app/shell/settings.hpp"
@@ -464,6 +470,128 @@ TEST_F(InvoiceEntryTest, TheTotalsFollowTheMarksAndRates) {
   EXPECT_EQ(amount(*shown, 18, 50), "100.00");
   EXPECT_EQ(amount(*shown, 18, 65), "-15.00");
   EXPECT_EQ(amount(*shown, 19, 65), "166.50");
+}
+
+// A prepared invoice of family 5 (member 1) given number 11 at the entry, the
+// folder its mark FAC0051.PEN refuses (a full disk): the save stops before
+// its lines, number 11 skipped (the counter is saved first) and no mark left.
+TEST_F(InvoiceEntryTest, AnInvoiceMarkTheFolderRefusesStopsTheSaveBeforeItsLines) {
+  Station& st = family([](test_support::OfficeBuilder& b) {
+    b.item(5, 1, "  ").clave("FA").texto(app::office::invoice_text(0, "31-12-15", "HONORARIOS", '+', '+')).valor("100.00");
+    b.item(5, 1, "  ").clave("FA").texto(app::office::invoice_text(0, "31-12-15", "SUPLIDOS", '-', '-')).valor("5.00");
+  });
+  const std::string lines = read("RENTA15.DBF");
+  std::optional<test_support::FaultInjector> full_disk;
+  full_disk.emplace(
+      test_support::Fault{.op = test_support::FileOp::write, .nth = 1, .error = ENOSPC, .path_suffix = "FAC0051.PEN"});
+  invoices(st, "1+{Enter}{Enter}{Enter}{Enter*4}{Enter*4}{Enter}{Space}{Enter}{Esc}-");
+  full_disk.reset();
+  const Shot* refused = waiting_at("¡ ERROR EN FAC0051.PEN");
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(read("RENTA15.DBF"), lines);
+  EXPECT_EQ(counter_in_file(), 11) << "the number given first, skipped";
+  EXPECT_FALSE(exists("FAC0051.PEN"));
+}
+
+// What a station switched off while it numbered invoice 11 of family 5 may
+// leave: its mark FAC0051.PEN (`mark`, unlocked) and the invoice's two lines
+// (`first`, `second`: their numbers); family 6 has a prepared invoice of its
+// own.
+class InvoiceMarkTest : public InvoiceEntryTest {
+ protected:
+  void left(long first, long second, const std::string& mark) {
+    test_support::OfficeBuilder b(dir.path());
+    b.family(5).declarant("RUIZ, EVA", "12345678Z");
+    b.family(6).declarant("SOLER, ANA", "87654321X");
+    b.item(5, 1, "  ").clave("FA").texto(app::office::invoice_text(first, "31-12-15", "HONORARIOS", '+', '+')).valor("100.00");
+    b.item(5, 1, "  ").clave("FA").texto(app::office::invoice_text(second, "31-12-15", "SUPLIDOS", '-', '-')).valor("5.00");
+    b.item(6, 1, "  ").clave("FA").texto(app::office::invoice_text(0, "31-12-15", "CONSULTA", '+', '+')).valor("30.00");
+    b.build();
+    write("FAC0051.PEN", mark);
+  }
+
+  // The whole program started and left at its first key wait.
+  void start() {
+    Station& st = station();
+    run(st, "{Alt+C}", [&st] { return app::run_program(st.s); });
+  }
+
+  // The numbers of the invoice lines, by family, in record order.
+  std::map<long, std::vector<long>> numbers() const {
+    std::map<long, std::vector<long>> out;
+    xb::Table t = xb::Table::open(path("RENTA15.DBF"), xb::OpenMode::shared);
+    for (std::uint32_t r = 1; r <= t.record_count(); ++r) {
+      t.go_to(r);
+      if (!t.deleted() && t.text("CLAVE") == "FA")
+        out[std::stol(t.text("RENTANUM"))].push_back(app::office::parse_invoice_text(t.text("TEXTO")).number);
+    }
+    return out;
+  }
+
+  // The first line of the window of repairs at the start; empty when the
+  // start told nothing.
+  std::string told() const {
+    const auto window = app::test::kRepairWindowTitle;
+    if (shots.empty() || shots.front().at(6, 25, static_cast<int>(window.size())) != window) return "";
+    return xb::rtrim(shots.front().at(9, 3, 74));
+  }
+};
+
+const std::string kMarkOf11 = "0051  1131-12-15\r\n";
+
+// Killed between the two lines: the next start gives the second line the
+// number and date the mark names, and says so in the window of repairs, once
+// no station holds the mark nor that line: a mark held is a save under way,
+// left alone; a line held leaves the mark to a later start.
+TEST_F(InvoiceMarkTest, AStartGivesEveryLineTheNumberOnceNoStationHoldsThem) {
+  left(11, 0, kMarkOf11);
+  const int held = ::open(path("FAC0051.PEN").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  start();
+  ::close(held);
+  EXPECT_EQ(numbers(), (std::map<long, std::vector<long>>{{5, {11, 0}}, {6, {0}}}));
+  EXPECT_TRUE(exists("FAC0051.PEN"));
+
+  Station& other = started();
+  xb::WorkArea& line_two = other.s.areas.area(app::kAreaRenta);
+  line_two.go_to(2);
+  ASSERT_TRUE(line_two.lock_record());
+  start();
+  EXPECT_EQ(told(), "");
+  EXPECT_EQ(numbers(), (std::map<long, std::vector<long>>{{5, {11, 0}}, {6, {0}}}));
+  EXPECT_TRUE(exists("FAC0051.PEN"));
+  line_two.unlock_all();
+
+  start();
+  EXPECT_EQ(told(), "RENTA15.DBF   Numeración de una factura interrumpida: terminada");
+  EXPECT_EQ(numbers(), (std::map<long, std::vector<long>>{{5, {11, 11}}, {6, {0}}}));
+  EXPECT_EQ(records().at(1), (Stored{1, "FA", line_text(11, "31-12-15", "SUPLIDOS", '-', '-'), "5.00"}));
+  EXPECT_FALSE(exists("FAC0051.PEN"));
+}
+
+// A mark over an invoice whose lines carry one number (killed before the
+// first line or after the last) or a mark that does not read whole (killed
+// while it was written): the start erases it, changes nothing and tells
+// nothing.
+TEST_F(InvoiceMarkTest, AMarkOverAWholeInvoiceOrHalfWrittenIsErasedAndTheLinesLeft) {
+  struct Case {
+    const char* what;
+    long first, second;
+    std::string mark;
+  };
+  for (const Case& c : {Case{"before the first line", 0, 0, kMarkOf11}, Case{"after the last line", 11, 11, kMarkOf11},
+                        Case{"writing the mark", 0, 0, "0051  11"}}) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove_all(e.path());
+    SetUp();
+    left(c.first, c.second, c.mark);
+    const std::string lines = read("RENTA15.DBF");
+    start();
+    EXPECT_EQ(told(), "");
+    EXPECT_EQ(read("RENTA15.DBF"), lines);
+    EXPECT_FALSE(exists("FAC0051.PEN"));
+  }
 }
 
 // Two stations invoicing at once: A starts with the counter at 41, B gives

@@ -1,6 +1,8 @@
 // The rows of the finishing of the returns: finishing, the bank account, the print states, the comparison report, the invoice entry.
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "app/office/office_common.hpp"
 #include "killed_saves.hpp"
@@ -8,6 +10,7 @@
 #include "support/temp_dir.hpp"
 #include "xbase/mem/mem_file.hpp"
 #include "xbase/num/date_format.hpp"
+#include "xbase/num/strings.hpp"
 
 namespace app::test::saves {
 
@@ -102,6 +105,41 @@ void renumbered(Images& i, long from, long to) {
   xb::MemVars vars = xb::decode_mem(i.files.at("RENMEMOR.MEM"), "");
   vars.set("MMEMNUMERO", xb::Decimal(to));
   i.files.at("RENMEMOR.MEM") = xb::encode_mem(vars);
+}
+
+// The numbers on the lines of each invoice (family/member): more than one, 0
+// included, is an invoice left half renumbered.
+void one_number_on_each_invoice(const Moment& m, Faults& faults) {
+  const TableImage& t = m.now.tables.at("RENTA15.DBF");
+  std::map<std::string, std::set<long>> numbers_of;
+  for (const std::size_t r : rows::live_where(t, "CLAVE", "FA"))
+    numbers_of[xb::alltrim(t.text(r, "RENTANUM")) + "/" + xb::alltrim(t.text(r, "DECLANUM"))].insert(
+        office::parse_invoice_text(t.text(r, "TEXTO")).number);
+  for (const auto& [owner, numbers] : numbers_of)
+    if (numbers.size() > 1)
+      faults.push_back("the invoice of " + owner + " carries " + std::to_string(numbers.size()) +
+                       " numbers once started again");
+}
+
+// Whether every invoice line of the folder is prepared (number 0).
+bool all_prepared(const Images& i) {
+  const TableImage& t = i.tables.at("RENTA15.DBF");
+  const std::vector<std::size_t> lines = rows::live_where(t, "CLAVE", "FA");
+  return std::all_of(lines.begin(), lines.end(),
+                     [&t](std::size_t r) { return office::parse_invoice_text(t.text(r, "TEXTO")).number == 0; });
+}
+
+// The declarant's invoice of two lines numbered `number` (0: prepared) of `date`.
+void two_line_invoice(test_support::OfficeBuilder& b, long number, const std::string& date) {
+  declarant_for_the_steps_after(b);
+  b.item(5, 1, "  ").clave("FA").texto(office::invoice_text(number, date, "HONORARIOS", '+', '+')).valor("100.00");
+  b.item(5, 1, "  ").clave("FA").texto(office::invoice_text(number, date, "SUPLIDOS", '-', '-')).valor("5.00");
+}
+
+// The invoice shown, revised, and saved as shown but for the number field's
+// keys: the date, the payable-at text, two lines of four fields, the blank third.
+std::string invoice_revised(const std::string& number_keys) {
+  return kToInvoices + "1+" + number_keys + "{Enter}{Enter}" + "{Enter*4}{Enter*4}{Enter}" + "{Space}-";
 }
 
 // The invoice entry with the counter at 10 of 31-12-15.
@@ -291,6 +329,39 @@ std::vector<SaveCase> finish_saves() {
                "{Ctrl+Y}{Enter}{Enter}{Space}-",
        .save = kSecondCorrect,
        .saved = kReport},
+      // A prepared invoice of two lines given the next number (11) at the
+      // entry: the counter saved, then each line rewritten with the number.
+      // A kill that left the number given on no line has it skipped: the
+      // invoice typed again takes 12.
+      {.name = "Invoice_PreparedNumbered",
+       .build =
+           [](const std::string& folder) {
+             rows::build_office(folder, [](auto& b) { two_line_invoice(b, 0, "31-12-15"); });
+             invoicing(folder);
+           },
+       .keys = invoice_revised("{Enter}"),
+       .save = kSecondCorrect,
+       .saved = kReport,
+       .again =
+           [](const Images& now) {
+             SaveCase::Typing typing{invoice_revised("{Enter}"), kSecondCorrect};
+             if (counter_in(now) == 11 && all_prepared(now))
+               typing.ends_as = [](Images& expected) { renumbered(expected, 11, 12); };
+             return typing;
+           },
+       .killed_rule = one_number_on_each_invoice},
+      // Invoice 7 of two lines renumbered 9 at the entry: each line rewritten
+      // with the number.
+      {.name = "Invoice_Renumbered",
+       .build =
+           [](const std::string& folder) {
+             rows::build_office(folder, [](auto& b) { two_line_invoice(b, 7, "15-01-16"); });
+             invoicing(folder);
+           },
+       .keys = invoice_revised("{Ctrl+Y}9{Enter}"),
+       .save = kSecondCorrect,
+       .saved = kReport,
+       .killed_rule = one_number_on_each_invoice},
       // The concept table's first entry given a default amount, from a new
       // invoice's first line.
       {.name = "ConceptTable",
