@@ -474,8 +474,8 @@ InvoicePlan plan_invoice(Session& s, const InvoiceWork& w) {
 
 // Carries out the plan: the appends first, in line order and then the
 // payable-at record, so that an append the table refuses after all leaves the
-// invoice's stored records as they were; then the rewrites and deletions, each
-// record locked and read again. A record to rewrite that is found no longer the
+// invoice's stored records as they were; then the deletions, then the
+// rewrites, each record locked and read again. A record to rewrite that is found no longer the
 // invoice's (only another station breaking the family's reservation can do
 // that) is left alone and its line appended, so that nothing typed is lost.
 void F_TRASPFAC(Session& s, InvoiceWork& w, const InvoicePlan& plan) {
@@ -518,21 +518,26 @@ void F_TRASPFAC(Session& s, InvoiceWork& w, const InvoicePlan& plan) {
     write_payable();
   }
 
+  // The lines deleted go before any is rewritten: a start that finishes an
+  // invoice left under two numbers (invoice_mark.hpp) gives the number to
+  // every line still there.
+  for (int n = 1; n <= kLines; ++n) {
+    const std::size_t i = at(n);
+    const PlannedWrite& p = plan.lines[i];
+    if (p.write == Write::kAppend && p.replaced != 0) delete_own(p.replaced, kInvoiceLineCode);
+    if (p.write == Write::kDelete) delete_own(p.recno, kInvoiceLineCode);
+  }
   for (int n = 1; n <= kLines; ++n) {
     const std::size_t i = at(n);
     const PlannedWrite& p = plan.lines[i];
     switch (p.write) {
       case Write::kAppend:
-        if (p.replaced != 0) delete_own(p.replaced, kInvoiceLineCode);
         break;
       case Write::kRewrite:
         if (!lock_own(s, w, p.recno, kInvoiceLineCode)) append_owned(kInvoiceLineCode);
         write_line(i);
         break;
       case Write::kDelete:
-        delete_own(p.recno, kInvoiceLineCode);
-        w.A_REGI[i] = 0;
-        break;
       case Write::kNothing:
         w.A_REGI[i] = 0;
         break;

@@ -362,6 +362,39 @@ std::vector<SaveCase> finish_saves() {
        .save = kSecondCorrect,
        .saved = kReport,
        .killed_rule = one_number_on_each_invoice},
+      // Invoice 7 of three lines renumbered 9 at the entry with its second
+      // line blanked: the line deleted, the others rewritten with the number.
+      // A start finishing the invoice gives the number to the lines left, so
+      // the line deleted must be gone before any line takes the number.
+      {.name = "Invoice_RenumberedWithALineDeleted",
+       .build =
+           [](const std::string& folder) {
+             rows::build_office(folder, [](auto& b) {
+               two_line_invoice(b, 7, "15-01-16");
+               b.item(5, 1, "  ")
+                   .clave("FA")
+                   .texto(office::invoice_text(7, "15-01-16", "GASTOS", '-', '-'))
+                   .valor("12.00");
+             });
+             invoicing(folder);
+           },
+       .keys = kToInvoices + "1+{Ctrl+Y}9{Enter}{Enter}{Enter}{Enter*4}{Ctrl+Y}{Enter}{Enter*4}{Enter}{Space}-",
+       .save = kSecondCorrect,
+       .saved = kReport,
+       // Once the line is gone, the invoice typed again keeps its two lines.
+       .again =
+           [](const Images& now) {
+             const TableImage& t = now.tables.at("RENTA15.DBF");
+             const std::vector<std::size_t> lines = rows::live_where(t, "CLAVE", "FA");
+             const bool deleted = std::none_of(lines.begin(), lines.end(), [&t](std::size_t r) {
+               return t.text(r, "TEXTO").find("SUPLIDOS") != std::string::npos;
+             });
+             const std::string second = deleted ? "" : "{Ctrl+Y}{Enter}";
+             return SaveCase::Typing{
+                 kToInvoices + "1+{Ctrl+Y}9{Enter}{Enter}{Enter}{Enter*4}" + second + "{Enter*4}{Enter}{Space}-",
+                 kSecondCorrect};
+           },
+       .killed_rule = one_number_on_each_invoice},
       // The concept table's first entry given a default amount, from a new
       // invoice's first line.
       {.name = "ConceptTable",
