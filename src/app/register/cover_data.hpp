@@ -65,6 +65,9 @@ struct CoverData : PersonArrays {
   // The states the saves write back into the family record.
   std::string MELEDECLAR = " ";  // ELEDECLAR
   std::string MPATIMPRES = " ";  // PATIMPRES, first character
+  // The family is being created by this entry of the cover data: its numbering
+  // appends its record with a new family's states, which both pages keep.
+  bool new_family = false;
 
   // ---- Page 2: children n 1 to 6 (fields 33 to 80) ----
   std::vector<std::string> A_HIJOCLA = std::vector<std::string>(7, " ");

@@ -190,7 +190,8 @@ void write_family(const CoverData& c, xb::WorkArea& f, bool created) {
 // The save of an accepted edit pass.
 Page1Save save_page1(Session& s, CoverData& c) {
   const bool created = s.MNUMERO == 999;
-  // A new family's record is appended whole, with the page's data.
+  // A new family's record is appended whole, with the page's data and a new
+  // family's states, which the person records added next leave as they are.
   if (created && !number_new_family(s, [&c](xb::WorkArea& f) {
         if (c.MCONYUCLA == " ") clear_spouse(c);
         write_family(c, f, true);
@@ -266,6 +267,7 @@ void DATOS1(Session& s, CoverData& c) {
   if (s.MNUMERO == 999) {
     s.MPASA = "-";
     c = CoverData{};
+    c.new_family = true;
     c.MELEDECLAR = "0";
     c.MPATIMPRES = " ";
     c.MDECLACLA = "+";
@@ -324,6 +326,8 @@ void ENTRACAR(Session& s) {
     if (s.MNUMERO == 999) {
       s.MNUMERO = 0;
     } else {
+      // The new family's states, which both pages kept, written once more as
+      // the creation's last step.
       xb::WorkArea& f = family_record(s);
       RECLOCK(s, 0);
       f.set_text("ELEDECLAR", "0");

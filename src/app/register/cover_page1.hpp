@@ -10,7 +10,11 @@
 // A save of page 1 writes the family record (LISTA15, area 5) and the person
 // records of the declarant (DECLANUM 1) and the spouse (DECLANUM 2), appending,
 // recalling or marking deleted as the spouse code asks, and reopens finished
-// returns whose person record is not yet prepared. Then page 2 runs.
+// returns whose person record is not yet prepared. Then page 2 runs. A new
+// family's record is appended by its numbering with the page's data and a new
+// family's states, which the saves of both pages keep (person_records.hpp);
+// a family whose creation a station switched off cut short is completed by
+// opening it and saving its page 1 again.
 //
 // Texts are code page 850 bytes. Errors: table errors pass through; Alt+C
 // passes through as con::QuitProgram (deleted records are hidden again first).

@@ -36,6 +36,21 @@ void write_states(Session& s, const CoverData& c) {
   f.flush();
 }
 
+// A new family's states: income and wealth data not activated, the return
+// not printed.
+bool new_family_states(const xb::WorkArea& f) {
+  return f.text("ELEDECLAR") == "0" && f.text("RENIMPRES") == "- " && f.text("PATIMPRES") == "0 ";
+}
+
+// Whether the records a save adds complete a new family, whose returns stay
+// not activated: the family being created, or one whose creation a station
+// switched off cut short (its record, appended whole by the numbering, still
+// holds a new family's states and names a member that has no record).
+bool completes_new_family(Session& s, const CoverData& c) {
+  if (c.new_family) return true;
+  return new_family_states(family_record(s)) && !missing_members(s, named_members(family_record(s))).empty();
+}
+
 }  // namespace
 
 const RecordBinding<CoverData>& person_record(long declanum) {
@@ -63,9 +78,11 @@ void reopen_returns(Session& s, CoverData& c, std::string_view persons, std::str
 
 void add_persons(Session& s, CoverData& c, std::string_view missing) {
   if (missing.empty()) return;
-  c.MELEDECLAR = " ";
-  c.MPATIMPRES = " ";
-  write_states(s, c);
+  if (!completes_new_family(s, c)) {
+    c.MELEDECLAR = " ";
+    c.MPATIMPRES = " ";
+    write_states(s, c);
+  }
   for (const char digit : missing) {
     s.areas.select(kAreaLista);
     ADDREC(s, 0);

@@ -16,6 +16,15 @@
 // declarant's and the filing spouse's returns through their records, and
 // page 2 the filing children's too.
 //
+// A new family is the exception to step 1. Its numbering appends its record
+// whole, with page 1's data and a new family's states (ELEDECLAR "0",
+// RENIMPRES "- ", PATIMPRES "0 "), before its persons' records: the persons
+// the creation adds on either page leave those states as they are, so that a
+// station switched off at any write leaves them as a whole creation does. A
+// family whose creation was cut short (its record names a member that has no
+// record) is completed by saving its page 1 again, which adds the missing
+// records and keeps the states too.
+//
 // Persons are digits: "1" declarant, "2" spouse, "3" to "8" children 1 to 6.
 // Deleted records count while they are visible (inside the cover pages): they
 // are recalled, not added. Records are written under RECLOCK(0) and appended
@@ -52,14 +61,18 @@ bool persons_refused(Session& s, std::string_view missing);
 // whose wealth return is not yet prepared (PATIMPRES "-") makes MPATIMPRES
 // blank; the family record takes it while its own starts with "-". A person of
 // `persons` without a record is passed over: adding it (add_persons, next)
-// opens both returns.
+// opens both returns (a new family's stay not activated).
 void reopen_returns(Session& s, CoverData& c, std::string_view persons, std::string_view family_states);
 
 // Adds a record for each person of `missing`, in its order: the family's
 // returns are reopened first (MELEDECLAR and MPATIMPRES blank, written to the
 // family record), then each record is appended holding the family and person
 // numbers and everything the save writes into it (person_record), in one
-// write. The family record stays as it was otherwise.
+// write. The family record stays as it was otherwise. For a new family (one
+// being created, `c.new_family`, or one whose record still holds a new
+// family's states and names a member without a record) the returns are left
+// not activated: MELEDECLAR, MPATIMPRES and the family record's states as
+// they are.
 void add_persons(Session& s, CoverData& c, std::string_view missing);
 
 // The record of person `declanum` of the open family, recalled when deleted,

@@ -1,6 +1,7 @@
 // The cover pages as a user works through them from the family prompt: a family
 // created over both pages, found again by number and by name, its address
-// changed; then the states and bytes a plain save of page 1 leaves.
+// changed; then the states and bytes a plain save of page 1 leaves, and a
+// creation a station switched off cut short, completed by page 1.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -212,6 +213,47 @@ TEST_F(CoverScenarioTest, FinishedIndividualReturnsReopenWhileTheDeclarantRecord
 }  // namespace
 
 namespace {
+
+// A family whose creation a station switched off cut short: its record as the
+// numbering appends it (page 1's data and a new family's states, in one
+// write) names the declarant and a spouse who files, whose records were never
+// appended. Its page 1 saved again adds them and leaves the states a new
+// family's, as a whole creation does; once the family is whole, a person added
+// opens its returns as for any family.
+TEST_F(CoverScenarioTest, ACreationCutShortIsCompletedByPage1WithANewFamilysStates) {
+  Station& st = started();
+  const long recno = add(st, {2, 0, "RUIZ PONS, EVA",
+                              {{"DECLACLA", "+"}, {"DECLADNI", " 12345678Z"}, {"DECLASEX", "2"},
+                               {"CONYUCLA", "+"}, {"CONYUDNI", "       23T"}, {"CONYUNOM", cp("LÓPEZ SANZ, JOSÉ")},
+                               {"CONYUSEX", "1"}, {"ELEDECLAR", "0"}, {"RENIMPRES", "- "}, {"PATIMPRES", "0 "}},
+                              {{"COMUNIDAD", 8}, {"DIAS", 365}}});
+  {
+    st.s.areas.select(app::kAreaLista);
+    xb::WorkArea& a = st.s.areas.current();
+    a.go_to(static_cast<std::uint32_t>(recno));
+    ASSERT_TRUE(a.lock_record());
+    a.set_date("PERIODO", xb::Date::from_ymd(2015, 12, 31));
+    a.set_date("DECLANAC", xb::Date::from_ymd(1970, 2, 1));
+    a.set_date("CONYUNAC", xb::Date::from_ymd(1968, 4, 3));
+    app::UNLOCK_ALL(st.s);
+  }
+  choose(st, 2);
+  ASSERT_TRUE(entracar(st, page1_through("")));
+  EXPECT_EQ(field_of_all("DECLANUM"), (std::vector<std::string>{"0", "1", "2"}));
+  EXPECT_EQ(field_of(2, "DECLANOM"), pad("RUIZ PONS, EVA", 35));
+  EXPECT_EQ(field_of(3, "DECLANOM"), pad("LÓPEZ SANZ, JOSÉ", 35));
+  EXPECT_EQ(field_of(recno, "ELEDECLAR"), "0");
+  EXPECT_EQ(field_of(recno, "RENIMPRES"), "- ");
+  EXPECT_EQ(field_of(recno, "PATIMPRES"), "0 ");
+
+  // Whole now: a filing child added on page 2 opens the income returns.
+  leave(st);
+  choose(st, 2);
+  ASSERT_TRUE(entracar(st, " " + kChildrenPage));
+  EXPECT_EQ(field_of_all("DECLANUM"), (std::vector<std::string>{"0", "1", "2", "3"}));
+  EXPECT_EQ(field_of(recno, "ELEDECLAR"), " ");
+  EXPECT_EQ(field_of(recno, "PATIMPRES"), "0 ");
+}
 
 // A new family created at the family prompt: the family menu that follows asks
 // with its own prompt only, without the family prompt's "(+) Alta".
