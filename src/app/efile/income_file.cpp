@@ -176,6 +176,47 @@ std::string build_file(Declaration& d, const FormSpec& form, std::span<const Pag
   return std::move(out.bytes);
 }
 
+// Where TEXTO stands in a record of a list: its offset (after the deletion
+// mark) and width.
+struct TextoField {
+  std::size_t at = 1;
+  std::size_t width = 0;
+};
+TextoField texto_field(const xb::Table& list) {
+  TextoField t;
+  for (const xb::FieldDesc& f : list.fields()) {
+    if (f.name == "TEXTO") {
+      t.width = static_cast<std::size_t>(f.width);
+      break;
+    }
+    t.at += static_cast<std::size_t>(f.width);
+  }
+  return t;
+}
+
+// A whole row of `list` naming `logical`, its deletion mark first: it reaches
+// the file in one write, so that a station killed meanwhile leaves the list
+// with it or without it, never with a blank row.
+std::string list_row(const xb::Table& list, std::string_view logical) {
+  const TextoField t = texto_field(list);
+  std::string row(list.record_length(), ' ');
+  row.replace(t.at, std::min(t.width, logical.size()), logical.substr(0, t.width));
+  return row;
+}
+
+// Whether a live row of `list` names `logical`.
+bool lists_file(xb::Table& list, std::string_view logical) {
+  const TextoField t = texto_field(list);
+  const std::string_view file = logical.substr(0, t.width);
+  bool found = false;
+  list.scan([&](std::uint32_t, std::string_view record) {
+    std::string_view text = record.substr(t.at, t.width);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    found = found || (record.front() != '*' && text == file);
+  });
+  return found;
+}
+
 // The fault of a list table error in the office's words.
 std::string list_fault(const xb::DbfError& e) {
   if (e.sys_error() != 0) return msg::fault_words(e.sys_error());
@@ -268,16 +309,8 @@ void erase_prepared_files(Session& s, xb::Table& list, plat::FormKind kind) {
 }
 
 void add_prepared_file(xb::Table& list, std::string_view logical) {
-  // The row reaches the file whole in one write: a station killed meanwhile
-  // leaves the list with it or without it, never with a blank row.
-  std::string row(list.record_length(), ' ');
-  std::size_t at = 1;  // after the deletion mark
-  for (const xb::FieldDesc& f : list.fields()) {
-    const auto width = static_cast<std::size_t>(f.width);
-    if (f.name == "TEXTO") row.replace(at, std::min(width, logical.size()), logical.substr(0, width));
-    at += width;
-  }
-  list.append_records(row);
+  // A file prepared again replaces the one listed: one row names it.
+  if (!lists_file(list, logical)) list.append_records(list_row(list, logical));
 }
 
 Written F_FICHEREN(Declaration& d, const PrepRun& run) { return F_FICHEREN(d, run, income_pages()); }

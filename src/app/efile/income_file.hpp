@@ -35,6 +35,8 @@
 // created empty when missing) is opened exclusively for each declaration,
 // tried every half second while another station holds it ("-" gives the run
 // up before the file is written), and closed once the file's row is appended.
+// It names each file once: a file prepared again, already listed, takes no
+// second row.
 // At the run's first declaration with M_COPIA "+" the files its rows name are
 // erased first and the list emptied; only a row of the exact form "\AEAT\100\"
 // + "100nnn_d.REN" names a file that may be erased, anything else is skipped.
@@ -149,7 +151,8 @@ std::optional<xb::Table> open_prepared_list(Session& s, std::string_view list_fi
 // Erases every file of `kind`'s folder that a row of `list` names in the exact
 // form folder + file name (other rows are skipped), then empties the list.
 void erase_prepared_files(Session& s, xb::Table& list, plat::FormKind kind);
-// Appends a row holding `logical` (the file as the system names it).
+// Appends a row holding `logical` (the file as the system names it), unless a
+// row names it already.
 void add_prepared_file(xb::Table& list, std::string_view logical);
 
 // ---- A form's file ---------------------------------------------------------------

@@ -338,6 +338,15 @@ TEST_F(IncomeFileTest, EraseOfEarlierFilesTouchesOnlyTheFilesOfTheFolder) {
   }
 }
 
+// A declaration prepared again replaces its file, which the list names once.
+TEST_F(IncomeFileTest, AFilePreparedAgainIsListedOnce) {
+  app::test::Station& st = prepared({});
+  ASSERT_EQ(write(st, income_pages_with({})), Written::kYes);
+  ASSERT_EQ(write(st, income_pages_with({}), "", {}, "0"), Written::kYes);
+  ASSERT_EQ(write(st, income_pages_with({})), Written::kYes);
+  EXPECT_EQ(listed(), (std::vector<std::string>{"\\AEAT\\100\\100005_1.REN", "\\AEAT\\100\\100005_0.REN"}));
+}
+
 TEST_F(IncomeFileTest, AListHeldByAnotherStationWaitsAndMinusAbandons) {
   app::test::Station& st = prepared({});
   xb::Table other = xb::Table::open(path("INTERREN.DBF"), xb::OpenMode::exclusive);
