@@ -6,6 +6,8 @@
 
 #include "killed_saves.hpp"
 #include "support/key_scripts.hpp"
+#include "support/temp_dir.hpp"
+#include "xbase/dbf/table.hpp"
 #include "xbase/num/strings.hpp"
 
 namespace app::test::saves {
@@ -29,13 +31,24 @@ void finished(test_support::OfficeBuilder& b, long n) {
 
 struct Form {
   std::string family_key;   // the return's key in the choice of option 8
+  std::string printed;      // the declarations' printed state
   std::string list;         // the list of prepared files
   std::string folder;       // the files' folder, as a path in the data folder
   std::string logical;      // the same folder as the list names it
+  std::string model, extension;
   std::string temporaries;  // a file's temporary under its folder, as a kill leaves it
 };
-const Form kIncome{"1", "INTERREN.DBF", "AEAT/100/", "\\AEAT\\100\\", "AEAT/100/.~100*.REN.*"};
-const Form kWealth{"2", "INTERPAT.DBF", "AEAT/714/", "\\AEAT\\714\\", "AEAT/714/.~714*.PAT.*"};
+const Form kIncome{"1",   "RENIMPRES", "INTERREN.DBF", "AEAT/100/", "\\AEAT\\100\\",
+                   "100", ".REN",      "AEAT/100/.~100*.REN.*"};
+const Form kWealth{"2",   "PATIMPRES", "INTERPAT.DBF", "AEAT/714/", "\\AEAT\\714\\",
+                   "714", ".PAT",      "AEAT/714/.~714*.PAT.*"};
+
+// The name of the file of declarant 1 of family `n`.
+std::string file_of(const Form& form, long n) {
+  std::string number = std::to_string(n);
+  number.insert(0, 3 - number.size(), '0');
+  return form.model + number + "_1" + form.extension;
+}
 
 // The files a list of prepared files names, as it names them.
 std::vector<std::string> listed(const Images& i, const Form& form) {
@@ -52,11 +65,13 @@ bool names(const std::vector<std::string>& list, const std::string& file) {
 }
 
 // A kill leaves no prepared file in the folder that the list does not name,
-// unless the first save lists it: a file written and not listed yet is listed
-// by the run typed again.
-std::function<void(const Moment&, Faults&)> no_file_unlisted(const Form& form) {
-  return [form](const Moment& m, Faults& faults) {
-    const std::vector<std::string> now = listed(m.now, form), first = listed(m.after, form);
+// unless the first save lists it and `listed_after` allows it: a file written
+// and not listed yet is listed by the run typed again. (A run that erases the
+// earlier files lists its own before it writes them.)
+std::function<void(const Moment&, Faults&)> no_file_unlisted(const Form& form, bool listed_after = true) {
+  return [form, listed_after](const Moment& m, Faults& faults) {
+    const std::vector<std::string> now = listed(m.now, form);
+    const std::vector<std::string> first = listed_after ? listed(m.after, form) : std::vector<std::string>{};
     for (const auto& [path, bytes] : m.now.files) {
       if (!path.starts_with(form.folder) || path.find('/', form.folder.size()) != std::string::npos) continue;
       const std::string name = path.substr(form.folder.size());
@@ -110,6 +125,45 @@ SaveCase batch(const std::string& name, const std::string& keys, const Form& for
                      {"¿ OPCION ?", 1}, form, caracter);
 }
 
+// Whether a declaration of the image stands marked printed.
+bool some_printed(const Images& i, const Form& form) {
+  const TableImage& l = i.tables.at("LISTA15.DBF");
+  for (std::size_t r = 0; r < l.size(); ++r)
+    if (l.live(r) && l.number(r, "DECLANUM") > 0 && l.text(r, form.printed).starts_with('+')) return true;
+  return false;
+}
+
+// The batch run with the earlier files erased ("+"): the list names the files
+// of an earlier preparation of families 5 and 6, which the run prepares again,
+// and of family 9, which it does not prepare; each holds bytes of its own, so
+// that a file found again is told from the one the run writes. The list is
+// put in place from a work copy, which a kill may leave.
+// A kill in the marking of the declarations printed leaves some marked, whose
+// files the run typed again does not prepare: typed with "+" it would erase
+// them as earlier files. The clerk then types it keeping the earlier files,
+// and it ends as the first save did (family 9's file went before the marking).
+SaveCase erasing_batch(const std::string& name, const std::string& keys, const Form& form) {
+  SaveCase c = batch(name, keys, form, "+");
+  const SaveCase keeping = batch(name, keys, form);
+  c.again = [form, erasing = c.keys, save = c.save, keeping = keeping.keys](const Images& now) {
+    return SaveCase::Typing{some_printed(now, form) ? keeping : erasing, save};
+  };
+  c.leftovers.push_back(form.list.substr(0, form.list.find('.')) + ".TMP");
+  c.killed_rule = no_file_unlisted(form, false);
+  c.build = [build = c.build, form](const std::string& folder) {
+    build(folder);
+    xb::Table list = xb::Table::open(folder + "/" + form.list, xb::OpenMode::exclusive);
+    for (const long n : {5L, 9L, 6L}) {
+      const std::string file = file_of(form, n);
+      test_support::write_bytes(folder + "/" + form.folder + file, "an earlier preparation of " + file + "\r\n");
+      list.append_blank();
+      list.set_text("TEXTO", form.logical + file);
+    }
+    list.close();
+  };
+  return c;
+}
+
 // The batch run started again with the families as the killed run left them
 // (not freed first): the run typed again meets the marks of the dead run and
 // clears them itself. Family 6 carries the mark of a run that died before
@@ -128,6 +182,8 @@ std::vector<SaveCase> efile_saves() {
       direct("Direct_Wealth", kWealth),
       batch("Batch_Income", "26", kIncome),
       batch("Batch_Wealth", "34", kWealth),
+      erasing_batch("Batch_Income_Erasing", "26", kIncome),
+      erasing_batch("Batch_Wealth_Erasing", "34", kWealth),
       unfreed_batch("Batch_Income_Unfreed", "26", kIncome, "I "),
       unfreed_batch("Batch_Wealth_Unfreed", "34", kWealth, " P"),
   };
