@@ -2,12 +2,12 @@
 #include "platform/safe_names.hpp"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "platform/platform_error.hpp"
+#include "xbase/sys/file_ops.hpp"
 
 namespace plat {
 
@@ -51,7 +51,8 @@ FormErase erase_form_file(const Drive& drive, std::string_view stored, FormKind 
     return {Outcome::refused, "cannot erase " + real + ": " + std::strerror(errno)};
   }
   if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return {Outcome::refused, real + " is not a plain file"};
-  if (::unlink(real.c_str()) != 0) {
+  // Through the runtime's file operations, as every other erase of the data.
+  if (xb::sys::file_ops().unlink(real.c_str()) != 0) {
     if (errno == ENOENT) return {Outcome::absent, ""};
     return {Outcome::refused, "cannot erase " + real + ": " + std::strerror(errno)};
   }

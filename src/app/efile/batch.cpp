@@ -248,28 +248,54 @@ struct FamilyVariables {
   }
 };
 
+// The first `quantity` declarations of the marked families in order, each
+// family as stored when its turn comes, handed to `visit` (family, record)
+// until it answers false.
+template <class Visit>
+void each_declaration(Session& s, const BatchForm& form, const RunMarks& marks, int quantity, Visit visit) {
+  int taken = 0;
+  for (const std::uint32_t recno : marks.families()) {
+    if (taken >= quantity) return;
+    const BatchFamily f = reread(s, form, recno);
+    for (const BatchRecord& r : form.declarations(f)) {
+      if (taken >= quantity) return;
+      ++taken;
+      if (!visit(f, r)) return;
+    }
+  }
+}
+
+// The files the first `quantity` declarations of the marked families are
+// written to.
+std::vector<std::string> run_files(Session& s, const BatchForm& form, const RunMarks& marks, int quantity) {
+  std::vector<std::string> files;
+  each_declaration(s, form, marks, quantity, [&](const BatchFamily& f, const BatchRecord& r) {
+    files.push_back(prepared_file(form.file_form(), static_cast<int>(f.number), r.digit));
+    return true;
+  });
+  return files;
+}
+
 // Prepares the first `quantity` declarations of the marked families; the
 // records whose file was written.
 std::vector<std::uint32_t> prepare(Session& s, const BatchForm& form, const RunMarks& marks, int quantity,
                                    const std::string& copia) {
   std::vector<std::uint32_t> written;
   PrepRun run{.MCANTIDAD = quantity, .MCANTIDEC = 0, .M_COPIA = copia};
+  // The earlier files erased are those the run does not write anew.
+  if (copia == "+") run.files = run_files(s, form, marks, quantity);
   FamilyVariables restore{s};
-  for (const std::uint32_t recno : marks.families()) {
-    if (run.MCANTIDEC >= quantity) break;
-    const BatchFamily f = reread(s, form, recno);
+  each_declaration(s, form, marks, quantity, [&](const BatchFamily& f, const BatchRecord& r) {
     s.MNUMERO = f.number;
     s.MREGISLIS = static_cast<long>(f.head.recno);
     s.MMENUDECLA = person_list(f);
     s.MDECLAEXT = f.declaext;
-    for (const BatchRecord& r : form.declarations(f)) {
-      if (run.MCANTIDEC >= quantity) break;
-      const Written result = form.prepare(s, f, r, run);
-      if (result == Written::kAbandoned) return written;
-      ++run.MCANTIDEC;
-      if (result == Written::kYes) written.push_back(r.recno);
-    }
-  }
+    const Written result = form.prepare(s, f, r, run);
+    if (result == Written::kAbandoned) return false;
+    ++run.MCANTIDEC;
+    if (result == Written::kYes) written.push_back(r.recno);
+    return true;
+  });
   return written;
 }
 
@@ -418,6 +444,7 @@ constexpr BatchForm kIncomeForm{
     .mark = 'I',
     .declarations = income_declarations,
     .prepare = prepare_income,
+    .file_form = income_form,
     .printed_state = income_printed_state,
     .passed_over = income_passed_over,
 };

@@ -112,6 +112,8 @@ struct BatchForm {
   std::vector<BatchRecord> (*declarations)(const BatchFamily& f) = nullptr;
   // Prepares the declaration `r` of `f` (the program-wide family variables set).
   Written (*prepare)(Session& s, const BatchFamily& f, const BatchRecord& r, const PrepRun& run) = nullptr;
+  // The form whose files `prepare` writes.
+  const FormSpec& (*file_form)() = nullptr;
   // The printed state written at the marking: `printed` for the answer "+".
   std::string (*printed_state)(const Session& s, bool printed) = nullptr;
   // Why the count passes over a declaration of `f` that the family would offer

@@ -21,6 +21,9 @@
 #include "platform/platform_error.hpp"
 #include "platform/text_files.hpp"
 #include "xbase/cp850/cp850.hpp"
+#include "xbase/dbf/files.hpp"
+#include "xbase/num/strings.hpp"
+#include "xbase/sys/file_ops.hpp"
 
 namespace app::efile {
 
@@ -176,6 +179,50 @@ std::string build_file(Declaration& d, const FormSpec& form, std::span<const Pag
   return std::move(out.bytes);
 }
 
+// The file a row of a list of prepared files names (its blanks cut).
+std::string listed_file(const xb::Table& list) { return xb::rtrim(list.text("TEXTO")); }
+
+// Where TEXTO stands in a record of a list: its offset (after the deletion
+// mark) and width.
+struct TextoField {
+  std::size_t at = 1;
+  std::size_t width = 0;
+};
+TextoField texto_field(const xb::Table& list) {
+  TextoField t;
+  for (const xb::FieldDesc& f : list.fields()) {
+    if (f.name == "TEXTO") {
+      t.width = static_cast<std::size_t>(f.width);
+      break;
+    }
+    t.at += static_cast<std::size_t>(f.width);
+  }
+  return t;
+}
+
+// A whole row of `list` naming `logical`, its deletion mark first: it reaches
+// the file in one write, so that a station killed meanwhile leaves the list
+// with it or without it, never with a blank row.
+std::string list_row(const xb::Table& list, std::string_view logical) {
+  const TextoField t = texto_field(list);
+  std::string row(list.record_length(), ' ');
+  row.replace(t.at, std::min(t.width, logical.size()), logical.substr(0, t.width));
+  return row;
+}
+
+// Whether a live row of `list` names `logical`.
+bool lists_file(xb::Table& list, std::string_view logical) {
+  const TextoField t = texto_field(list);
+  const std::string_view file = logical.substr(0, t.width);
+  bool found = false;
+  list.scan([&](std::uint32_t, std::string_view record) {
+    std::string_view text = record.substr(t.at, t.width);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    found = found || (record.front() != '*' && text == file);
+  });
+  return found;
+}
+
 // The fault of a list table error in the office's words.
 std::string list_fault(const xb::DbfError& e) {
   if (e.sys_error() != 0) return msg::fault_words(e.sys_error());
@@ -210,6 +257,10 @@ std::string form_file_name(const FormSpec& form, int family, char digit) {
   std::string n = std::to_string(family);
   while (n.size() < 3) n.insert(n.begin(), '0');
   return std::string(form.model) + n + "_" + std::string(1, digit) + std::string(form.extension);
+}
+
+std::string prepared_file(const FormSpec& form, int family, char digit) {
+  return std::string(form.folder) + form_file_name(form, family, digit);
 }
 
 std::string income_file_name(int family, char digit) { return form_file_name(income_form(), family, digit); }
@@ -255,29 +306,43 @@ std::optional<xb::Table> open_prepared_list(Session& s, std::string_view list_fi
   }
 }
 
-void erase_prepared_files(Session& s, xb::Table& list, plat::FormKind kind) {
+void erase_prepared_files(Session& s, xb::Table& list, plat::FormKind kind, std::span<const std::string> kept) {
   const plat::Drive drive(drive_root(s).string(), s.dir.string());
   for (std::uint32_t r = 1; r <= list.record_count(); ++r) {
     list.go_to(r);
-    if (list.deleted()) continue;
+    if (list.deleted() || std::ranges::find(kept, listed_file(list)) != kept.end()) continue;
     // Only the exact form folder + file name: a row naming anything else
     // ("..\..\X.DBF") is skipped.
     plat::erase_form_file(drive, list.text("TEXTO"), kind);
   }
-  list.zap();
+}
+
+xb::Table restart_prepared_list(Session& s, xb::Table& list, std::string_view list_file,
+                                std::span<const std::string> files) {
+  const std::string name(list_file);
+  const std::string path = s.file(name).string();
+  const std::string work = s.file(name.substr(0, name.rfind('.')) + ".TMP").string();
+  // The list's own bytes emptied and given the rows, as the list itself would
+  // be: the new list's bytes are those a list emptied in place and given its
+  // rows one by one holds.
+  xb::copy_file(path, work);
+  xb::Table fresh = xb::Table::open(work, xb::OpenMode::exclusive);
+  fresh.zap();
+  std::string rows;
+  for (const std::string& file : files) rows += list_row(fresh, file);
+  if (!rows.empty()) fresh.append_records(rows);
+  fresh.commit();
+  // Renamed over the list while both are held: a station waiting for the
+  // list meets the new one held as the old one was.
+  xb::rename_file(work, path);
+  xb::sys::sync_folder(s.dir.c_str());
+  list.close_in_background();
+  return fresh;
 }
 
 void add_prepared_file(xb::Table& list, std::string_view logical) {
-  // The row reaches the file whole in one write: a station killed meanwhile
-  // leaves the list with it or without it, never with a blank row.
-  std::string row(list.record_length(), ' ');
-  std::size_t at = 1;  // after the deletion mark
-  for (const xb::FieldDesc& f : list.fields()) {
-    const auto width = static_cast<std::size_t>(f.width);
-    if (f.name == "TEXTO") row.replace(at, std::min(width, logical.size()), logical.substr(0, width));
-    at += width;
-  }
-  list.append_records(row);
+  // A file prepared again replaces the one listed: one row names it.
+  if (!lists_file(list, logical)) list.append_records(list_row(list, logical));
 }
 
 Written F_FICHEREN(Declaration& d, const PrepRun& run) { return F_FICHEREN(d, run, income_pages()); }
@@ -291,7 +356,7 @@ Written F_FICHEREN(Declaration& d, const PrepRun& run, std::span<const PageSpec>
 Written write_form_file(Declaration& d, const PrepRun& run, const FormSpec& form, std::span<const PageSpec> pages) {
   Session& s = d.s;
   clear_message_line(s);
-  d.M_DISCO = std::string(form.folder) + form_file_name(form, static_cast<int>(s.MNUMERO.to_int()), d.declarant());
+  d.M_DISCO = prepared_file(form, static_cast<int>(s.MNUMERO.to_int()), d.declarant());
   const std::string list_file(form.list_file);
 
   std::optional<xb::Table> list;
@@ -301,7 +366,13 @@ Written write_form_file(Declaration& d, const PrepRun& run, const FormSpec& form
       s.areas.select(kAreaLista);
       return Written::kAbandoned;
     }
-    if (run.MCANTIDEC == 0 && run.M_COPIA == "+") erase_prepared_files(s, *list, form.kind);
+    if (run.MCANTIDEC == 0 && run.M_COPIA == "+") {
+      // The earlier files go, but those the run writes anew: each stays until
+      // it is replaced whole; the list then names the run's files.
+      const std::vector<std::string> files = run.files.empty() ? std::vector<std::string>{d.M_DISCO} : run.files;
+      erase_prepared_files(s, *list, form.kind, files);
+      list = restart_prepared_list(s, *list, list_file, files);
+    }
     // A list that takes no line (a file cut short) refuses the declaration
     // before its file is written: no file stands in the folder unlisted.
     if (!list->takes_appends()) {

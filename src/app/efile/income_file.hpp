@@ -35,16 +35,28 @@
 // created empty when missing) is opened exclusively for each declaration,
 // tried every half second while another station holds it ("-" gives the run
 // up before the file is written), and closed once the file's row is appended.
-// At the run's first declaration with M_COPIA "+" the files its rows name are
-// erased first and the list emptied; only a row of the exact form "\AEAT\100\"
-// + "100nnn_d.REN" names a file that may be erased, anything else is skipped.
-// The same list handling serves the wealth file (INTERPAT, "\AEAT\714\").
+// It names each file once: a file prepared again, already listed, takes no
+// second row.
+// At the run's first declaration with M_COPIA "+" the earlier files its rows
+// name are erased, but those the run writes anew (PrepRun::files), which stay
+// in place until each is replaced whole; then the list is replaced, in one
+// rename, by one naming the run's files, written or still to be written (its
+// bytes those of the list emptied and given their rows one by one, as the run
+// would have listed them). A station stopped on the way leaves the list as it
+// was (naming files perhaps erased already) or naming the run's files: an
+// earlier file the run writes anew is never missing, and no earlier file is
+// left in the folder unlisted. A run that fails to write a file it listed so
+// leaves the row (and the earlier file, if any). Only a row of the exact form
+// "\AEAT\100\" + "100nnn_d.REN" names a file that may be erased, anything
+// else is skipped. The same list handling serves the wealth file (INTERPAT,
+// "\AEAT\714\").
 //
 // The file is built whole, written under a temporary name in its folder and
 // renamed into place, so a file is either complete or absent.
 //
 // Errors: every failure of the file or of the list ends as a row-23 message and
-// Written::kFailed (nothing listed, nothing to mark); table errors of the family
+// Written::kFailed (nothing to mark; nothing listed, but for the row an erasing
+// run listed ahead, above); table errors of the family
 // and item tables pass through. A page writer that produces a record of another
 // length than its page's is a programming fault: std::logic_error. A number
 // too wide for its field is written as 9s; after the file is written
@@ -57,6 +69,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/display/item_loaders.hpp"
 #include "app/display/page_table.hpp"
@@ -106,6 +119,10 @@ struct PrepRun {
   int MCANTIDAD = 1;             // declarations of the run
   int MCANTIDEC = 0;             // declarations already handled (0: the first)
   std::string M_COPIA = " ";     // "+": erase the files listed by earlier runs first
+  // With M_COPIA "+": the files the run writes, as the system names them
+  // ("\AEAT\100\100007_0.REN"), which the erase leaves for the run to replace
+  // and the list restarts with; none given: the first declaration's own.
+  std::vector<std::string> files = {};
 };
 
 enum class Written {
@@ -147,9 +164,16 @@ const PageSpec* page_for(std::span<const PageSpec> pages, std::string_view code,
 // typed. Table errors (a damaged list) pass through as xb::DbfError.
 std::optional<xb::Table> open_prepared_list(Session& s, std::string_view list_file);
 // Erases every file of `kind`'s folder that a row of `list` names in the exact
-// form folder + file name (other rows are skipped), then empties the list.
-void erase_prepared_files(Session& s, xb::Table& list, plat::FormKind kind);
-// Appends a row holding `logical` (the file as the system names it).
+// form folder + file name (other rows are skipped), but those of `kept`.
+void erase_prepared_files(Session& s, xb::Table& list, plat::FormKind kind, std::span<const std::string> kept);
+// Puts in the place of `list` (the file `list_file` of the data directory, held
+// exclusively) a list naming `files`, made whole beside it (the list's name
+// with ".TMP") from its own bytes and renamed over it; `list` is closed and the
+// new list returned, held exclusively.
+xb::Table restart_prepared_list(Session& s, xb::Table& list, std::string_view list_file,
+                                std::span<const std::string> files);
+// Appends a row holding `logical` (the file as the system names it), unless a
+// row names it already.
 void add_prepared_file(xb::Table& list, std::string_view logical);
 
 // ---- A form's file ---------------------------------------------------------------
@@ -174,6 +198,8 @@ struct FormSpec {
 const FormSpec& income_form();
 // form.model + family in 3 digits + "_" + digit + form.extension.
 std::string form_file_name(const FormSpec& form, int family, char digit);
+// The file as the system names it: form.folder + form_file_name.
+std::string prepared_file(const FormSpec& form, int family, char digit);
 
 // Writes the file of the declaration `d` (whose calculation has run) under
 // form.folder on the drive root and appends its row to form.list_file.

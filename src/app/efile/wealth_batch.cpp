@@ -66,6 +66,7 @@ constexpr BatchForm kWealthForm{
     .mark = 'P',
     .declarations = wealth_declarations,
     .prepare = prepare_wealth,
+    .file_form = wealth_form,
     .printed_state = wealth_printed_state,
     .passed_over = nullptr,  // every wealth return stands on its member's own record
 };

@@ -338,6 +338,41 @@ TEST_F(IncomeFileTest, EraseOfEarlierFilesTouchesOnlyTheFilesOfTheFolder) {
   }
 }
 
+// The erase answer with the run's files given: an earlier file of the run
+// stays, with its bytes, until the run writes it anew; the others go; the list
+// names the run's files from the first declaration on, and its work copy is
+// gone.
+TEST_F(IncomeFileTest, TheEraseLeavesTheRunsOwnFilesAndTheListNamesThem) {
+  const fs::path folder = income_folder(dir.path());
+  for (const char* name : {"100005_1.REN", "100009_1.REN", "100006_1.REN"}) std::ofstream(folder / name) << "earlier";
+  list_rows({"\\AEAT\\100\\100005_1.REN", "\\AEAT\\100\\100009_1.REN", "\\AEAT\\100\\100006_1.REN"});
+  const std::vector<std::string> run_files = {"\\AEAT\\100\\100005_1.REN", "\\AEAT\\100\\100006_1.REN"};
+
+  app::test::Station& st = prepared({});
+  ASSERT_EQ(write(st, income_pages_with({}), "", {.MCANTIDAD = 2, .MCANTIDEC = 0, .M_COPIA = "+", .files = run_files}),
+            Written::kYes);
+  EXPECT_FALSE(fs::exists(folder / "100009_1.REN"));
+  EXPECT_EQ(file_bytes(folder / "100006_1.REN"), "earlier");
+  EXPECT_NE(file_bytes(folder / "100005_1.REN"), "earlier");
+  EXPECT_EQ(listed(), run_files);
+  EXPECT_FALSE(fs::exists(path("INTERREN.TMP")));
+
+  st.s.MNUMERO = 6;
+  ASSERT_EQ(write(st, income_pages_with({}), "", {.MCANTIDAD = 2, .MCANTIDEC = 1, .M_COPIA = "+", .files = run_files}),
+            Written::kYes);
+  EXPECT_NE(file_bytes(folder / "100006_1.REN"), "earlier");
+  EXPECT_EQ(listed(), run_files);
+}
+
+// A declaration prepared again replaces its file, which the list names once.
+TEST_F(IncomeFileTest, AFilePreparedAgainIsListedOnce) {
+  app::test::Station& st = prepared({});
+  ASSERT_EQ(write(st, income_pages_with({})), Written::kYes);
+  ASSERT_EQ(write(st, income_pages_with({}), "", {}, "0"), Written::kYes);
+  ASSERT_EQ(write(st, income_pages_with({})), Written::kYes);
+  EXPECT_EQ(listed(), (std::vector<std::string>{"\\AEAT\\100\\100005_1.REN", "\\AEAT\\100\\100005_0.REN"}));
+}
+
 TEST_F(IncomeFileTest, AListHeldByAnotherStationWaitsAndMinusAbandons) {
   app::test::Station& st = prepared({});
   xb::Table other = xb::Table::open(path("INTERREN.DBF"), xb::OpenMode::exclusive);

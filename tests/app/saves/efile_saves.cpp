@@ -1,11 +1,14 @@
 // The rows of the tax agency's files: the direct preparation and the batch runs.
+#include <algorithm>
 #include <filesystem>
-#include <set>
 #include <utility>
 #include <vector>
 
 #include "killed_saves.hpp"
 #include "support/key_scripts.hpp"
+#include "support/temp_dir.hpp"
+#include "xbase/dbf/table.hpp"
+#include "xbase/num/strings.hpp"
 
 namespace app::test::saves {
 
@@ -26,57 +29,78 @@ void finished(test_support::OfficeBuilder& b, long n) {
   b.family(n).set_person(1, "TIPDECLAR", "O").set_person(1, "RENIMPRES", "  ").set_person(1, "PATIMPRES", "  ");
 }
 
-// The distinct live rows of `table`.
-std::set<std::string> distinct_rows(const Images& i, const std::string& table) {
-  std::set<std::string> out;
-  const auto t = i.tables.find(table);
+struct Form {
+  std::string family_key;   // the return's key in the choice of option 8
+  std::string printed;      // the declarations' printed state
+  std::string list;         // the list of prepared files
+  std::string folder;       // the files' folder, as a path in the data folder
+  std::string logical;      // the same folder as the list names it
+  std::string model, extension;
+  std::string temporaries;  // a file's temporary under its folder, as a kill leaves it
+};
+const Form kIncome{"1",   "RENIMPRES", "INTERREN.DBF", "AEAT/100/", "\\AEAT\\100\\",
+                   "100", ".REN",      "AEAT/100/.~100*.REN.*"};
+const Form kWealth{"2",   "PATIMPRES", "INTERPAT.DBF", "AEAT/714/", "\\AEAT\\714\\",
+                   "714", ".PAT",      "AEAT/714/.~714*.PAT.*"};
+
+// The name of the file of declarant 1 of family `n`.
+std::string file_of(const Form& form, long n) {
+  std::string number = std::to_string(n);
+  number.insert(0, 3 - number.size(), '0');
+  return form.model + number + "_1" + form.extension;
+}
+
+// The files a list of prepared files names, as it names them.
+std::vector<std::string> listed(const Images& i, const Form& form) {
+  std::vector<std::string> out;
+  const auto t = i.tables.find(form.list);
   if (t == i.tables.end()) return out;
   for (std::size_t r = 0; r < t->second.size(); ++r)
-    if (t->second.live(r)) out.insert(std::string(t->second.records[r]));
+    if (t->second.live(r)) out.push_back(xb::rtrim(t->second.text(r, "TEXTO")));
   return out;
 }
 
-// The list of prepared files takes a row for each file written, so a file the
-// killed run wrote and the run typed again writes anew is listed twice: the
-// list names the files of the first run, each once or more, and nothing else.
-std::function<void(const Moment&, Faults&)> listed_again(const std::string& list) {
-  return [list](const Moment& m, Faults& faults) {
-    const std::set<std::string> now = distinct_rows(m.now, list), first = distinct_rows(m.after, list);
-    if (now == first) return;
-    std::string rows;
-    for (const std::string& r : now)
-      if (!first.contains(r)) rows += " \"" + r + "\"";
-    faults.push_back(list + " does not name the files of the first run, and only them; others:" + rows);
+bool names(const std::vector<std::string>& list, const std::string& file) {
+  return std::find(list.begin(), list.end(), file) != list.end();
+}
+
+// A kill leaves no prepared file in the folder that the list does not name,
+// unless the first save lists it and `listed_after` allows it: a file written
+// and not listed yet is listed by the run typed again. (A run that erases the
+// earlier files lists its own before it writes them.)
+std::function<void(const Moment&, Faults&)> no_file_unlisted(const Form& form, bool listed_after = true) {
+  return [form, listed_after](const Moment& m, Faults& faults) {
+    const std::vector<std::string> now = listed(m.now, form);
+    const std::vector<std::string> first = listed_after ? listed(m.after, form) : std::vector<std::string>{};
+    for (const auto& [path, bytes] : m.now.files) {
+      if (!path.starts_with(form.folder) || path.find('/', form.folder.size()) != std::string::npos) continue;
+      const std::string name = path.substr(form.folder.size());
+      if (name.starts_with('.')) continue;  // a temporary
+      const std::string file = form.logical + name;
+      if (!names(now, file) && !names(first, file))
+        faults.push_back(path + " stands in the folder unlisted by " + form.list);
+    }
   };
 }
 
-struct Form {
-  std::string family_key;  // the return's key in the choice of option 8
-  std::string list;        // the list of prepared files
-  std::string temporaries; // a file's temporary under its folder, as a kill leaves it
-};
-const Form kIncome{"1", "INTERREN.DBF", "AEAT/100/.~100*.REN.*"};
-const Form kWealth{"2", "INTERPAT.DBF", "AEAT/714/.~714*.PAT.*"};
-
 // A preparation of `form`'s files for the finished `families`, typed as
-// `keys`: the files are renamed into place, a kill may leave a file's
-// temporary, and the list of prepared files names a file the killed run
-// listed once more when the run is typed again.
+// `keys`: the files are renamed into place, and a kill may leave a file's
+// temporary. The last family's CARACTER is `caracter`.
 SaveCase preparation(std::string name, std::vector<long> families, std::string keys, KeyWait save, KeyWait saved,
-                     const Form& form) {
+                     const Form& form, const std::string& caracter = "  ") {
   SaveCase c{.name = std::move(name),
              .build =
-                 [families](const std::string& folder) {
-                   rows::build_office(folder, [&families](auto& b) {
+                 [families, caracter](const std::string& folder) {
+                   rows::build_office(folder, [&](auto& b) {
                      for (const long f : families) finished(b, f);
+                     b.family(families.back()).set("CARACTER", caracter);
                    });
                    form_folders(folder);
                  },
              .keys = std::move(keys),
              .save = std::move(save),
              .leftovers = {form.temporaries},
-             .whole_rule = listed_again(form.list),
-             .whole_by_rule = {form.list}};
+             .killed_rule = no_file_unlisted(form)};
   c.saved = std::move(saved);
   return c;
 }
@@ -90,13 +114,64 @@ SaveCase direct(const std::string& name, const Form& form) {
 }
 
 // The batch run of main-menu option `keys` over families 5 and 6, every
-// answer as offered (the whole range, every declaration, the earlier files
-// kept), then printed ("+"): the save follows the choice of the run in the
-// print menu (the run lock, then the families marked once the limits are
-// typed) and ends at the print menu asked again.
-SaveCase batch(const std::string& name, const std::string& keys, const Form& form) {
-  return preparation(name, {5, 6}, keys + "{Enter}{Enter}{Enter}{Enter} +-", {"¿ OPCION ?", 2}, {"¿ OPCION ?", 1},
-                     form);
+// answer as offered (the whole range, every declaration) but the erase
+// answer, typed as `erase`, then printed ("+"): the save follows the choice of
+// the run in the print menu (the run lock, then the families marked once the
+// limits are typed) and ends at the print menu asked again. Family 6's
+// CARACTER is `caracter`.
+SaveCase batch(const std::string& name, const std::string& keys, const Form& form, const std::string& erase = "{Enter}",
+               const std::string& caracter = "  ") {
+  return preparation(name, {5, 6}, keys + "{Enter}{Enter}{Enter}" + erase + " +-", {"¿ OPCION ?", 2},
+                     {"¿ OPCION ?", 1}, form, caracter);
+}
+
+// Whether a declaration of the image stands marked printed.
+bool some_printed(const Images& i, const Form& form) {
+  const TableImage& l = i.tables.at("LISTA15.DBF");
+  for (std::size_t r = 0; r < l.size(); ++r)
+    if (l.live(r) && l.number(r, "DECLANUM") > 0 && l.text(r, form.printed).starts_with('+')) return true;
+  return false;
+}
+
+// The batch run with the earlier files erased ("+"): the list names the files
+// of an earlier preparation of families 5 and 6, which the run prepares again,
+// and of family 9, which it does not prepare; each holds bytes of its own, so
+// that a file found again is told from the one the run writes. The list is
+// put in place from a work copy, which a kill may leave.
+// A kill in the marking of the declarations printed leaves some marked, whose
+// files the run typed again does not prepare: typed with "+" it would erase
+// them as earlier files. The clerk then types it keeping the earlier files,
+// and it ends as the first save did (family 9's file went before the marking).
+SaveCase erasing_batch(const std::string& name, const std::string& keys, const Form& form) {
+  SaveCase c = batch(name, keys, form, "+");
+  const SaveCase keeping = batch(name, keys, form);
+  c.again = [form, erasing = c.keys, save = c.save, keeping = keeping.keys](const Images& now) {
+    return SaveCase::Typing{some_printed(now, form) ? keeping : erasing, save};
+  };
+  c.leftovers.push_back(form.list.substr(0, form.list.find('.')) + ".TMP");
+  c.killed_rule = no_file_unlisted(form, false);
+  c.build = [build = c.build, form](const std::string& folder) {
+    build(folder);
+    xb::Table list = xb::Table::open(folder + "/" + form.list, xb::OpenMode::exclusive);
+    for (const long n : {5L, 9L, 6L}) {
+      const std::string file = file_of(form, n);
+      test_support::write_bytes(folder + "/" + form.folder + file, "an earlier preparation of " + file + "\r\n");
+      list.append_blank();
+      list.set_text("TEXTO", form.logical + file);
+    }
+    list.close();
+  };
+  return c;
+}
+
+// The batch run started again with the families as the killed run left them
+// (not freed first): the run typed again meets the marks of the dead run and
+// clears them itself. Family 6 carries the mark of a run that died before
+// this one, which the first save clears.
+SaveCase unfreed_batch(const std::string& name, const std::string& keys, const Form& form, const std::string& mark) {
+  SaveCase c = batch(name, keys, form, "{Enter}", mark);
+  c.no_freeing = true;
+  return c;
 }
 
 }  // namespace
@@ -107,6 +182,10 @@ std::vector<SaveCase> efile_saves() {
       direct("Direct_Wealth", kWealth),
       batch("Batch_Income", "26", kIncome),
       batch("Batch_Wealth", "34", kWealth),
+      erasing_batch("Batch_Income_Erasing", "26", kIncome),
+      erasing_batch("Batch_Wealth_Erasing", "34", kWealth),
+      unfreed_batch("Batch_Income_Unfreed", "26", kIncome, "I "),
+      unfreed_batch("Batch_Wealth_Unfreed", "34", kWealth, " P"),
   };
 }
 

@@ -169,9 +169,8 @@ struct SaveCase {
   bool no_freeing = false;
   // Tables (by name) and files (by path in the folder) that the save typed
   // again after a kill leaves otherwise than the first save did, by design (a
-  // number a kill skipped is not given again; a list that takes a row for
-  // each file prepared holds a file twice): `whole_rule` holds them instead of
-  // the comparison with the first save.
+  // number a kill skipped is not given again): `whole_rule` holds them instead
+  // of the comparison with the first save.
   std::vector<std::string> whole_by_rule = {};
   // The keys (and those typed again) are typed at the title screen's key wait
   // instead of the main menu, for the save made there (with no_freeing). A
