@@ -340,6 +340,17 @@ xb::Table restart_prepared_list(Session& s, xb::Table& list, std::string_view li
   return fresh;
 }
 
+void unlist_prepared_file(xb::Table& list, std::string_view logical) {
+  const TextoField t = texto_field(list);
+  const std::string_view file = logical.substr(0, std::min(t.width, logical.size()));
+  for (std::uint32_t r = 1; r <= list.record_count(); ++r) {
+    list.go_to(r);
+    if (list.deleted() || listed_file(list) != file) continue;
+    list.delete_record();
+    list.flush();
+  }
+}
+
 void add_prepared_file(xb::Table& list, std::string_view logical) {
   // A file prepared again replaces the one listed: one row names it.
   if (!lists_file(list, logical)) list.append_records(list_row(list, logical));
@@ -406,6 +417,13 @@ Written write_form_file(Declaration& d, const PrepRun& run, const FormSpec& form
     file.commit();
   } catch (const plat::PlatformError&) {
     show_message(s, msg::cannot_create(d.M_DISCO));
+    // A row an erasing run listed ahead names a file only while there is one
+    // (the earlier file, kept): one for a file never written goes.
+    try {
+      if (!xb::file_exists(drive_path(s, d.M_DISCO).string())) unlist_prepared_file(*list, d.M_DISCO);
+    } catch (const xb::DbfError& e) {
+      show_message(s, msg::error_in_file(list_file, list_fault(e)));
+    }
     return Written::kFailed;
   }
 

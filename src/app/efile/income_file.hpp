@@ -46,7 +46,9 @@
 // was (naming files perhaps erased already) or naming the run's files: an
 // earlier file the run writes anew is never missing, and no earlier file is
 // left in the folder unlisted. A run that fails to write a file it listed so
-// leaves the row (and the earlier file, if any). Only a row of the exact form
+// leaves the row while the earlier file is there, and deletes it otherwise;
+// a run killed or given up before it writes a file it listed so leaves the
+// row, naming a file to come, until the run typed again writes it. Only a row of the exact form
 // "\AEAT\100\" + "100nnn_d.REN" names a file that may be erased, anything
 // else is skipped. The same list handling serves the wealth file (INTERPAT,
 // "\AEAT\714\").
@@ -172,6 +174,8 @@ void erase_prepared_files(Session& s, xb::Table& list, plat::FormKind kind, std:
 // new list returned, held exclusively.
 xb::Table restart_prepared_list(Session& s, xb::Table& list, std::string_view list_file,
                                 std::span<const std::string> files);
+// Deletes the rows of `list` that name `logical`.
+void unlist_prepared_file(xb::Table& list, std::string_view logical);
 // Appends a row holding `logical` (the file as the system names it), unless a
 // row names it already.
 void add_prepared_file(xb::Table& list, std::string_view logical);

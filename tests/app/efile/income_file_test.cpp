@@ -18,6 +18,7 @@
 
 #include "../income/income_test_support.hpp"
 #include "record_test_support.hpp"
+#include "support/fault_injection.hpp"
 #include "xbase/dbf/table.hpp"
 
 namespace {
@@ -362,6 +363,42 @@ TEST_F(IncomeFileTest, TheEraseLeavesTheRunsOwnFilesAndTheListNamesThem) {
             Written::kYes);
   EXPECT_NE(file_bytes(folder / "100006_1.REN"), "earlier");
   EXPECT_EQ(listed(), run_files);
+}
+
+// An erasing run that cannot write a file it listed ahead takes its row back
+// while no file of that name is there; an earlier file kept stays listed.
+TEST_F(IncomeFileTest, AFileTheErasingRunCannotWriteIsListedOnlyWhileItsEarlierFileIsThere) {
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "an earlier file, its replacement refused" : "no folder");
+    const fs::path root = fs::path(dir.path()) / (earlier ? "drive1" : "drive0");
+    if (earlier) {
+      fs::create_directories(income_folder(root));
+      std::ofstream(income_folder(root) / "100005_1.REN") << "earlier";
+    } else {
+      fs::create_directories(root);
+    }
+    {
+      xb::Table t = xb::Table::open(path("INTERREN.DBF"), xb::OpenMode::exclusive);
+      t.zap();
+      t.close();
+    }
+    list_rows({"\\AEAT\\100\\100005_1.REN"});
+    app::test::Station& st = prepared({});
+    st.s.unidad = root;
+    const PrepRun run{.MCANTIDAD = 2, .MCANTIDEC = 0, .M_COPIA = "+", .files = {"\\AEAT\\100\\100005_1.REN"}};
+    Written w = Written::kYes;
+    {
+      test_support::FaultInjector refuse(
+          {.op = test_support::FileOp::rename, .nth = 1, .path_suffix = "AEAT/100/100005_1.REN"});
+      w = write(st, income_pages_with({}), "{Enter}", run);
+    }
+    EXPECT_EQ(w, Written::kFailed);
+    EXPECT_NE(shot_with_prompt("¡ NO SE PUEDE CREAR \\AEAT\\100\\100005_1.REN !"), nullptr);
+    EXPECT_EQ(listed(), earlier ? std::vector<std::string>{"\\AEAT\\100\\100005_1.REN"} : std::vector<std::string>{});
+    if (earlier) {
+      EXPECT_EQ(file_bytes(income_folder(root) / "100005_1.REN"), "earlier");
+    }
+  }
 }
 
 // A declaration prepared again replaces its file, which the list names once.
