@@ -539,10 +539,12 @@ void finished_family(test_support::OfficeBuilder& b, long number) {
       .set_person(1, "PATIMPRES", "- ");
 }
 
-void killed_run(const std::string& folder, const std::string& keys, test_support::FileOp op, int nth) {
+void killed_run(const std::string& folder, const std::string& keys, test_support::FileOp op, int nth,
+                const std::string& suffix) {
   const test_support::ChildEnd end = test_support::run_in_child([&] {
     Station st(folder);
-    test_support::FaultInjector killer(test_support::Fault{.op = op, .nth = nth, .crash = true});
+    test_support::FaultInjector killer(
+        test_support::Fault{.op = op, .nth = nth, .path_suffix = suffix, .crash = true});
     st.type(keys);
     try {
       app::run_program(st.s);

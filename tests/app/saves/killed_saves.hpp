@@ -223,9 +223,11 @@ void build_office(const std::string& folder, const std::function<void(test_suppo
 void finished_family(test_support::OfficeBuilder& b, long number = 5);
 
 // The whole program run on `folder` from its title screen with `keys`, in a
-// child process that a kill ends before its call `nth` of `op`: the folder as
-// a station switched off there leaves it. Throws when the run has no such call.
-void killed_run(const std::string& folder, const std::string& keys, test_support::FileOp op, int nth);
+// child process that a kill ends before its call `nth` of `op` (on files whose
+// path ends with `suffix`, "" any): the folder as a station switched off there
+// leaves it. Throws when the run has no such call.
+void killed_run(const std::string& folder, const std::string& keys, test_support::FileOp op, int nth,
+                const std::string& suffix = "");
 
 // Live records of `table` whose field `field` reads `value` (blanks around it ignored).
 std::vector<std::size_t> live_where(const TableImage& t, std::string_view field, std::string_view value);

@@ -92,6 +92,18 @@ SaveCase installation(std::string name, std::function<void(const std::string&)> 
           .at_start = true};
 }
 
+// The start that finishes an installation a station left killed before its
+// call `nth` of `op` on `suffix`, after its mark: killed in turn at each of
+// its own writes, erasures and renames, the next start ends it all the same.
+SaveCase installation_finished(std::string name, std::function<void(const std::string&)> build,
+                               test_support::FileOp op, std::string suffix) {
+  return installation(std::move(name), [build = std::move(build), op, suffix = std::move(suffix)](
+                                           const std::string& folder) {
+    build(folder);
+    rows::killed_run(folder, "", op, 1, suffix);
+  });
+}
+
 }  // namespace
 
 std::vector<SaveCase> shell_saves() {
@@ -100,6 +112,15 @@ std::vector<SaveCase> shell_saves() {
       installation("Installation_Upgrade", upgrade_within_the_year),
       installation("Installation_NewYear", new_year),
       installation("Installation_First", [](const std::string&) {}),
+      // Killed at the first step after the mark (the oldest backup's erasure),
+      // in the middle of the chain (the second template's rename), and between
+      // the tables of a new year.
+      installation_finished("Installation_Upgrade_FinishedAtTheStart", upgrade_within_the_year,
+                            test_support::FileOp::unlink, "LISTA15.DB3"),
+      installation_finished("Installation_First_FinishedAtTheStart", [](const std::string&) {},
+                            test_support::FileOp::rename, "RENTA15.RES"),
+      installation_finished("Installation_NewYear_FinishedAtTheStart", new_year, test_support::FileOp::rename,
+                            "RENTA15.PDF"),
       // The end of the run: every setting saved, MMEMABANDO "-", through a
       // copy renamed into place.
       {.name = "SettingsAtTheEnd",
