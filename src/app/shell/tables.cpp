@@ -146,8 +146,10 @@ std::optional<Installation> marked(std::string_view line) {
 }
 
 PendingMark write_mark(const fs::path& dir, Installation kind) {
-  for (const auto& [k, text] : kMarkLines)
-    if (k == kind) return on_file(kInstallMark, [&] { return PendingMark::write(dir, kInstallMark, text); });
+  for (const auto& mark_line : kMarkLines) {
+    const std::string_view text = mark_line.second;
+    if (mark_line.first == kind) return on_file(kInstallMark, [&] { return PendingMark::write(dir, kInstallMark, text); });
+  }
   throw std::logic_error("an installation without a mark");
 }
 

@@ -2,6 +2,7 @@
 // test a save, run over the rows of every part of the program.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -96,31 +97,42 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
     }
   }
 
+  // The calls a kill comes before, by kind, with their words in the messages
+  // and the test's properties.
+  struct Kind {
+    FileOp op;
+    const char* what;
+    const char* counted;
+  };
+  static constexpr std::array<Kind, 3> kKinds{{{FileOp::write, "write", "writes"},
+                                                {FileOp::unlink, "erasure", "erasures"},
+                                                {FileOp::rename, "rename", "renames"}}};
+
   struct Counted {
-    int calls = 0;
+    std::array<int, kKinds.size()> calls{};
     Images before, after;
   };
-  // The save run whole: its calls of `op` and the folder before and after.
-  Counted count(FileOp op) {
+  // The save run whole: its calls of each kind and the folder before and after.
+  Counted count() {
     const SaveCase& c = GetParam();
     Counted out;
     SaveWatch watch(c);
     std::optional<test_support::FaultInjector> counter;
     const auto ended = [&] {
-      out.calls = counter->calls(op);
+      for (std::size_t k = 0; k < kKinds.size(); ++k) out.calls[k] = counter->calls(kKinds[k].op);
       counter.reset();
       out.after = take_images(dir.path());
     };
     if (c.at_start) {
       out.before = take_images(dir.path());
-      counter.emplace(test_support::Fault{.op = op, .nth = 0});
+      counter.emplace(test_support::Fault{.op = FileOp::write, .nth = 0});
     }
     program(from_start(c), [&](Station&, const Shot& shot) {
       if (watch.ends(shot)) {
         ended();
       } else if (watch.starts(shot)) {
         out.before = take_images(dir.path());
-        counter.emplace(test_support::Fault{.op = op, .nth = 0});
+        counter.emplace(test_support::Fault{.op = FileOp::write, .nth = 0});
       }
     });
     if (watch.ends_with_program()) ended();
@@ -202,20 +214,16 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
     if (faults.size() > 6) ADD_FAILURE() << "and " << faults.size() - 6 << " more";
   }
 
-  // Every call of `op` of the save killed in turn.
-  void kill_at_each(FileOp op, const char* what) {
+  // Every call of `kind` of the save counted in `whole` killed in turn, from
+  // the folder `built`.
+  void kill_at_each(const Counted& whole, std::size_t kind, const FolderCopy& built) {
     const SaveCase& c = GetParam();
-    const FolderCopy built = copy_folder(dir.path());
-    const Counted whole = count(op);
-    RecordProperty(op == FileOp::write ? "writes" : op == FileOp::rename ? "renames" : "erasures", whole.calls);
-    if (op == FileOp::write) {
-      ASSERT_GT(whole.calls, 0) << "the save writes";
-      report(saved_faults(c, whole.before, whole.after));
-    }
-    for (int n = 1; n <= whole.calls; ++n) {
-      SCOPED_TRACE(testing::Message() << c.name << ", killed before " << what << " " << n << " of " << whole.calls);
+    const Kind& k = kKinds[kind];
+    const int calls = whole.calls[kind];
+    for (int n = 1; n <= calls; ++n) {
+      SCOPED_TRACE(testing::Message() << c.name << ", killed before " << k.what << " " << n << " of " << calls);
       put_folder_back(dir.path(), built);
-      ASSERT_NO_FATAL_FAILURE(kill(op, n));
+      ASSERT_NO_FATAL_FAILURE(kill(k.op, n));
       Images now;
       std::optional<Images> again;
       Images expected = whole.after;
@@ -225,14 +233,17 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
       report(whole_faults(c, whole.before, expected, *again));
       if (HasFailure()) return;
     }
-    put_folder_back(dir.path(), built);
   }
 };
 
 TEST_P(EverySaveKilled, LeavesEachRecordAsBeforeOrAfterAndSavesAgainWhole) {
-  kill_at_each(FileOp::write, "write");
-  if (!HasFailure()) kill_at_each(FileOp::unlink, "erasure");
-  if (!HasFailure()) kill_at_each(FileOp::rename, "rename");
+  const FolderCopy built = copy_folder(dir.path());
+  const Counted whole = count();
+  for (std::size_t k = 0; k < kKinds.size(); ++k) RecordProperty(kKinds[k].counted, whole.calls[k]);
+  ASSERT_GT(whole.calls[0], 0) << "the save writes";
+  report(saved_faults(GetParam(), whole.before, whole.after));
+  for (std::size_t k = 0; k < kKinds.size() && !HasFailure(); ++k) kill_at_each(whole, k, built);
+  put_folder_back(dir.path(), built);
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySave, EverySaveKilled, testing::ValuesIn(every_save()),
