@@ -210,17 +210,17 @@ std::string list_row(const xb::Table& list, std::string_view logical) {
   return row;
 }
 
-// Whether a live row of `list` names `logical`.
-bool lists_file(xb::Table& list, std::string_view logical) {
+// The live rows of `list` that name `logical` (as far as TEXTO holds it).
+std::vector<std::uint32_t> rows_naming(xb::Table& list, std::string_view logical) {
   const TextoField t = texto_field(list);
-  const std::string_view file = logical.substr(0, t.width);
-  bool found = false;
-  list.scan([&](std::uint32_t, std::string_view record) {
+  const std::string_view file = logical.substr(0, std::min(t.width, logical.size()));
+  std::vector<std::uint32_t> rows;
+  list.scan([&](std::uint32_t recno, std::string_view record) {
     std::string_view text = record.substr(t.at, t.width);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    found = found || (record.front() != '*' && text == file);
+    if (record.front() != '*' && text == file) rows.push_back(recno);
   });
-  return found;
+  return rows;
 }
 
 // The fault of a list table error in the office's words.
@@ -341,11 +341,8 @@ xb::Table restart_prepared_list(Session& s, xb::Table& list, std::string_view li
 }
 
 void unlist_prepared_file(xb::Table& list, std::string_view logical) {
-  const TextoField t = texto_field(list);
-  const std::string_view file = logical.substr(0, std::min(t.width, logical.size()));
-  for (std::uint32_t r = 1; r <= list.record_count(); ++r) {
-    list.go_to(r);
-    if (list.deleted() || listed_file(list) != file) continue;
+  for (const std::uint32_t recno : rows_naming(list, logical)) {
+    list.go_to(recno);
     list.delete_record();
     list.flush();
   }
@@ -353,7 +350,7 @@ void unlist_prepared_file(xb::Table& list, std::string_view logical) {
 
 void add_prepared_file(xb::Table& list, std::string_view logical) {
   // A file prepared again replaces the one listed: one row names it.
-  if (!lists_file(list, logical)) list.append_records(list_row(list, logical));
+  if (rows_naming(list, logical).empty()) list.append_records(list_row(list, logical));
 }
 
 Written F_FICHEREN(Declaration& d, const PrepRun& run) { return F_FICHEREN(d, run, income_pages()); }

@@ -48,7 +48,9 @@ bool new_family_states(const xb::WorkArea& f) {
 // holds a new family's states and names a member that has no record).
 bool completes_new_family(Session& s, const CoverData& c) {
   if (c.new_family) return true;
-  return new_family_states(family_record(s)) && !missing_members(s, named_members(family_record(s))).empty();
+  const xb::WorkArea& f = family_record(s);
+  if (!new_family_states(f)) return false;
+  return !missing_members(s, named_members(f)).empty();
 }
 
 }  // namespace

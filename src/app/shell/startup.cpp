@@ -51,6 +51,18 @@ void close_tables_quietly(Session& s) noexcept {
   }
 }
 
+// The work a start finished for an installation a killed station left.
+FinishedWork finished_installation(Installation outcome) {
+  switch (outcome) {
+    case Installation::upgraded:
+      return FinishedWork::upgrade;
+    case Installation::new_year:
+      return FinishedWork::new_year;
+    default:
+      return FinishedWork::first_installation;
+  }
+}
+
 // Steps 1 to 17 of the start; false when the start cannot go on (the reason was
 // shown on row 23 and noted in `detail`).
 bool start_up(Session& s, std::string* detail) {
@@ -112,10 +124,7 @@ bool start_up(Session& s, std::string* detail) {
     note(detail, installed.detail.empty() ? installed.message : runtime_words(installed.detail));
     return false;
   } else if (installed.finished) {
-    finished.push_back(finished_line(installed.outcome == Installation::upgraded ? FinishedWork::upgrade
-                                     : installed.outcome == Installation::new_year
-                                         ? FinishedWork::new_year
-                                         : FinishedWork::first_installation));
+    finished.push_back(finished_line(finished_installation(installed.outcome)));
   }
   if (const OpenResult opened = open_tables(s); !opened.ok) {
     note(detail, opened.detail.empty() ? opened.message : runtime_words(opened.detail));

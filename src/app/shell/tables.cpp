@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <exception>
-#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -132,27 +131,6 @@ void close_quietly(xb::WorkArea& a) noexcept {
 // an uninterrupted installation does.
 constexpr std::string_view kInstallMark = "INSTALA.PEN";
 
-// The mark's line of each installation.
-constexpr std::array<std::pair<Installation, std::string_view>, 3> kMarkLines{{
-    {Installation::upgraded, "ESTRUCTURA"},
-    {Installation::first_installation, "PRIMERA"},
-    {Installation::new_year, "EJERCICIO"},
-}};
-
-std::optional<Installation> marked(std::string_view line) {
-  for (const auto& [kind, text] : kMarkLines)
-    if (text == line) return kind;
-  return std::nullopt;
-}
-
-PendingMark write_mark(const fs::path& dir, Installation kind) {
-  for (const auto& mark_line : kMarkLines) {
-    const std::string_view text = mark_line.second;
-    if (mark_line.first == kind) return on_file(kInstallMark, [&] { return PendingMark::write(dir, kInstallMark, text); });
-  }
-  throw std::logic_error("an installation without a mark");
-}
-
 // The tables an installation leaves in place, there: otherwise the folder
 // lacks what the chain needs (the mark stays for a start that has it).
 void check_installed(const fs::path& dir, std::initializer_list<std::string_view> tables) {
@@ -211,17 +189,27 @@ void finish_new_year(const fs::path& dir, InstallResult& r) {
   r.outcome = Installation::new_year;
 }
 
-void finish(const fs::path& dir, Installation kind, InstallResult& r) {
-  switch (kind) {
-    case Installation::upgraded:
-      return finish_upgrade(dir, r);
-    case Installation::first_installation:
-      return finish_first_installation(dir, r);
-    case Installation::new_year:
-      return finish_new_year(dir, r);
-    default:
-      throw std::logic_error("not an installation with a mark");
-  }
+// An installation's chain: the line of its mark, and its finishing.
+struct Chain {
+  std::string_view line;
+  void (*finish)(const fs::path& dir, InstallResult& r);
+};
+constexpr Chain kUpgradeChain{"ESTRUCTURA", finish_upgrade};
+constexpr Chain kFirstChain{"PRIMERA", finish_first_installation};
+constexpr Chain kNewYearChain{"EJERCICIO", finish_new_year};
+
+// The chain whose mark holds `line`; nullptr for none.
+const Chain* marked(std::string_view line) {
+  for (const Chain* c : {&kUpgradeChain, &kFirstChain, &kNewYearChain})
+    if (c->line == line) return c;
+  return nullptr;
+}
+
+// The chain run under its mark: written, the chain finished, erased.
+void run_marked(const fs::path& dir, const Chain& chain, InstallResult& r) {
+  PendingMark mark = on_file(kInstallMark, [&] { return PendingMark::write(dir, kInstallMark, chain.line); });
+  chain.finish(dir, r);
+  mark.erase();
 }
 
 // The structure of the family table changed within the year: the families move
@@ -261,18 +249,14 @@ void upgrade(const fs::path& dir, xb::WorkAreas& areas, InstallResult& r) {
 
   // Complete: under the mark, the backups move up one generation and the new
   // table takes its name.
-  PendingMark mark = write_mark(dir, Installation::upgraded);
-  finish_upgrade(dir, r);
+  run_marked(dir, kUpgradeChain, r);
   on_file("LISTA15.DB1", [&] { old.close(); });
-  mark.erase();
 }
 
 void first_installation(const fs::path& dir, InstallResult& r) {
   if (!exists(dir, "LISTA15.RES")) refuse(missing_file_message("LISTA15.RES"));
   if (!exists(dir, "RENTA15.DBF") && !exists(dir, "RENTA15.RES")) refuse(missing_file_message("RENTA15.RES"));
-  PendingMark mark = write_mark(dir, Installation::first_installation);
-  finish_first_installation(dir, r);
-  mark.erase();
+  run_marked(dir, kFirstChain, r);
 }
 
 // Templates present beside a family table: either last year's tables, set aside
@@ -300,9 +284,7 @@ void new_year_or_drop(const fs::path& dir, xb::WorkAreas& areas, InstallResult& 
   // comes back here.
   erase(dir, "LISTA15.PDF");
   erase(dir, "RENTA15.PDF");
-  PendingMark mark = write_mark(dir, Installation::new_year);
-  finish_new_year(dir, r);
-  mark.erase();
+  run_marked(dir, kNewYearChain, r);
 }
 
 void fail(std::string message, std::string detail, const ShowMessage& show, std::string& out_message,
@@ -386,10 +368,10 @@ InstallResult install_tables(const fs::path& dir, xb::WorkAreas& areas, const Sh
     // An installation a killed station left half way is finished first, and
     // alone: it was the one the files called for.
     PendingMark::Found left = PendingMark::left_by_killed_station(
-        dir, kInstallMark, [](std::string_view line) { return marked(line).has_value(); });
+        dir, kInstallMark, [](std::string_view line) { return marked(line) != nullptr; });
     if (left.held) refuse(std::string(message_other_user()), "INSTALA.PEN is held by another station");
     if (left.mark) {
-      finish(dir, *marked(left.mark->line()), r);
+      marked(left.mark->line())->finish(dir, r);
       r.finished = true;
       left.mark->erase();
     } else if (exists(dir, "LISTA15.PAI") && exists(dir, "LISTA15.RES") && exists(dir, "LISTA15.DBF")) {

@@ -142,6 +142,13 @@ std::string invoice_revised(const std::string& number_keys) {
   return kToInvoices + "1+" + number_keys + "{Enter}{Enter}" + "{Enter*4}{Enter*4}{Enter}" + "{Space}-";
 }
 
+// The invoice of three lines renumbered 9 at the entry, its second line
+// blanked when `blank_second` (else two lines, kept).
+std::string renumbered_to_9(bool blank_second) {
+  return kToInvoices + "1+{Ctrl+Y}9{Enter}{Enter}{Enter}{Enter*4}" + (blank_second ? "{Ctrl+Y}{Enter}" : "") +
+         "{Enter*4}{Enter}{Space}-";
+}
+
 // The invoice entry with the counter at 10 of 31-12-15.
 void invoicing(const std::string& folder) {
   settings_with(folder, {{"MMEMFACTUR", std::string("+")},
@@ -378,7 +385,7 @@ std::vector<SaveCase> finish_saves() {
              });
              invoicing(folder);
            },
-       .keys = kToInvoices + "1+{Ctrl+Y}9{Enter}{Enter}{Enter}{Enter*4}{Ctrl+Y}{Enter}{Enter*4}{Enter}{Space}-",
+       .keys = renumbered_to_9(true),
        .save = kSecondCorrect,
        .saved = kReport,
        // Once the line is gone, the invoice typed again keeps its two lines.
@@ -389,10 +396,7 @@ std::vector<SaveCase> finish_saves() {
              const bool deleted = std::none_of(lines.begin(), lines.end(), [&t](std::size_t r) {
                return t.text(r, "TEXTO").find("SUPLIDOS") != std::string::npos;
              });
-             const std::string second = deleted ? "" : "{Ctrl+Y}{Enter}";
-             return SaveCase::Typing{
-                 kToInvoices + "1+{Ctrl+Y}9{Enter}{Enter}{Enter}{Enter*4}" + second + "{Enter*4}{Enter}{Space}-",
-                 kSecondCorrect};
+             return SaveCase::Typing{renumbered_to_9(!deleted), kSecondCorrect};
            },
        .killed_rule = one_number_on_each_invoice},
       // The concept table's first entry given a default amount, from a new
