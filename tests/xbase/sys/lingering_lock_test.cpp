@@ -191,6 +191,8 @@ TEST(LingeringLock, ATryIsRefusedWhileAnotherDescriptionHoldsTheLock) {
   other.bind(other_fd, kByte);
   bool kept = false;
 
+  // The keep runs from the take: the time is read before it.
+  const auto before = Clock::now();
   ASSERT_EQ(l.lock.take(F_RDLCK, &kept), 0);
   EXPECT_EQ(other.try_take(F_WRLCK, &kept), EWOULDBLOCK);
   EXPECT_EQ(other.try_take(F_RDLCK, &kept), 0);  // readers share
@@ -198,7 +200,6 @@ TEST(LingeringLock, ATryIsRefusedWhileAnotherDescriptionHoldsTheLock) {
   other.release();
 
   // Kept past the operation: still refused, until the keeps are let go of.
-  const auto before = Clock::now();
   l.lock.done();
   const int refused = other.try_take(F_WRLCK, &kept);
   if (within_keep(before)) {
