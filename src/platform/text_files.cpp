@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -40,52 +39,6 @@ std::string name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool digits(std::string_view t) { return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos; }
-
-// Whether `entry` is the name of a temporary of an OutputFile of `name`:
-// ".~" + name + "." + a process number + "." + a count.
-bool temporary_of(std::string_view entry, std::string_view name) {
-  if (!entry.starts_with(".~") || entry.substr(2, name.size()) != name) return false;
-  const std::string_view rest = entry.substr(2 + name.size());
-  if (!rest.starts_with('.')) return false;
-  const std::size_t dot = rest.find('.', 1);
-  return dot != std::string_view::npos && digits(rest.substr(1, dot - 1)) && digits(rest.substr(dot + 1));
-}
-
-// The new temporary `fd` held by its writer: locked from its creation to its
-// commit, so that no other writer of its target takes it for abandoned. False
-// when such a writer found it in the moment before the lock and has removed it
-// (or is removing it): the writer takes another name. A folder without locks
-// keeps every temporary (see remove_abandoned_temporaries).
-bool hold_temporary(int fd) {
-  const xb::sys::FileOps& ops = xb::sys::file_ops();
-  if (ops.flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
-  struct stat st {};
-  return ops.fstat(fd, &st) != 0 || st.st_nlink > 0;
-}
-
-// Removes the temporaries of `name` in `folder` ("" the current one) that no
-// writer holds: a writer killed before its commit left them. Each is removed
-// under its lock, taken with one try, and only while its name still names the
-// file locked. Nothing is thrown: a temporary that stays is removed next time.
-void remove_abandoned_temporaries(const std::string& folder, const std::string& name) noexcept {
-  const xb::sys::FileOps& ops = xb::sys::file_ops();
-  std::error_code failed;
-  std::filesystem::directory_iterator entry(folder.empty() ? std::string(".") : folder, failed);
-  for (; !failed && entry != std::filesystem::directory_iterator(); entry.increment(failed)) {
-    if (!temporary_of(entry->path().filename().string(), name)) continue;
-    const std::string path = entry->path().string();
-    const int fd = ops.open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
-    if (fd < 0) continue;
-    struct stat locked {}, named {};
-    if (ops.flock(fd, LOCK_EX | LOCK_NB) == 0 && ops.fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) &&
-        ops.stat(path.c_str(), &named) == 0 && named.st_dev == locked.st_dev && named.st_ino == locked.st_ino)
-      ops.unlink(path.c_str());
-    ops.close(fd);
-  }
-}
-
-
 // One try at an exclusive open-file-description lock on the whole of `fd`
 // (however long it grows): 0 when taken, EAGAIN when another description holds
 // one, or the errno of the failure.
@@ -103,39 +56,22 @@ int lock_whole(int fd) {
   }
 }
 
-// The file open on `fd` is the one `path` names now.
-bool named_by(int fd, const std::string& path) {
-  const xb::sys::FileOps& ops = xb::sys::file_ops();
-  struct stat held {}, named {};
-  return ops.fstat(fd, &held) == 0 && ops.stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-         held.st_ino == named.st_ino;
-}
-
 }  // namespace
 
 OutputFile::OutputFile(const std::string& path) : path_(xb::resolve_path(path)) {
   const std::string name = name_of(path_);
   if (name.empty()) throw PlatformError(path_, "cannot create " + path_ + ": no file name");
-  remove_abandoned_temporaries(folder_of(path_), name);
-  // A name of our own, created exclusively: the umask gives the usual permissions.
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0;; ++attempt) {
-    temp_ = folder_of(path_) + ".~" + name + "." + std::to_string(::getpid()) + "." + std::to_string(++counter);
-    fd_ = xb::sys::file_ops().open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0) {
-      if (hold_temporary(fd_)) break;
-      xb::sys::file_ops().close(std::exchange(fd_, -1));  // removed by another writer: another name
-      errno = EEXIST;
+  xb::remove_abandoned_temporaries(folder_of(path_), name);
+  xb::Temporary temp = xb::create_temporary(path_);
+  if (temp.fd < 0) {
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) {
+      throw PlatformError(path_, "cannot create " + path_ + ": the folder does not exist");
     }
-    if (errno != EEXIST || attempt >= 100) {
-      const int err = errno;
-      temp_.clear();
-      if (err == ENOENT || err == ENOTDIR) {
-        throw PlatformError(path_, "cannot create " + path_ + ": the folder does not exist");
-      }
-      throw sys_error("cannot create", path_, err);
-    }
+    throw sys_error("cannot create", path_, err);
   }
+  fd_ = temp.fd;
+  temp_ = std::move(temp.path);
   buffer_.reserve(kBufferSize);
 }
 
@@ -275,7 +211,7 @@ bool LockedOutputFile::try_lock() {
       if (err == EAGAIN) return false;
       throw sys_error("cannot lock", path_, err);
     }
-    if (named_by(fd_, path_)) {
+    if (xb::names_file(path_, fd_)) {
       locked_ = true;
       return true;
     }

@@ -57,6 +57,7 @@ enum class FileOp {
   truncate,
   rename,  // either name
   unlink,
+  link,  // either name
   lock,  // flock and the byte-range locks
   stat,  // fstat and stat
 };
@@ -86,6 +87,11 @@ struct Fault {
   // file holds the bytes asked for: a disk or a network folder that has lost
   // them.
   bool end_of_file = false;
+  // Instead of a failure: at the nth call, before it is made, `before` runs
+  // (another station acting at that moment, the interleaving fixed by the
+  // test); the calls it makes are neither counted nor failed. Then the call is
+  // made.
+  std::function<void()> before = {};
 };
 
 class FaultInjector {
@@ -196,6 +202,7 @@ class FaultInjector {
 
   // Records the call and says what becomes of it.
   Decision decide(FileOp op, std::string path, std::string other = "") {
+    if (pausing_.load()) return {};
     for (std::size_t i = 0; i < armed_count_; ++i) {
       Armed* a = &armed_[i];
       const Fault& f = a->fault;
@@ -203,6 +210,16 @@ class FaultInjector {
       if (!kind || !(ends_with_nocase(path, f.path_suffix) || ends_with_nocase(other, f.path_suffix))) continue;
       const int count = ++a->seen;
       if (f.nth <= 0) continue;
+      if (f.before && count == f.nth) {
+        record(op, path, other);
+        pausing_.store(true);
+        struct Resume {
+          std::atomic<bool>& p;
+          ~Resume() { p.store(false); }
+        } resume{pausing_};
+        f.before();
+        return {};
+      }
       const int first = f.nth + (f.short_write ? 1 : 0);
       if (f.short_write && count == f.nth) {
         record(op, std::move(path), std::move(other));
@@ -266,6 +283,9 @@ class FaultInjector {
   static int unlink_(const char* path) {
     return go_on(self().decide(FileOp::unlink, path)) ? real().unlink(path) : -1;
   }
+  static int link_(const char* from, const char* to) {
+    return go_on(self().decide(FileOp::link, from, to)) ? real().link(from, to) : -1;
+  }
   static int flock_(int fd, int operation) {
     return go_on(self().decide(FileOp::lock, fd_path(fd))) ? real().flock(fd, operation) : -1;
   }
@@ -287,9 +307,9 @@ class FaultInjector {
   }
   static const Ops& table(bool every_read_a_call) {
     static const Ops calls = {open_,   close_, pread_, pwrite_, fsync_, real().write_back, ftruncate_, rename_,
-                              unlink_, flock_, lock_,  fstat_,  stat_,  false,             false};
+                              unlink_, link_,  flock_, lock_,   fstat_, stat_,             false,      false};
     static const Ops mapped = {open_,   close_, pread_, pwrite_, fsync_, real().write_back, ftruncate_, rename_,
-                               unlink_, flock_, lock_,  fstat_,  stat_,  true,              false};
+                               unlink_, link_,  flock_, lock_,   fstat_, stat_,             true,       false};
     return every_read_a_call ? calls : mapped;
   }
 
@@ -298,6 +318,7 @@ class FaultInjector {
   mutable std::mutex mutex_;
   std::vector<Call> log_;
   std::atomic<int> failures_{0};
+  std::atomic<bool> pausing_{false};  // a `before` runs: its calls go through untouched
   Activation activation_;
   xb::sys::FileOpsOverride override_;
 };

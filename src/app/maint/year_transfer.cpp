@@ -663,7 +663,7 @@ void finish_transfer(Session& s, TransferMark& mark) {
   UNLOCK_ALL(s);
   commit_tables(s);
   make_outside_step_marker(s);
-  mark.erase();
+  mark.complete();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "app/shell/messages.hpp"
 #include "app/shell/session.hpp"
 #include "app/shell/tables.hpp"
 #include "app/shell/toolkit.hpp"
@@ -124,6 +125,10 @@ std::string finished_line(FinishedWork work) {
       return window_line("RENTA15.DBF", text("Numeración de una factura interrumpida: terminada"_cp850));
   }
   return {};
+}
+
+std::string unreadable_mark_line(std::string_view mark, int error_number) {
+  return window_line(std::string(mark), "Trabajo pendiente sin poder leerse: " + msg::fault_words(error_number));
 }
 
 std::vector<std::string> repair_lines(const std::vector<xb::RepairNote>& notes) {

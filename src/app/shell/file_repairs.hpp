@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "xbase/dbf/repair_note.hpp"
@@ -33,6 +34,10 @@ std::vector<std::string> repair_lines(const std::vector<xb::RepairNote>& notes);
 // (invoice_mark.hpp). Its line of the window names the table it finished.
 enum class FinishedWork { upgrade, first_installation, new_year, year_transfer, invoice_numbering };
 std::string finished_line(FinishedWork work);
+
+// The line of a mark of work left half way (pending_mark.hpp) that the start
+// could not look at: its file, and the system's error in the office's words.
+std::string unreadable_mark_line(std::string_view mark, int error_number);
 
 // Shows the lines of `finished` (finished_line) and the notes waiting in the
 // session's repair log in the window, a page at a time with a key wait each,

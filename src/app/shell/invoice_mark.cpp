@@ -6,14 +6,17 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/data/item_codes.hpp"
 #include "app/shell/error_policy.hpp"
+#include "app/shell/file_repairs.hpp"
 #include "app/shell/messages.hpp"
 #include "app/shell/tables.hpp"
+#include "xbase/dbf/files.hpp"
 #include "xbase/num/strings.hpp"
 
 namespace app {
@@ -55,13 +58,21 @@ bool mark_name(std::string name) {
          name.ends_with(kMarkSuffix) && digits(std::string_view(name).substr(kMarkPrefix.size(), kOwnerWidth));
 }
 
-std::vector<std::string> mark_names(const Session& s) {
-  std::vector<std::string> names;
+// The marks of the data folder, and the marks whose writer was switched off
+// before it linked it into place, leaving only its temporary (".~" + the
+// mark's name + "." ...), which the finder removes.
+std::set<std::string> mark_names(const Session& s) {
+  std::set<std::string> names;
   std::error_code failed;
   std::filesystem::directory_iterator entry(s.dir, failed);
   for (; !failed && entry != std::filesystem::directory_iterator(); entry.increment(failed)) {
-    const std::string name = entry->path().filename().string();
-    if (mark_name(name)) names.push_back(name);
+    std::string name = entry->path().filename().string();
+    if (name.starts_with(".~")) {
+      const std::size_t dot = name.find('.', 2 + kMarkPrefix.size() + kOwnerWidth + 1);
+      name = dot == std::string::npos ? std::string() : name.substr(2, dot - 2);
+      if (!xb::is_temporary_of(entry->path().filename().string(), name)) continue;
+    }
+    if (mark_name(name)) names.insert(name);
   }
   return names;
 }
@@ -129,15 +140,19 @@ Finish give_heading(Session& s, const MarkedInvoice& invoice) {
 
 PendingMark write_invoice_mark(const Session& s, long family, int member, std::string_view heading) {
   const std::string owner = owner_text(family, member);
+  // A mark a save killed before left is replaced: this save writes the
+  // invoice's lines anew.
   return PendingMark::write(s.dir, std::string(kMarkPrefix) + owner + std::string(kMarkSuffix),
-                            owner + std::string(heading));
+                            owner + std::string(heading), PendingMark::Existing::replace_unheld);
 }
 
-int finish_invoice_marks(Session& s) {
+int finish_invoice_marks(Session& s, std::vector<std::string>& unreadable) {
   int finished = 0;
   for (const std::string& name : mark_names(s)) {
     PendingMark::Found found = PendingMark::left_by_killed_station(
-        s.dir, name, [](std::string_view line) { return read_mark(line).has_value(); });
+        s.dir, name,
+        [](std::span<const std::string> lines) { return lines.size() == 1 && read_mark(lines[0]).has_value(); });
+    if (found.error != 0) unreadable.push_back(unreadable_mark_line(name, found.error));
     if (!found.mark) continue;
     Finish finish = Finish::held;
     try {

@@ -26,7 +26,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/shell/pending_mark.hpp"
 #include "app/shell/session.hpp"
@@ -45,7 +47,8 @@ PendingMark write_invoice_mark(const Session& s, long family, int member, std::s
 // under two headings given its mark's, and the mark erased. The number of
 // invoices whose lines were given the heading; a mark whose invoice has a line
 // another station holds stays for a later start. An error of the files is
-// shown on row 23 (a key awaited) and its mark stays.
-int finish_invoice_marks(Session& s);
+// shown on row 23 (a key awaited) and its mark stays. A mark that cannot be
+// looked at is told by a line added to `unreadable` (unreadable_mark_line).
+int finish_invoice_marks(Session& s, std::vector<std::string>& unreadable);
 
 }  // namespace app

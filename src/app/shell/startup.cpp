@@ -109,8 +109,13 @@ bool start_up(Session& s, std::string* detail) {
   // A year transfer that a killed station left half way is finished first:
   // its tables in place before anything opens them.
   std::optional<TransferMark> transfer;
+  // What this start finished of the work a killed station left half way, and
+  // the marks of such work it could not look at.
+  std::vector<std::string> finished;
   try {
-    transfer = TransferMark::left_by_killed_station(s);
+    int error = 0;
+    transfer = TransferMark::left_by_killed_station(s, &error);
+    if (error != 0) finished.push_back(unreadable_mark_line(kTransferMark, error));
     if (transfer) transfer->put_tables_in_place(s);
   } catch (const std::runtime_error& e) {
     note(detail, runtime_words(e.what()));
@@ -118,13 +123,12 @@ bool start_up(Session& s, std::string* detail) {
     show_message(s, msg::error_in_file(f.file, f.fault));
     return false;
   }
-  // What this start finished of the work a killed station left half way.
-  std::vector<std::string> finished;
   if (const InstallResult installed = install_tables(s); !installed.ok()) {
     note(detail, installed.detail.empty() ? installed.message : runtime_words(installed.detail));
     return false;
-  } else if (installed.finished) {
-    finished.push_back(finished_line(finished_installation(installed.outcome)));
+  } else {
+    if (installed.mark_error != 0) finished.push_back(unreadable_mark_line("INSTALA.PEN", installed.mark_error));
+    if (installed.finished) finished.push_back(finished_line(finished_installation(installed.outcome)));
   }
   if (const OpenResult opened = open_tables(s); !opened.ok) {
     note(detail, opened.detail.empty() ? opened.message : runtime_words(opened.detail));
@@ -141,7 +145,9 @@ bool start_up(Session& s, std::string* detail) {
     }
   }
   // The invoices a killed station left half numbered, each under one number.
-  if (finish_invoice_marks(s) > 0) finished.push_back(finished_line(FinishedWork::invoice_numbering));
+  std::vector<std::string> unreadable;
+  if (finish_invoice_marks(s, unreadable) > 0) finished.push_back(finished_line(FinishedWork::invoice_numbering));
+  finished.insert(finished.end(), unreadable.begin(), unreadable.end());
   // What the start finished, and what the installation and the opening
   // repaired, or found and left.
   tell_repairs(s, finished);

@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <exception>
+#include <functional>
+#include <span>
+#include <system_error>
 #include <stdexcept>
 #include <utility>
 
@@ -128,7 +131,11 @@ void close_quietly(xb::WorkArea& a) noexcept {
 // everything it needs is checked and written, before its first rename or
 // erasure of a table; its finishing below goes on from what the folder holds,
 // so that the next start, finding the mark a killed station left, ends it as
-// an uninterrupted installation does.
+// an uninterrupted installation does. The mark is also what keeps two
+// stations started at once out of each other's way: the one whose mark comes
+// into the folder first installs; the other is refused, having changed
+// nothing. A station looks at the folder again once it holds the mark: what
+// it decided before may have been done meanwhile.
 constexpr std::string_view kInstallMark = "INSTALA.PEN";
 
 // The tables an installation leaves in place, there: otherwise the folder
@@ -165,6 +172,22 @@ void finish_upgrade(const fs::path& dir, InstallResult& r) {
   r.outcome = Installation::upgraded;
 }
 
+// The upgrade's work copy, half made: erased.
+void drop_work_copy(const fs::path& dir) noexcept {
+  try {
+    xb::erase_file(in(dir, "LISTA15.TMP"));
+  } catch (...) {  // NOLINT(bugprone-empty-catch): a stray work copy is replaced next time
+  }
+}
+
+// The upgrade's first phase, killed while its work copy was being made:
+// nothing of the tables was touched; the copy goes, and the start decides
+// the installation again.
+void drop_work_copy_left(const fs::path& dir, InstallResult& r) {
+  erase(dir, "LISTA15.TMP");
+  r.outcome = Installation::nothing;
+}
+
 // The first installation's chain: each template still there becomes its table.
 void finish_first_installation(const fs::path& dir, InstallResult& r) {
   rename(dir, "LISTA15.RES", "LISTA15.DBF");
@@ -189,31 +212,65 @@ void finish_new_year(const fs::path& dir, InstallResult& r) {
   r.outcome = Installation::new_year;
 }
 
+// The templates dropped beside this year's tables: the item template first,
+// so that a kill before the family template's erasure brings the next start
+// back to the same decision.
+void finish_drop(const fs::path& dir, InstallResult& r) {
+  erase(dir, "RENTA15.RES");
+  erase(dir, "LISTA15.RES");
+  r.outcome = Installation::templates_dropped;
+}
+
 // An installation's chain: the line of its mark, and its finishing.
 struct Chain {
   std::string_view line;
   void (*finish)(const fs::path& dir, InstallResult& r);
 };
+constexpr Chain kCopyChain{"COPIA", drop_work_copy_left};
 constexpr Chain kUpgradeChain{"ESTRUCTURA", finish_upgrade};
 constexpr Chain kFirstChain{"PRIMERA", finish_first_installation};
 constexpr Chain kNewYearChain{"EJERCICIO", finish_new_year};
+constexpr Chain kDropChain{"PLANTILLAS", finish_drop};
 
 // The chain whose mark holds `line`; nullptr for none.
 const Chain* marked(std::string_view line) {
-  for (const Chain* c : {&kUpgradeChain, &kFirstChain, &kNewYearChain})
+  for (const Chain* c : {&kCopyChain, &kUpgradeChain, &kFirstChain, &kNewYearChain, &kDropChain})
     if (c->line == line) return c;
   return nullptr;
 }
 
-// The chain run under its mark: written, the chain finished, erased.
-void run_marked(const fs::path& dir, const Chain& chain, InstallResult& r) {
-  PendingMark mark = on_file(kInstallMark, [&] { return PendingMark::write(dir, kInstallMark, chain.line); });
+// The mark of `chain` written; PendingMark::Taken (another station's mark
+// there) passes through to install_tables, any other failure is a refusal.
+PendingMark write_mark(const fs::path& dir, const Chain& chain) {
+  try {
+    return PendingMark::write(dir, kInstallMark, chain.line);
+  } catch (const PendingMark::Taken&) {
+    throw;
+  } catch (const std::system_error& e) {
+    refuse(error_message(kInstallMark), e.what());
+  }
+}
+
+// The chain run under its mark: written, the folder looked at again
+// (`called_for`: the installation is still to be made; otherwise another
+// station made it meanwhile, and nothing is done), the chain finished, the
+// folder flushed and the mark erased. False when nothing was to be done.
+bool run_marked(const fs::path& dir, const Chain& chain, InstallResult& r, const std::function<bool()>& called_for) {
+  PendingMark mark = write_mark(dir, chain);
+  if (!called_for()) {
+    mark.erase();
+    return false;
+  }
   chain.finish(dir, r);
-  mark.erase();
+  on_file(kInstallMark, [&] { mark.complete(); });
+  return true;
 }
 
 // The structure of the family table changed within the year: the families move
 // into the template's structure and the old table becomes the newest backup.
+// The work copy is written under the mark's first phase (kCopyChain): no other
+// station touches it then, and a kill leaves it to be made again; complete and
+// on disk, the mark turns to the chain that puts it in place.
 void upgrade(const fs::path& dir, xb::WorkAreas& areas, InstallResult& r) {
   // The exclusive open comes first: while another station has the table, nothing
   // is touched. The old table stays open (and locked) until the end.
@@ -221,70 +278,72 @@ void upgrade(const fs::path& dir, xb::WorkAreas& areas, InstallResult& r) {
     return xb::Table::open(in(dir, "LISTA15.DBF"), xb::OpenMode::exclusive);
   });
   for (const xb::RepairNote& n : old.notes()) areas.repair_log().add(n);
+  PendingMark mark = write_mark(dir, kCopyChain);
+  if (!(exists(dir, "LISTA15.PAI") && exists(dir, "LISTA15.RES") && old.still_named())) {
+    mark.erase();  // made meanwhile by another station
+    return;
+  }
 
   // The families are appended into a copy of the template, so that a failure
   // leaves the template, the old table and the marker as they were.
   const std::string work = in(dir, "LISTA15.TMP");
-  on_file("LISTA15.RES", [&] { return xb::copy_file(in(dir, "LISTA15.RES"), work); });
   xb::WorkArea& a = areas.area(kAreaInstall);
-  const auto give_up = [&](std::string message, std::string detail) {
-    close_quietly(a);
-    try {
-      xb::erase_file(work);
-    } catch (...) {  // NOLINT(bugprone-empty-catch): a stray work copy is replaced next time
-    }
-    refuse(std::move(message), std::move(detail));
-  };
   areas.select(kAreaInstall);
   try {
+    on_file("LISTA15.RES", [&] { return xb::copy_file(in(dir, "LISTA15.RES"), work); });
     on_file("LISTA15.RES", [&] { areas.use(work, "LISTA15", xb::OpenMode::exclusive); });
     on_file("LISTA15.DBF", [&] {
       r.families = a.append_from(old);
       a.commit();
       a.close();
     });
-  } catch (Refusal& f) {
-    give_up(std::move(f.message), std::move(f.detail));
+    on_file(kInstallMark, [&] {
+      const std::string line(kUpgradeChain.line);
+      mark.rewrite(std::span(&line, 1));
+    });
+  } catch (Refusal&) {
+    close_quietly(a);
+    drop_work_copy(dir);
+    mark.erase();
+    throw;
   }
 
   // Complete: under the mark, the backups move up one generation and the new
   // table takes its name.
-  run_marked(dir, kUpgradeChain, r);
+  finish_upgrade(dir, r);
+  on_file(kInstallMark, [&] { mark.complete(); });
   on_file("LISTA15.DB1", [&] { old.close(); });
 }
 
 void first_installation(const fs::path& dir, InstallResult& r) {
   if (!exists(dir, "LISTA15.RES")) refuse(missing_file_message("LISTA15.RES"));
   if (!exists(dir, "RENTA15.DBF") && !exists(dir, "RENTA15.RES")) refuse(missing_file_message("RENTA15.RES"));
-  run_marked(dir, kFirstChain, r);
+  run_marked(dir, kFirstChain, r, [&] { return !exists(dir, "LISTA15.DBF") && exists(dir, "LISTA15.RES"); });
 }
 
 // Templates present beside a family table: either last year's tables, set aside
 // for the new year's, or this year's, which makes the templates superfluous.
-void new_year_or_drop(const fs::path& dir, xb::WorkAreas& areas, InstallResult& r) {
-  xb::WorkArea& a = areas.area(kAreaInstall);
-  areas.select(kAreaInstall);
-  const int fields = on_file("LISTA15.DBF", [&] {
-    areas.use(in(dir, "LISTA15.DBF"), "LISTA15", xb::OpenMode::exclusive);
-    const int n = a.table().field_count();
-    a.close();
-    return n;
+// The family table stays open exclusively until the chain is done: no station
+// opens last year's table while it is set aside.
+void new_year_or_drop(const fs::path& dir, InstallResult& r) {
+  xb::Table held = on_file("LISTA15.DBF", [&] {
+    return xb::Table::open(in(dir, "LISTA15.DBF"), xb::OpenMode::exclusive);
   });
-  if (fields >= kYearFields) {
-    // The item template first: the family template left by a kill brings the
-    // next start back here.
-    erase(dir, "RENTA15.RES");
-    erase(dir, "LISTA15.RES");
-    r.outcome = Installation::templates_dropped;
-    return;
+  const bool this_year = held.field_count() >= kYearFields;
+  const auto called_for = [&] { return exists(dir, "LISTA15.RES") && held.still_named(); };
+  if (this_year) {
+    run_marked(dir, kDropChain, r, called_for);
+  } else {
+    if (!exists(dir, "RENTA15.RES")) refuse(missing_file_message("RENTA15.RES"));
+    run_marked(dir, kNewYearChain, r, [&] {
+      if (!called_for()) return false;
+      // The item table of the year before last goes when there is no item
+      // table of last year to replace it.
+      if (!exists(dir, "RENTA15.DBF")) erase(dir, "RENTA15.PDF");
+      return true;
+    });
   }
-  if (!exists(dir, "RENTA15.RES")) refuse(missing_file_message("RENTA15.RES"));
-  // The tables of the year before last go before the mark: until it is
-  // written, last year's tables are under their names and the next start
-  // comes back here.
-  erase(dir, "LISTA15.PDF");
-  erase(dir, "RENTA15.PDF");
-  run_marked(dir, kNewYearChain, r);
+  on_file("LISTA15.DBF", [&] { held.close(); });
 }
 
 void fail(std::string message, std::string detail, const ShowMessage& show, std::string& out_message,
@@ -365,21 +424,39 @@ InstallResult install_tables(const fs::path& dir, xb::WorkAreas& areas, const Sh
   InstallResult r;
   const int selected = areas.selected();
   try {
-    // An installation a killed station left half way is finished first, and
-    // alone: it was the one the files called for.
-    PendingMark::Found left = PendingMark::left_by_killed_station(
-        dir, kInstallMark, [](std::string_view line) { return marked(line) != nullptr; });
-    if (left.held) refuse(std::string(message_other_user()), "INSTALA.PEN is held by another station");
-    if (left.mark) {
-      marked(left.mark->line())->finish(dir, r);
-      r.finished = true;
-      left.mark->erase();
-    } else if (exists(dir, "LISTA15.PAI") && exists(dir, "LISTA15.RES") && exists(dir, "LISTA15.DBF")) {
-      upgrade(dir, areas, r);
-    } else if (!exists(dir, "LISTA15.DBF")) {
-      first_installation(dir, r);
-    } else if (exists(dir, "LISTA15.RES")) {
-      new_year_or_drop(dir, areas, r);
+    // A station switched off may leave its mark between this look and the
+    // write of this station's own: the next round finishes its installation.
+    for (int round = 1;; ++round) {
+      // An installation a killed station left half way is finished first, and
+      // alone: it was the one the files called for.
+      PendingMark::Found left = PendingMark::left_by_killed_station(
+          dir, kInstallMark,
+          [](std::span<const std::string> lines) { return lines.size() == 1 && marked(lines[0]) != nullptr; });
+      if (left.error != 0) r.mark_error = left.error;
+      if (left.held) refuse(std::string(message_other_user()), "INSTALA.PEN is held by another station");
+      try {
+        if (left.mark) {
+          const Chain& chain = *marked(left.mark->line());
+          chain.finish(dir, r);
+          on_file(kInstallMark, [&] { left.mark->complete(); });
+          // An upgrade killed before its work copy was whole had touched no
+          // table: it is decided again. The templates dropped are no news.
+          if (&chain == &kCopyChain) continue;
+          r.finished = &chain != &kDropChain;
+        } else if (exists(dir, "LISTA15.PAI") && exists(dir, "LISTA15.RES") && exists(dir, "LISTA15.DBF")) {
+          upgrade(dir, areas, r);
+        } else if (!exists(dir, "LISTA15.DBF")) {
+          first_installation(dir, r);
+        } else if (exists(dir, "LISTA15.RES")) {
+          new_year_or_drop(dir, r);
+        }
+      } catch (const PendingMark::Taken& taken) {
+        // Another station's mark: under way there (refused), or left by a
+        // station switched off, which the next round finishes.
+        if (taken.held() || round >= 3) refuse(std::string(message_other_user()), taken.what());
+        continue;
+      }
+      break;
     }
   } catch (Refusal& f) {
     close_quietly(areas.area(kAreaInstall));

@@ -120,6 +120,9 @@ struct InstallResult {
   // The installation (`outcome`) is one a station killed half way had begun:
   // this start finished it.
   bool finished = false;
+  // The mark INSTALA.PEN could not be looked at (the errno of the failure):
+  // the start goes on as though there were none, and tells it.
+  int mark_error = 0;
 
   bool ok() const { return outcome != Installation::refused; }
   int exit_code() const { return ok() ? 0 : 1; }
@@ -146,15 +149,20 @@ struct InstallResult {
 // other-user message), a template missing that the branch needs, a table that is
 // damaged or cannot be read.
 //
-// The renames and erasures of an upgrade, a first installation or a new year
-// are made under the mark INSTALA.PEN (pending_mark.hpp), written once the
-// checks are passed and the upgrade's work copy is complete: a station killed
-// between two of them leaves the mark, and the next start finishes that
-// installation from what the folder holds before anything else (`finished`),
-// ending as the uninterrupted one does. The mark held by a station installing
-// now refuses the start (the other-user message). Dropping the templates
-// needs no mark: the family template goes last, so that a kill brings the next
-// start back to it.
+// The renames and erasures of each installation (and the dropping of the
+// templates) are made under the mark INSTALA.PEN (pending_mark.hpp), which
+// comes into the folder whole and held in one step: a station killed between
+// two of them leaves the mark, and the next start finishes that installation
+// from what the folder holds before anything else (`finished`), ending as the
+// uninterrupted one does. An upgrade writes its work copy LISTA15.TMP under
+// the mark's first phase, and turns the mark to its chain once the copy is
+// complete: killed before, the copy is erased and the upgrade made again. Two
+// stations started at once: the one whose mark comes first installs; a mark
+// held by a station installing now refuses the start (the other-user message)
+// before anything is touched; and the station holding the mark looks at the
+// folder again before its first rename, doing nothing when another station
+// installed meanwhile. The family table stays open exclusively from the
+// decision to the end of an upgrade or a new year.
 InstallResult install_tables(const std::filesystem::path& dir, xb::WorkAreas& areas,
                              const ShowMessage& show = {});
 

@@ -2,6 +2,9 @@
 // complete, and the start's end of a transfer that a killed station left.
 #include "app/shell/transfer_mark.hpp"
 
+#include <span>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include "app/shell/locks.hpp"
@@ -27,12 +30,18 @@ std::optional<long> read_highest(std::string_view line) {
 }  // namespace
 
 TransferMark TransferMark::write(const Session& s, long highest) {
-  return TransferMark(PendingMark::write(s.dir, kTransferMark, std::to_string(highest)), highest);
+  // A mark a transfer killed before left is replaced: this transfer writes
+  // every table anew.
+  return TransferMark(
+      PendingMark::write(s.dir, kTransferMark, std::to_string(highest), PendingMark::Existing::replace_unheld),
+      highest);
 }
 
-std::optional<TransferMark> TransferMark::left_by_killed_station(const Session& s) {
+std::optional<TransferMark> TransferMark::left_by_killed_station(const Session& s, int* error) {
   PendingMark::Found found = PendingMark::left_by_killed_station(
-      s.dir, kTransferMark, [](std::string_view line) { return read_highest(line).has_value(); });
+      s.dir, kTransferMark,
+      [](std::span<const std::string> lines) { return lines.size() == 1 && read_highest(lines[0]).has_value(); });
+  if (error != nullptr) *error = found.error;
   if (!found.mark) return std::nullopt;
   const long highest = *read_highest(found.mark->line());
   return TransferMark(std::move(*found.mark), highest);
@@ -53,7 +62,14 @@ void TransferMark::finish(Session& s) {
   set_family_counter(s, highest_);
   UNLOCK_ALL(s);
   make_outside_step_marker(s);
-  erase();
+  complete();
+}
+
+void TransferMark::complete() noexcept {
+  try {
+    mark_.complete();
+  } catch (const std::system_error&) {  // NOLINT(bugprone-empty-catch): the next start finishes it again
+  }
 }
 
 void make_outside_step_marker(const Session& s) {

@@ -44,9 +44,10 @@ class TransferMark {
   // no mark is left then.
   static TransferMark write(const Session& s, long highest);
   // The mark of a transfer that a killed station left, locked; nullopt when
-  // there is none or another station holds it. A mark that does not read whole
-  // is erased (nullopt).
-  static std::optional<TransferMark> left_by_killed_station(const Session& s);
+  // there is none or another station holds it, or when it cannot be looked at
+  // (`error`, when given, gets the errno; 0 otherwise). A mark that does not
+  // read as one is erased (nullopt).
+  static std::optional<TransferMark> left_by_killed_station(const Session& s, int* error = nullptr);
 
   // Before the tables are opened: the work copies still there renamed into
   // place, the index files of each table they replace erased first.
@@ -54,7 +55,11 @@ class TransferMark {
   // Once the tables are open: the family counter set to the highest number
   // transferred, RENPUENT.POS made, the mark erased.
   void finish(Session& s);
-  // The transfer complete: the mark erased, and the lock let go.
+  // The transfer complete: the folder flushed, then the mark erased and the
+  // lock let go. A folder that cannot be flushed leaves the mark to the next
+  // start, which finishes the transfer again.
+  void complete() noexcept;
+  // The transfer given up before its first rename: the mark erased.
   void erase() noexcept { mark_.erase(); }
 
  private:

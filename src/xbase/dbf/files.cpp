@@ -6,8 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/file.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -150,6 +154,83 @@ bool copy_file(const std::string& from, const std::string& to) {
     at += n;
   }
   return true;
+}
+
+bool names_file(const std::string& path, int fd) {
+  const sys::FileOps& ops = sys::file_ops();
+  struct stat held {}, named {};
+  return ops.fstat(fd, &held) == 0 && ops.stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
+namespace {
+
+bool digits(std::string_view t) { return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos; }
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);  // keeps the "/"
+}
+
+// The new temporary `fd` held by its writer. False when another writer found
+// it in the moment before the lock and has removed it (or is removing it): the
+// writer takes another name. A folder without locks keeps every temporary.
+bool hold_temporary(int fd) {
+  const sys::FileOps& ops = sys::file_ops();
+  if (ops.flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
+  struct stat st {};
+  return ops.fstat(fd, &st) != 0 || st.st_nlink > 0;
+}
+
+}  // namespace
+
+bool is_temporary_of(std::string_view entry, std::string_view name) {
+  if (!entry.starts_with(".~") || entry.substr(2, name.size()) != name) return false;
+  const std::string_view rest = entry.substr(2 + name.size());
+  if (!rest.starts_with('.')) return false;
+  const std::size_t dot = rest.find('.', 1);
+  return dot != std::string_view::npos && digits(rest.substr(1, dot - 1)) && digits(rest.substr(dot + 1));
+}
+
+Temporary create_temporary(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  static std::atomic<unsigned> counter{0};
+  const sys::FileOps& ops = sys::file_ops();
+  Temporary t;
+  for (int attempt = 0;; ++attempt) {
+    t.path = folder_of(path) + ".~" + name + "." + std::to_string(::getpid()) + "." + std::to_string(++counter);
+    t.fd = ops.open(t.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (t.fd >= 0) {
+      if (hold_temporary(t.fd)) return t;
+      ops.close(t.fd);  // removed by another writer: another name
+      t.fd = -1;
+      errno = EEXIST;
+    }
+    if (errno != EEXIST || attempt >= 100) {
+      const int err = errno;
+      t.path.clear();
+      errno = err;
+      return t;
+    }
+  }
+}
+
+void remove_abandoned_temporaries(const std::string& folder, std::string_view name) noexcept {
+  const sys::FileOps& ops = sys::file_ops();
+  std::error_code failed;
+  std::filesystem::directory_iterator entry(folder.empty() ? std::string(".") : folder, failed);
+  for (; !failed && entry != std::filesystem::directory_iterator(); entry.increment(failed)) {
+    if (!is_temporary_of(entry->path().filename().string(), name)) continue;
+    const std::string path = entry->path().string();
+    const int fd = ops.open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0) continue;
+    struct stat locked {};
+    if (ops.flock(fd, LOCK_EX | LOCK_NB) == 0 && ops.fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) &&
+        names_file(path, fd))
+      ops.unlink(path.c_str());
+    ops.close(fd);
+  }
 }
 
 }  // namespace xb

@@ -38,4 +38,34 @@ bool rename_file(const std::string& from, const std::string& to);
 // Copies the bytes of `from` onto `to` (replacing it). False when `from` does not exist.
 bool copy_file(const std::string& from, const std::string& to);
 
+// Whether the file open on `fd` is the one `path` names now (not renamed over
+// or erased meanwhile by another station).
+bool names_file(const std::string& path, int fd);
+
+// ---- Temporaries ---------------------------------------------------------------
+// A file replaced in one step is written whole beside its target under a name
+// of its own, ".~" + the target's name + "." + the process number + "." + a
+// count, then renamed (or linked) into place. Its writer holds it locked (flock)
+// from its creation, so that no other writer takes it for abandoned; the next
+// writer of the same target removes the temporaries that no writer holds (a
+// writer killed before its rename left them).
+
+// Whether `entry` (a name in a folder) is a temporary of the target `name`.
+bool is_temporary_of(std::string_view entry, std::string_view name);
+
+// A new temporary of the target `path`, in its folder: created exclusively,
+// open for reading and writing, locked. `fd` is -1, with errno set, when the
+// folder refuses it (ENOENT or ENOTDIR: the folder does not exist).
+struct Temporary {
+  int fd = -1;
+  std::string path;
+};
+Temporary create_temporary(const std::string& path);
+
+// Removes the temporaries of the target `name` in `folder` ("" the current
+// one) that no writer holds: each under its lock, taken with one try, and only
+// while its name still names the file locked. Nothing is thrown: a temporary
+// that stays is removed next time.
+void remove_abandoned_temporaries(const std::string& folder, std::string_view name) noexcept;
+
 }  // namespace xb

@@ -34,6 +34,10 @@ std::string upper(std::string_view s) {
   return out;
 }
 
+// How many times an open takes the file its name holds again after finding,
+// once it is locked, that another station renamed or erased it meanwhile.
+constexpr int kReopenTries = 100;
+
 // How long an open tries the append lock while another station holds it (its
 // appends take microseconds; another program may hold it for as long as it likes).
 constexpr std::chrono::milliseconds kAppendLockWait{200};
@@ -70,14 +74,24 @@ Table Table::create(const std::string& path, const std::vector<FieldDesc>& field
   t.mode_ = OpenMode::exclusive;
   // No O_TRUNC: the file is cut only once the exclusive flock shows nobody has it open.
   const sys::FileOps& ops = sys::file_ops();
-  t.fd_ = ops.open(t.path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (t.fd_ < 0) throw t.io_error("cannot create");
-  if (ops.flock(t.fd_, LOCK_EX | LOCK_NB) != 0) {
-    bool busy = errno == EWOULDBLOCK;
-    DbfError e = busy ? t.error(DbfErrc::refused, t.name_ + " cannot be created: it is open at another station")
-                      : t.io_error("cannot lock");
+  // Created or opened by name, then locked: the file emptied is the one the
+  // name holds once it is locked (see open_as).
+  for (int tries = 1;; ++tries) {
+    t.fd_ = ops.open(t.path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (t.fd_ < 0) throw t.io_error("cannot create");
+    if (ops.flock(t.fd_, LOCK_EX | LOCK_NB) != 0) {
+      bool busy = errno == EWOULDBLOCK;
+      DbfError e = busy ? t.error(DbfErrc::refused, t.name_ + " cannot be created: it is open at another station")
+                        : t.io_error("cannot lock");
+      t.release();
+      throw e;
+    }
+    if (names_file(t.path_, t.fd_)) break;
+    if (tries >= kReopenTries) {
+      t.release();
+      throw t.error(DbfErrc::refused, t.name_ + " is being replaced at another station");
+    }
     t.release();
-    throw e;
   }
   const std::string header = build_header(checked, 0, today_ymd());
   if (ops.ftruncate(t.fd_, 0) != 0) throw t.io_error("cannot empty");
@@ -101,32 +115,41 @@ Table Table::open_as(const std::string& path, OpenMode mode, bool for_reading) {
   t.name_ = base_name(t.path_);
   t.mode_ = mode;
   const sys::FileOps& ops = sys::file_ops();
-  if (for_reading) {
-    t.fd_ = ops.open(t.path_.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    t.read_only_ = t.fd_ >= 0;
-  } else {
-    t.fd_ = ops.open(t.path_.c_str(), O_RDWR | O_CLOEXEC, 0);
-  }
-  if (t.fd_ < 0 && !for_reading && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-    const int refused = errno;
-    t.fd_ = ops.open(t.path_.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    t.read_only_ = t.fd_ >= 0;
-    if (t.read_only_)
-      t.warn(RepairKind::read_only, 0,
-             t.name_ + ": opened for reading only; it cannot be opened for writing: " + std::strerror(refused));
-  }
-  if (t.fd_ < 0) {
-    if (errno == ENOENT) throw t.error(DbfErrc::not_found, "the table " + t.path_ + " does not exist");
-    throw t.io_error("cannot open");
-  }
+  // Opened by name, then locked: another station may rename a new table over
+  // the name (or erase it) in between, and the file locked is then one nobody
+  // will open again. The table is the file the name holds once it is locked:
+  // otherwise it is opened again.
   struct stat st {};
-  if (ops.fstat(t.fd_, &st) != 0) throw t.io_error("cannot examine");
-  if (!S_ISREG(st.st_mode)) throw t.error(DbfErrc::corrupt, t.path_ + " is not a regular file");
-  if (ops.flock(t.fd_, (mode == OpenMode::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK) throw t.io_error("cannot lock");
-    throw t.error(DbfErrc::refused, mode == OpenMode::exclusive
-                                         ? t.name_ + " cannot be opened exclusively: it is open at another station"
-                                         : t.name_ + " is opened exclusively at another station");
+  for (int tries = 1;; ++tries) {
+    if (for_reading) {
+      t.fd_ = ops.open(t.path_.c_str(), O_RDONLY | O_CLOEXEC, 0);
+      t.read_only_ = t.fd_ >= 0;
+    } else {
+      t.fd_ = ops.open(t.path_.c_str(), O_RDWR | O_CLOEXEC, 0);
+    }
+    if (t.fd_ < 0 && !for_reading && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+      const int refused = errno;
+      t.fd_ = ops.open(t.path_.c_str(), O_RDONLY | O_CLOEXEC, 0);
+      t.read_only_ = t.fd_ >= 0;
+      if (t.read_only_ && tries == 1)
+        t.warn(RepairKind::read_only, 0,
+               t.name_ + ": opened for reading only; it cannot be opened for writing: " + std::strerror(refused));
+    }
+    if (t.fd_ < 0) {
+      if (errno == ENOENT) throw t.error(DbfErrc::not_found, "the table " + t.path_ + " does not exist");
+      throw t.io_error("cannot open");
+    }
+    if (ops.fstat(t.fd_, &st) != 0) throw t.io_error("cannot examine");
+    if (!S_ISREG(st.st_mode)) throw t.error(DbfErrc::corrupt, t.path_ + " is not a regular file");
+    if (ops.flock(t.fd_, (mode == OpenMode::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK) throw t.io_error("cannot lock");
+      throw t.error(DbfErrc::refused, mode == OpenMode::exclusive
+                                           ? t.name_ + " cannot be opened exclusively: it is open at another station"
+                                           : t.name_ + " is opened exclusively at another station");
+    }
+    if (names_file(t.path_, t.fd_)) break;
+    if (tries >= kReopenTries) throw t.error(DbfErrc::refused, t.name_ + " is being replaced at another station");
+    t.release();
   }
   t.reader_.attach(t.fd_);
 
@@ -153,6 +176,8 @@ Table Table::open_as(const std::string& path, OpenMode mode, bool for_reading) {
   t.go_to(1);
   return t;
 }
+
+bool Table::still_named() const { return fd_ >= 0 && names_file(path_, fd_); }
 
 Table::Table(Table&& o) noexcept { *this = std::move(o); }
 

@@ -138,6 +138,9 @@ class Table {
   void close_in_background();
   bool is_open() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
+  // Whether the file open is still the one its path names: not renamed over
+  // nor erased meanwhile (by another station, or by a step of this one).
+  bool still_named() const;
   bool exclusive() const { return mode_ == OpenMode::exclusive; }
   bool read_only() const { return read_only_; }
   // Found when opening: a count lower than the records or part of a record after

@@ -23,8 +23,8 @@ int system_write_back(int fd, off_t offset, off_t length) {
 
 constexpr FileOps kSystem = {
     system_open, ::close,  ::pread, ::pwrite,    ::fsync,      system_write_back, ::ftruncate,
-    ::rename,    ::unlink, ::flock, system_lock, system_fstat, system_stat,
-    true,        true,
+    ::rename,    ::unlink, ::link,  ::flock,     system_lock,  system_fstat,
+    system_stat, true,     true,
 };
 
 }  // namespace

@@ -36,6 +36,9 @@ struct FileOps {
   int (*ftruncate)(int fd, off_t length);
   int (*rename)(const char* from, const char* to);
   int (*unlink)(const char* path);
+  // A second name `to` for the file `from`, refused (EEXIST) when `to` exists:
+  // a file brought into the folder whole under a name nobody else may hold.
+  int (*link)(const char* from, const char* to);
   int (*flock)(int fd, int operation);
   // fcntl(fd, cmd, lock) for F_OFD_SETLK, F_OFD_SETLKW and F_OFD_GETLK.
   int (*lock)(int fd, int cmd, struct flock* lock);

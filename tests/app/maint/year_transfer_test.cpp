@@ -348,7 +348,7 @@ TEST_F(YearTransferTest, AStartFinishesATransferKilledBetweenItsRenames) {
       {"between the tables", {.op = test_support::FileOp::rename, .nth = 2, .crash = true}, true, true},
       {"before the index files", {.op = test_support::FileOp::rename, .nth = 3, .crash = true}, true, false},
       {"writing the mark",
-       {.op = test_support::FileOp::write, .nth = 1, .path_suffix = "TRASPASO.PEN", .crash = true},
+       {.op = test_support::FileOp::link, .nth = 1, .path_suffix = "TRASPASO.PEN", .crash = true},
        false,
        false},
       // Not killed: a refused rename ends the program, which leaves the rest to the next start.

@@ -483,7 +483,7 @@ TEST_F(InvoiceEntryTest, AnInvoiceMarkTheFolderRefusesStopsTheSaveBeforeItsLines
   const std::string lines = read("RENTA15.DBF");
   std::optional<test_support::FaultInjector> full_disk;
   full_disk.emplace(
-      test_support::Fault{.op = test_support::FileOp::write, .nth = 1, .error = ENOSPC, .path_suffix = "FAC0051.PEN"});
+      test_support::Fault{.op = test_support::FileOp::link, .nth = 1, .error = ENOSPC, .path_suffix = "FAC0051.PEN"});
   invoices(st, "1+{Enter}{Enter}{Enter}{Enter*4}{Enter*4}{Enter}{Space}{Enter}{Esc}-");
   full_disk.reset();
   const Shot* refused = waiting_at("¡ ERROR EN FAC0051.PEN");

@@ -104,9 +104,10 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
     const char* what;
     const char* counted;
   };
-  static constexpr std::array<Kind, 3> kKinds{{{FileOp::write, "write", "writes"},
+  static constexpr std::array<Kind, 4> kKinds{{{FileOp::write, "write", "writes"},
                                                 {FileOp::unlink, "erasure", "erasures"},
-                                                {FileOp::rename, "rename", "renames"}}};
+                                                {FileOp::rename, "rename", "renames"},
+                                                {FileOp::link, "link", "links"}}};
 
   struct Counted {
     std::array<int, kKinds.size()> calls{};
