@@ -356,24 +356,31 @@ inline ChildEnd wait_child(pid_t pid) {
   return end;
 }
 
+// The life of a forked child: `body` run, its result the exit code,
+// kThrewCode when it throws (the message to stderr).
+[[noreturn]] inline void live_as_child(const std::function<int()>& body) {
+  FaultInjector::in_child() = true;
+  int code = 0;
+  try {
+    code = body();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "child: %s\n", e.what());
+    code = kThrewCode;
+  } catch (...) {
+    code = kThrewCode;
+  }
+  std::fflush(nullptr);
+  ::_exit(code);
+}
+
 inline ChildEnd run_in_child(const std::function<void()>& body) {
   std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid < 0) return {};
-  if (pid == 0) {
-    FaultInjector::in_child() = true;
-    int code = 0;
-    try {
+  if (pid == 0) live_as_child([&] {
       body();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "child: %s\n", e.what());
-      code = kThrewCode;
-    } catch (...) {
-      code = kThrewCode;
-    }
-    std::fflush(nullptr);
-    ::_exit(code);
-  }
+      return 0;
+    });
   return wait_child(pid);
 }
 

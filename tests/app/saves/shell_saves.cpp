@@ -1,6 +1,9 @@
 // The rows of the program's shell: the installations of the tables at the start, the settings at the end, the
 // title line, the lists and the text outputs.
+#include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "killed_saves.hpp"
 #include "support/shipped_files.hpp"
@@ -92,16 +95,61 @@ SaveCase installation(std::string name, std::function<void(const std::string&)> 
           .at_start = true};
 }
 
+// The folder one uninterrupted start leaves from `folder` as it is now, the
+// start made on a copy of it.
+Images started_whole(const std::string& folder) {
+  test_support::TempDir copy;
+  for (const auto& e : fs::directory_iterator(folder))
+    fs::copy(e.path(), copy.file(e.path().filename().string()), fs::copy_options::recursive);
+  Station st(copy.path());
+  st.type("{Alt+C}");
+  try {
+    app::run_program(st.s);
+  } catch (const con::ScriptEnded&) {
+  }
+  return take_images(copy.path());
+}
+
+// Where `now` differs from `expected`: each table and file missing, other,
+// or left over.
+void differs_from(const Images& expected, const Images& now, Faults& faults) {
+  for (const auto& [name, t] : expected.tables) {
+    const auto it = now.tables.find(name);
+    const auto same = [&t](const TableImage& k) {
+      return std::equal(k.records.begin(), k.records.end(), t.records.begin(), t.records.end());
+    };
+    if (it == now.tables.end() || !same(it->second))
+      faults.push_back(name + " is not as one uninterrupted installation leaves it");
+  }
+  for (const auto& [name, bytes] : expected.files) {
+    const auto it = now.files.find(name);
+    if (it == now.files.end() || it->second != bytes)
+      faults.push_back(name + " is not as one uninterrupted installation leaves it");
+  }
+  for (const auto& [name, t] : now.tables)
+    if (!expected.tables.contains(name)) faults.push_back(name + " is left over");
+  for (const auto& [name, bytes] : now.files)
+    if (!expected.files.contains(name)) faults.push_back(name + " is left over");
+}
+
 // The start that finishes an installation a station left killed before its
 // call `nth` of `op` on `suffix`, after its mark: killed in turn at each of
-// its own writes, erasures and renames, the next start ends it all the same.
+// its own writes, erasures, renames and links, the next start ends it all the
+// same, and leaves the folder as one uninterrupted installation of the folder
+// first built does.
 SaveCase installation_finished(std::string name, std::function<void(const std::string&)> build,
                                test_support::FileOp op, std::string suffix) {
-  return installation(std::move(name), [build = std::move(build), op, suffix = std::move(suffix)](
-                                           const std::string& folder) {
+  const auto whole = std::make_shared<std::optional<Images>>();
+  SaveCase c = installation(std::move(name), [build = std::move(build), op, suffix = std::move(suffix),
+                                              whole](const std::string& folder) {
     build(folder);
+    *whole = started_whole(folder);
     rows::killed_run(folder, "", op, 1, suffix);
   });
+  c.whole_rule = [whole](const Moment& m, Faults& faults) {
+    if (*whole) differs_from(**whole, m.now, faults);
+  };
+  return c;
 }
 
 }  // namespace

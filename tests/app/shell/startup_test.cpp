@@ -401,6 +401,30 @@ TEST_F(StartupTest, AStartFinishesAnInstallationKilledBetweenItsRenamesAndSaysSo
   }
 }
 
+// A mark of work left half way that the start cannot look at (a folder that
+// refuses it) is neither taken for one held nor passed over in silence: the
+// window of repairs names it, and the start goes on.
+TEST_F(StartupTest, AMarkTheStartCannotLookAtIsToldInTheWindow) {
+  for (const std::string mark : {"INSTALA.PEN", "TRASPASO.PEN", "FAC0051.PEN"}) {
+    SCOPED_TRACE(mark);
+    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+    SetUp();
+    EXPECT_EQ(run(station(), "{Alt+C}"), 1);  // the tables installed
+    write(mark, "0051001231-12-15\r\n");
+    {
+      test_support::FaultInjector refusing(
+          {.op = test_support::FileOp::open, .nth = 1, .error = EACCES, .path_suffix = mark});
+      EXPECT_EQ(run(station(), "{Enter}{Alt+C}"), 1);
+    }
+    ASSERT_FALSE(shots.empty());
+    EXPECT_EQ(test_support::trimmed(shots[0].at(9, 3, 74)),
+              test_support::trimmed(mark + std::string(13 - mark.size(), ' ') +
+                                    " Trabajo pendiente sin poder leerse: SIN PERMISO"));
+    EXPECT_EQ(prompt(shots.at(1)), kPulse);
+    EXPECT_TRUE(exists(mark)) << "left for a start that can look at it";
+  }
+}
+
 TEST_F(StartupTest, MissingOrDamagedSettingsEndTheStartWithCode1AndTheirMessage) {
   struct Case {
     std::string name;

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "dbf_test_support.hpp"
+#include "support/fault_injection.hpp"
 #include "xbase/dbf/table.hpp"
 
 namespace xb {
@@ -247,6 +248,54 @@ TEST_F(TableLocks, TwoProcessesAppendingLoseNoRecord) {
   }
   EXPECT_EQ(seen.size(), 2u * kEach);
   EXPECT_EQ(read_bytes(path_).size(), 161u + (3 + 2 * kEach) * 27 + 1);
+}
+
+// A table opened by name and then locked is the file the name holds once it is
+// locked: another station that renames a new table over the name (a list of
+// prepared files restarted, tables put in place) in the moment between the
+// two has the open take the new one, and one that erases it has the open
+// find no table; never a file nobody will open again.
+TEST_F(TableLocks, AnOpenHoldsTheFileItsNameHoldsOnceLocked) {
+  struct Case {
+    const char* what;
+    OpenMode mode;
+    bool erased;  // erased instead of renamed over
+  };
+  for (const Case& c : {Case{"shared, renamed over", OpenMode::shared, false},
+                        Case{"exclusive, renamed over", OpenMode::exclusive, false},
+                        Case{"shared, erased", OpenMode::shared, true}}) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const std::string fresh = dir_ / "FRESH.DBF";
+    write_bytes(fresh, dbf_test::sample_table());
+    {
+      Table t = Table::open(fresh, OpenMode::exclusive);
+      ASSERT_TRUE(t.append_blank());
+      t.close();
+    }
+    test_support::FaultInjector other_station({.op = test_support::FileOp::lock,
+                                               .nth = 1,
+                                               .path_suffix = "SAMPLE.DBF",
+                                               .before = [&] {
+                                                 if (c.erased) {
+                                                   ASSERT_EQ(::unlink(path_.c_str()), 0);
+                                                 } else {
+                                                   ASSERT_EQ(::rename(fresh.c_str(), path_.c_str()), 0);
+                                                 }
+                                               }});
+    if (c.erased) {
+      try {
+        Table::open(path_, c.mode);
+        ADD_FAILURE() << "a table erased before its lock opened";
+      } catch (const DbfError& e) {
+        EXPECT_EQ(e.code(), DbfErrc::not_found) << e.what();
+      }
+      continue;
+    }
+    Table t = Table::open(path_, c.mode);
+    EXPECT_TRUE(t.still_named());
+    EXPECT_EQ(t.record_count(), 4u) << "the table the name holds now";
+  }
 }
 
 }  // namespace
