@@ -1,10 +1,13 @@
 // The rows of the finishing of the returns: finishing, the bank account, the print states, the comparison report, the invoice entry.
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "app/office/office_common.hpp"
+#include "app/shell/tables.hpp"
 #include "killed_saves.hpp"
 #include "support/key_scripts.hpp"
 #include "support/temp_dir.hpp"
@@ -142,11 +145,38 @@ std::string invoice_revised(const std::string& number_keys) {
   return kToInvoices + "1+" + number_keys + "{Enter}{Enter}" + "{Enter*4}{Enter*4}{Enter}" + "{Space}-";
 }
 
+// The invoice shown, revised, renumbered 9 (the date and the payable-at text
+// kept), its lines read with `line_keys`, and saved.
+std::string renumbered_to_9_with(const std::string& line_keys) {
+  return kToInvoices + "1+{Ctrl+Y}9{Enter}{Enter}{Enter}" + line_keys + "{Space}-";
+}
+
 // The invoice of three lines renumbered 9 at the entry, its second line
 // blanked when `blank_second` (else two lines, kept).
 std::string renumbered_to_9(bool blank_second) {
-  return kToInvoices + "1+{Ctrl+Y}9{Enter}{Enter}{Enter}{Enter*4}" + (blank_second ? "{Ctrl+Y}{Enter}" : "") +
-         "{Enter*4}{Enter}{Space}-";
+  return renumbered_to_9_with("{Enter*4}" + std::string(blank_second ? "{Ctrl+Y}{Enter}" : "") + "{Enter*4}{Enter}");
+}
+
+// Whether a live invoice line of family 5 holds `text` in its TEXTO.
+bool holds_line(const Images& i, const std::string& text) {
+  const TableImage& t = i.tables.at("RENTA15.DBF");
+  const std::vector<std::size_t> lines = rows::live_where(t, "CLAVE", "FA");
+  return std::any_of(lines.begin(), lines.end(), [&](std::size_t r) {
+    return t.number(r, "RENTANUM") == 5 && t.text(r, "TEXTO").find(text) != std::string::npos;
+  });
+}
+
+// Another station gives record `recno` of the item table to family `family`,
+// under the record's lock, its keys kept up to date.
+void item_given_to(const std::string& folder, std::uint32_t recno, long family) {
+  xb::WorkAreas areas;
+  if (!open_tables(folder, areas).ok) throw std::runtime_error("the other station cannot open the tables");
+  xb::WorkArea& a = areas.area(kAreaRenta);
+  a.go_to(recno);
+  if (!a.lock_record()) throw std::runtime_error("the other station cannot lock the record");
+  a.set_number("RENTANUM", xb::Decimal(family));
+  a.flush();
+  a.unlock_all();
 }
 
 // The invoice entry with the counter at 10 of 31-12-15.
@@ -371,8 +401,8 @@ std::vector<SaveCase> finish_saves() {
        .killed_rule = one_number_on_each_invoice},
       // Invoice 7 of three lines renumbered 9 at the entry with its second
       // line blanked: the line deleted, the others rewritten with the number.
-      // A start finishing the invoice gives the number to the lines left, so
-      // the line deleted must be gone before any line takes the number.
+      // A start finishing the invoice carries out what the save had left of
+      // those writes: the line deleted never takes the number.
       {.name = "Invoice_RenumberedWithALineDeleted",
        .build =
            [](const std::string& folder) {
@@ -391,12 +421,59 @@ std::vector<SaveCase> finish_saves() {
        // Once the line is gone, the invoice typed again keeps its two lines.
        .again =
            [](const Images& now) {
-             const TableImage& t = now.tables.at("RENTA15.DBF");
-             const std::vector<std::size_t> lines = rows::live_where(t, "CLAVE", "FA");
-             const bool deleted = std::none_of(lines.begin(), lines.end(), [&t](std::size_t r) {
-               return t.text(r, "TEXTO").find("SUPLIDOS") != std::string::npos;
+             return SaveCase::Typing{renumbered_to_9(holds_line(now, "SUPLIDOS")), kSecondCorrect};
+           },
+       .killed_rule = one_number_on_each_invoice},
+      // Invoice 7 of two lines renumbered 9 at the entry with its second line
+      // blanked and a third typed: the new line appended, the line blanked
+      // deleted, the first rewritten. A start finishing the invoice carries
+      // out what the save had left of those writes: the line deleted stays
+      // deleted. The invoice typed again once whole keeps its lines.
+      {.name = "Invoice_RenumberedWithALineDeletedAndOneTyped",
+       .build =
+           [](const std::string& folder) {
+             rows::build_office(folder, [](auto& b) { two_line_invoice(b, 7, "15-01-16"); });
+             invoicing(folder);
+           },
+       .keys = renumbered_to_9_with("{Enter*4}{Ctrl+Y}{Enter}" + typed_line("GASTOS", "--", "12")),
+       .save = kSecondCorrect,
+       .saved = kReport,
+       .again =
+           [](const Images& now) {
+             if (holds_line(now, "SUPLIDOS"))
+               return SaveCase::Typing{
+                   renumbered_to_9_with("{Enter*4}{Ctrl+Y}{Enter}" + typed_line("GASTOS", "--", "12")), kSecondCorrect};
+             return SaveCase::Typing{renumbered_to_9(false), kSecondCorrect};
+           },
+       .killed_rule = one_number_on_each_invoice},
+      // Invoice 7 of two lines renumbered 9 at the entry after another station
+      // gave its first line's record to family 6 while it was shown (only a
+      // break of the family's reservation does that): the first line
+      // appended, and the second moved after it (appended, its record
+      // deleted), so that the lines keep their order. A start finishing the
+      // invoice carries out what the save had left of those writes: the moved
+      // line is there once. Typed again over the invoice as it was, the line
+      // left first is blanked and both lines typed after it.
+      {.name = "Invoice_RenumberedWithALineMoved",
+       .build =
+           [](const std::string& folder) {
+             rows::build_office(folder, [](auto& b) {
+               two_line_invoice(b, 7, "15-01-16");
+               b.family(6).declarant("SOLER, ANA", "87654321X");
              });
-             return SaveCase::Typing{renumbered_to_9(!deleted), kSecondCorrect};
+             invoicing(folder);
+           },
+       .keys = renumbered_to_9(false),
+       .save = kSecondCorrect,
+       .saved = kReport,
+       .meanwhile = [](const std::string& folder) { item_given_to(folder, 1, 6); },
+       .again =
+           [](const Images& now) {
+             if (holds_line(now, office::invoice_heading(7, "15-01-16")))
+               return SaveCase::Typing{renumbered_to_9_with("{Ctrl+Y}{Enter}" + typed_line("HONORARIOS", "++", "100") +
+                                                            typed_line("SUPLIDOS", "--", "5")),
+                                       kSecondCorrect};
+             return SaveCase::Typing{renumbered_to_9(false), kSecondCorrect};
            },
        .killed_rule = one_number_on_each_invoice},
       // The concept table's first entry given a default amount, from a new
