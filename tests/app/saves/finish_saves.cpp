@@ -7,11 +7,13 @@
 #include <stdexcept>
 
 #include "app/office/office_common.hpp"
+#include "app/shell/invoice_mark.hpp"
 #include "app/shell/tables.hpp"
 #include "killed_saves.hpp"
 #include "support/key_scripts.hpp"
 #include "support/temp_dir.hpp"
 #include "xbase/mem/mem_file.hpp"
+#include "xbase/num/format.hpp"
 #include "xbase/num/date_format.hpp"
 #include "xbase/num/strings.hpp"
 
@@ -177,6 +179,58 @@ void item_given_to(const std::string& folder, std::uint32_t recno, long family) 
   a.set_number("RENTANUM", xb::Decimal(family));
   a.flush();
   a.unlock_all();
+}
+
+// A line of the invoices of the rows: its concept, its two marks and its amount.
+struct InvoiceLine {
+  std::string concept_text;
+  char iva;
+  char retention;
+  std::string amount;
+};
+const InvoiceLine kHonorarios{"HONORARIOS", '+', '+', "100.00"};
+const InvoiceLine kSuplidos{"SUPLIDOS", '-', '-', "5.00"};
+const InvoiceLine kGastos{"GASTOS", '-', '-', "12.00"};
+
+std::string line_texto(long number, const InvoiceLine& line) {
+  return office::invoice_text(number, "15-01-16", line.concept_text, line.iva, line.retention);
+}
+
+// A write of a save renumbering invoice 7 as 9, as the invoice's mark carries it.
+InvoiceLineWrite renumbering(InvoiceLineWrite::Kind kind, std::uint32_t recno, const InvoiceLine& line = {}) {
+  if (kind == InvoiceLineWrite::Kind::deletion) return {kind, recno};
+  return {kind, recno, line_texto(9, line), xb::val(line.amount)};
+}
+
+// A record of an invoice line: its family, its invoice's number and the line.
+struct LineRecord {
+  long family;
+  long number;
+  InvoiceLine line;
+};
+
+// The start that finishes invoice 7 of family 5 renumbered 9 at the entry,
+// as a save killed after its mark left it: the invoice records `left` and the
+// mark carrying the save's writes `plan`. Killed in turn at each of its own
+// writes and erasures, the next start ends it all the same.
+SaveCase invoice_finished_at_start(std::string name, std::vector<LineRecord> left, std::vector<InvoiceLineWrite> plan) {
+  return {.name = std::move(name),
+          .build =
+              [left = std::move(left), plan = std::move(plan)](const std::string& folder) {
+                rows::build_office(folder, [&left](auto& b) {
+                  declarant_for_the_steps_after(b);
+                  b.family(6).declarant("SOLER, ANA", "87654321X");
+                  for (const LineRecord& r : left)
+                    b.item(r.family, 1, "  ").clave("FA").texto(line_texto(r.number, r.line)).valor(r.line.amount);
+                });
+                std::string mark;
+                for (const std::string& line : invoice_mark_lines(5, 1, office::invoice_heading(9, "15-01-16"), plan))
+                  mark += line + "\r\n";
+                test_support::write_bytes(folder + "/FAC0051.PEN", mark);
+              },
+          .killed_rule = one_number_on_each_invoice,
+          .no_freeing = true,
+          .at_start = true};
 }
 
 // The invoice entry with the counter at 10 of 31-12-15.
@@ -476,6 +530,19 @@ std::vector<SaveCase> finish_saves() {
              return SaveCase::Typing{renumbered_to_9(false), kSecondCorrect};
            },
        .killed_rule = one_number_on_each_invoice},
+      // The start that finishes those two saves, killed after the new line was
+      // appended (the first line to rewrite, the second to delete), and after
+      // the first line was appended (the moved one to append, its original to
+      // delete).
+      invoice_finished_at_start("Invoice_RenumberedWithALineDeletedAndOneTyped_FinishedAtTheStart",
+                                {{5, 7, kHonorarios}, {5, 7, kSuplidos}, {5, 9, kGastos}},
+                                {renumbering(InvoiceLineWrite::Kind::rewrite, 1, kHonorarios),
+                                 renumbering(InvoiceLineWrite::Kind::deletion, 2),
+                                 renumbering(InvoiceLineWrite::Kind::append, 0, kGastos)}),
+      invoice_finished_at_start("Invoice_RenumberedWithALineMoved_FinishedAtTheStart",
+                                {{6, 7, kHonorarios}, {5, 7, kSuplidos}, {5, 9, kHonorarios}},
+                                {renumbering(InvoiceLineWrite::Kind::append, 0, kHonorarios),
+                                 renumbering(InvoiceLineWrite::Kind::append, 2, kSuplidos)}),
       // The concept table's first entry given a default amount, from a new
       // invoice's first line.
       {.name = "ConceptTable",
