@@ -13,9 +13,10 @@
 // the same lock before the invoice's lines are written, so that two stations
 // invoicing at the same time never give the same number, nor does a station
 // stopped half-way through a save. Stored lines that take another number or
-// date are written under the invoice's mark (shell/invoice_mark.hpp), so that a
-// station stopped between two of them leaves the next start to give the rest
-// the number: an invoice never stays under two numbers.
+// date are written under the invoice's mark (shell/invoice_mark.hpp), which
+// carries the save's writes to the lines, so that a station stopped between two
+// of them leaves the next start to make the rest: an invoice never stays under
+// two numbers, nor gets back a line the save deleted.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -421,8 +422,9 @@ struct InvoicePlan {
   std::array<PlannedWrite, kLines> lines{};
   PlannedWrite payable;
   // A stored line takes another number or date: the lines are written under
-  // the invoice's mark (shell/invoice_mark.hpp), so that a station stopped
-  // between two of them leaves the next start to give the rest the heading.
+  // the invoice's mark (shell/invoice_mark.hpp), which carries their writes,
+  // so that a station stopped between two of them leaves the next start to
+  // make the rest.
   bool new_heading = false;
 
   bool appends() const {
@@ -438,6 +440,11 @@ std::string date_text(const InvoiceWork& w) { return w.MFECFAC.empty() ? std::st
 
 std::string heading_of(const InvoiceWork& w) {
   return invoice_heading(static_cast<long>(w.MNUMFAC.to_int()), date_text(w));
+}
+
+// The TEXTO of line i as the save writes it.
+std::string line_text(const InvoiceWork& w, std::size_t i) {
+  return invoice_text(static_cast<long>(w.MNUMFAC.to_int()), date_text(w), w.A_VAR1[i], w.A_VAR2[i][0], w.A_VAR3[i][0]);
 }
 
 // The writes that save the invoice of the screen. A loaded record is the
@@ -474,25 +481,29 @@ InvoicePlan plan_invoice(Session& s, const InvoiceWork& w) {
 
 // Carries out the plan: the appends first, in line order and then the
 // payable-at record, so that an append the table refuses after all leaves the
-// invoice's stored records as they were; then the deletions, then the
-// rewrites, each record locked and read again. A record to rewrite that is found no longer the
-// invoice's (only another station breaking the family's reservation can do
-// that) is left alone and its line appended, so that nothing typed is lost.
+// invoice's stored records as they were; then the rewrites, then the
+// deletions (the lines blanked and the originals of the lines moved), each
+// record locked and read again; the payable-at record last. A record to
+// rewrite that is found no longer the invoice's (only another station breaking
+// the family's reservation can do that) is left alone and its line appended,
+// so that nothing typed is lost. In that order the lines of an invoice taking
+// a new heading stand under two headings from the first line written under it
+// to the last write of its lines: the start that finishes the invoice under
+// its mark (shell/invoice_mark.hpp) finds them under one heading only before
+// that first line or once they are whole.
 void F_TRASPFAC(Session& s, InvoiceWork& w, const InvoicePlan& plan) {
   clear_message_line(s);
   screen(s).say(23, 4, kGuardando);
   const int caller = s.areas.selected();
   s.areas.select(kAreaRenta);
   xb::WorkArea& a = s.areas.current();
-  const std::string date = date_text(w);
   const auto append_owned = [&](std::string_view code) {
     ADDREC(s, 0);
     a.set_text("APARTADO", "  ");
     set_owner(s, w, code);
   };
   const auto write_line = [&](std::size_t i) {
-    a.set_text("TEXTO",
-               invoice_text(static_cast<long>(w.MNUMFAC.to_int()), date, w.A_VAR1[i], w.A_VAR2[i][0], w.A_VAR3[i][0]));
+    a.set_text("TEXTO", line_text(w, i));
     a.set_number("VALOR", w.A_VALO[i]);
     a.flush();
     w.A_REGI[i] = a.recno();
@@ -518,15 +529,6 @@ void F_TRASPFAC(Session& s, InvoiceWork& w, const InvoicePlan& plan) {
     write_payable();
   }
 
-  // The lines deleted go before any is rewritten: a start that finishes an
-  // invoice left under two numbers (invoice_mark.hpp) gives the number to
-  // every line still there.
-  for (int n = 1; n <= kLines; ++n) {
-    const std::size_t i = at(n);
-    const PlannedWrite& p = plan.lines[i];
-    if (p.write == Write::kAppend && p.replaced != 0) delete_own(p.replaced, kInvoiceLineCode);
-    if (p.write == Write::kDelete) delete_own(p.recno, kInvoiceLineCode);
-  }
   for (int n = 1; n <= kLines; ++n) {
     const std::size_t i = at(n);
     const PlannedWrite& p = plan.lines[i];
@@ -542,6 +544,11 @@ void F_TRASPFAC(Session& s, InvoiceWork& w, const InvoicePlan& plan) {
         w.A_REGI[i] = 0;
         break;
     }
+  }
+  for (int n = 1; n <= kLines; ++n) {
+    const PlannedWrite& p = plan.lines[at(n)];
+    if (p.write == Write::kAppend && p.replaced != 0) delete_own(p.replaced, kInvoiceLineCode);
+    if (p.write == Write::kDelete) delete_own(p.recno, kInvoiceLineCode);
   }
   switch (plan.payable.write) {
     case Write::kRewrite:
@@ -846,14 +853,39 @@ bool give_number(Session& s, InvoiceWork& w) {
   return false;
 }
 
+// The plan's writes to the invoice's lines as the invoice's mark carries them,
+// in line order, with the TEXTO and VALOR each append and rewrite writes.
+std::vector<InvoiceLineWrite> line_writes(const InvoiceWork& w, const InvoicePlan& plan) {
+  std::vector<InvoiceLineWrite> writes;
+  for (int n = 1; n <= kLines; ++n) {
+    const std::size_t i = at(n);
+    const PlannedWrite& p = plan.lines[i];
+    switch (p.write) {
+      case Write::kAppend:
+        writes.push_back({InvoiceLineWrite::Kind::append, p.replaced, line_text(w, i), w.A_VALO[i]});
+        break;
+      case Write::kRewrite:
+        writes.push_back({InvoiceLineWrite::Kind::rewrite, p.recno, line_text(w, i), w.A_VALO[i]});
+        break;
+      case Write::kDelete:
+        writes.push_back({InvoiceLineWrite::Kind::deletion, p.recno});
+        break;
+      case Write::kNothing:
+        break;
+    }
+  }
+  return writes;
+}
+
 // Saves the invoice of the screen by one plan of its writes. False, with the
 // message, when the plan appends to an item table that takes no record now
 // (the message naming the file), or when a new numbered invoice gets no
 // number (give_number): nothing is written, no number given, and the invoice
 // is edited again as typed. A save that gives stored lines another number or
-// date writes them under the invoice's mark, once the number is given: a mark
-// the folder refuses stops the save there (the number given is skipped, never
-// given again), and the mark goes once the lines are on disk.
+// date writes them under the invoice's mark, which carries the plan's writes
+// to the lines, once the number is given: a mark the folder refuses stops the
+// save there (the number given is skipped, never given again), and the mark
+// goes once the lines are on disk.
 bool save_invoice(Session& s, InvoiceWork& w) {
   const InvoicePlan plan = plan_invoice(s, w);
   if (plan.appends() && appends_refused(s, kAreaRenta)) return false;
@@ -861,7 +893,8 @@ bool save_invoice(Session& s, InvoiceWork& w) {
   std::optional<PendingMark> mark;
   if (plan.new_heading) {
     try {
-      mark.emplace(write_invoice_mark(s, static_cast<long>(w.family.to_int()), w.member - '0', heading_of(w)));
+      mark.emplace(write_invoice_mark(s, static_cast<long>(w.family.to_int()), w.member - '0', heading_of(w),
+                                      line_writes(w, plan)));
     } catch (const std::runtime_error& e) {
       const ScreenFault f = describe_fault(e);
       show_message(s, msg::error_in_file(f.file, f.fault));

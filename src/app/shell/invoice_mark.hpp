@@ -4,48 +4,94 @@
 // The lines of one invoice are the "FA" records of one family and member in
 // RENTA15; each begins its TEXTO with the invoice's heading, its number and
 // date (12 characters), which all its lines share. An invoice numbered or
-// renumbered at the entry has its lines rewritten one by one: a station
-// switched off between two of them would leave the invoice under two numbers,
-// listed and printed as two invoices. So before the first of those writes the
-// entry writes the mark FACfffm.PEN (fff the family, m the member: one mark
-// per invoice, the family being reserved by the station that writes it)
-// naming the invoice and the heading its lines take, on disk and locked while
-// the station lives; once every line is written and on disk the mark is
-// erased.
+// renumbered at the entry has its lines written one record at a time: the
+// lines appended first (new ones, and the copies of stored lines that move
+// after an appended one), then the lines rewritten, then the lines deleted
+// with the originals of the moved ones. A station switched off between two of
+// those writes would leave the invoice under two numbers, listed and printed
+// as two invoices, with lines the save deletes still there. So before the
+// first of them the entry writes the mark FACfffm.PEN (fff the family, m the
+// member: one mark per invoice, the family being reserved by the station that
+// writes it), carrying the whole plan of the save's writes to the lines, on
+// disk and locked while the station lives; once every line is written and on
+// disk the mark is erased.
+//
+// The mark's lines (each ended by CR LF): first the owner, "fffm", and the
+// heading the lines take; then one line per write of the plan, in line order:
+//   A nnnnnnnnnn valor texto   a line appended; n the stored line it replaces
+//                              (a line moved), deleted last, or 0
+//   R nnnnnnnnnn valor texto   the stored line n rewritten
+//   D nnnnnnnnnn               the stored line n deleted
+// n in ten digits, valor the VALOR written as a plain decimal ("-12.5", "100"),
+// texto the TEXTO written, to the end of the line, with "\", CR and LF
+// written as "\\", "\r" and "\n".
 //
 // A start that finds a mark no station holds looks at that invoice's lines.
-// Lines that all carry one heading are the invoice whole, as before the save
-// or as after it (killed before its first line or after its last): they are
-// left as they are. Lines under two headings are each given the mark's, each
-// line locked with one try and read again under its lock, and the table is
-// flushed to disk. The mark is then erased. A line another station holds
-// leaves the mark (and the lines not yet given the heading) to a later start
+// Lines that all carry one heading are left as they are: in the save's order
+// they are under one heading only before its first line under the new heading
+// (as before the save, but for the lines deleted by a save that writes no
+// line) or after its last write. Lines under two headings are rolled forward
+// by the plan to what the save leaves when it is not interrupted, in the
+// save's order: each line to append found among the live lines of the invoice
+// that no write of the plan names, carrying exactly its TEXTO and VALOR (each
+// such line standing for one append), or appended when missing; each line to
+// rewrite given its TEXTO and VALOR while it is still a live line of the
+// invoice (otherwise found or appended, as the save appends a line whose
+// record is no longer the invoice's); each line to delete, and the original of
+// each moved line, deleted while it is still a live line of the invoice. Each
+// record is locked with one try and read again under its lock, the table is
+// flushed to disk, and the mark is then erased. In that order a start killed
+// in the middle leaves the invoice under two headings until its last write,
+// for the next start to roll forward. A line another station holds (or the
+// append lock) leaves the mark, and what is not yet written, to a later start
 // that finds them free; a mark held by another station is a save under way
-// there and is left alone. A mark that does not read whole was being written
-// when its station was killed, before any line: it is erased.
+// there and is left alone. A mark that does not read as one (only something
+// else can have written it) is erased. A mark of the owner and heading alone,
+// as an earlier version of the program wrote it, gives every line of an
+// invoice under two headings its heading.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/shell/pending_mark.hpp"
 #include "app/shell/session.hpp"
+#include "xbase/num/decimal.hpp"
 
 namespace app {
 
 // The heading of an invoice line: its number (4 characters) and date (8).
 inline constexpr std::size_t kInvoiceHeadingWidth = 12;
 
-// The mark of the invoice of `family` and `member` whose lines take `heading`,
-// written, on disk with the folder's entry, and locked. Throws
+// One write of an invoice's save to its lines, as the save makes it.
+struct InvoiceLineWrite {
+  enum class Kind { append, rewrite, deletion };
+  Kind kind = Kind::append;
+  // The stored line rewritten or deleted; for an append, the stored line it
+  // replaces (a line moved after an appended one), or 0.
+  std::uint32_t recno = 0;
+  // Appends and rewrites: the TEXTO and VALOR the line is written with.
+  std::string texto = {};
+  xb::Decimal valor = {};
+};
+
+// The lines of the mark of the invoice of `family` and `member` whose lines
+// take `heading` by the writes `plan`.
+std::vector<std::string> invoice_mark_lines(long family, int member, std::string_view heading,
+                                            std::span<const InvoiceLineWrite> plan);
+
+// That mark written, on disk with the folder's entry, and locked. Throws
 // std::runtime_error when the folder refuses it; no mark is left then.
-PendingMark write_invoice_mark(const Session& s, long family, int member, std::string_view heading);
+PendingMark write_invoice_mark(const Session& s, long family, int member, std::string_view heading,
+                               std::span<const InvoiceLineWrite> plan);
 
 // The marks killed stations left, once the tables are open: each invoice
-// under two headings given its mark's, and the mark erased. The number of
-// invoices whose lines were given the heading; a mark whose invoice has a line
+// under two headings rolled forward by its mark's plan, and the mark erased.
+// The number of invoices rolled forward; a mark whose invoice has a line
 // another station holds stays for a later start. An error of the files is
 // shown on row 23 (a key awaited) and its mark stays. A mark that cannot be
 // looked at is told by a line added to `unreadable` (unreadable_mark_line).

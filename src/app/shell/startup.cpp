@@ -144,7 +144,8 @@ bool start_up(Session& s, std::string* detail) {
       show_message(s, msg::error_in_file(f.file, f.fault));
     }
   }
-  // The invoices a killed station left half numbered, each under one number.
+  // The invoices a killed station left half numbered, each rolled forward by
+  // its mark to one number.
   std::vector<std::string> unreadable;
   if (finish_invoice_marks(s, unreadable) > 0) finished.push_back(finished_line(FinishedWork::invoice_numbering));
   finished.insert(finished.end(), unreadable.begin(), unreadable.end());

@@ -25,6 +25,7 @@
 #include "app/office/office.hpp"
 #include "app/program/program.hpp"
 #include "app/office/office_common.hpp"
+#include "app/shell/invoice_mark.hpp"
 #include "app/shell/locks.hpp"
 #include "app/shell/settings.hpp"
 #include "app/shell/tables.hpp"
@@ -36,6 +37,7 @@
 #include "xbase/dbf/table.hpp"
 #include "xbase/mem/mem_vars.hpp"
 #include "xbase/num/date_format.hpp"
+#include "xbase/num/format.hpp"
 #include "xbase/num/strings.hpp"
 
 namespace {
@@ -539,10 +541,12 @@ class InvoiceMarkTest : public InvoiceEntryTest {
 
 const std::string kMarkOf11 = "0051  1131-12-15\r\n";
 
-// Killed between the two lines: the next start gives the second line the
-// number and date the mark names, and says so in the window of repairs, once
-// no station holds the mark nor that line: a mark held is a save under way,
-// left alone; a line held leaves the mark to a later start.
+// Killed between the two lines, under a mark of the owner and heading alone
+// (as an earlier version of the program wrote it, without the save's writes):
+// the next start gives the second line the number and date the mark names,
+// and says so in the window of repairs, once no station holds the mark nor
+// that line: a mark held is a save under way, left alone; a line held leaves
+// the mark to a later start.
 TEST_F(InvoiceMarkTest, AStartGivesEveryLineTheNumberOnceNoStationHoldsThem) {
   left(11, 0, kMarkOf11);
   const int held = ::open(path("FAC0051.PEN").c_str(), O_RDONLY | O_CLOEXEC);
@@ -590,6 +594,150 @@ TEST_F(InvoiceMarkTest, AMarkOverAWholeInvoiceOrHalfWrittenIsErasedAndTheLinesLe
     start();
     EXPECT_EQ(told(), "");
     EXPECT_EQ(read("RENTA15.DBF"), lines);
+    EXPECT_FALSE(exists("FAC0051.PEN"));
+  }
+}
+
+// The lines of the mark that carries the save's writes: the owner and the
+// heading, then each write with its record, the VALOR and the TEXTO written
+// (a backslash, CR and LF escaped).
+TEST_F(InvoiceMarkTest, TheMarkCarriesTheSavesWritesLineByLine) {
+  using Kind = app::InvoiceLineWrite::Kind;
+  const std::string heading = app::office::invoice_heading(9, "15-01-16");
+  const app::InvoiceLineWrite plan[] = {{Kind::rewrite, 1, heading + "HONORARIOS", xb::Decimal(100)},
+                                        {Kind::deletion, 2},
+                                        {Kind::append, 0, heading + "A\\B\r\nC", xb::val("-12.50")},
+                                        {Kind::append, 3, heading + "SUPLIDOS", xb::val("5")}};
+  EXPECT_EQ(app::invoice_mark_lines(5, 1, heading, plan),
+            (std::vector<std::string>{"0051   915-01-16", "R 0000000001 100    915-01-16HONORARIOS", "D 0000000002",
+                                      "A 0000000000 -12.5    915-01-16A\\\\B\\r\\nC",
+                                      "A 0000000003 5    915-01-16SUPLIDOS"}));
+}
+
+// An invoice record of the item table: its family, number, concept and
+// amount, and whether it is deleted.
+struct InvoiceRecord {
+  long family;
+  long number;
+  std::string concept_text;
+  std::string amount;
+  bool deleted = false;
+  friend bool operator==(const InvoiceRecord&, const InvoiceRecord&) = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const InvoiceRecord& l) {
+  return o << l.family << " " << l.number << " [" << l.concept_text << "] " << l.amount
+           << (l.deleted ? " deleted" : "");
+}
+
+// What a station switched off in a save of invoice 7 of family 5 renumbered 9
+// left, and what the next start makes of it under the mark that carries the
+// save's writes: the invoice rolled forward to what the save leaves whole
+// (the records in their order, appended ones at the end), or left as it is
+// when its lines carry one heading. A line another station holds stops the
+// start there, the mark kept: what it wrote before stays, and a start once the
+// line is free goes on from it. Family 6's prepared invoice is never touched.
+TEST_F(InvoiceMarkTest, AStartRollsTheSaveForwardByTheWritesTheMarkCarries) {
+  using Kind = app::InvoiceLineWrite::Kind;
+  const auto texto = [](long number, const std::string& concept_text) {
+    return app::office::invoice_text(number, "15-01-16", concept_text, '+', '-');
+  };
+  const auto written = [&texto](Kind kind, std::uint32_t recno, long number = 0, const std::string& concept_text = "",
+                                const std::string& amount = "0") {
+    return app::InvoiceLineWrite{kind, recno, kind == Kind::deletion ? "" : texto(number, concept_text),
+                                 xb::val(amount)};
+  };
+  // Line 1 kept, line 2 blanked, GASTOS typed on line 3.
+  const std::vector<app::InvoiceLineWrite> blanked_and_typed = {written(Kind::rewrite, 1, 9, "HONORARIOS", "100.00"),
+                                                                written(Kind::deletion, 2),
+                                                                written(Kind::append, 0, 9, "GASTOS", "12.00")};
+  // Line 1's record given to family 6 meanwhile: line 1 appended, line 2
+  // moved after it.
+  const std::vector<app::InvoiceLineWrite> moved = {written(Kind::append, 0, 9, "HONORARIOS", "100.00"),
+                                                    written(Kind::append, 2, 9, "SUPLIDOS", "5.00")};
+  // Line 1 kept, one line typed twice on lines 2 and 3 (its text holding a
+  // line end, as another program may have stored the concept).
+  const std::string twice = "GASTOS\r\nVARIOS";
+  const std::vector<app::InvoiceLineWrite> typed_twice = {written(Kind::rewrite, 1, 9, "HONORARIOS", "100.00"),
+                                                          written(Kind::append, 0, 9, twice, "12.00"),
+                                                          written(Kind::append, 0, 9, twice, "12.00")};
+  const InvoiceRecord h7{5, 7, "HONORARIOS", "100.00"}, h9{5, 9, "HONORARIOS", "100.00"}, s7{5, 7, "SUPLIDOS", "5.00"},
+      s9{5, 9, "SUPLIDOS", "5.00"}, g9{5, 9, "GASTOS", "12.00"}, t9{5, 9, twice, "12.00"},
+      c0{6, 0, "CONSULTA", "30.00"}, h7_of_6{6, 7, "HONORARIOS", "100.00"};
+  InvoiceRecord s7_deleted = s7;
+  s7_deleted.deleted = true;
+  struct Case {
+    const char* what;
+    std::vector<app::InvoiceLineWrite> plan;
+    std::vector<InvoiceRecord> left;
+    std::vector<InvoiceRecord> finished;
+    std::uint32_t held = 0;  // a record another station holds at a first start
+    std::vector<InvoiceRecord> while_held = {};  // what that start leaves
+  };
+  const Case cases[] = {
+      {"the new line appended, nothing deleted nor rewritten", blanked_and_typed, {h7, s7, c0, g9},
+       {h9, s7_deleted, c0, g9}},
+      {"the line deleted, the first not rewritten (whatever the order of the writes)", blanked_and_typed, {h7, s7_deleted, c0, g9},
+       {h9, s7_deleted, c0, g9}},
+      {"killed before the new line: the invoice as it was", blanked_and_typed, {h7, s7, c0}, {h7, s7, c0}},
+      {"the line to delete held by another station: the rewrite made before it stays", blanked_and_typed,
+       {h7, s7, c0, g9}, {h9, s7_deleted, c0, g9}, 2, {h9, s7, c0, g9}},
+      {"the first line appended, the moved one not", moved, {h7_of_6, s7, c0, h9}, {h7_of_6, s7_deleted, c0, h9, s9}},
+      {"both appended, the original of the moved one not deleted", moved, {h7_of_6, s7, c0, h9, s9},
+       {h7_of_6, s7_deleted, c0, h9, s9}},
+      {"one of the two equal lines appended", typed_twice, {h7, c0, t9}, {h9, c0, t9, t9}},
+  };
+
+  // The invoice records of the item table, in record order.
+  const auto stored = [this] {
+    std::vector<InvoiceRecord> out;
+    xb::Table t = xb::Table::open(path("RENTA15.DBF"), xb::OpenMode::shared);
+    for (std::uint32_t r = 1; r <= t.record_count(); ++r) {
+      t.go_to(r);
+      const app::office::InvoiceText line = app::office::parse_invoice_text(t.text("TEXTO"));
+      out.push_back({std::stol(t.text("RENTANUM")), line.number, xb::rtrim(line.concept_text),
+                     xb::alltrim(t.text("VALOR")), t.deleted()});
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove_all(e.path());
+    SetUp();
+    test_support::OfficeBuilder b(dir.path());
+    b.family(5).declarant("RUIZ, EVA", "12345678Z");
+    b.family(6).declarant("SOLER, ANA", "87654321X");
+    for (const InvoiceRecord& l : c.left)
+      b.item(l.family, 1, "  ").clave("FA").texto(texto(l.number, l.concept_text)).valor(l.amount);
+    b.build();
+    Station& other = started();
+    xb::WorkArea& a = other.s.areas.area(app::kAreaRenta);
+    for (std::uint32_t r = 1; r <= c.left.size(); ++r) {
+      if (!c.left[r - 1].deleted) continue;
+      a.go_to(r);
+      ASSERT_TRUE(a.lock_record());
+      a.delete_record();
+      a.flush();
+      a.unlock_all();
+    }
+    std::string mark;
+    for (const std::string& line : app::invoice_mark_lines(5, 1, app::office::invoice_heading(9, "15-01-16"), c.plan))
+      mark += line + "\r\n";
+    write("FAC0051.PEN", mark);
+    const bool whole = c.left == c.finished;
+
+    if (c.held != 0) {
+      a.go_to(c.held);
+      ASSERT_TRUE(a.lock_record());
+      start();
+      EXPECT_EQ(told(), "");
+      EXPECT_EQ(stored(), c.while_held);
+      EXPECT_TRUE(exists("FAC0051.PEN"));
+      a.unlock_all();
+    }
+    start();
+    EXPECT_EQ(told(), whole ? "" : "RENTA15.DBF   Numeración de una factura interrumpida: terminada");
+    EXPECT_EQ(stored(), c.finished);
     EXPECT_FALSE(exists("FAC0051.PEN"));
   }
 }

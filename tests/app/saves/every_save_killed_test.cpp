@@ -132,6 +132,7 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
       if (watch.ends(shot)) {
         ended();
       } else if (watch.starts(shot)) {
+        if (c.meanwhile) c.meanwhile(dir.path());
         out.before = take_images(dir.path());
         counter.emplace(test_support::Fault{.op = FileOp::write, .nth = 0});
       }
@@ -149,7 +150,9 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
       std::optional<test_support::FaultInjector> killer;
       if (c.at_start) killer.emplace(test_support::Fault{.op = op, .nth = nth, .crash = true});
       program(from_start(c), [&](Station&, const Shot& shot) {
-        if (watch.starts(shot)) killer.emplace(test_support::Fault{.op = op, .nth = nth, .crash = true});
+        if (!watch.starts(shot)) return;
+        if (c.meanwhile) c.meanwhile(dir.path());
+        killer.emplace(test_support::Fault{.op = op, .nth = nth, .crash = true});
       });
     });
     ASSERT_TRUE(end.killed()) << "the save has that call";

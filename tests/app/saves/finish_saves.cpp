@@ -1,14 +1,19 @@
 // The rows of the finishing of the returns: finishing, the bank account, the print states, the comparison report, the invoice entry.
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "app/office/office_common.hpp"
+#include "app/shell/invoice_mark.hpp"
+#include "app/shell/tables.hpp"
 #include "killed_saves.hpp"
 #include "support/key_scripts.hpp"
 #include "support/temp_dir.hpp"
 #include "xbase/mem/mem_file.hpp"
+#include "xbase/num/format.hpp"
 #include "xbase/num/date_format.hpp"
 #include "xbase/num/strings.hpp"
 
@@ -142,11 +147,90 @@ std::string invoice_revised(const std::string& number_keys) {
   return kToInvoices + "1+" + number_keys + "{Enter}{Enter}" + "{Enter*4}{Enter*4}{Enter}" + "{Space}-";
 }
 
+// The invoice shown, revised, renumbered 9 (the date and the payable-at text
+// kept), its lines read with `line_keys`, and saved.
+std::string renumbered_to_9_with(const std::string& line_keys) {
+  return kToInvoices + "1+{Ctrl+Y}9{Enter}{Enter}{Enter}" + line_keys + "{Space}-";
+}
+
 // The invoice of three lines renumbered 9 at the entry, its second line
 // blanked when `blank_second` (else two lines, kept).
 std::string renumbered_to_9(bool blank_second) {
-  return kToInvoices + "1+{Ctrl+Y}9{Enter}{Enter}{Enter}{Enter*4}" + (blank_second ? "{Ctrl+Y}{Enter}" : "") +
-         "{Enter*4}{Enter}{Space}-";
+  return renumbered_to_9_with("{Enter*4}" + std::string(blank_second ? "{Ctrl+Y}{Enter}" : "") + "{Enter*4}{Enter}");
+}
+
+// Whether a live invoice line of family 5 holds `text` in its TEXTO.
+bool holds_line(const Images& i, const std::string& text) {
+  const TableImage& t = i.tables.at("RENTA15.DBF");
+  const std::vector<std::size_t> lines = rows::live_where(t, "CLAVE", "FA");
+  return std::any_of(lines.begin(), lines.end(), [&](std::size_t r) {
+    return t.number(r, "RENTANUM") == 5 && t.text(r, "TEXTO").find(text) != std::string::npos;
+  });
+}
+
+// Another station gives record `recno` of the item table to family `family`,
+// under the record's lock, its keys kept up to date.
+void item_given_to(const std::string& folder, std::uint32_t recno, long family) {
+  xb::WorkAreas areas;
+  if (!open_tables(folder, areas).ok) throw std::runtime_error("the other station cannot open the tables");
+  xb::WorkArea& a = areas.area(kAreaRenta);
+  a.go_to(recno);
+  if (!a.lock_record()) throw std::runtime_error("the other station cannot lock the record");
+  a.set_number("RENTANUM", xb::Decimal(family));
+  a.flush();
+  a.unlock_all();
+}
+
+// A line of the invoices of the rows: its concept, its two marks and its amount.
+struct InvoiceLine {
+  std::string concept_text;
+  char iva;
+  char retention;
+  std::string amount;
+};
+const InvoiceLine kHonorarios{"HONORARIOS", '+', '+', "100.00"};
+const InvoiceLine kSuplidos{"SUPLIDOS", '-', '-', "5.00"};
+const InvoiceLine kGastos{"GASTOS", '-', '-', "12.00"};
+
+std::string line_texto(long number, const InvoiceLine& line) {
+  return office::invoice_text(number, "15-01-16", line.concept_text, line.iva, line.retention);
+}
+
+// A write of a save renumbering invoice 7 as 9, as the invoice's mark carries it.
+InvoiceLineWrite renumbering(InvoiceLineWrite::Kind kind, std::uint32_t recno, const InvoiceLine& line = {}) {
+  if (kind == InvoiceLineWrite::Kind::deletion) return {kind, recno};
+  return {kind, recno, line_texto(9, line), xb::val(line.amount)};
+}
+
+// A record of an invoice line: its family, its invoice's number and the line.
+struct LineRecord {
+  long family;
+  long number;
+  InvoiceLine line;
+};
+
+// The start that finishes invoice 7 of family 5 renumbered 9 at the entry,
+// as a save killed after its mark left it: the invoice records `left` and the
+// mark carrying the save's writes `plan`. Killed in turn at each of its own
+// writes and erasures, the next start ends it all the same.
+SaveCase invoice_finished_at_start(std::string name, std::vector<LineRecord> left, std::vector<InvoiceLineWrite> plan) {
+  return {.name = std::move(name),
+          .build =
+              [left = std::move(left), plan = std::move(plan)](const std::string& folder) {
+                rows::build_office(folder, [&left](auto& b) {
+                  declarant_for_the_steps_after(b);
+                  b.family(6).declarant("SOLER, ANA", "87654321X");
+                  for (const LineRecord& r : left)
+                    b.item(r.family, 1, "  ").clave("FA").texto(line_texto(r.number, r.line)).valor(r.line.amount);
+                });
+                std::string mark;
+                for (const std::string& line : invoice_mark_lines(5, 1, office::invoice_heading(9, "15-01-16"), plan))
+                  mark += line + "\r\n";
+                test_support::write_bytes(folder + "/FAC0051.PEN", mark);
+              },
+          .killed_rule = one_number_on_each_invoice,
+          .no_freeing = true,
+          .at_start = true};
 }
 
 // The invoice entry with the counter at 10 of 31-12-15.
@@ -371,8 +455,8 @@ std::vector<SaveCase> finish_saves() {
        .killed_rule = one_number_on_each_invoice},
       // Invoice 7 of three lines renumbered 9 at the entry with its second
       // line blanked: the line deleted, the others rewritten with the number.
-      // A start finishing the invoice gives the number to the lines left, so
-      // the line deleted must be gone before any line takes the number.
+      // A start finishing the invoice carries out what the save had left of
+      // those writes: the line deleted never takes the number.
       {.name = "Invoice_RenumberedWithALineDeleted",
        .build =
            [](const std::string& folder) {
@@ -391,14 +475,74 @@ std::vector<SaveCase> finish_saves() {
        // Once the line is gone, the invoice typed again keeps its two lines.
        .again =
            [](const Images& now) {
-             const TableImage& t = now.tables.at("RENTA15.DBF");
-             const std::vector<std::size_t> lines = rows::live_where(t, "CLAVE", "FA");
-             const bool deleted = std::none_of(lines.begin(), lines.end(), [&t](std::size_t r) {
-               return t.text(r, "TEXTO").find("SUPLIDOS") != std::string::npos;
-             });
-             return SaveCase::Typing{renumbered_to_9(!deleted), kSecondCorrect};
+             return SaveCase::Typing{renumbered_to_9(holds_line(now, "SUPLIDOS")), kSecondCorrect};
            },
        .killed_rule = one_number_on_each_invoice},
+      // Invoice 7 of two lines renumbered 9 at the entry with its second line
+      // blanked and a third typed: the new line appended, the line blanked
+      // deleted, the first rewritten. A start finishing the invoice carries
+      // out what the save had left of those writes: the line deleted stays
+      // deleted. The invoice typed again once whole keeps its lines.
+      {.name = "Invoice_RenumberedWithALineDeletedAndOneTyped",
+       .build =
+           [](const std::string& folder) {
+             rows::build_office(folder, [](auto& b) { two_line_invoice(b, 7, "15-01-16"); });
+             invoicing(folder);
+           },
+       .keys = renumbered_to_9_with("{Enter*4}{Ctrl+Y}{Enter}" + typed_line("GASTOS", "--", "12")),
+       .save = kSecondCorrect,
+       .saved = kReport,
+       .again =
+           [](const Images& now) {
+             if (holds_line(now, "SUPLIDOS"))
+               return SaveCase::Typing{
+                   renumbered_to_9_with("{Enter*4}{Ctrl+Y}{Enter}" + typed_line("GASTOS", "--", "12")), kSecondCorrect};
+             return SaveCase::Typing{renumbered_to_9(false), kSecondCorrect};
+           },
+       .killed_rule = one_number_on_each_invoice},
+      // Invoice 7 of two lines renumbered 9 at the entry after another station
+      // gave its first line's record to family 6 while it was shown (only a
+      // break of the family's reservation does that): the first line
+      // appended, and the second moved after it (appended, its record
+      // deleted), so that the lines keep their order. A start finishing the
+      // invoice carries out what the save had left of those writes: the moved
+      // line is there once. Typed again over the invoice as it was, the line
+      // left first is blanked and both lines typed after it.
+      {.name = "Invoice_RenumberedWithALineMoved",
+       .build =
+           [](const std::string& folder) {
+             rows::build_office(folder, [](auto& b) {
+               two_line_invoice(b, 7, "15-01-16");
+               b.family(6).declarant("SOLER, ANA", "87654321X");
+             });
+             invoicing(folder);
+           },
+       .keys = renumbered_to_9(false),
+       .save = kSecondCorrect,
+       .saved = kReport,
+       .meanwhile = [](const std::string& folder) { item_given_to(folder, 1, 6); },
+       .again =
+           [](const Images& now) {
+             if (holds_line(now, office::invoice_heading(7, "15-01-16")))
+               return SaveCase::Typing{renumbered_to_9_with("{Ctrl+Y}{Enter}" + typed_line("HONORARIOS", "++", "100") +
+                                                            typed_line("SUPLIDOS", "--", "5")),
+                                       kSecondCorrect};
+             return SaveCase::Typing{renumbered_to_9(false), kSecondCorrect};
+           },
+       .killed_rule = one_number_on_each_invoice},
+      // The start that finishes those two saves, killed after the new line was
+      // appended (the first line to rewrite, the second to delete), and after
+      // the first line was appended (the moved one to append, its original to
+      // delete).
+      invoice_finished_at_start("Invoice_RenumberedWithALineDeletedAndOneTyped_FinishedAtTheStart",
+                                {{5, 7, kHonorarios}, {5, 7, kSuplidos}, {5, 9, kGastos}},
+                                {renumbering(InvoiceLineWrite::Kind::rewrite, 1, kHonorarios),
+                                 renumbering(InvoiceLineWrite::Kind::deletion, 2),
+                                 renumbering(InvoiceLineWrite::Kind::append, 0, kGastos)}),
+      invoice_finished_at_start("Invoice_RenumberedWithALineMoved_FinishedAtTheStart",
+                                {{6, 7, kHonorarios}, {5, 7, kSuplidos}, {5, 9, kHonorarios}},
+                                {renumbering(InvoiceLineWrite::Kind::append, 0, kHonorarios),
+                                 renumbering(InvoiceLineWrite::Kind::append, 2, kSuplidos)}),
       // The concept table's first entry given a default amount, from a new
       // invoice's first line.
       {.name = "ConceptTable",

@@ -127,6 +127,11 @@ struct SaveCase {
   // the next key wait).
   KeyWait save = {};
   std::optional<KeyWait> saved = {};
+  // Another station's act at the key wait the save follows, before the save
+  // writes, in the whole run and in each run killed (a record changed under
+  // the screen, as only a break of a family's reservation does); given the
+  // data folder. The folder before the save is taken after it.
+  std::function<void(const std::string& folder)> meanwhile = {};
   // The keys typed again after the restart and the key wait their save
   // follows; by default `keys` and `save`. Given the folder as the restart
   // left it, for a save that must not be typed the same way twice (a new item
