@@ -18,12 +18,16 @@
 #include "app/shell/menus.hpp"
 #include "batch_test_support.hpp"
 #include "console/console.hpp"
+#include "support/fault_injection.hpp"
+#include "support/key_scripts.hpp"
+#include "xbase/sys/file_ops.hpp"
 
 namespace app::efile::test {
 namespace {
 
 using app::test::Shot;
 using app::test::Station;
+using test_support::FileOp;
 
 // Main menu "2", option "6": the files of form 100 under AEAT/100, the count's
 // "I" first in CARACTER.
@@ -48,7 +52,22 @@ class BatchTest : public BatchFixture {
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder())) ++n;
     return n;
   }
+
+  // The file of family `n`'s declarant as the list names it.
+  static std::string logical(long n) { return "\\AEAT\\100\\" + income_name(n, '1'); }
+  static std::vector<std::string> logical(const std::vector<long>& families) {
+    std::vector<std::string> out;
+    for (const long n : families) out.push_back(logical(n));
+    return out;
+  }
+
+  // The live rows of INTERREN, in order, as another program reads them.
+  std::vector<std::string> listed() const { return listed_rows(path("INTERREN.DBF")); }
 };
+
+// The keys of an erasing run over the whole range with every declaration,
+// prepared (" "), then `answers`.
+std::string erasing_run(const std::string& answers) { return "{Enter}{Enter}{Enter}+{Enter} " + answers; }
 
 // Limits 0-999 take every finished family that is not reserved: a joint
 // return is its family record alone (a printed one yields nothing), a separate
@@ -293,6 +312,32 @@ TEST_F(BatchTest, LeavingTheProgramMidRunClearsTheMarks) {
   EXPECT_TRUE(marked);
   EXPECT_TRUE(no_batch_mark(marks()));
   EXPECT_EQ(files(), 0);
+}
+
+// A direct preparation at another station opens the list just before an
+// erasing run renames its new list over it, and takes its lock once the run is
+// over: the file it locked is no longer the list, so it opens the list again
+// and its row joins the run's there.
+TEST_F(BatchTest, APreparationThatOpenedTheListBeforeARunReplacedItIsListedInTheNewOne) {
+  Station& preparing = office([](test_support::OfficeBuilder& b) {
+    individual(b, 5);
+    individual(b, 6);
+  });
+  Station& running = confirming();
+  bool ran = false;
+  {
+    // The direct preparation of family 5 (reserved: the run passes it over)
+    // has opened the list; the run, over family 6, goes whole before its lock.
+    test_support::FaultInjector between({.op = FileOp::lock, .nth = 1, .path_suffix = "INTERREN.DBF", .before = [&] {
+                                           drive(running, batch_keys(erasing_run("+")));
+                                           xb::sys::wait_for_background_closes();
+                                           ran = true;
+                                         }});
+    drive(preparing, test_support::keys::open_family(5) + "81++-" + test_support::keys::kLeaveFamilyAndProgram);
+  }
+  ASSERT_TRUE(ran);
+  EXPECT_TRUE(file(5, '1') && file(6, '1'));
+  EXPECT_EQ(listed(), logical({6, 5}));
 }
 
 }  // namespace
