@@ -27,6 +27,12 @@ bool is_form_file_name(std::string_view name, FormKind kind) {
          is_digit(name[5]) && name[6] == '_' && name[7] >= '0' && name[7] <= '8' && name.substr(8) == ext;
 }
 
+bool is_form_file(std::string_view stored, FormKind kind) {
+  while (!stored.empty() && stored.back() == ' ') stored.remove_suffix(1);
+  const std::string_view folder = form_folder(kind);
+  return stored.starts_with(folder) && is_form_file_name(stored.substr(folder.size()), kind);
+}
+
 FormErase erase_form_file(const Drive& drive, std::string_view stored, FormKind kind) {
   using Outcome = FormErase::Outcome;
   std::string_view text = stored;

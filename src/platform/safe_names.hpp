@@ -30,6 +30,10 @@ std::string_view form_folder(FormKind kind);
 // The 12-character file name alone matches 100nnn_d.REN / 714nnn_d.PAT.
 bool is_form_file_name(std::string_view name, FormKind kind);
 
+// The text of a list row names a form file of `kind` in exactly the form above
+// (blanks after it allowed): the rows whose file erase_form_file may erase.
+bool is_form_file(std::string_view stored, FormKind kind);
+
 struct FormErase {
   enum class Outcome {
     erased,   // the file existed and is gone

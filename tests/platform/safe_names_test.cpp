@@ -29,6 +29,13 @@ TEST(SafeNames, FormFileNames) {
   for (const Case& c : cases) EXPECT_EQ(is_form_file_name(c.name, c.kind), c.ok) << c.name;
   EXPECT_EQ(form_folder(FormKind::income), "\\AEAT\\100\\");
   EXPECT_EQ(form_folder(FormKind::wealth), "\\AEAT\\714\\");
+  // A list row: the folder and the name, blanks after them allowed.
+  EXPECT_TRUE(is_form_file("\\AEAT\\100\\100007_0.REN   ", FormKind::income));
+  EXPECT_TRUE(is_form_file("\\AEAT\\714\\714007_1.PAT", FormKind::wealth));
+  EXPECT_FALSE(is_form_file("\\AEAT\\714\\714007_1.PAT", FormKind::income));
+  EXPECT_FALSE(is_form_file(" \\AEAT\\100\\100007_0.REN", FormKind::income));
+  EXPECT_FALSE(is_form_file("\\AEAT\\100\\..\\100007_0.REN", FormKind::income));
+  EXPECT_FALSE(is_form_file("100007_0.REN", FormKind::income));
 }
 
 TEST(SafeNames, EraseOnlyExactFormFilesInTheirFolder) {

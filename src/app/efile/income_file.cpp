@@ -4,8 +4,13 @@
 // a temporary name, renamed and listed in INTERREN.
 #include "app/efile/income_file.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <set>
 #include <stdexcept>
+#include <system_error>
 
 #include "app/calc/calculation.hpp"
 #include "app/data/table_layouts.hpp"
@@ -14,11 +19,13 @@
 #include "app/efile/pages.hpp"
 #include "app/shell/family_records.hpp"
 #include "app/shell/messages.hpp"
+#include "app/shell/pending_mark.hpp"
 #include "app/shell/tables.hpp"
 #include "app/shell/toolkit.hpp"
 #include "console/console.hpp"
 #include "platform/drive.hpp"
 #include "platform/platform_error.hpp"
+#include "platform/safe_names.hpp"
 #include "platform/text_files.hpp"
 #include "xbase/cp850/cp850.hpp"
 #include "xbase/dbf/files.hpp"
@@ -179,9 +186,6 @@ std::string build_file(Declaration& d, const FormSpec& form, std::span<const Pag
   return std::move(out.bytes);
 }
 
-// The file a row of a list of prepared files names (its blanks cut).
-std::string listed_file(const xb::Table& list) { return xb::rtrim(list.text("TEXTO")); }
-
 // Where TEXTO stands in a record of a list: its offset (after the deletion
 // mark) and width.
 struct TextoField {
@@ -210,23 +214,147 @@ std::string list_row(const xb::Table& list, std::string_view logical) {
   return row;
 }
 
-// The live rows of `list` that name `logical` (as far as TEXTO holds it).
-std::vector<std::uint32_t> rows_naming(xb::Table& list, std::string_view logical) {
+// The first live row and the first deleted row of `list` that name `logical`
+// (as far as TEXTO holds it); 0 where there is none.
+struct RowsNaming {
+  std::uint32_t live = 0;
+  std::uint32_t deleted = 0;
+};
+RowsNaming rows_naming(xb::Table& list, std::string_view logical) {
   const TextoField t = texto_field(list);
   const std::string_view file = logical.substr(0, std::min(t.width, logical.size()));
-  std::vector<std::uint32_t> rows;
+  RowsNaming rows;
   list.scan([&](std::uint32_t recno, std::string_view record) {
     std::string_view text = record.substr(t.at, t.width);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    if (record.front() != '*' && text == file) rows.push_back(recno);
+    if (text != file) return;
+    std::uint32_t& row = record.front() == '*' ? rows.deleted : rows.live;
+    if (row == 0) row = recno;
   });
   return rows;
+}
+
+// The files the live rows of `list` name, as they name them (blanks cut).
+std::vector<std::string> live_files(xb::Table& list) {
+  const TextoField t = texto_field(list);
+  std::vector<std::string> files;
+  list.scan([&](std::uint32_t, std::string_view record) {
+    if (record.front() != '*') files.push_back(xb::rtrim(record.substr(t.at, t.width)));
+  });
+  return files;
+}
+
+bool holds(std::span<const std::string> files, std::string_view file) {
+  return std::ranges::find(files, file) != files.end();
 }
 
 // The fault of a list table error in the office's words.
 std::string list_fault(const xb::DbfError& e) {
   if (e.sys_error() != 0) return msg::fault_words(e.sys_error());
   return "FICHERO NO VALIDO";
+}
+
+// The data folder flushed to disk with its entries: 0, or the errno of the
+// failure. A folder that cannot be flushed by its nature (a read-only or
+// special file system) counts as flushed.
+int flush_data_folder(const Session& s) {
+  const int error = xb::sys::sync_folder(s.dir.c_str());
+  return error == EINVAL || error == EROFS ? 0 : error;
+}
+
+// The mark of earlier files beside the list `list_file` as a station stopped
+// in an erasing run left it (or a holder of the list that could not erase all
+// its files), held; none when there is none, another station holds it or it
+// cannot be read now. A mark that names anything but files of `kind` is not
+// the program's: it is erased.
+std::optional<PendingMark> left_mark(const Session& s, std::string_view list_file, plat::FormKind kind) {
+  return PendingMark::left_by_killed_station(s.dir, prepared_list_mark(list_file),
+                                             [kind](std::span<const std::string> lines) {
+                                               return std::ranges::all_of(lines, [kind](const std::string& l) {
+                                                 return plat::is_form_file(l, kind);
+                                               });
+                                             })
+      .mark;
+}
+
+// The mark's work done, its erasures on disk, and the mark erased; a folder
+// that cannot be flushed leaves it for the next holder of the list.
+void complete_mark(PendingMark& mark) {
+  try {
+    mark.complete();
+  } catch (const std::system_error&) {  // NOLINT(bugprone-empty-catch): the mark stays for the next holder
+  }
+}
+
+// A mark left beside the list `list` (held exclusively) finished: the files it
+// names that no live row names are erased, then the mark. One whose files are
+// not all gone stays for the next holder.
+void finish_left_mark(Session& s, xb::Table& list, std::string_view list_file, plat::FormKind kind) {
+  // Mostly there is none: a look at its name alone, as the run writes it.
+  struct stat st {};
+  if (xb::sys::file_ops().stat(s.file(prepared_list_mark(list_file)).c_str(), &st) != 0 && errno == ENOENT) return;
+  std::optional<PendingMark> mark = left_mark(s, list_file, kind);
+  if (!mark) return;
+  const std::vector<std::string> listed = live_files(list);
+  std::vector<std::string> unlisted;
+  for (const std::string& file : mark->lines())
+    if (!holds(listed, file)) unlisted.push_back(file);
+  if (erase_prepared_files(s, unlisted, kind)) complete_mark(*mark);
+}
+
+// The rows of the run's `files` (all in `form`'s folder) in a list put in
+// place ahead: live for those that stand in the folder now. The folder is read
+// once, its names compared without regard to case as the files are looked up;
+// a missing folder holds none of them, one that cannot be read is an error
+// (xb::DbfError).
+std::vector<ListRow> rows_of(const Session& s, const FormSpec& form, std::span<const std::string> files) {
+  const std::filesystem::path folder = drive_path(s, form.folder);
+  std::set<std::string> standing;
+  std::error_code failed;
+  for (std::filesystem::directory_iterator e(folder, failed), end; !failed && e != end; e.increment(failed))
+    if (std::error_code kind; !e->is_directory(kind)) standing.insert(xb::upper(e->path().filename().string()));
+  if (failed && failed != std::errc::no_such_file_or_directory && failed != std::errc::not_a_directory)
+    throw xb::DbfError(xb::DbfErrc::io, "cannot read the folder " + folder.string(), failed.value(), folder.string());
+  std::vector<ListRow> rows;
+  rows.reserve(files.size());
+  for (const std::string& file : files)
+    rows.push_back({file, standing.contains(xb::upper(std::string_view(file).substr(form.folder.size())))});
+  return rows;
+}
+
+// The list `list` of `form` (held exclusively) put in place of an erasing
+// run's: the earlier files named in the list's mark, the list replaced by one
+// naming `files` (live for those in the folder now), the earlier files erased
+// and the mark with them. The new list is returned, held exclusively. Throws
+// xb::DbfError or std::system_error (the mark refused) when the new list or
+// the mark cannot be written: the old list is in place as it was, and the mark
+// this run wrote is gone; when only the folder's flush after the rename
+// failed, the new list is in place and the mark stays for the next holder.
+xb::Table restart_erasing(Session& s, xb::Table& list, const FormSpec& form, std::span<const std::string> files) {
+  const std::vector<ListRow> rows = rows_of(s, form, files);
+  std::vector<std::string> earlier = earlier_prepared_files(list, form.kind, files);
+  // A mark the list's last holder could not finish (a file the system would
+  // not erase) goes on naming its files, with this run's.
+  std::optional<PendingMark> mark = left_mark(s, form.list_file, form.kind);
+  bool written = false;
+  if (mark) {
+    for (const std::string& file : mark->lines())
+      if (!holds(files, file) && !holds(earlier, file)) earlier.push_back(file);
+    if (!earlier.empty() && earlier != mark->lines()) mark->rewrite(earlier);
+  } else if (!earlier.empty()) {
+    mark = PendingMark::write(s.dir, prepared_list_mark(form.list_file), earlier);
+    written = true;
+  }
+  std::optional<xb::Table> fresh;
+  try {
+    fresh = restart_prepared_list(s, list, form.list_file, rows);
+  } catch (...) {
+    // The old list, still in place, names the earlier files this run marked.
+    if (written && list.still_named()) mark->erase();
+    throw;
+  }
+  if (mark && erase_prepared_files(s, earlier, form.kind)) complete_mark(*mark);
+  return std::move(*fresh);
 }
 
 }  // namespace
@@ -280,19 +408,24 @@ const PageSpec* page_for(std::span<const PageSpec> pages, std::string_view code,
   return nullptr;
 }
 
-std::optional<xb::Table> open_prepared_list(Session& s, std::string_view list_file) {
+std::optional<xb::Table> open_prepared_list(Session& s, std::string_view list_file, plat::FormKind kind) {
   const std::string path = s.file(std::string(list_file)).string();
   bool shown = false;
   for (;;) {
+    std::optional<xb::Table> list;
     try {
       try {
-        return xb::Table::open(path, xb::OpenMode::exclusive);
+        list = xb::Table::open(path, xb::OpenMode::exclusive);
       } catch (const xb::DbfError& e) {
         if (e.code() != xb::DbfErrc::not_found) throw;
+        list = xb::Table::create(path, prepared_list_fields());
       }
-      return xb::Table::create(path, prepared_list_fields());
     } catch (const xb::DbfError& e) {
       if (e.code() != xb::DbfErrc::refused) throw;
+    }
+    if (list) {
+      finish_left_mark(s, *list, list_file, kind);
+      return list;
     }
     if (!shown) {
       clear_message_line(s);
@@ -306,19 +439,30 @@ std::optional<xb::Table> open_prepared_list(Session& s, std::string_view list_fi
   }
 }
 
-void erase_prepared_files(Session& s, xb::Table& list, plat::FormKind kind, std::span<const std::string> kept) {
+std::string prepared_list_mark(std::string_view list_file) {
+  return std::string(list_file.substr(0, list_file.rfind('.'))) + ".PEN";
+}
+
+std::vector<std::string> earlier_prepared_files(xb::Table& list, plat::FormKind kind,
+                                                std::span<const std::string> kept) {
+  std::vector<std::string> files;
+  // Only the exact form folder + file name: a row naming anything else
+  // ("..\..\X.DBF") is skipped.
+  for (std::string& file : live_files(list))
+    if (plat::is_form_file(file, kind) && !holds(kept, file) && !holds(files, file)) files.push_back(std::move(file));
+  return files;
+}
+
+bool erase_prepared_files(Session& s, std::span<const std::string> files, plat::FormKind kind) {
   const plat::Drive drive(drive_root(s).string(), s.dir.string());
-  for (std::uint32_t r = 1; r <= list.record_count(); ++r) {
-    list.go_to(r);
-    if (list.deleted() || std::ranges::find(kept, listed_file(list)) != kept.end()) continue;
-    // Only the exact form folder + file name: a row naming anything else
-    // ("..\..\X.DBF") is skipped.
-    plat::erase_form_file(drive, list.text("TEXTO"), kind);
-  }
+  bool gone = true;
+  for (const std::string& file : files)
+    if (plat::erase_form_file(drive, file, kind).outcome == plat::FormErase::Outcome::refused) gone = false;
+  return gone;
 }
 
 xb::Table restart_prepared_list(Session& s, xb::Table& list, std::string_view list_file,
-                                std::span<const std::string> files) {
+                                std::span<const ListRow> rows) {
   const std::string name(list_file);
   const std::string path = s.file(name).string();
   const std::string work = s.file(name.substr(0, name.rfind('.')) + ".TMP").string();
@@ -328,29 +472,34 @@ xb::Table restart_prepared_list(Session& s, xb::Table& list, std::string_view li
   xb::copy_file(path, work);
   xb::Table fresh = xb::Table::open(work, xb::OpenMode::exclusive);
   fresh.zap();
-  std::string rows;
-  for (const std::string& file : files) rows += list_row(fresh, file);
-  if (!rows.empty()) fresh.append_records(rows);
+  std::string records;
+  for (const ListRow& row : rows) {
+    std::string record = list_row(fresh, row.file);
+    if (!row.live) record.front() = '*';
+    records += record;
+  }
+  if (!records.empty()) fresh.append_records(records);
   fresh.commit();
   // Renamed over the list while both are held: a station waiting for the
   // list meets the new one held as the old one was.
   xb::rename_file(work, path);
-  xb::sys::sync_folder(s.dir.c_str());
+  if (const int error = flush_data_folder(s); error != 0)
+    throw xb::DbfError(xb::DbfErrc::io, "cannot flush the folder of " + path, error, path);
   list.close_in_background();
   return fresh;
 }
 
-void unlist_prepared_file(xb::Table& list, std::string_view logical) {
-  for (const std::uint32_t recno : rows_naming(list, logical)) {
-    list.go_to(recno);
-    list.delete_record();
-    list.flush();
-  }
-}
-
 void add_prepared_file(xb::Table& list, std::string_view logical) {
   // A file prepared again replaces the one listed: one row names it.
-  if (rows_naming(list, logical).empty()) list.append_records(list_row(list, logical));
+  const RowsNaming rows = rows_naming(list, logical);
+  if (rows.live != 0) return;
+  if (rows.deleted != 0) {
+    list.go_to(rows.deleted);
+    list.recall();
+    list.flush();
+    return;
+  }
+  list.append_records(list_row(list, logical));
 }
 
 Written F_FICHEREN(Declaration& d, const PrepRun& run) { return F_FICHEREN(d, run, income_pages()); }
@@ -369,7 +518,7 @@ Written write_form_file(Declaration& d, const PrepRun& run, const FormSpec& form
 
   std::optional<xb::Table> list;
   try {
-    list = open_prepared_list(s, list_file);
+    list = open_prepared_list(s, list_file, form.kind);
     if (!list) {
       s.areas.select(kAreaLista);
       return Written::kAbandoned;
@@ -378,8 +527,7 @@ Written write_form_file(Declaration& d, const PrepRun& run, const FormSpec& form
       // The earlier files go, but those the run writes anew: each stays until
       // it is replaced whole; the list then names the run's files.
       const std::vector<std::string> files = run.files.empty() ? std::vector<std::string>{d.M_DISCO} : run.files;
-      erase_prepared_files(s, *list, form.kind, files);
-      list = restart_prepared_list(s, *list, list_file, files);
+      list = restart_erasing(s, *list, form, files);
     }
     // A list that takes no line (a file cut short) refuses the declaration
     // before its file is written: no file stands in the folder unlisted.
@@ -390,6 +538,10 @@ Written write_form_file(Declaration& d, const PrepRun& run, const FormSpec& form
     }
   } catch (const xb::DbfError& e) {
     show_message(s, msg::error_in_file(list_file, list_fault(e)));
+    s.areas.select(kAreaLista);
+    return Written::kFailed;
+  } catch (const std::system_error& e) {
+    show_message(s, msg::error_in_file(prepared_list_mark(list_file), msg::fault_words(e.code().value())));
     s.areas.select(kAreaLista);
     return Written::kFailed;
   }
@@ -413,14 +565,9 @@ Written write_form_file(Declaration& d, const PrepRun& run, const FormSpec& form
     file.write(bytes);
     file.commit();
   } catch (const plat::PlatformError&) {
+    // A row an erasing run listed ahead is live only while its earlier file
+    // is there: it stays as it is.
     show_message(s, msg::cannot_create(d.M_DISCO));
-    // A row an erasing run listed ahead names a file only while there is one
-    // (the earlier file, kept): one for a file never written goes.
-    try {
-      if (!xb::file_exists(drive_path(s, d.M_DISCO).string())) unlist_prepared_file(*list, d.M_DISCO);
-    } catch (const xb::DbfError& e) {
-      show_message(s, msg::error_in_file(list_file, list_fault(e)));
-    }
     return Written::kFailed;
   }
 

@@ -34,31 +34,36 @@
 // The list of prepared files (INTERREN.DBF in the data directory, TEXTO C(40),
 // created empty when missing) is opened exclusively for each declaration,
 // tried every half second while another station holds it ("-" gives the run
-// up before the file is written), and closed once the file's row is appended.
-// It names each file once: a file prepared again, already listed, takes no
-// second row.
-// At the run's first declaration with M_COPIA "+" the earlier files its rows
-// name are erased, but those the run writes anew (PrepRun::files), which stay
-// in place until each is replaced whole; then the list is replaced, in one
-// rename, by one naming the run's files, written or still to be written (its
-// bytes those of the list emptied and given their rows one by one, as the run
-// would have listed them). A station stopped on the way leaves the list as it
-// was (naming files perhaps erased already) or naming the run's files: an
-// earlier file the run writes anew is never missing, and no earlier file is
-// left in the folder unlisted. A run that fails to write a file it listed so
-// leaves the row while the earlier file is there, and deletes it otherwise;
-// a run killed or given up before it writes a file it listed so leaves the
-// row, naming a file to come, until the run typed again writes it. Only a row of the exact form
-// "\AEAT\100\" + "100nnn_d.REN" names a file that may be erased, anything
-// else is skipped. The same list handling serves the wealth file (INTERPAT,
-// "\AEAT\714\").
+// up before the file is written), and closed once the file's row is written.
+// A live row names a file that stands whole in its folder, and one row names a
+// file: once the file is in place, a live row naming it is left as it is, a
+// deleted one is recalled, or else a row is appended.
+// At the run's first declaration with M_COPIA "+", the earlier files (those the
+// live rows name but the run's own, PrepRun::files) are first named in a mark
+// beside the list, its name with ".PEN" (INTERREN.PEN, app::PendingMark); then
+// the list is replaced, in one rename, by one with a row for each of the run's
+// files in run order (its bytes those of the list emptied and given the rows),
+// live for those that stand in the folder now (earlier files the run writes
+// anew, which stay until each is replaced whole) and deleted for the others,
+// whose rows the run recalls as it writes them; then the earlier files are
+// erased, and the mark last. Whoever next holds the list, and finds a mark no
+// station holds, finishes it first: it erases the files the mark names that no
+// live row names, then the mark. So a station stopped anywhere (a kill, the
+// run given up or a list it cannot open) leaves a list that names only files
+// standing whole in the folder, and no earlier file that nothing will erase or
+// list; the run typed again lists its files as a run not stopped does. A
+// failure before the rename (the new list cannot be written) leaves the old
+// list and the earlier files as they were, and the mark erased again. Only a
+// row of the exact form "\AEAT\100\" + "100nnn_d.REN" names a file that may be
+// erased, anything else is skipped. The same list handling serves the wealth
+// file (INTERPAT, "\AEAT\714\").
 //
 // The file is built whole, written under a temporary name in its folder and
 // renamed into place, so a file is either complete or absent.
 //
-// Errors: every failure of the file or of the list ends as a row-23 message and
-// Written::kFailed (nothing to mark; nothing listed, but for the row an erasing
-// run listed ahead, above); table errors of the family
+// Errors: every failure of the file, of the list or of its mark ends as a
+// row-23 message and Written::kFailed (nothing to mark; nothing listed live);
+// table errors of the family
 // and item tables pass through. A page writer that produces a record of another
 // length than its page's is a programming fault: std::logic_error. A number
 // too wide for its field is written as 9s; after the file is written
@@ -163,21 +168,41 @@ const PageSpec* page_for(std::span<const PageSpec> pages, std::string_view code,
 // Opens the list `list_file` of the data directory exclusively (created empty
 // with TEXTO C(40) when missing), retrying every half second with
 // "¡ LISTA DE FICHEROS EN USO !  (-) Abandonar" on row 23; nullopt when "-" is
-// typed. Table errors (a damaged list) pass through as xb::DbfError.
-std::optional<xb::Table> open_prepared_list(Session& s, std::string_view list_file);
-// Erases every file of `kind`'s folder that a row of `list` names in the exact
-// form folder + file name (other rows are skipped), but those of `kept`.
-void erase_prepared_files(Session& s, xb::Table& list, plat::FormKind kind, std::span<const std::string> kept);
+// typed. A mark of earlier files that a station stopped in an erasing run left
+// beside it, and no station holds, is finished first: the files of `kind` it
+// names that no live row names are erased, then the mark (a file that cannot
+// be erased leaves the mark for the next holder). Table errors (a damaged
+// list) pass through as xb::DbfError.
+std::optional<xb::Table> open_prepared_list(Session& s, std::string_view list_file, plat::FormKind kind);
+// The mark of the earlier files an erasing run erases: the list's name with
+// ".PEN" ("INTERREN.PEN").
+std::string prepared_list_mark(std::string_view list_file);
+// The files of `kind` that the live rows of `list` name in the exact form
+// folder + file name (other rows are skipped), but those of `kept`, each once,
+// as the list names them.
+std::vector<std::string> earlier_prepared_files(xb::Table& list, plat::FormKind kind,
+                                                std::span<const std::string> kept);
+// Erases the form files of `kind` named by `files` (as a list names them);
+// true when none of them is left.
+bool erase_prepared_files(Session& s, std::span<const std::string> files, plat::FormKind kind);
+// A row of a list put in place whole: the file as the system names it, and
+// whether the row is live (the file stands in its folder) or deleted.
+struct ListRow {
+  std::string file;
+  bool live = true;
+};
 // Puts in the place of `list` (the file `list_file` of the data directory, held
-// exclusively) a list naming `files`, made whole beside it (the list's name
-// with ".TMP") from its own bytes and renamed over it; `list` is closed and the
-// new list returned, held exclusively.
+// exclusively) a list of `rows`, made whole beside it (the list's name with
+// ".TMP") from its own bytes and renamed over it, the folder flushed; `list`
+// is closed and the new list returned, held exclusively. Throws xb::DbfError
+// when the new list cannot be made (`list` in place and held, as it was) or
+// when the folder cannot be flushed after the rename (the new list in place,
+// `list` held still and no longer named: Table::still_named()).
 xb::Table restart_prepared_list(Session& s, xb::Table& list, std::string_view list_file,
-                                std::span<const std::string> files);
-// Deletes the rows of `list` that name `logical`.
-void unlist_prepared_file(xb::Table& list, std::string_view logical);
-// Appends a row holding `logical` (the file as the system names it), unless a
-// row names it already.
+                                std::span<const ListRow> rows);
+// The row of `logical` (the file as the system names it), once the file is in
+// place: nothing when a live row names it, the first deleted row naming it
+// recalled (one write), or else a row appended (one write).
 void add_prepared_file(xb::Table& list, std::string_view logical);
 
 // ---- A form's file ---------------------------------------------------------------

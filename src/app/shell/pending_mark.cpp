@@ -18,7 +18,9 @@ namespace app {
 
 namespace {
 
-constexpr std::size_t kMarkMost = 64 * 1024;  // more than any mark's lines
+// More than any mark's lines: the longest, the earlier files of a list of
+// prepared files, names up to 999 families of 9 declarations, 24 bytes each.
+constexpr std::size_t kMarkMost = 256 * 1024;
 constexpr int kTries = 100;  // names found changed under a lock before a station gives up
 
 std::system_error refused(int error, const std::string& what, const std::string& path) {

@@ -1,16 +1,22 @@
 // The income print menu of main option 2 as an office runs it: main menu "2",
 // "6", the range, the count with its marks on the family table, the quantity,
-// "¿ IMPRIMIR ?", the files written under AEAT/100 and the printed marks; and
-// what a second workstation sees while a run lasts.
+// "¿ IMPRIMIR ?", the files written under AEAT/100 and the printed marks; what
+// a second workstation sees while a run lasts; and the list of prepared files
+// INTERREN after a run that erases the earlier files is stopped half way.
 #include "app/efile/batch.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/efile/income_file.hpp"
@@ -18,12 +24,18 @@
 #include "app/shell/menus.hpp"
 #include "batch_test_support.hpp"
 #include "console/console.hpp"
+#include "support/fault_injection.hpp"
+#include "support/key_scripts.hpp"
+#include "support/temp_dir.hpp"
+#include "xbase/sys/file_ops.hpp"
 
 namespace app::efile::test {
 namespace {
 
 using app::test::Shot;
 using app::test::Station;
+using test_support::Fault;
+using test_support::FileOp;
 
 // Main menu "2", option "6": the files of form 100 under AEAT/100, the count's
 // "I" first in CARACTER.
@@ -48,7 +60,73 @@ class BatchTest : public BatchFixture {
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder())) ++n;
     return n;
   }
+
+  // The file of family `n`'s declarant as the list names it.
+  static std::string logical(long n) { return "\\AEAT\\100\\" + income_name(n, '1'); }
+  static std::vector<std::string> logical(const std::vector<long>& families) {
+    std::vector<std::string> out;
+    for (const long n : families) out.push_back(logical(n));
+    return out;
+  }
+
+  // The live rows of INTERREN, in order, as another program reads them.
+  std::vector<std::string> listed() const { return listed_rows(path("INTERREN.DBF")); }
+
+  // The files of the folder as the list would name them, in name order (the
+  // temporary of a file a kill left unfinished apart: the next writer of the
+  // file removes it).
+  std::vector<std::string> in_folder() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder()))
+      if (!e.path().filename().string().starts_with('.'))
+        out.push_back("\\AEAT\\100\\" + e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  // Family `n`'s declarant prepared by an earlier run: its file (bytes of its
+  // own) in the folder and listed.
+  void prepared_before(long n) {
+    test_support::write_bytes((folder() / income_name(n, '1')).string(), "an earlier preparation\r\n");
+    xb::Table list = xb::Table::open(path("INTERREN.DBF"), xb::OpenMode::exclusive);
+    ASSERT_TRUE(list.append_blank());
+    list.set_text("TEXTO", logical(n));
+    list.close();
+  }
+
+  // The list names only files that stand in the folder, and every file of the
+  // folder is listed; no mark of earlier files is left beside it.
+  void expect_list_exact(const std::vector<long>& standing) const {
+    EXPECT_EQ(listed(), logical(standing));
+    std::vector<std::string> sorted = logical(standing);
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(in_folder(), sorted);
+    EXPECT_FALSE(std::filesystem::exists(path("INTERREN.PEN")));
+  }
+
+  // Faults that run `act` once, at the first opening of the list once family
+  // `n`'s file stands in the folder: the opening of the run's next
+  // declaration. Each fault runs its hook at its own nth call and counts the
+  // calls only until a fault before it in the list acts on one: listed from
+  // the highest call down, the fault of call k has seen every call before it,
+  // and some fault acts at every opening up to the highest.
+  std::vector<Fault> at_next_opening(long n, std::function<void()> act) const {
+    auto done = std::make_shared<bool>(false);
+    const std::filesystem::path written = folder() / income_name(n, '1');
+    std::vector<Fault> faults;
+    for (int call = 16; call >= 1; --call)
+      faults.push_back({.op = FileOp::open, .nth = call, .path_suffix = "INTERREN.DBF", .before = [=] {
+                          if (*done || !std::filesystem::exists(written)) return;
+                          *done = true;
+                          act();
+                        }});
+    return faults;
+  }
 };
+
+// The keys of an erasing run over the whole range with every declaration,
+// prepared (" "), then `answers`.
+std::string erasing_run(const std::string& answers) { return "{Enter}{Enter}{Enter}+{Enter} " + answers; }
 
 // Limits 0-999 take every finished family that is not reserved: a joint
 // return is its family record alone (a printed one yields nothing), a separate
@@ -293,6 +371,151 @@ TEST_F(BatchTest, LeavingTheProgramMidRunClearsTheMarks) {
   EXPECT_TRUE(marked);
   EXPECT_TRUE(no_batch_mark(marks()));
   EXPECT_EQ(files(), 0);
+}
+
+// ---- An erasing run stopped half way ------------------------------------------
+
+// An erasing run ("+" at "Borrar las anteriores") stopped before it writes
+// every file, and how.
+enum class Stop {
+  held,         // given up ("-") at its second declaration while another station's preparation holds the list
+  unopened,     // its second declaration passed over: the list cannot be opened (a folder stands in its place)
+  full,         // its new list refused by a full disk
+  unflushed,    // the data folder not flushed after its new list's rename: its first declaration fails
+  unflushable,  // the same where the file system cannot flush a folder by its nature: nothing fails
+};
+struct StoppedErasingRun {
+  std::string name;
+  std::vector<long> earlier;   // prepared and listed by an earlier run (printed since)
+  std::vector<long> families;  // the run's, one declarant each
+  Stop stop;
+  std::string answers;  // what the stop asks for, then "-" at the marking
+  std::string seen;     // the stop's message
+  std::vector<long> standing;
+  friend void PrintTo(const StoppedErasingRun& r, std::ostream* os) { *os << r.name; }
+};
+
+class StoppedErasingRunTest : public BatchTest, public ::testing::WithParamInterface<StoppedErasingRun> {
+ protected:
+  // The faults that stop the run as `stop` says.
+  std::vector<Fault> stopping(Stop stop) {
+    switch (stop) {
+      case Stop::held:
+        return at_next_opening(6, [this] { held_ = xb::Table::open(list_, xb::OpenMode::exclusive); });
+      case Stop::unopened:
+        return at_next_opening(5, [this] {
+          std::filesystem::rename(list_, kept_);
+          std::filesystem::create_directory(list_);
+        });
+      case Stop::full:
+        return {{.op = FileOp::write, .nth = 1, .error = ENOSPC, .path_suffix = "INTERREN.TMP"}};
+      case Stop::unflushed:
+      case Stop::unflushable:
+        // The data folder's second flush: the mark's first, then the new list's.
+        return {{.op = FileOp::fsync,
+                 .nth = 2,
+                 .error = stop == Stop::unflushed ? EIO : EINVAL,
+                 .path_suffix = std::filesystem::canonical(dir.path()).string()}};
+    }
+    return {};
+  }
+  // The other station's hold let go of, the list in its place again.
+  void restore() {
+    held_.reset();
+    if (!std::filesystem::exists(kept_)) return;
+    std::filesystem::remove(list_);
+    std::filesystem::rename(kept_, list_);
+  }
+
+ private:
+  std::optional<xb::Table> held_;
+  const std::string list_ = path("INTERREN.DBF"), kept_ = path("INTERREN.KEPT");
+};
+
+// The list names only files standing whole in the folder, the earlier files
+// the run did not get to erase stay listed, and every file of the folder is
+// listed; a folder that cannot be flushed after the new list's rename is an
+// error, unless it cannot be by its nature.
+TEST_P(StoppedErasingRunTest, ListsOnlyTheFilesInTheFolder) {
+  const StoppedErasingRun& c = GetParam();
+  Station& st = office([&](test_support::OfficeBuilder& b) {
+    for (const long n : c.earlier) individual(b, n, "+ ");
+    for (const long n : c.families) individual(b, n);
+  });
+  for (const long n : c.earlier) prepared_before(n);
+  std::vector<Shot> seen;
+  {
+    test_support::FaultInjector stop(stopping(c.stop));
+    seen = drive(st, batch_keys(erasing_run(c.answers)));
+  }
+  restore();
+  EXPECT_NE(first(seen, c.seen), nullptr);
+  expect_list_exact(c.standing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, StoppedErasingRunTest,
+    ::testing::Values(
+        StoppedErasingRun{"Held", {}, {6, 7}, Stop::held, "{Wait}--", "¡ LISTA DE FICHEROS EN USO !  (-) Abandonar",
+                          {6}},
+        StoppedErasingRun{"Unopened", {}, {5, 6}, Stop::unopened, "{Enter}-", "¡ ERROR EN INTERREN.DBF: ", {5}},
+        StoppedErasingRun{"Full", {5}, {6}, Stop::full, "{Enter}-", "¡ ERROR EN INTERREN.DBF: DISCO LLENO !", {5}},
+        // The new list is in place: the run's next declaration, holding it,
+        // erases the earlier file the mark names.
+        StoppedErasingRun{"Unflushed", {5}, {6, 7}, Stop::unflushed, "{Enter}-",
+                          "¡ ERROR EN INTERREN.DBF: ERROR DE LECTURA O ESCRITURA !", {7}},
+        StoppedErasingRun{"Unflushable", {5}, {6, 7}, Stop::unflushable, "-", kMarcar, {6, 7}}),
+    [](const ::testing::TestParamInfo<StoppedErasingRun>& row) { return row.param.name; });
+
+// An erasing run killed at its second declaration, before its file is in
+// place: the list names the first one's file alone; the run typed again (at a
+// station started after the kill, which tells the repairs first) lists both,
+// each once, as a run not stopped does.
+TEST_F(BatchTest, AnErasingRunKilledHalfWayIsListedWholeWhenTypedAgain) {
+  office([](test_support::OfficeBuilder& b) {
+    individual(b, 6);
+    individual(b, 7);
+  });
+  const std::string keys = batch_keys(erasing_run("-"));
+  const test_support::ChildEnd end = test_support::run_in_child([&] {
+    Station& killed = confirming();
+    test_support::FaultInjector kill(
+        {.op = FileOp::rename, .nth = 1, .path_suffix = income_name(7, '1'), .crash = true});
+    drive(killed, keys);
+  });
+  ASSERT_TRUE(end.killed());
+  expect_list_exact({6});
+
+  drive(confirming(), "{Enter}" + keys);
+  expect_list_exact({6, 7});
+  xb::Table t = xb::Table::open(path("INTERREN.DBF"), xb::OpenMode::shared);
+  EXPECT_EQ(t.record_count(), 2u);  // no row left deleted
+}
+
+// A direct preparation at another station opens the list just before an
+// erasing run renames its new list over it, and takes its lock once the run is
+// over: the file it locked is no longer the list, so it opens the list again
+// and its row joins the run's there.
+TEST_F(BatchTest, APreparationThatOpenedTheListBeforeARunReplacedItIsListedInTheNewOne) {
+  Station& preparing = office([](test_support::OfficeBuilder& b) {
+    individual(b, 5);
+    individual(b, 6);
+  });
+  Station& running = confirming();
+  bool ran = false;
+  {
+    // The direct preparation of family 5 (reserved: the run passes it over)
+    // has opened the list; the run, over family 6, goes whole before its lock.
+    test_support::FaultInjector between({.op = FileOp::lock, .nth = 1, .path_suffix = "INTERREN.DBF", .before = [&] {
+                                           drive(running, batch_keys(erasing_run("+")));
+                                           xb::sys::wait_for_background_closes();
+                                           ran = true;
+                                         }});
+    drive(preparing, test_support::keys::open_family(5) + "81++-" + test_support::keys::kLeaveFamilyAndProgram);
+  }
+  ASSERT_TRUE(ran);
+  EXPECT_TRUE(file(5, '1') && file(6, '1'));
+  EXPECT_EQ(listed(), logical({6, 5}));
 }
 
 }  // namespace

@@ -50,6 +50,11 @@ class BatchFixture : public app::test::RegisterFixture {
     test_support::OfficeBuilder b(dir.path());
     families(b);
     b.build();
+    return confirming();
+  }
+
+  // A station started on the office, whose fields wait for Enter.
+  app::test::Station& confirming() {
     app::test::Station& st = started();
     st.s.MMENSAJE.clear();
     st.s.MMEMCONFIR = "+";  // every field waits for Enter

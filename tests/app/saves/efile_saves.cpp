@@ -1,6 +1,8 @@
 // The rows of the tax agency's files: the direct preparation and the batch runs.
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -64,22 +66,57 @@ bool names(const std::vector<std::string>& list, const std::string& file) {
   return std::find(list.begin(), list.end(), file) != list.end();
 }
 
+// The mark an erasing run writes beside the list before it erases the earlier
+// files: the list's name with ".PEN".
+std::string mark_of(const Form& form) { return form.list.substr(0, form.list.find('.')) + ".PEN"; }
+
+// The files the mark left beside the list names (one a line, each ended by CR
+// LF), which the next holder of the list erases unless a live row names them.
+std::vector<std::string> marked(const Images& i, const Form& form) {
+  std::vector<std::string> out;
+  const auto it = i.files.find(mark_of(form));
+  if (it == i.files.end()) return out;
+  std::string_view bytes = it->second;
+  for (std::size_t end = bytes.find("\r\n"); end != std::string_view::npos; end = bytes.find("\r\n")) {
+    out.emplace_back(bytes.substr(0, end));
+    bytes.remove_prefix(end + 2);
+  }
+  return out;
+}
+
 // A kill leaves no prepared file in the folder that the list does not name,
-// unless the first save lists it and `listed_after` allows it: a file written
-// and not listed yet is listed by the run typed again. (A run that erases the
-// earlier files lists its own before it writes them.)
+// unless the first save lists it and `listed_after` allows it (a file written
+// and not listed yet is listed by the run typed again), or the mark left
+// beside the list names it (an earlier file that a run erasing them had not
+// erased yet, which the next holder of the list erases).
 std::function<void(const Moment&, Faults&)> no_file_unlisted(const Form& form, bool listed_after = true) {
   return [form, listed_after](const Moment& m, Faults& faults) {
     const std::vector<std::string> now = listed(m.now, form);
     const std::vector<std::string> first = listed_after ? listed(m.after, form) : std::vector<std::string>{};
+    const std::vector<std::string> to_erase = marked(m.now, form);
     for (const auto& [path, bytes] : m.now.files) {
       if (!path.starts_with(form.folder) || path.find('/', form.folder.size()) != std::string::npos) continue;
       const std::string name = path.substr(form.folder.size());
       if (name.starts_with('.')) continue;  // a temporary
       const std::string file = form.logical + name;
-      if (!names(now, file) && !names(first, file))
+      if (!names(now, file) && !names(first, file) && !names(to_erase, file))
         faults.push_back(path + " stands in the folder unlisted by " + form.list);
     }
+  };
+}
+
+// The list of a run that lists its files ahead, deleted, and recalls each row
+// once the file is in place: every live row names a file standing in the
+// folder, and every prepared file in the folder is named by a live row, by the
+// first whole save's list (a file written whose row the run typed again
+// recalls) or by the mark left beside the list.
+std::function<void(const Moment&, Faults&)> listed_files_stand(const Form& form) {
+  return [form, unlisted = no_file_unlisted(form)](const Moment& m, Faults& faults) {
+    for (const std::string& file : listed(m.now, form)) {
+      if (!file.starts_with(form.logical) || !m.now.files.contains(form.folder + file.substr(form.logical.size())))
+        faults.push_back(form.list + " names " + file + ", which is not in the folder");
+    }
+    unlisted(m, faults);
   };
 }
 
@@ -134,26 +171,31 @@ bool some_printed(const Images& i, const Form& form) {
 }
 
 // The batch run with the earlier files erased ("+"): the list names the files
-// of an earlier preparation of families 5 and 6, which the run prepares again,
-// and of family 9, which it does not prepare; each holds bytes of its own, so
-// that a file found again is told from the one the run writes. The list is
-// put in place from a work copy, which a kill may leave.
+// of an earlier preparation of the families `earlier`, by default 5 and 6,
+// which the run prepares again, and 9, which it does not prepare; each holds
+// bytes of its own, so that a file found again is told from the one the run
+// writes. The earlier files the run erases are named first in a mark
+// beside the list, and the list is put in place from a work copy; a kill may
+// leave both (and the mark's temporary), which the next holder of the list
+// finishes and replaces.
 // A kill in the marking of the declarations printed leaves some marked, whose
 // files the run typed again does not prepare: typed with "+" it would erase
 // them as earlier files. The clerk then types it keeping the earlier files,
 // and it ends as the first save did (family 9's file went before the marking).
-SaveCase erasing_batch(const std::string& name, const std::string& keys, const Form& form) {
+SaveCase erasing_batch(const std::string& name, const std::string& keys, const Form& form,
+                       const std::vector<long>& earlier = {5, 9, 6}) {
   SaveCase c = batch(name, keys, form, "+");
   const SaveCase keeping = batch(name, keys, form);
   c.again = [form, erasing = c.keys, save = c.save, keeping = keeping.keys](const Images& now) {
     return SaveCase::Typing{some_printed(now, form) ? keeping : erasing, save};
   };
-  c.leftovers.push_back(form.list.substr(0, form.list.find('.')) + ".TMP");
+  c.leftovers.insert(c.leftovers.end(),
+                     {form.list.substr(0, form.list.find('.')) + ".TMP", mark_of(form), ".~" + mark_of(form) + ".*"});
   c.killed_rule = no_file_unlisted(form, false);
-  c.build = [build = c.build, form](const std::string& folder) {
+  c.build = [build = c.build, form, earlier](const std::string& folder) {
     build(folder);
     xb::Table list = xb::Table::open(folder + "/" + form.list, xb::OpenMode::exclusive);
-    for (const long n : {5L, 9L, 6L}) {
+    for (const long n : earlier) {
       const std::string file = file_of(form, n);
       test_support::write_bytes(folder + "/" + form.folder + file, "an earlier preparation of " + file + "\r\n");
       list.append_blank();
@@ -161,6 +203,22 @@ SaveCase erasing_batch(const std::string& name, const std::string& keys, const F
     }
     list.close();
   };
+  return c;
+}
+
+// The erasing run whose own files are not in the folder before it (only
+// family 9's earlier file is, listed): the run lists them ahead, deleted, and
+// recalls each row once its file is in place, so that a kill leaves rows
+// deleted that read neither as before nor as after the save. The list is
+// named among the leftovers, which holds it to no record rule, and its own
+// rule holds it instead: its live rows name files standing in the folder, and
+// every file of the folder is listed, or is the first save's (its row
+// recalled by the run typed again), or is named by the mark for the next
+// holder of the list to erase.
+SaveCase erasing_new_files(const std::string& name, const std::string& keys, const Form& form) {
+  SaveCase c = erasing_batch(name, keys, form, {9});
+  c.leftovers.push_back(form.list);
+  c.killed_rule = listed_files_stand(form);
   return c;
 }
 
@@ -184,6 +242,8 @@ std::vector<SaveCase> efile_saves() {
       batch("Batch_Wealth", "34", kWealth),
       erasing_batch("Batch_Income_Erasing", "26", kIncome),
       erasing_batch("Batch_Wealth_Erasing", "34", kWealth),
+      erasing_new_files("Batch_Income_Erasing_NewFiles", "26", kIncome),
+      erasing_new_files("Batch_Wealth_Erasing_NewFiles", "34", kWealth),
       unfreed_batch("Batch_Income_Unfreed", "26", kIncome, "I "),
       unfreed_batch("Batch_Wealth_Unfreed", "34", kWealth, " P"),
   };
