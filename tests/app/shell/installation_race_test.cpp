@@ -50,7 +50,7 @@ int start_on(const std::string& folder) {
 // Every file of `folder` with its bytes, but the index files and journals,
 // which the opening builds from the tables, and (`temporaries` false) the
 // temporaries of files written whole beside their names, each its writer's.
-std::map<std::string, std::string> folder_files(const std::string& folder, bool temporaries = true) {
+std::map<std::string, std::string> tables_and_files(const std::string& folder, bool temporaries = true) {
   std::map<std::string, std::string> out;
   for (const auto& e : fs::directory_iterator(folder)) {
     const std::string ext = e.path().extension().string();
@@ -137,7 +137,7 @@ class InstallationRace : public WholeProgramFixture {
     test_support::TempDir whole;
     for (const auto& e : fs::directory_iterator(dir.path())) fs::copy(e.path(), whole.file(e.path().filename()));
     EXPECT_EQ(start_on(whole.path()), kReachedTheTitle);
-    return folder_files(whole.path());
+    return tables_and_files(whole.path());
   }
 
   // The folder made anew for `kind`.
@@ -167,7 +167,7 @@ class InstallationRace : public WholeProgramFixture {
     const std::string folder = dir.path();
     PausedChild b(b_stop, [&] { return start_on(folder); });
     EXPECT_TRUE(b.paused()) << "B stopped having looked at the folder";
-    const std::map<std::string, std::string> before_a = folder_files(folder, false);
+    const std::map<std::string, std::string> before_a = tables_and_files(folder, false);
     PausedChild a(kind.installing, [&] { return start_on(folder); }, a_later);
     // B let go on to the end `code` says, or switched off where it stopped.
     const auto let_b_go = [&](int code, const char* what) {
@@ -181,9 +181,9 @@ class InstallationRace : public WholeProgramFixture {
     };
     if (a.paused()) {  // A installs, its mark in place
       const std::string mark = read("INSTALA.PEN");
-      const std::map<std::string, std::string> found = folder_files(folder, false);
+      const std::map<std::string, std::string> found = tables_and_files(folder, false);
       let_b_go(kRefusedOtherUser, "B refused while A installs");
-      EXPECT_EQ(differences(folder_files(folder, false), found), "") << "B changed the folder";
+      EXPECT_EQ(differences(tables_and_files(folder, false), found), "") << "B changed the folder";
       EXPECT_EQ(read("INSTALA.PEN"), mark);
       EXPECT_TRUE(mark_held()) << "A's mark still A's";
       a.go_on();
@@ -191,14 +191,14 @@ class InstallationRace : public WholeProgramFixture {
       const test_support::ChildEnd a_end = a.end();
       if (!a_end.killed()) {
         EXPECT_EQ(a_end.code, kRefusedOtherUser) << "A refused while B holds the table";
-        EXPECT_EQ(differences(folder_files(folder, false), before_a), "") << "A changed the folder";
+        EXPECT_EQ(differences(tables_and_files(folder, false), before_a), "") << "A changed the folder";
       }
       let_b_go(kReachedTheTitle, "B installs");
     }
     const test_support::ChildEnd a_end = a.end();
     EXPECT_TRUE(a_end.killed() || a_end.code == kReachedTheTitle || a_end.code == kRefusedOtherUser) << a_end.code;
     EXPECT_EQ(start_on(folder), kReachedTheTitle) << "the next start";
-    EXPECT_EQ(differences(folder_files(folder), whole), "") << "after the next start";
+    EXPECT_EQ(differences(tables_and_files(folder), whole), "") << "after the next start";
     return a_end.killed();
   }
 };

@@ -25,7 +25,7 @@ using test_support::FileOp;
 
 constexpr std::string_view kName = "TRABAJO.PEN";
 
-bool any(std::span<const std::string>) { return true; }
+bool any_lines(std::span<const std::string>) { return true; }
 
 class PendingMarkTest : public ::testing::Test {
  protected:
@@ -38,7 +38,7 @@ class PendingMarkTest : public ::testing::Test {
       if (e.path().filename() != kName) out.push_back(e.path().filename().string());
     return out;
   }
-  PendingMark::Found find() const { return PendingMark::left_by_killed_station(dir.path(), kName, any); }
+  PendingMark::Found find() const { return PendingMark::left_by_killed_station(dir.path(), kName, any_lines); }
 
   test_support::TempDir dir;
 };
