@@ -115,10 +115,8 @@ Images started_whole(const std::string& folder) {
 void differs_from(const Images& expected, const Images& now, Faults& faults) {
   for (const auto& [name, t] : expected.tables) {
     const auto it = now.tables.find(name);
-    const auto same = [&t](const TableImage& k) {
-      return std::equal(k.records.begin(), k.records.end(), t.records.begin(), t.records.end());
-    };
-    if (it == now.tables.end() || !same(it->second))
+    if (it == now.tables.end() ||
+        !std::equal(it->second.records.begin(), it->second.records.end(), t.records.begin(), t.records.end()))
       faults.push_back(name + " is not as one uninterrupted installation leaves it");
   }
   for (const auto& [name, bytes] : expected.files) {
