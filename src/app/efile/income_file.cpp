@@ -254,14 +254,6 @@ std::string list_fault(const xb::DbfError& e) {
   return "FICHERO NO VALIDO";
 }
 
-// The data folder flushed to disk with its entries: 0, or the errno of the
-// failure. A folder that cannot be flushed by its nature (a read-only or
-// special file system) counts as flushed.
-int flush_data_folder(const Session& s) {
-  const int error = xb::sys::sync_folder(s.dir.c_str());
-  return error == EINVAL || error == EROFS ? 0 : error;
-}
-
 // The mark of earlier files beside the list `list_file` as a station stopped
 // in an erasing run left it (or a holder of the list that could not erase all
 // its files), held; none when there is none, another station holds it or it
@@ -483,7 +475,7 @@ xb::Table restart_prepared_list(Session& s, xb::Table& list, std::string_view li
   // Renamed over the list while both are held: a station waiting for the
   // list meets the new one held as the old one was.
   xb::rename_file(work, path);
-  if (const int error = flush_data_folder(s); error != 0)
+  if (const int error = xb::sys::flush_folder(s.dir.c_str()); error != 0)
     throw xb::DbfError(xb::DbfErrc::io, "cannot flush the folder of " + path, error, path);
   list.close_in_background();
   return fresh;

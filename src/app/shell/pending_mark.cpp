@@ -43,14 +43,6 @@ std::optional<std::vector<std::string>> read_lines(std::string_view bytes) {
   return lines;
 }
 
-// The folder of a mark flushed to disk with its entries; the errno of the
-// failure, or 0. A folder that cannot be flushed by its nature (a read-only
-// or special file system) counts as flushed.
-int flush_folder(const std::string& dir) {
-  const int error = xb::sys::sync_folder(dir.c_str());
-  return error == EINVAL || error == EROFS ? 0 : error;
-}
-
 // The descriptor of a file closed on every way out.
 struct Open {
   int fd = -1;
@@ -126,7 +118,7 @@ PendingMark PendingMark::write(const std::filesystem::path& dir, std::string_vie
   // Into the folder under its name in one step, refused while the name holds
   // a mark; an unheld one, when it may be replaced, replaced under its lock.
   bool linked = false;
-  for (int tries = 1; !linked; ++tries) {
+  for (int tries = 1;; ++tries) {
     if (ops.link(temp.path().c_str(), path.c_str()) == 0) {
       linked = true;
       break;
@@ -156,7 +148,7 @@ PendingMark PendingMark::write(const std::filesystem::path& dir, std::string_vie
   // finder removes once nobody holds the mark.
   if (linked) ops.unlink(temp.path().c_str());
   temp.taken();
-  if (const int error = flush_folder(folder); error != 0) {
+  if (const int error = xb::sys::flush_folder(folder.c_str()); error != 0) {
     mark.erase();
     throw refused(error, "cannot flush the folder of", path);
   }
@@ -172,7 +164,8 @@ void PendingMark::rewrite(std::span<const std::string> lines) {
   temp.taken();
   xb::sys::file_ops().close(std::exchange(fd_, temp.release()));
   lines_.assign(lines.begin(), lines.end());
-  if (const int error = flush_folder(dir_); error != 0) throw refused(error, "cannot flush the folder of", path_);
+  if (const int error = xb::sys::flush_folder(dir_.c_str()); error != 0)
+    throw refused(error, "cannot flush the folder of", path_);
 }
 
 PendingMark::Found PendingMark::left_by_killed_station(
@@ -231,7 +224,8 @@ PendingMark::~PendingMark() {
 
 void PendingMark::complete() {
   if (fd_ < 0) return;
-  if (const int error = flush_folder(dir_); error != 0) throw refused(error, "cannot flush the folder of", path_);
+  if (const int error = xb::sys::flush_folder(dir_.c_str()); error != 0)
+    throw refused(error, "cannot flush the folder of", path_);
   erase();
 }
 

@@ -3,7 +3,6 @@
 // lock, taken with one try), and the flush of the data folder after renames.
 #include "app/shell/work_files.hpp"
 
-#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
@@ -41,8 +40,8 @@ void erase_index_work_files(Session& s) {
 }
 
 void sync_data_folder(Session& s) {
-  const int error = xb::sys::sync_folder(s.dir.c_str());
-  if (error == 0 || error == EINVAL || error == EROFS) return;
+  const int error = xb::sys::flush_folder(s.dir.c_str());
+  if (error == 0) return;
   show_message(s, msg::error_in_file(s.dir.filename().string(), msg::fault_words(error)));
 }
 

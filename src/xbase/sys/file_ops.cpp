@@ -44,6 +44,11 @@ int sync_folder(const char* folder) noexcept {
   return error;
 }
 
+int flush_folder(const char* folder) noexcept {
+  const int error = sync_folder(folder);
+  return error == EINVAL || error == EROFS ? 0 : error;
+}
+
 namespace {
 
 // The descriptors handed over and not closed yet. A counter without a mutex, so

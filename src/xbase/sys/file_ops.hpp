@@ -69,6 +69,9 @@ inline const FileOps& file_ops() noexcept { return *detail::g_file_ops.load(std:
 // it changed), through the table in force: an open of the folder, fsync, close.
 // Returns 0, or the errno of the call that failed.
 int sync_folder(const char* folder) noexcept;
+// The same, but a folder that cannot be flushed by its nature (a read-only or
+// special file system: EINVAL, EROFS) counts as flushed: 0 then too.
+int flush_folder(const char* folder) noexcept;
 
 // Closes `fd` on a thread of its own, through the table in force then, and
 // returns at once; the close's failure is not reported. For a descriptor whose
