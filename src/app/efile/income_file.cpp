@@ -269,15 +269,6 @@ std::optional<PendingMark> left_mark(const Session& s, std::string_view list_fil
       .mark;
 }
 
-// The mark's work done, its erasures on disk, and the mark erased; a folder
-// that cannot be flushed leaves it for the next holder of the list.
-void complete_mark(PendingMark& mark) {
-  try {
-    mark.complete();
-  } catch (const std::system_error&) {  // NOLINT(bugprone-empty-catch): the mark stays for the next holder
-  }
-}
-
 // A mark left beside the list `list` (held exclusively) finished: the files it
 // names that no live row names are erased, then the mark. One whose files are
 // not all gone stays for the next holder.
@@ -291,7 +282,9 @@ void finish_left_mark(Session& s, xb::Table& list, std::string_view list_file, p
   std::vector<std::string> unlisted;
   for (const std::string& file : mark->lines())
     if (!holds(listed, file)) unlisted.push_back(file);
-  if (erase_prepared_files(s, unlisted, kind)) complete_mark(*mark);
+  // Its erasures on disk, then the mark erased: a failure (std::system_error)
+  // leaves it for the next holder and is told.
+  if (erase_prepared_files(s, unlisted, kind)) mark->complete();
 }
 
 // The rows of the run's `files` (all in `form`'s folder) in a list put in
@@ -321,7 +314,8 @@ std::vector<ListRow> rows_of(const Session& s, const FormSpec& form, std::span<c
 // xb::DbfError or std::system_error (the mark refused) when the new list or
 // the mark cannot be written: the old list is in place as it was, and the mark
 // this run wrote is gone; when only the folder's flush after the rename
-// failed, the new list is in place and the mark stays for the next holder.
+// failed, or the mark's own erasure once the earlier files are gone, the new
+// list is in place and the mark stays for the next holder.
 xb::Table restart_erasing(Session& s, xb::Table& list, const FormSpec& form, std::span<const std::string> files) {
   const std::vector<ListRow> rows = rows_of(s, form, files);
   std::vector<std::string> earlier = earlier_prepared_files(list, form.kind, files);
@@ -345,7 +339,7 @@ xb::Table restart_erasing(Session& s, xb::Table& list, const FormSpec& form, std
     if (written && list.still_named()) mark->erase();
     throw;
   }
-  if (mark && erase_prepared_files(s, earlier, form.kind)) complete_mark(*mark);
+  if (mark && erase_prepared_files(s, earlier, form.kind)) mark->complete();
   return std::move(*fresh);
 }
 

@@ -172,7 +172,8 @@ const PageSpec* page_for(std::span<const PageSpec> pages, std::string_view code,
 // beside it, and no station holds, is finished first: the files of `kind` it
 // names that no live row names are erased, then the mark (a file that cannot
 // be erased leaves the mark for the next holder). Table errors (a damaged
-// list) pass through as xb::DbfError.
+// list) pass through as xb::DbfError, a mark whose erasure fails (or the
+// folder's flush before it) as std::system_error, for the caller to tell.
 std::optional<xb::Table> open_prepared_list(Session& s, std::string_view list_file, plat::FormKind kind);
 // The mark of the earlier files an erasing run erases: the list's name with
 // ".PEN" ("INTERREN.PEN").

@@ -595,9 +595,10 @@ std::optional<long> replace_tables(Session& s, LastYearTables& old, xb::Table& f
   std::optional<WorkIndexes> item_indexes;
   try {
     std::uint32_t written = 0;
+    const long counter_before = family_counter(s);
     const long highest = write_families(s, old.families, families, families_work, written);
     xb::Table new_items = write_items(s, old.items, items, items_work, item_indexes, written);
-    mark.emplace(TransferMark::write(s, highest));
+    mark.emplace(TransferMark::write(s, highest, counter_before));
     put_in_place(s, families_work, items_work, new_items, *item_indexes);
     return highest;
   } catch (const std::runtime_error& e) {
@@ -657,13 +658,38 @@ void remember_folder(Session& s, const std::string& folder) {
 }
 
 // The locks let go and the tables on disk; the marker file of a transfer done
-// for the outside step; the transfer's mark erased.
+// for the outside step; the transfer's mark erased. A mark that cannot be
+// erased (or the folder flushed before) is told: the next start finishes the
+// transfer again.
 void finish_transfer(Session& s, TransferMark& mark) {
   s.areas.select(kAreaLista);
   UNLOCK_ALL(s);
   commit_tables(s);
-  make_outside_step_marker(s);
-  mark.complete();
+  try {
+    make_outside_step_marker(s);
+    mark.complete();
+  } catch (const std::runtime_error& e) {
+    const ScreenFault f = describe_fault(e);
+    show_message(s, msg::error_in_file(f.file, f.fault));
+  }
+}
+
+// A transfer whose end a station could not complete (its mark left, no
+// station holding it) is given up before this one writes its work copies: no
+// mark stands while they are written. The row-23 message when this transfer
+// cannot go on: another station holds a transfer's mark, or the mark cannot
+// be looked at or erased; empty when it can.
+std::string no_transfer_left(Session& s) {
+  TransferMark::Found left = TransferMark::left_by_killed_station(s);
+  if (left.held) return std::string(msg::kOtroUsuarioEnRed);
+  if (left.error != 0) return msg::error_in_file(kTransferMark, msg::fault_words(left.error));
+  try {
+    if (left.mark) left.mark->give_up(s);
+  } catch (const std::runtime_error& e) {
+    const ScreenFault f = describe_fault(e);
+    return msg::error_in_file(f.file, f.fault);
+  }
+  return {};
 }
 
 }  // namespace
@@ -682,6 +708,13 @@ void recover_headers(Session& s) {
   if (!confirm_sources(s, *files)) return;
   std::optional<xb::Table> families, items;
   if (!take_tables(s, families, items)) return;
+  if (const std::string refusal = no_transfer_left(s); !refusal.empty()) {
+    families.reset();
+    items.reset();
+    reopen_all(s);
+    show_message(s, refusal);
+    return;
+  }
   std::optional<TransferMark> mark;
   const std::optional<long> highest = replace_tables(s, *old, *families, *items, work, mark);
   if (!highest) return;

@@ -3,7 +3,7 @@
 // maintenance.hpp for the entry and the exit shared by every option.
 //
 // The transfer writes the new family and item tables as work copies
-// (LISTA15.TMP, RENTA15.TMP) beside the office's tables and renames them into
+// (LISTA15.TRA, RENTA15.TRA) beside the office's tables and renames them into
 // place only when both are whole. Last year's tables (LISTA14.DBF, RENTA14.DBF)
 // are opened where they are, shared and for reading only, and read in file order
 // without their indexes, so that nothing is ever written into last year's

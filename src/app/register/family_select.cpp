@@ -189,20 +189,6 @@ std::vector<ScreenLayout> family_prompt_layouts() {
   return all;
 }
 
-long family_counter(Session& s) {
-  xb::WorkArea& texto = s.areas.area(kAreaTexto);
-  texto.go_to(kFamilyCounterRecord);
-  const std::string counter = xb::substr(texto.text("TEXTO"), static_cast<long>(kFamilyCounterPos),
-                                         static_cast<long>(kFamilyCounterLen));
-  // The leading digits after the blanks, as VAL reads them (blank or damaged: 0).
-  long value = 0;
-  for (char c : xb::ltrim(counter)) {
-    if (c < '0' || c > '9') break;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
 void ask_family_number(Session& s, std::string_view prompt, bool& search_open) {
   s.editor.set_confirm(false);
   ring_bell(s);

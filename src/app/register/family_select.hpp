@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/locks.hpp"
 #include "app/shell/screen_table.hpp"
 #include "app/shell/session.hpp"
 #include "xbase/workarea/work_area.hpp"
@@ -74,8 +75,5 @@ bool number_new_family(Session& s, const std::function<void(xb::WorkArea& family
 
 // The family prompt and the "Alta Número" prompt, for the layout check.
 std::vector<ScreenLayout> family_prompt_layouts();
-
-// The counter of family numbers as record 1 of RENTEXTO holds it (blank: 0).
-long family_counter(Session& s);
 
 }  // namespace app

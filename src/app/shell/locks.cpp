@@ -11,6 +11,7 @@
 #include "app/shell/messages.hpp"
 #include "app/shell/tables.hpp"
 #include "xbase/num/format.hpp"
+#include "xbase/num/strings.hpp"
 
 namespace app {
 
@@ -101,6 +102,20 @@ void lock_family_counter(Session& s) {
   s.areas.select(kAreaTexto);
   s.areas.current().go_to(kFamilyCounterRecord);
   RECLOCK(s, 0);
+}
+
+long family_counter(Session& s) {
+  xb::WorkArea& texto = s.areas.area(kAreaTexto);
+  texto.go_to(kFamilyCounterRecord);
+  const std::string counter = xb::substr(texto.text("TEXTO"), static_cast<long>(kFamilyCounterPos),
+                                         static_cast<long>(kFamilyCounterLen));
+  // The leading digits after the blanks, as VAL reads them (blank or damaged: 0).
+  long value = 0;
+  for (char c : xb::ltrim(counter)) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+  }
+  return value;
 }
 
 void set_family_counter(Session& s, long number) {

@@ -87,6 +87,8 @@ void leave_locked_menu(Session& s, MenuLock which);
 // The numbering of a new family: selects area 2, goes to record 1 and locks it
 // with RECLOCK(0) (without limit); area 2 stays selected on that record.
 void lock_family_counter(Session& s);
+// The counter of family numbers as record 1 of RENTEXTO holds it (blank: 0).
+long family_counter(Session& s);
 // The counter set to `number` (new families are numbered after it): record 1
 // locked as lock_family_counter locks it and written; the lock stays.
 void set_family_counter(Session& s, long number);

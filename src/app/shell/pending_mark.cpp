@@ -124,7 +124,8 @@ PendingMark PendingMark::write(const std::filesystem::path& dir, std::string_vie
       break;
     }
     if (errno != EEXIST) throw refused("cannot link", path);
-    Open other{ops.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0)};
+    // Opened for writing: an exclusive lock on a network folder needs it.
+    Open other{ops.open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0)};
     if (other.fd < 0) {
       if (errno == ENOENT && tries < kTries) continue;  // erased meanwhile: linked next time
       throw refused("cannot open", path);
@@ -226,7 +227,10 @@ void PendingMark::complete() {
   if (fd_ < 0) return;
   if (const int error = xb::sys::flush_folder(dir_.c_str()); error != 0)
     throw refused(error, "cannot flush the folder of", path_);
-  erase();
+  const xb::sys::FileOps& ops = xb::sys::file_ops();
+  if (ops.unlink(path_.c_str()) != 0 && errno != ENOENT) throw refused("cannot erase", path_);
+  ops.close(fd_);
+  fd_ = -1;
 }
 
 void PendingMark::erase() noexcept {

@@ -63,6 +63,39 @@ FinishedWork finished_installation(Installation outcome) {
   }
 }
 
+// A year transfer that a killed station left half way, finished whole: its
+// tables in place, then, with the screen-text table open for the family
+// counter, the transfer ended and the table closed again. False when it
+// cannot be (shown on row 23, noted in `detail`): another station holds its
+// mark (a transfer under way there), or a file refused.
+bool finish_left_transfer(Session& s, std::vector<std::string>& finished, std::string* detail) {
+  TransferMark::Found left = TransferMark::left_by_killed_station(s);
+  if (left.error != 0) finished.push_back(unreadable_mark_line(kTransferMark, left.error));
+  if (left.held) {
+    note(detail, std::string(kTransferMark) + " is held by another station");
+    show_message(s, msg::kOtroUsuarioEnRed);
+    return false;
+  }
+  if (!left.mark) return true;
+  try {
+    left.mark->put_tables_in_place(s);
+    const OpenResult texts = reopen_table(s.dir, s.areas, "RENTEXTO", [&s](std::string_view m) { show_message(s, m); });
+    if (!texts.ok) {
+      note(detail, texts.detail.empty() ? texts.message : runtime_words(texts.detail));
+      return false;
+    }
+    left.mark->finish(s);
+    s.areas.area(kAreaTexto).close();
+  } catch (const std::runtime_error& e) {
+    note(detail, runtime_words(e.what()));
+    const ScreenFault f = describe_fault(e);
+    show_message(s, msg::error_in_file(f.file, f.fault));
+    return false;
+  }
+  finished.push_back(finished_line(FinishedWork::year_transfer));
+  return true;
+}
+
 // Steps 1 to 17 of the start; false when the start cannot go on (the reason was
 // shown on row 23 and noted in `detail`).
 bool start_up(Session& s, std::string* detail) {
@@ -106,23 +139,12 @@ bool start_up(Session& s, std::string* detail) {
   screen.say(23, 4, "PROCESANDO . . .");
   s.console.present();  // the installation and the index builds may take a while
 
-  // A year transfer that a killed station left half way is finished first:
-  // its tables in place before anything opens them.
-  std::optional<TransferMark> transfer;
   // What this start finished of the work a killed station left half way, and
   // the marks of such work it could not look at.
   std::vector<std::string> finished;
-  try {
-    int error = 0;
-    transfer = TransferMark::left_by_killed_station(s, &error);
-    if (error != 0) finished.push_back(unreadable_mark_line(kTransferMark, error));
-    if (transfer) transfer->put_tables_in_place(s);
-  } catch (const std::runtime_error& e) {
-    note(detail, runtime_words(e.what()));
-    const ScreenFault f = describe_fault(e);
-    show_message(s, msg::error_in_file(f.file, f.fault));
-    return false;
-  }
+  // A year transfer that a killed station left half way is finished first,
+  // whole, before any installation of the tables is decided.
+  if (!finish_left_transfer(s, finished, detail)) return false;
   if (const InstallResult installed = install_tables(s); !installed.ok()) {
     note(detail, installed.detail.empty() ? installed.message : runtime_words(installed.detail));
     return false;
@@ -135,15 +157,6 @@ bool start_up(Session& s, std::string* detail) {
     return false;
   }
   erase_index_work_files(s);  // left by a station killed in an index build
-  if (transfer) {
-    try {
-      transfer->finish(s);
-      finished.push_back(finished_line(FinishedWork::year_transfer));
-    } catch (const std::runtime_error& e) {  // the mark stays: the next start sets the counter
-      const ScreenFault f = describe_fault(e);
-      show_message(s, msg::error_in_file(f.file, f.fault));
-    }
-  }
   // The invoices a killed station left half numbered, each rolled forward by
   // its mark to one number.
   std::vector<std::string> unreadable;

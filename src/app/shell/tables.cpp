@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <span>
 #include <system_error>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 #include "app/shell/messages.hpp"
 #include "app/shell/pending_mark.hpp"
 #include "app/shell/session.hpp"
+#include "app/shell/transfer_mark.hpp"
 #include "xbase/cp850/cp850.hpp"
 #include "xbase/dbf/files.hpp"
 #include "xbase/dbf/table.hpp"
@@ -82,6 +84,16 @@ struct Refusal {
   throw Refusal{std::move(message), std::move(detail)};
 }
 
+// A file the installation's decision counted on is missing: another station
+// may be installing the tables under this start. The start looks at the folder
+// again (install_tables) and tells the file missing only when it still is,
+// with no installation under way.
+struct Missing {
+  std::string file;
+};
+
+[[noreturn]] void missing(std::string_view file) { throw Missing{std::string(file)}; }
+
 // Runs `f`; a runtime error about `file` becomes a Refusal with its row-23 text.
 template <class F>
 auto on_file(std::string_view file, F&& f) -> decltype(f()) {
@@ -99,6 +111,19 @@ auto on_file(std::string_view file, F&& f) -> decltype(f()) {
 }
 
 bool exists(const fs::path& dir, std::string_view name) { return xb::file_exists(in(dir, name)); }
+
+// The family table opened exclusively for the installation's decision; a
+// table that is not there is Missing.
+xb::Table open_families_exclusively(const fs::path& dir) {
+  return on_file("LISTA15.DBF", [&] {
+    try {
+      return xb::Table::open(in(dir, "LISTA15.DBF"), xb::OpenMode::exclusive);
+    } catch (const xb::DbfError& e) {
+      if (e.code() == xb::DbfErrc::not_found) missing("LISTA15.DBF");
+      throw;
+    }
+  });
+}
 
 void erase(const fs::path& dir, std::string_view name) {
   on_file(name, [&] { return xb::erase_file(in(dir, name)); });
@@ -239,6 +264,16 @@ const Chain* marked(std::string_view line) {
   return nullptr;
 }
 
+// A year transfer's mark in the folder, seen once this start holds its own
+// mark: another station is putting a transfer's tables in place (or was
+// switched off doing so, which the next start finishes first). The start is
+// refused, its mark erased, nothing else touched.
+void refuse_during_a_transfer(const fs::path& dir, PendingMark& mark) {
+  if (!exists(dir, kTransferMark)) return;
+  mark.erase();
+  refuse(std::string(message_other_user()), std::string(kTransferMark) + " stands: a year transfer is under way");
+}
+
 // The mark of `chain` written; PendingMark::Taken (another station's mark
 // there) passes through to install_tables, any other failure is a refusal.
 PendingMark write_mark(const fs::path& dir, const Chain& chain) {
@@ -257,6 +292,7 @@ PendingMark write_mark(const fs::path& dir, const Chain& chain) {
 // folder flushed and the mark erased. False when nothing was to be done.
 bool run_marked(const fs::path& dir, const Chain& chain, InstallResult& r, const std::function<bool()>& called_for) {
   PendingMark mark = write_mark(dir, chain);
+  refuse_during_a_transfer(dir, mark);
   if (!called_for()) {
     mark.erase();
     return false;
@@ -274,11 +310,10 @@ bool run_marked(const fs::path& dir, const Chain& chain, InstallResult& r, const
 void upgrade(const fs::path& dir, xb::WorkAreas& areas, InstallResult& r) {
   // The exclusive open comes first: while another station has the table, nothing
   // is touched. The old table stays open (and locked) until the end.
-  xb::Table old = on_file("LISTA15.DBF", [&] {
-    return xb::Table::open(in(dir, "LISTA15.DBF"), xb::OpenMode::exclusive);
-  });
+  xb::Table old = open_families_exclusively(dir);
   for (const xb::RepairNote& n : old.notes()) areas.repair_log().add(n);
   PendingMark mark = write_mark(dir, kCopyChain);
+  refuse_during_a_transfer(dir, mark);
   if (!(exists(dir, "LISTA15.PAI") && exists(dir, "LISTA15.RES") && old.still_named())) {
     mark.erase();  // made meanwhile by another station
     return;
@@ -316,8 +351,8 @@ void upgrade(const fs::path& dir, xb::WorkAreas& areas, InstallResult& r) {
 }
 
 void first_installation(const fs::path& dir, InstallResult& r) {
-  if (!exists(dir, "LISTA15.RES")) refuse(missing_file_message("LISTA15.RES"));
-  if (!exists(dir, "RENTA15.DBF") && !exists(dir, "RENTA15.RES")) refuse(missing_file_message("RENTA15.RES"));
+  if (!exists(dir, "LISTA15.RES")) missing("LISTA15.RES");
+  if (!exists(dir, "RENTA15.DBF") && !exists(dir, "RENTA15.RES")) missing("RENTA15.RES");
   run_marked(dir, kFirstChain, r, [&] { return !exists(dir, "LISTA15.DBF") && exists(dir, "LISTA15.RES"); });
 }
 
@@ -325,16 +360,15 @@ void first_installation(const fs::path& dir, InstallResult& r) {
 // for the new year's, or this year's, which makes the templates superfluous.
 // The family table stays open exclusively until the chain is done: no station
 // opens last year's table while it is set aside.
-void new_year_or_drop(const fs::path& dir, InstallResult& r) {
-  xb::Table held = on_file("LISTA15.DBF", [&] {
-    return xb::Table::open(in(dir, "LISTA15.DBF"), xb::OpenMode::exclusive);
-  });
+void new_year_or_drop(const fs::path& dir, xb::WorkAreas& areas, InstallResult& r) {
+  xb::Table held = open_families_exclusively(dir);
+  for (const xb::RepairNote& n : held.notes()) areas.repair_log().add(n);
   const bool this_year = held.field_count() >= kYearFields;
   const auto called_for = [&] { return exists(dir, "LISTA15.RES") && held.still_named(); };
   if (this_year) {
     run_marked(dir, kDropChain, r, called_for);
   } else {
-    if (!exists(dir, "RENTA15.RES")) refuse(missing_file_message("RENTA15.RES"));
+    if (!exists(dir, "RENTA15.RES")) missing("RENTA15.RES");
     run_marked(dir, kNewYearChain, r, [&] {
       if (!called_for()) return false;
       // The item table of the year before last goes when there is no item
@@ -423,9 +457,13 @@ std::string missing_file_message(std::string_view file) { return msg::missing_fi
 InstallResult install_tables(const fs::path& dir, xb::WorkAreas& areas, const ShowMessage& show) {
   InstallResult r;
   const int selected = areas.selected();
+  // The rounds of looks at the folder: a station switched off may leave its
+  // mark between this start's look and the write of its own, and another
+  // station's installation may change the files this start has decided from;
+  // each is looked at again, a few times at most.
+  constexpr int kRounds = 3;
   try {
-    // A station switched off may leave its mark between this look and the
-    // write of this station's own: the next round finishes its installation.
+    std::optional<Missing> missed;  // the file found missing at the last round
     for (int round = 1;; ++round) {
       // An installation a killed station left half way is finished first, and
       // alone: it was the one the files called for.
@@ -434,6 +472,7 @@ InstallResult install_tables(const fs::path& dir, xb::WorkAreas& areas, const Sh
           [](std::span<const std::string> lines) { return lines.size() == 1 && marked(lines[0]) != nullptr; });
       if (left.error != 0) r.mark_error = left.error;
       if (left.held) refuse(std::string(message_other_user()), "INSTALA.PEN is held by another station");
+      bool decided_alone = false;  // nothing done, and no mark of this start's taken
       try {
         if (left.mark) {
           const Chain& chain = *marked(left.mark->line());
@@ -448,14 +487,27 @@ InstallResult install_tables(const fs::path& dir, xb::WorkAreas& areas, const Sh
         } else if (!exists(dir, "LISTA15.DBF")) {
           first_installation(dir, r);
         } else if (exists(dir, "LISTA15.RES")) {
-          new_year_or_drop(dir, r);
+          new_year_or_drop(dir, areas, r);
+        } else {
+          decided_alone = true;
         }
       } catch (const PendingMark::Taken& taken) {
         // Another station's mark: under way there (refused), or left by a
         // station switched off, which the next round finishes.
-        if (taken.held() || round >= 3) refuse(std::string(message_other_user()), taken.what());
+        if (taken.held() || round >= kRounds) refuse(std::string(message_other_user()), taken.what());
+        continue;
+      } catch (const Missing& m) {
+        // Gone since this start looked: the next round finds the installation
+        // that took it under way (refused), done, or the file truly missing.
+        if (missed && missed->file == m.file) refuse(missing_file_message(m.file), m.file + " is missing");
+        if (round >= kRounds) refuse(std::string(message_other_user()), m.file + " changed under this start");
+        missed = m;
         continue;
       }
+      // The tables found installed: unless another station's mark came into
+      // the folder meanwhile, whose installation may have changed what was
+      // seen (looked at again: under way, refused; done, nothing to do).
+      if (decided_alone && left.error == 0 && round < kRounds && exists(dir, kInstallMark)) continue;
       break;
     }
   } catch (Refusal& f) {

@@ -223,7 +223,8 @@ void remove_abandoned_temporaries(const std::string& folder, std::string_view na
   for (; !failed && entry != std::filesystem::directory_iterator(); entry.increment(failed)) {
     if (!is_temporary_of(entry->path().filename().string(), name)) continue;
     const std::string path = entry->path().string();
-    const int fd = ops.open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+    // Opened for writing: an exclusive lock on a network folder needs it.
+    const int fd = ops.open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
     if (fd < 0) continue;
     struct stat locked {};
     if (ops.flock(fd, LOCK_EX | LOCK_NB) == 0 && ops.fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) &&

@@ -243,7 +243,7 @@ TEST_F(YearTransferTest, CarriesFamiliesAndWealthOver) {
   }
   new_items.set_order(1);
   EXPECT_EQ(snapshot(path("RENTA14")), old_folder);
-  for (const char* work : {"LISTA15.TMP", "RENTA15.TMP", "RENTA15.NTM", "IMPRE15.NTM", "PATRI15.NTM"})
+  for (const char* work : {"LISTA15.TRA", "RENTA15.TRA", "RENTA15.NTM", "IMPRE15.NTM", "PATRI15.NTM"})
     EXPECT_FALSE(exists(work));
 }
 
@@ -312,8 +312,8 @@ TEST_F(YearTransferTest, EachNewFileIsOnDiskBeforeItsRenameAndTheFolderAfterTheR
     calls = count.log();
   }
   expect_flushed_before_renamed(calls,
-                                {{"LISTA15.TMP", "LISTA15.DBF"},
-                                 {"RENTA15.TMP", "RENTA15.DBF"},
+                                {{"LISTA15.TRA", "LISTA15.DBF"},
+                                 {"RENTA15.TRA", "RENTA15.DBF"},
                                  {"RENTA15.NTM", "RENTA15.NDX"},
                                  {"IMPRE15.NTM", "IMPRE15.NDX"},
                                  {"PATRI15.NTM", "PATRI15.NDX"}},
@@ -370,14 +370,17 @@ TEST_F(YearTransferTest, AStartFinishesATransferKilledBetweenItsRenames) {
       run(next, "{Alt+C}", [&next] { return app::run_program(next.s); });
     };
     if (c.held_first) {
-      // A station at work on the transfer holds the mark: it is left to it.
-      const int held = ::open(path("TRASPASO.PEN").c_str(), O_RDONLY | O_CLOEXEC);
+      // A station at work on the transfer holds the mark: the start is
+      // refused, having touched nothing.
+      const auto files = snapshot(dir.path(), {"TRASPASO.PEN", "RENTA15.TRA", "LISTA15.DBF", "RENTA15.DBF"});
+      const int held = ::open(path("TRASPASO.PEN").c_str(), O_RDWR | O_CLOEXEC);
       ASSERT_GE(held, 0);
       ASSERT_EQ(::flock(held, LOCK_EX), 0);
       start();
       ::close(held);
-      EXPECT_TRUE(exists("TRASPASO.PEN"));
-      EXPECT_TRUE(exists("RENTA15.TMP"));
+      EXPECT_EQ(trimmed(shots.back().at(23, 4, 70)), "¡ HAY OTRO USUARIO EN RED. NO PUEDE CONTINUAR");
+      EXPECT_EQ(snapshot(dir.path(), {"TRASPASO.PEN", "RENTA15.TRA", "LISTA15.DBF", "RENTA15.DBF"}), files);
+      shots.clear();
     }
     start();
     // The start that finished the transfer says so in the window of repairs.
@@ -396,8 +399,8 @@ TEST_F(YearTransferTest, AStartFinishesATransferKilledBetweenItsRenames) {
     after.s.areas.select(kAreaRenta);
     EXPECT_EQ(after.s.areas.current().seek("  3"), c.finished);
     after.s.areas.close_all();
-    for (const char* work : {"RENTA15.TMP", "RENTA15.NTM", "IMPRE15.NTM", "PATRI15.NTM"})
-      EXPECT_EQ(exists(work), !c.finished && std::string(work) == "RENTA15.TMP") << work;
+    for (const char* work : {"RENTA15.TRA", "RENTA15.NTM", "IMPRE15.NTM", "PATRI15.NTM"})
+      EXPECT_EQ(exists(work), !c.finished && std::string(work) == "RENTA15.TRA") << work;
     for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
     SetUp();
   }
@@ -409,7 +412,7 @@ class YearTransferRefused : public YearTransferTest {
   void expect_unchanged(const std::map<std::string, std::string>& before) {
     EXPECT_EQ(snapshot(dir.path(), kOfficeFiles), before);
     EXPECT_EQ(records("LISTA15.DBF", {"RENTANUM"}).size(), 5u);
-    for (const char* work : {"LISTA15.TMP", "RENTA15.TMP", "LISTA14.TMP", "RENTA14.TMP"}) EXPECT_FALSE(exists(work));
+    for (const char* work : {"LISTA15.TRA", "RENTA15.TRA", "LISTA14.TMP", "RENTA14.TMP"}) EXPECT_FALSE(exists(work));
   }
 };
 

@@ -105,7 +105,7 @@ std::vector<SaveCase> maint_saves() {
            },
        .keys = "52{Enter}+-",
        .save = kContinue,
-       .leftovers = {"LISTA15.TMP", "RENTA15.TMP"},
+       .leftovers = {"LISTA15.TRA", "RENTA15.TRA"},
        .killed_rule =
            [](const Moment& m, Faults& faults) {
              const bool families_before = families_in(m.now, "LISTA15.DBF") == families_in(m.before, "LISTA15.DBF");
