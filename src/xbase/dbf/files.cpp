@@ -102,7 +102,12 @@ std::string resolve_path(const std::string& path) {
   return out;
 }
 
-bool file_exists(const std::string& path) { return exists_as_spelled(resolve_path(path)); }
+bool file_exists(const std::string& path) {
+  // Looked at through the file operations, as every other look at a file the
+  // program decides from.
+  struct stat st {};
+  return sys::file_ops().stat(resolve_path(path).c_str(), &st) == 0;
+}
 
 bool erase_file(const std::string& path) {
   const std::string real = resolve_path(path);

@@ -24,7 +24,8 @@ std::string find_name_nocase(const std::string& dir, std::string_view name);
 // such entry (a file still to be created) are kept as given.
 std::string resolve_path(const std::string& path);
 
-// True when the file exists (in any case of its name).
+// True when the file exists (in any case of its name); a link counts by what
+// it names.
 bool file_exists(const std::string& path);
 
 // Erases the file; false when there was none.

@@ -383,6 +383,7 @@ enum class Stop {
   full,         // its new list refused by a full disk
   unflushed,    // the data folder not flushed after its new list's rename: its first declaration fails
   unflushable,  // the same where the file system cannot flush a folder by its nature: nothing fails
+  uncompleted,  // the data folder not flushed before the mark's erasure, the earlier files gone: told
 };
 struct StoppedErasingRun {
   std::string name;
@@ -416,6 +417,9 @@ class StoppedErasingRunTest : public BatchTest, public ::testing::WithParamInter
                  .nth = 2,
                  .error = stop == Stop::unflushed ? EIO : EINVAL,
                  .path_suffix = std::filesystem::canonical(dir.path()).string()}};
+      case Stop::uncompleted:
+        // The third: before the mark's erasure.
+        return {{.op = FileOp::fsync, .nth = 3, .path_suffix = std::filesystem::canonical(dir.path()).string()}};
     }
     return {};
   }
@@ -464,7 +468,11 @@ INSTANTIATE_TEST_SUITE_P(
         // erases the earlier file the mark names.
         StoppedErasingRun{"Unflushed", {5}, {6, 7}, Stop::unflushed, "{Enter}-",
                           "¡ ERROR EN INTERREN.DBF: ERROR DE LECTURA O ESCRITURA !", {7}},
-        StoppedErasingRun{"Unflushable", {5}, {6, 7}, Stop::unflushable, "-", kMarcar, {6, 7}}),
+        StoppedErasingRun{"Unflushable", {5}, {6, 7}, Stop::unflushable, "-", kMarcar, {6, 7}},
+        // The mark not erased is told; the run's next declaration finishes it
+        // (nothing left to erase) and goes on.
+        StoppedErasingRun{"Uncompleted", {5}, {6, 7}, Stop::uncompleted, "{Enter}-",
+                          "¡ ERROR EN INTERREN.PEN: ERROR DE LECTURA O ESCRITURA !", {7}}),
     [](const ::testing::TestParamInfo<StoppedErasingRun>& row) { return row.param.name; });
 
 // An erasing run killed at its second declaration, before its file is in

@@ -18,12 +18,16 @@
 #include <vector>
 
 #include "../register/family_test_support.hpp"
+#include "../shell/whole_program_test_support.hpp"
 #include "flush_order.hpp"
 #include "app/income/activity_import.hpp"
 #include "app/maint/maintenance.hpp"
 #include "app/program/program.hpp"
 #include "app/register/family_select.hpp"
 #include "support/fault_injection.hpp"
+#include "support/paused_child.hpp"
+#include "support/shipped_files.hpp"
+#include "support/temp_dir.hpp"
 #include "xbase/dbf/table.hpp"
 #include "xbase/num/strings.hpp"
 
@@ -94,18 +98,22 @@ class YearTransferTest : public MaintFixture {
              {{"CUOTA", 1234}, {"DIAS", 200}}});
     add(st, {3, 1, "GARCIA LOPEZ, ANA", {{"DECLADNI", "  1234567L"}}});
     add(st, {7, 0, "PEREZ RUIZ, LUIS", {{"PATIMPRES", "+ "}, {"REVISADO", "+"}}, {{"BASEPAT", 50}}});
-    const long deleted = add(st, {12, 0, "BORRADA, FAMILIA"});
-    st.s.areas.select(kAreaLista);
-    st.s.areas.current().go_to(static_cast<std::uint32_t>(deleted));
-    EXPECT_TRUE(RECLOCK(st.s));
-    st.s.areas.current().delete_record();
-    UNLOCK_ALL(st.s);
+    deleted_record(st, add(st, {12, 0, "BORRADA, FAMILIA"}));
     st.s.areas.commit_all();
     fs::copy_file(path("LISTA15.DBF"), path("RENTA14/LISTA14.DBF"));
     write_items("RENTA14/RENTA14.DBF", items);
     add(st, {9, 0, "ESTE ANO, FAMILIA"});
     st.s.areas.commit_all();
     return st;
+  }
+
+  // Record `recno` of LISTA15 deleted through `st`, under its lock.
+  static void deleted_record(Station& st, long recno) {
+    st.s.areas.select(kAreaLista);
+    st.s.areas.current().go_to(static_cast<std::uint32_t>(recno));
+    EXPECT_TRUE(RECLOCK(st.s));
+    st.s.areas.current().delete_record();
+    UNLOCK_ALL(st.s);
   }
 
   void write_items(const std::string& name, const std::vector<OldItem>& items,
@@ -403,6 +411,145 @@ TEST_F(YearTransferTest, AStartFinishesATransferKilledBetweenItsRenames) {
       EXPECT_EQ(exists(work), !c.finished && std::string(work) == "RENTA15.TRA") << work;
     for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
     SetUp();
+  }
+}
+
+// A transfer whose end cannot be completed (the folder's flush before its
+// mark's erasure refused) tells the clerk; its mark stays, no station holding
+// it once the option is left. A family numbered and deleted meanwhile, and a
+// later transfer switched off while it writes its work copies: the next start
+// finishes the first transfer again and leaves the family counter where the
+// numbering took it (the deleted family's number stays given), and the
+// families and items in place are the first transfer's.
+TEST_F(YearTransferTest, ATransferNotCompletedIsToldAndItsEndNeverUndoesLaterWork) {
+  last_year(kItems).s.areas.close_all();
+  // The folder flushes of an uninterrupted transfer, counted on a copy: the
+  // last is the one before the mark's erasure.
+  const auto transfer_on = [this](const std::string& folder, const std::vector<test_support::Fault>& faults) {
+    Station st(folder);
+    restore_settings(st.s);
+    EXPECT_TRUE(open_tables(st.s).ok);
+    test_support::FaultInjector injected(faults);
+    // The error told waits for a key.
+    run_option(st, "2", faults.front().nth == 0 ? "{Enter}+" : "{Enter}+{Enter}");
+    return injected.calls(test_support::FileOp::fsync, fs::path(folder).filename().string());
+  };
+  int flushes = 0;
+  {
+    test_support::TempDir copy;
+    fs::copy(dir.path(), copy.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    flushes = transfer_on(copy.path(), {{.op = test_support::FileOp::fsync, .nth = 0}});
+  }
+  ASSERT_GT(flushes, 0);
+  transfer_on(dir.path(), {{.op = test_support::FileOp::fsync,
+                            .nth = flushes,
+                            .path_suffix = fs::path(dir.path()).filename().string()}});
+  EXPECT_TRUE(shown("¡ ERROR EN ")) << "the clerk is told";
+  EXPECT_TRUE(exists("TRASPASO.PEN"));
+  {
+    // Family 8 numbered at a station, then deleted.
+    Station& st = started();
+    EXPECT_EQ(family_counter(st.s), 7);
+    set_family_counter(st.s, 8);
+    deleted_record(st, add(st, {8, 0, "NUEVA, FAMILIA"}));
+    st.s.areas.close_all();
+  }
+  const std::vector<std::map<std::string, std::string>> families = records("LISTA15.DBF", {"RENTANUM"});
+  const std::vector<std::map<std::string, std::string>> items = records("RENTA15.DBF", {"RENTANUM", "TEXTO"});
+  const test_support::ChildEnd end = test_support::run_in_child([&] {
+    Station& st = started();
+    test_support::FaultInjector kill(
+        {.op = test_support::FileOp::write, .nth = 1, .path_suffix = "LISTA15.TRA", .crash = true});
+    run_option(st, "2", "{Enter}+");
+  });
+  ASSERT_TRUE(end.killed());
+
+  Station& next = station();
+  run(next, "{Alt+C}", [&next] { return app::run_program(next.s); });
+  EXPECT_EQ(records("LISTA15.DBF", {"RENTANUM"}), families);
+  EXPECT_EQ(records("RENTA15.DBF", {"RENTANUM", "TEXTO"}), items);
+  EXPECT_FALSE(exists("TRASPASO.PEN"));
+  Station& after = started();
+  EXPECT_EQ(family_counter(after.s), 8);
+}
+
+// The folder's files by name, with their bytes: the index files and journals
+// apart, which the opening builds from the tables.
+std::map<std::string, std::string> tables_and_files(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string ext = e.path().extension().string();
+    if (e.is_regular_file() && ext != ".NDX" && ext != ".JNL")
+      out[e.path().filename().string()] = test_support::read_bytes(e.path().string());
+  }
+  return out;
+}
+
+// A transfer a station was switched off in, its mark written and no table yet
+// renamed, and then the family template of a new structure placed with its
+// marker, as an update of the program does with no station running. Two
+// stations start at once: while one holds the transfer's mark and puts its
+// tables in place, the other is refused having changed nothing; whatever
+// becomes of the first (it goes on, or it is switched off there), the next
+// start leaves the folder as one uninterrupted start does, the transferred
+// families in the new structure. A station that comes to the mark once the
+// first has ended the transfer finds nothing left to do.
+TEST_F(YearTransferTest, TwoStartsOnATransferLeftHalfWayAndAStructureUpdateEndAsOne) {
+  last_year(kItems).s.areas.close_all();
+  const test_support::ChildEnd killed = test_support::run_in_child([&] {
+    Station& st = started();
+    test_support::FaultInjector kill({.op = test_support::FileOp::rename, .nth = 1, .crash = true});
+    run_option(st, "2", "{Enter}+");
+  });
+  ASSERT_TRUE(killed.killed());
+  ASSERT_TRUE(exists("TRASPASO.PEN"));
+  fs::copy_file(test_support::shipped_files_dir() / "LISTA15.RES", path("LISTA15.RES"));
+  test_support::write_bytes(path("LISTA15.PAI"), "");
+  const std::map<std::string, std::string> built = tables_and_files(dir.path());
+  const std::string folder = dir.path();
+  // The folder one uninterrupted start leaves.
+  std::map<std::string, std::string> whole;
+  {
+    test_support::TempDir copy;
+    fs::copy(folder, copy.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    ASSERT_EQ(start_on(copy.path()), kReachedTheTitle);
+    whole = tables_and_files(copy.path());
+  }
+  const auto put_back = [&] {
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.is_regular_file()) fs::remove(e.path());
+    for (const auto& [name, bytes] : built) test_support::write_bytes(path(name), bytes);
+  };
+  // A, putting the families' work copy in place under the transfer's mark.
+  const test_support::Fault renaming{.op = test_support::FileOp::rename, .nth = 1};
+  for (const bool a_switched_off : {false, true}) {
+    SCOPED_TRACE(a_switched_off ? "A switched off" : "A goes on");
+    put_back();
+    test_support::PausedChild a(renaming, [&] { return start_on(folder); });
+    ASSERT_TRUE(a.paused()) << "A holds the transfer's mark";
+    const std::map<std::string, std::string> found = tables_and_files(folder);
+    EXPECT_EQ(start_on(folder), kRefusedOtherUser) << "B refused while A ends the transfer";
+    EXPECT_EQ(tables_and_files(folder), found) << "B changed nothing";
+    if (a_switched_off) {
+      a.kill_there();
+      EXPECT_TRUE(a.end().killed());
+    } else {
+      a.go_on();
+      EXPECT_EQ(a.end().code, kReachedTheTitle);
+    }
+    EXPECT_EQ(start_on(folder), kReachedTheTitle) << "the next start";
+    EXPECT_EQ(tables_and_files(folder), whole) << "after the next start";
+  }
+  {
+    SCOPED_TRACE("B about to take the mark");
+    put_back();
+    test_support::PausedChild b({.op = test_support::FileOp::lock, .nth = 1, .path_suffix = "TRASPASO.PEN"},
+                                [&] { return start_on(folder); });
+    ASSERT_TRUE(b.paused()) << "B has found the mark";
+    EXPECT_EQ(start_on(folder), kReachedTheTitle) << "A ends the transfer and upgrades";
+    b.go_on();
+    EXPECT_EQ(b.end().code, kReachedTheTitle) << "B finds nothing left";
+    EXPECT_EQ(tables_and_files(folder), whole);
   }
 }
 

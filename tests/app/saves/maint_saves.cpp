@@ -1,9 +1,11 @@
 // The rows of file maintenance: the index rebuild, the year transfer, the deletion of a family, the settings screen, the import files.
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 
 #include "app/income/activity_import.hpp"
 #include "killed_saves.hpp"
+#include "support/shipped_files.hpp"
 #include "support/temp_dir.hpp"
 #include "xbase/dbf/table.hpp"
 #include "xbase/num/strings.hpp"
@@ -124,6 +126,28 @@ std::vector<SaveCase> maint_saves() {
              last_year(folder);
              rows::build_office(folder, [](auto& b) { finished_with_items(b); });
              rows::killed_run(folder, "{Enter}52{Enter}+", test_support::FileOp::rename, 2);
+           },
+       .no_freeing = true,
+       .at_start = true},
+      // The start that finds a transfer a station left killed after its mark,
+      // before any rename (both work copies there), and the family template
+      // of a new structure placed since with its marker: the transfer ended
+      // first, then the transferred families moved into the new structure.
+      // Killed in turn at each of its writes (the upgrade's work copy among
+      // them), erasures, renames and links, the next start ends both all the
+      // same: one year's families and items, of the new structure.
+      {.name = "YearTransfer_LeftBeforeAStructureUpdate_AtTheStart",
+       .build =
+           [](const std::string& folder) {
+             last_year(folder);
+             rows::build_office(folder, [](auto& b) { finished_with_items(b); });
+             // Killed before its families' work copy takes the table's name.
+             rows::killed_run(folder, "{Enter}52{Enter}+", test_support::FileOp::rename, 1, "LISTA15.DBF");
+             if (!fs::exists(fs::path(folder) / "TRASPASO.PEN") || !fs::exists(fs::path(folder) / "RENTA15.TRA"))
+               throw std::runtime_error("the transfer left no mark beside its work copies");
+             fs::copy_file(test_support::shipped_files_dir() / "LISTA15.RES", fs::path(folder) / "LISTA15.RES",
+                           fs::copy_options::overwrite_existing);
+             test_support::write_bytes(folder + "/LISTA15.PAI", "");
            },
        .no_freeing = true,
        .at_start = true},

@@ -15,6 +15,7 @@
 
 #include "app/program/program.hpp"
 #include "support/fault_injection.hpp"
+#include "support/shipped_files.hpp"
 #include "support/key_scripts.hpp"
 #include "support/office_builder.hpp"
 #include "whole_program_test_support.hpp"
@@ -286,6 +287,13 @@ TEST_F(FileRepairsTest, EveryRepairAtTheStartIsToldWithItsFile) {
   } cases[] = {
       {"a count behind the records (an append killed before its count)",
        [&] { bytes_of("LISTA15.DBF", [](std::string& b) { b[4] = 2; }); },
+       {"LISTA15.DBF   Cuenta de registros corregida: ahora tiene 3 registros"}},
+      {"a count behind the records, this year's templates beside the tables (dropped at the start)",
+       [&] {
+         bytes_of("LISTA15.DBF", [](std::string& b) { b[4] = 2; });
+         for (const char* t : {"LISTA15.RES", "RENTA15.RES"})
+           fs::copy_file(test_support::shipped_files_dir() / t, path(t));
+       },
        {"LISTA15.DBF   Cuenta de registros corregida: ahora tiene 3 registros"}},
       {"part of a record after the last one",
        [&] {

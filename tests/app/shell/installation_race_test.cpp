@@ -31,22 +31,6 @@ using test_support::Fault;
 using test_support::FileOp;
 using test_support::PausedChild;
 
-// How a start ended, as its child's exit code.
-constexpr int kReachedTheTitle = 0;
-constexpr int kRefusedOtherUser = 2;
-constexpr int kOtherwise = 4;
-
-// The program started on `folder` as far as its title screen (Alt+C there).
-int start_on(const std::string& folder) {
-  Station st(folder);
-  st.type("{Alt+C}");
-  app::run_program(st.s);
-  const std::string prompt = trimmed(st.at(23, 4, 70));
-  if (prompt.starts_with("Pulse cualquier tecla")) return kReachedTheTitle;
-  if (prompt.starts_with("¡ HAY OTRO USUARIO EN RED")) return kRefusedOtherUser;
-  return kOtherwise;
-}
-
 // Every file of `folder` with its bytes, but the index files and journals,
 // which the opening builds from the tables, and (`temporaries` false) the
 // temporaries of files written whole beside their names, each its writer's.
@@ -230,6 +214,65 @@ TEST_F(InstallationRace, ARefusedStationChangesNothingAndTheNextStartEndsAsOneIn
     }
   }
   RecordProperty("races", races);
+}
+
+// A start whose files another station's installation changes under it (B,
+// stopped between its looks at the folder: no family table, then the family
+// template; or the family table found, then opened) looks at the folder
+// again: refused while A installs, its mark held; on to its title once A is
+// done, or once it has finished the installation A was switched off in. A
+// file is told missing only when it is missing and no installation is under
+// way. The next start leaves the folder as one uninterrupted installation.
+TEST_F(InstallationRace, ALateStationLooksAgainAtFilesChangedUnderIt) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::string&)> build;
+    Fault b_stop;   // B between two looks
+    Fault a_pause;  // A under its mark, the file B looks at next gone
+  };
+  const std::vector<Case> cases{
+      {"first installation", first, {.op = FileOp::stat, .nth = 1, .path_suffix = "LISTA15.RES"},
+       {.op = FileOp::rename, .nth = 1, .path_suffix = "RENTA15.RES"}},
+      {"new year", new_year, {.op = FileOp::open, .nth = 1, .path_suffix = "LISTA15.DBF"},
+       {.op = FileOp::rename, .nth = 1, .path_suffix = "LISTA15.RES"}},
+  };
+  enum class A { installing, done, switched_off };
+  for (const Case& c : cases) {
+    Kind kind{c.name, c.build, c.a_pause, {}};
+    rebuild(kind);
+    const std::map<std::string, std::string> whole = installed_whole();
+    for (const A a_end : {A::installing, A::done, A::switched_off}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", A " << static_cast<int>(a_end));
+      rebuild(kind);
+      const std::string folder = dir.path();
+      PausedChild b(c.b_stop, [&] { return start_on(folder); });
+      ASSERT_TRUE(b.paused()) << "B stopped between its looks";
+      if (a_end == A::done) {
+        EXPECT_EQ(start_on(folder), kReachedTheTitle) << "A installs";
+        b.go_on();
+        EXPECT_EQ(b.end().code, kReachedTheTitle) << "B goes on once A is done";
+      } else {
+        PausedChild a(c.a_pause, [&] { return start_on(folder); });
+        ASSERT_TRUE(a.paused()) << "A installing";
+        if (a_end == A::installing) {
+          const std::map<std::string, std::string> found = tables_and_files(folder, false);
+          b.go_on();
+          EXPECT_EQ(b.end().code, kRefusedOtherUser) << "B refused while A installs";
+          EXPECT_EQ(differences(tables_and_files(folder, false), found), "") << "B changed the folder";
+          EXPECT_TRUE(mark_held()) << "A's mark still A's";
+          a.go_on();
+          EXPECT_EQ(a.end().code, kReachedTheTitle);
+        } else {
+          a.kill_there();
+          EXPECT_TRUE(a.end().killed());
+          b.go_on();
+          EXPECT_EQ(b.end().code, kReachedTheTitle) << "B finishes what A left";
+        }
+      }
+      EXPECT_EQ(start_on(folder), kReachedTheTitle) << "the next start";
+      EXPECT_EQ(differences(tables_and_files(folder), whole), "") << "after the next start";
+    }
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "support/fault_injection.hpp"
 #include "support/temp_dir.hpp"
+#include "xbase/sys/file_ops.hpp"
 
 namespace app {
 namespace {
@@ -155,6 +156,37 @@ TEST_F(PendingMarkTest, AFinderTellsWhatItCannotLookAtAndClearsWhatNobodyWrites)
   EXPECT_FALSE(fs::exists(abandoned));
   EXPECT_TRUE(fs::exists(writing));
   ::close(writer);
+}
+
+// A network folder takes an exclusive lock only on a descriptor open for
+// writing (NFS turns flock into a byte-range lock). There too, a writer meets
+// a held mark as held, a finder finds it held, and a temporary whose writer
+// was switched off before its link is removed.
+int lock_as_on_a_network_folder(int fd, int operation) {
+  if ((operation & LOCK_EX) != 0 && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+    errno = EBADF;
+    return -1;
+  }
+  return ::flock(fd, operation);
+}
+
+TEST_F(PendingMarkTest, OnANetworkFolderAHeldMarkIsStillHeld) {
+  xb::sys::FileOps network = xb::sys::system_file_ops();
+  network.flock = lock_as_on_a_network_folder;
+  xb::sys::FileOpsOverride in_force(network);
+  PendingMark first = PendingMark::write(dir.path(), kName, "PRIMERA");
+  try {
+    PendingMark::write(dir.path(), kName, "SEGUNDA");
+    ADD_FAILURE() << "a second mark written over a held one";
+  } catch (const PendingMark::Taken& taken) {
+    EXPECT_TRUE(taken.held());
+  }
+  EXPECT_TRUE(find().held);
+  first.erase();
+  const std::string abandoned = dir.file(".~" + std::string(kName) + ".99999.1");
+  test_support::write_bytes(abandoned, "MEDIA");
+  EXPECT_FALSE(find().mark);
+  EXPECT_FALSE(fs::exists(abandoned)) << "a temporary nobody holds is removed";
 }
 
 }  // namespace

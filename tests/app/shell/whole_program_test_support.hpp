@@ -35,6 +35,23 @@ inline const std::vector<std::string> kItemTableCutToOneRecord = {
     "PATRI15.NDX   Índice dañado: reconstruido",
 };
 
+// How a start ended, as the exit code of the child it ran in.
+inline constexpr int kReachedTheTitle = 0;
+inline constexpr int kRefusedOtherUser = 2;
+inline constexpr int kOtherwise = 4;
+
+// The program started on `folder` as far as its title screen (Alt+C there):
+// how it ended.
+inline int start_on(const std::string& folder) {
+  Station st(folder);
+  st.type("{Alt+C}");
+  app::run_program(st.s);
+  const std::string prompt = trimmed(st.at(23, 4, 70));
+  if (prompt.starts_with("Pulse cualquier tecla")) return kReachedTheTitle;
+  if (prompt.starts_with("¡ HAY OTRO USUARIO EN RED")) return kRefusedOtherUser;
+  return kOtherwise;
+}
+
 class WholeProgramFixture : public RegisterFixture {
  protected:
   // The whole program on a new station with `keys`; its exit code. `hook` sees
