@@ -13,6 +13,7 @@
 //                              templates are installed
 //   LISTA15.TMP                work copy of the template while an upgrade appends the
 //                              families into it; renamed to LISTA15.DBF when complete
+//                              (the upgrade's own: no other work writes that name)
 //   INSTALA.PEN                the mark of an installation under way (below)
 //   *.NDX                      the index files of kIndexFiles
 //
@@ -147,7 +148,15 @@ struct InstallResult {
 //
 // Refused, with no file touched: LISTA15.DBF open at another station (the
 // other-user message), a template missing that the branch needs, a table that is
-// damaged or cannot be read.
+// damaged or cannot be read. A file the decision counted on and finds gone (a
+// template, the family table) may be another station's installation under way:
+// the folder is looked at again, and the start is refused with the other-user
+// message while that station holds its mark, goes on once it is done, and
+// tells the file missing only when it still is with no installation under way.
+// A start that decided nothing was to be installed looks at the mark again
+// too, for an installation that began meanwhile. The year transfer's mark
+// (transfer_mark.hpp), which the start finishes before it comes here, seen
+// once this start holds its own mark refuses it (a transfer under way).
 //
 // The renames and erasures of each installation (and the dropping of the
 // templates) are made under the mark INSTALA.PEN (pending_mark.hpp), which
