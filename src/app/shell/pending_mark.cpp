@@ -226,7 +226,10 @@ void PendingMark::complete() {
   if (fd_ < 0) return;
   if (const int error = xb::sys::flush_folder(dir_.c_str()); error != 0)
     throw refused(error, "cannot flush the folder of", path_);
-  erase();
+  const xb::sys::FileOps& ops = xb::sys::file_ops();
+  if (ops.unlink(path_.c_str()) != 0 && errno != ENOENT) throw refused("cannot erase", path_);
+  ops.close(fd_);
+  fd_ = -1;
 }
 
 void PendingMark::erase() noexcept {

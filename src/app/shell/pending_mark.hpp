@@ -94,8 +94,10 @@ class PendingMark {
 
   // The work is done and its renames and erasures are on disk: the folder is
   // flushed, then the mark erased and the lock let go of. Throws
-  // std::system_error when the folder cannot be flushed: the mark stays (held
-  // until this object ends) for the next station to finish the work again.
+  // std::system_error when the folder cannot be flushed or the mark cannot be
+  // erased: the mark stays (held until this object ends) for the next station
+  // to finish the work again, which must then leave what was done after it as
+  // it finds it. The caller tells the failure.
   void complete();
   // The mark erased without flushing the folder first (nothing was renamed
   // or erased under it), and the lock let go.
