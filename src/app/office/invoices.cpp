@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/office/office.hpp"
@@ -437,6 +438,10 @@ struct InvoicePlan {
 // The date an invoice's lines carry: "dd-mm-yy", blanks for none (a prepared
 // invoice keeps the date it was given).
 std::string date_text(const InvoiceWork& w) { return w.MFECFAC.empty() ? std::string(8, ' ') : xb::dtoc(w.MFECFAC); }
+
+// The owner of the invoice, as its mark names it.
+long owner_family(const InvoiceWork& w) { return static_cast<long>(w.family.to_int()); }
+int owner_member(const InvoiceWork& w) { return w.member - '0'; }
 
 std::string heading_of(const InvoiceWork& w) {
   return invoice_heading(static_cast<long>(w.MNUMFAC.to_int()), date_text(w));
@@ -883,9 +888,10 @@ std::vector<InvoiceLineWrite> line_writes(const InvoiceWork& w, const InvoicePla
 // number (give_number): nothing is written, no number given, and the invoice
 // is edited again as typed. A save that gives stored lines another number or
 // date writes them under the invoice's mark, which carries the plan's writes
-// to the lines, once the number is given: a mark the folder refuses stops the
-// save there (the number given is skipped, never given again), and the mark
-// goes once the lines are on disk.
+// to the lines, once the number is given: a mark the folder refuses, or
+// another save's mark standing (the other-user message), stops the save there
+// (the number given is skipped, never given again), and the mark goes once the
+// lines are on disk.
 bool save_invoice(Session& s, InvoiceWork& w) {
   const InvoicePlan plan = plan_invoice(s, w);
   if (plan.appends() && appends_refused(s, kAreaRenta)) return false;
@@ -893,18 +899,25 @@ bool save_invoice(Session& s, InvoiceWork& w) {
   std::optional<PendingMark> mark;
   if (plan.new_heading) {
     try {
-      mark.emplace(write_invoice_mark(s, static_cast<long>(w.family.to_int()), w.member - '0', heading_of(w),
-                                      line_writes(w, plan)));
+      mark.emplace(write_invoice_mark(s, owner_family(w), owner_member(w), heading_of(w), line_writes(w, plan)));
+    } catch (const PendingMark::Taken&) {  // another save's plan, never replaced
+      show_message(s, msg::kOtroUsuarioEnRed);
+      return false;
     } catch (const std::runtime_error& e) {
-      const ScreenFault f = describe_fault(e);
-      show_message(s, msg::error_in_file(f.file, f.fault));
+      show_fault(s, e);
       return false;
     }
   }
   F_TRASPFAC(s, w, plan);
   if (mark) {
     s.areas.area(kAreaRenta).commit();
-    mark->erase();
+    // The lines are written: the save is done. A mark that stays is told; the
+    // next station to find it sees the invoice whole and erases it.
+    try {
+      mark->complete();
+    } catch (const std::system_error& e) {
+      show_fault(s, e);
+    }
   }
   return true;
 }
@@ -924,8 +937,18 @@ void take_file_counter(Session& s) {
 }
 
 // The invoice of one member: shown when it has lines (until "+"), edited
-// otherwise, saved after an edit confirmed with a blank.
+// otherwise, saved after an edit confirmed with a blank. A save of it that a
+// station switched off left half written is finished first, as the start
+// finishes it; an invoice whose save is under way at another station (the
+// other-user message), or whose unfinished save cannot be finished now (the
+// error told), is neither shown nor saved.
 void member_invoice(Session& s, InvoiceWork& w) {
+  const InvoiceMarkFound mark = finish_invoice_mark(s, owner_family(w), owner_member(w));
+  if (mark == InvoiceMarkFound::held) show_message(s, msg::kOtroUsuarioEnRed);
+  if (mark == InvoiceMarkFound::held || mark == InvoiceMarkFound::failed) {
+    clear_message_line(s);
+    return;
+  }
   F_LOCAFACT(s, w);
   s.MPASA = w.A_REGI[0] != 0 ? "+" : "-";
   F_SAYFACTU(s, w, 1, kLines);

@@ -16,7 +16,11 @@
 // An owner (family and member) has one invoice. A run stopped between two
 // lines of an invoice leaves it with some lines numbered and some prepared:
 // the next run gives the prepared lines the number and date the others carry,
-// and that invoice takes no new number.
+// and that invoice takes no new number. A save of an invoice at the entry
+// that a station switched off left half written (shell/invoice_mark.hpp) is
+// finished first, as the start finishes it, so that a line that save deleted
+// never takes the number of the lines it rewrote; an invoice whose save is
+// under way at another station is left alone.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -28,6 +32,7 @@
 #include "app/office/office.hpp"
 #include "app/shell/family_records.hpp"
 #include "app/shell/input_fields.hpp"
+#include "app/shell/invoice_mark.hpp"
 #include "app/shell/locks.hpp"
 #include "app/shell/messages.hpp"
 #include "app/shell/settings.hpp"
@@ -168,38 +173,80 @@ bool is_prepared(const xb::WorkArea& a) {
   return is_invoice_line(a) && parse_invoice_text(a.text("TEXTO")).number == 0;
 }
 
-// An invoice of the run: the family and the member whose prepared lines it
-// numbers. An owner has one invoice, all its lines under one number: an owner
-// whose lines are partly numbered and partly prepared is an invoice that a run
-// stopped half-way through, and `carried` holds the number and date its
-// numbered lines carry (TEXTO 1-12), which its prepared lines take; empty for
-// an invoice that takes the next number.
-struct Invoice {
+// The owner of an invoice: a family and its member (0 the couple's joint invoice).
+struct Owner {
   xb::Decimal family;
   xb::Decimal member;
+};
+
+// Whether the current record of `a` is one of the records of `owner`.
+bool of_owner(const xb::WorkArea& a, const Owner& owner) {
+  return !a.eof() && a.number("RENTANUM") == owner.family && a.number("DECLANUM") == owner.member;
+}
+
+// The invoice lines of `owner` found: area 3 on the first of them, in the
+// order by class.
+void seek_lines(xb::WorkArea& a, const Owner& owner) {
+  a.seek(xb::str(owner.family, 3) + xb::str(owner.member, 1) + std::string(kInvoiceLineCode));
+}
+
+// An invoice of the run: the owner whose prepared lines it numbers. An owner
+// has one invoice, all its lines under one number: an owner whose lines are
+// partly numbered and partly prepared is an invoice that a run stopped
+// half-way through, and `carried` holds the number and date its numbered
+// lines carry (TEXTO 1-12), which its prepared lines take; empty for an
+// invoice that takes the next number.
+struct Invoice {
+  Owner owner;
   std::string carried;
 
   bool takes_new_number() const { return carried.empty(); }
 };
 
-// The invoices of the range that hold prepared lines, in the run's order
-// (area 3 in the order by class). Those taking a new number are as many as
-// there are numbers left up to the last one; `too_high` tells that one was
-// left over. An invoice stopped half-way is always taken: it needs no number.
-std::vector<Invoice> invoices_to_number(xb::WorkArea& a, const Run& run, bool& too_high) {
-  std::vector<Invoice> found;
-  long new_numbers = 0;
+// The owners of the range whose invoices hold prepared lines, in the run's
+// order (area 3 in the order by class).
+std::vector<Owner> owners_with_prepared_lines(xb::WorkArea& a, const Run& run) {
+  std::vector<Owner> found;
   a.seek_soft(xb::str(run.MCLIENINI, 3));
   while (!a.eof() && a.number("RENTANUM") <= run.MCLIENFIN) {
     if (!is_invoice_line(a)) {
       a.skip();
       continue;
     }
-    Invoice invoice{a.number("RENTANUM"), a.number("DECLANUM"), {}};
+    const Owner owner{a.number("RENTANUM"), a.number("DECLANUM")};
     bool prepared = false;
-    for (; !a.eof() && a.number("RENTANUM") == invoice.family && a.number("DECLANUM") == invoice.member &&
-           is_invoice_line(a);
-         a.skip()) {
+    for (; of_owner(a, owner) && is_invoice_line(a); a.skip()) prepared = prepared || is_prepared(a);
+    if (prepared) found.push_back(owner);
+  }
+  return found;
+}
+
+// The owners of `owners` whose invoices a save at the entry does not hold:
+// a save that a station switched off left half written finished first (as
+// the start finishes it); an invoice whose save is under way at another
+// station, or cannot be finished now (the error told), left out.
+std::vector<Owner> owners_without_saves_under_way(Session& s, const std::vector<Owner>& owners) {
+  std::vector<Owner> kept;
+  for (const Owner& owner : owners) {
+    const InvoiceMarkFound mark =
+        finish_invoice_mark(s, static_cast<long>(owner.family.to_int()), static_cast<int>(owner.member.to_int()));
+    if (mark == InvoiceMarkFound::none || mark == InvoiceMarkFound::finished) kept.push_back(owner);
+  }
+  return kept;
+}
+
+// The invoices of `owners` that hold prepared lines now, in their order.
+// Those taking a new number are as many as there are numbers left up to the
+// last one; `too_high` tells that one was left over. An invoice stopped
+// half-way is always taken: it needs no number.
+std::vector<Invoice> invoices_to_number(xb::WorkArea& a, const std::vector<Owner>& owners, const Run& run,
+                                        bool& too_high) {
+  std::vector<Invoice> found;
+  long new_numbers = 0;
+  for (const Owner& owner : owners) {
+    Invoice invoice{owner, {}};
+    bool prepared = false;
+    for (seek_lines(a, owner); of_owner(a, owner) && is_invoice_line(a); a.skip()) {
       const std::string texto = a.text("TEXTO");
       if (parse_invoice_text(texto).number == 0) {
         prepared = true;
@@ -225,14 +272,13 @@ std::vector<Invoice> invoices_to_number(xb::WorkArea& a, const Run& run, bool& t
 // when still prepared, given them. True when a line was numbered.
 bool number_invoice(Session& s, xb::WorkArea& a, const Invoice& invoice, const std::string& head) {
   bool numbered = false;
-  a.seek(xb::str(invoice.family, 3) + xb::str(invoice.member, 1) + std::string(kInvoiceLineCode));
-  while (!a.eof() && a.number("RENTANUM") == invoice.family && a.number("DECLANUM") == invoice.member &&
-         is_invoice_line(a)) {
+  const Owner& owner = invoice.owner;
+  seek_lines(a, owner);
+  while (of_owner(a, owner) && is_invoice_line(a)) {
     const std::uint32_t at = a.recno();
     RECLOCK(s, 0);
     a.go_to(at);  // as it stands now that it is locked
-    if (!a.deleted() && is_prepared(a) && a.number("RENTANUM") == invoice.family &&
-        a.number("DECLANUM") == invoice.member) {
+    if (!a.deleted() && is_prepared(a) && of_owner(a, owner)) {
       a.set_text("TEXTO", head + xb::padr(xb::substr(a.text("TEXTO"), 13, 48), 48));
       a.flush();
       numbered = true;
@@ -244,12 +290,15 @@ bool number_invoice(Session& s, xb::WorkArea& a, const Invoice& invoice, const s
 }
 
 // Steps 5 to 8 of the run: false when nothing was done (a message has been
-// shown). The invoices to number are counted under the settings file's lock
-// and the counter moved past all of them and saved before the first is
-// numbered: a run stopped half-way leaves numbers skipped, never a number on
-// an invoice that the counter has not passed; the invoice it stopped in takes
-// its own number again at the next run, and the counter is saved only when
-// some invoice takes a new one. An invoice that another station has taken
+// shown). The invoices with prepared lines are found, and the saves at the
+// entry that stations switched off left half written in them finished, before
+// the settings file is held. The invoices to number are then counted under
+// the settings file's lock, from their lines as they stand then, and the
+// counter moved past all of them and saved before the first is numbered: a
+// run stopped half-way leaves numbers skipped, never a number on an invoice
+// that the counter has not passed; the invoice it stopped in takes its own
+// number again at the next run, and the counter is saved only when some
+// invoice takes a new one. An invoice that another station has taken
 // meanwhile is passed over and its number goes to the next one.
 bool number_range(Session& s, Run& run) {
   ring_bell(s);
@@ -269,6 +318,8 @@ bool number_range(Session& s, Run& run) {
     }
   } restore_order{a};
 
+  const std::vector<Owner> owners = owners_without_saves_under_way(s, owners_with_prepared_lines(a, run));
+
   std::optional<HeldSettings> held;
   held.emplace(s);
   // Another station may have numbered since the option started.
@@ -283,7 +334,7 @@ bool number_range(Session& s, Run& run) {
     return false;
   }
   bool too_high = false;
-  const std::vector<Invoice> invoices = invoices_to_number(a, run, too_high);
+  const std::vector<Invoice> invoices = invoices_to_number(a, owners, run, too_high);
   if (invoices.empty()) {
     held.reset();
     ring_bell(s);
@@ -306,8 +357,8 @@ bool number_range(Session& s, Run& run) {
     if (!number_invoice(s, a, invoice, head)) continue;
     const xb::Decimal number = new_number ? run.MNUMEROFAC : xb::Decimal(parse_invoice_text(head).number);
     // The names come from area 5; show_invoice selects area 3 again.
-    if (first) show_invoice(s, 18, number, invoice.family, invoice.member);
-    show_invoice(s, 19, number, invoice.family, invoice.member);
+    if (first) show_invoice(s, 18, number, invoice.owner.family, invoice.owner.member);
+    show_invoice(s, 19, number, invoice.owner.family, invoice.owner.member);
     first = false;
     if (new_number) run.MNUMEROFAC = run.MNUMEROFAC + xb::Decimal(1);
   }

@@ -132,6 +132,11 @@ ScreenFault describe_fault(const std::exception& e) {
   return f;
 }
 
+void show_fault(Session& s, const std::exception& e) {
+  const ScreenFault f = describe_fault(e);
+  show_message(s, msg::error_in_file(f.file, f.fault));
+}
+
 bool release_after_fault(Session& s) noexcept {
   bool released = true;
   try {

@@ -40,6 +40,10 @@ struct ScreenFault {
 };
 ScreenFault describe_fault(const std::exception& e);
 
+// Step 4 on its own, for an error a screen handles itself: "¡ ERROR EN
+// <file>: <fault> !" on row 23, a key awaited.
+void show_fault(Session& s, const std::exception& e);
+
 // The file named in a runtime message ("cannot write to /x/LISTA15.DBF: ..." ->
 // "LISTA15.DBF"); empty when it names none.
 std::string file_in_message(const std::string& message);

@@ -1,6 +1,7 @@
 // The mark of an invoice's lines taking a new heading, with the plan of the
-// save's writes, and the start that rolls forward the invoices killed stations
-// left half written (invoice_mark.hpp).
+// save's writes, and the finishing of the invoices killed stations left half
+// written: all of them at the start, one before the entry or the numbering
+// reads it (invoice_mark.hpp).
 #include "app/shell/invoice_mark.hpp"
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/data/item_codes.hpp"
@@ -44,6 +46,11 @@ bool digits(std::string_view text) { return text.find_first_not_of("0123456789")
 // The owner as the mark's name and line spell it: "0051" for family 5, member 1.
 std::string owner_text(long family, int member) {
   return xb::padl(std::to_string(family), 3, '0') + std::to_string(member);
+}
+
+// The name of the mark of the invoice of `family` and `member`: FAC0051.PEN.
+std::string mark_file_name(long family, int member) {
+  return std::string(kMarkPrefix) + owner_text(family, member) + std::string(kMarkSuffix);
 }
 
 // A TEXTO on a line of the mark: "\", CR and LF escaped by "\".
@@ -314,6 +321,47 @@ Finish roll_forward(Session& s, const MarkedInvoice& invoice) {
   return Finish::given;
 }
 
+// What finish_mark found and did.
+struct MarkFinished {
+  InvoiceMarkFound found = InvoiceMarkFound::none;
+  bool rolled_forward = false;  // its invoice's lines were under two headings
+  int unreadable = 0;           // the errno of a mark that cannot be looked at
+};
+
+// The mark `name` finished when no station holds it: its invoice rolled
+// forward (roll_forward), then the mark erased once the folder is on disk. An
+// error of the files is told on row 23 and the mark stays; one that leaves
+// the mark unread is only returned, for the caller to tell.
+MarkFinished finish_mark(Session& s, const std::string& name) {
+  PendingMark::Found found = PendingMark::left_by_killed_station(
+      s.dir, name, [](std::span<const std::string> lines) { return read_mark(lines).has_value(); });
+  if (found.error != 0) return {.found = InvoiceMarkFound::failed, .unreadable = found.error};
+  if (found.held) return {.found = InvoiceMarkFound::held};
+  if (!found.mark) return {};
+  Finish finish = Finish::held;
+  try {
+    finish = roll_forward(s, *read_mark(found.mark->lines()));
+  } catch (const std::runtime_error& e) {  // the mark stays for a later start
+    xb::WorkArea& a = s.areas.area(kAreaRenta);
+    a.drop_pending();
+    try {
+      a.unlock_all();
+    } catch (const std::runtime_error&) {  // NOLINT(bugprone-empty-catch): the error is told below
+    }
+    show_fault(s, e);
+    return {.found = InvoiceMarkFound::failed};
+  }
+  if (finish == Finish::held) return {.found = InvoiceMarkFound::held};
+  const bool rolled_forward = finish == Finish::given;
+  try {
+    found.mark->complete();
+  } catch (const std::system_error& e) {  // the lines are whole: whoever finds the mark next erases it
+    show_fault(s, e);
+    return {.found = InvoiceMarkFound::failed, .rolled_forward = rolled_forward};
+  }
+  return {.found = InvoiceMarkFound::finished, .rolled_forward = rolled_forward};
+}
+
 }  // namespace
 
 std::vector<std::string> invoice_mark_lines(long family, int member, std::string_view heading,
@@ -325,39 +373,27 @@ std::vector<std::string> invoice_mark_lines(long family, int member, std::string
 
 PendingMark write_invoice_mark(const Session& s, long family, int member, std::string_view heading,
                                std::span<const InvoiceLineWrite> plan) {
-  // A mark a save killed before left is replaced: this save writes the
-  // invoice's lines anew.
-  return PendingMark::write(s.dir, std::string(kMarkPrefix) + owner_text(family, member) + std::string(kMarkSuffix),
-                            invoice_mark_lines(family, member, heading, plan), PendingMark::Existing::replace_unheld);
+  // Another save's mark is never replaced: its plan is finished first
+  // (finish_invoice_mark), or the invoice left to the station that holds it.
+  return PendingMark::write(s.dir, mark_file_name(family, member), invoice_mark_lines(family, member, heading, plan),
+                            PendingMark::Existing::refuse);
 }
 
 int finish_invoice_marks(Session& s, std::vector<std::string>& unreadable) {
   int finished = 0;
   for (const std::string& name : mark_names(s)) {
-    PendingMark::Found found = PendingMark::left_by_killed_station(
-        s.dir, name,
-        [](std::span<const std::string> lines) { return read_mark(lines).has_value(); });
-    if (found.error != 0) unreadable.push_back(unreadable_mark_line(name, found.error));
-    if (!found.mark) continue;
-    Finish finish = Finish::held;
-    try {
-      finish = roll_forward(s, *read_mark(found.mark->lines()));
-    } catch (const std::runtime_error& e) {  // the mark stays for a later start
-      xb::WorkArea& a = s.areas.area(kAreaRenta);
-      a.drop_pending();
-      try {
-        a.unlock_all();
-      } catch (const std::runtime_error&) {  // NOLINT(bugprone-empty-catch): the error is told below
-      }
-      const ScreenFault f = describe_fault(e);
-      show_message(s, msg::error_in_file(f.file, f.fault));
-      continue;
-    }
-    if (finish == Finish::held) continue;
-    found.mark->erase();
-    if (finish == Finish::given) ++finished;
+    const MarkFinished done = finish_mark(s, name);
+    if (done.unreadable != 0) unreadable.push_back(unreadable_mark_line(name, done.unreadable));
+    if (done.rolled_forward) ++finished;
   }
   return finished;
+}
+
+InvoiceMarkFound finish_invoice_mark(Session& s, long family, int member) {
+  const std::string name = mark_file_name(family, member);
+  const MarkFinished done = finish_mark(s, name);
+  if (done.unreadable != 0) show_message(s, msg::error_in_file(name, msg::fault_words(done.unreadable)));
+  return done.found;
 }
 
 }  // namespace app

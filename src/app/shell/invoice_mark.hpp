@@ -49,6 +49,14 @@
 // else can have written it) is erased. A mark of the owner and heading alone,
 // as an earlier version of the program wrote it, gives every line of an
 // invoice under two headings its heading.
+//
+// A station already running when another was switched off meets its mark
+// before any start does: whatever reads an invoice's lines to write them (the
+// invoice entry before it loads an invoice, the numbering of prepared
+// invoices before it decides what to number) first finishes that invoice's
+// mark the same way, and leaves alone an invoice whose mark another station
+// holds. A save never replaces another save's mark: it is refused while one
+// stands.
 #pragma once
 
 #include <cstddef>
@@ -85,16 +93,37 @@ std::vector<std::string> invoice_mark_lines(long family, int member, std::string
                                             std::span<const InvoiceLineWrite> plan);
 
 // That mark written, on disk with the folder's entry, and locked. Throws
-// std::runtime_error when the folder refuses it; no mark is left then.
+// PendingMark::Taken while the invoice has a mark (another save's, under way
+// or left by a station switched off), std::runtime_error when the folder
+// refuses it; no mark of this save is left then.
 PendingMark write_invoice_mark(const Session& s, long family, int member, std::string_view heading,
                                std::span<const InvoiceLineWrite> plan);
 
 // The marks killed stations left, once the tables are open: each invoice
 // under two headings rolled forward by its mark's plan, and the mark erased.
 // The number of invoices rolled forward; a mark whose invoice has a line
-// another station holds stays for a later start. An error of the files is
-// shown on row 23 (a key awaited) and its mark stays. A mark that cannot be
-// looked at is told by a line added to `unreadable` (unreadable_mark_line).
+// another station holds stays for a later start. An error of the files (the
+// mark's erasure too) is shown on row 23 (a key awaited) and its mark stays.
+// A mark that cannot be looked at is told by a line added to `unreadable`
+// (unreadable_mark_line).
 int finish_invoice_marks(Session& s, std::vector<std::string>& unreadable);
+
+// What finish_invoice_mark found of the mark of one invoice.
+enum class InvoiceMarkFound {
+  none,      // no mark: no save of the invoice is unfinished
+  finished,  // a mark a killed station left: the invoice rolled forward by
+             // it (or found whole), and the mark erased
+  held,      // a save under way at another station (its mark held), or a
+             // line of the invoice another station holds: the mark stays
+  failed,    // the mark could not be looked at, or finishing it failed
+             // (told on row 23, a key awaited): the mark stays
+};
+
+// The mark of the invoice of `family` and `member`, when a killed station
+// left it, finished as the start finishes it (finish_invoice_marks), before
+// that invoice's lines are read to be written. The invoice's lines are whole
+// and under one heading unless the answer is held or failed: the invoice is
+// then to be left alone. Area 3 keeps its order; its record pointer moves.
+InvoiceMarkFound finish_invoice_mark(Session& s, long family, int member);
 
 }  // namespace app

@@ -17,16 +17,19 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "../income/income_test_support.hpp"
 #include "../shell/whole_program_test_support.hpp"
+#include "app/maint/maintenance.hpp"
 #include "app/office/office.hpp"
 #include "app/program/program.hpp"
 #include "app/office/office_common.hpp"
 #include "app/shell/invoice_mark.hpp"
 #include "app/shell/locks.hpp"
+#include "app/shell/menus.hpp"
 #include "app/shell/settings.hpp"
 #include "app/shell/tables.hpp"
 #include "support/fault_injection.hpp"
@@ -115,6 +118,32 @@ class InvoiceEntryTest : public app::test::IncomeFixture {
 
   // The counter the settings file holds.
   long counter_in_file() const { return static_cast<long>(read_settings().number("MMEMNUMERO")->to_int()); }
+
+  // Family 5's declarant's invoice of two lines prepared on 31-12-15.
+  static void prepared_invoice(test_support::OfficeBuilder& b) {
+    for (const char* concept_text : {"HONORARIOS", "SUPLIDOS"})
+      b.item(5, 1, "  ")
+          .clave("FA")
+          .texto(app::office::invoice_text(0, "31-12-15", concept_text, '+', '+'))
+          .valor("1.00");
+  }
+
+  // Family 5's declarant's invoice mark FAC0051.PEN, whose lines take
+  // `heading` by the writes `plan`.
+  void write_mark(const std::string& heading, std::span<const app::InvoiceLineWrite> plan) const {
+    std::string mark;
+    for (const std::string& line : app::invoice_mark_lines(5, 1, heading, plan)) mark += line + "\r\n";
+    write("FAC0051.PEN", mark);
+  }
+
+  // FAC0051.PEN held as a live station holds its mark; the descriptor, closed
+  // to let it go.
+  int mark_held() const {
+    const int fd = ::open(path("FAC0051.PEN").c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, LOCK_EX), 0);
+    return fd;
+  }
 
   // Family 5 with an invoice prepared (number 0) of two lines, records 1 and
   // 2, and a work item in record 3, the last; the prepared invoice numbered
@@ -495,6 +524,38 @@ TEST_F(InvoiceEntryTest, AnInvoiceMarkTheFolderRefusesStopsTheSaveBeforeItsLines
   EXPECT_FALSE(exists("FAC0051.PEN"));
 }
 
+// Another save's mark FAC0051.PEN standing when the save of family 5's
+// prepared invoice numbered 11 at the entry comes to write its own: a save
+// under way at another station (the mark held) or one a station switched off
+// left meanwhile (only a broken reservation lets either happen while the
+// invoice is on the screen). The save is refused with the other-user message
+// before any line is written, the other save's mark left as it is, number 11
+// skipped; the invoice is edited again as typed.
+TEST_F(InvoiceEntryTest, AnotherSavesMarkIsNeverReplaced) {
+  const std::string other = "0051  1231-12-15\r\n";
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "held by another station" : "left by a station switched off");
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove_all(e.path());
+    SetUp();
+    Station& st = family(prepared_invoice);
+    const std::string lines = read("RENTA15.DBF");
+    int corrects = 0;
+    int holder = -1;
+    invoices(st, "1+{Enter}{Enter}{Enter}{Enter*4}{Enter*4}{Enter}{Space}{Enter}{Esc}-", [&](const Shot& shot) {
+      if (!shot.prompt().starts_with("¿ CORRECTO ?") || ++corrects != 2) return;
+      write("FAC0051.PEN", other);
+      if (held) holder = mark_held();
+    });
+    if (holder >= 0) ::close(holder);
+    const Shot* refused = waiting_at("¡ HAY OTRO USUARIO EN RED. NO PUEDE CONTINUAR");
+    ASSERT_NE(refused, nullptr);
+    EXPECT_TRUE((refused + 1)->prompt().starts_with("(0) Sólo Preparar")) << "edited again";
+    EXPECT_EQ(read("RENTA15.DBF"), lines);
+    EXPECT_EQ(read("FAC0051.PEN"), other);
+    EXPECT_EQ(counter_in_file(), 11) << "the number given first, skipped";
+  }
+}
+
 // What a station switched off while it numbered invoice 11 of family 5 may
 // leave: its mark FAC0051.PEN (`mark`, unlocked) and the invoice's two lines
 // (`first`, `second`: their numbers); family 6 has a prepared invoice of its
@@ -549,9 +610,7 @@ const std::string kMarkOf11 = "0051  1131-12-15\r\n";
 // the mark to a later start.
 TEST_F(InvoiceMarkTest, AStartGivesEveryLineTheNumberOnceNoStationHoldsThem) {
   left(11, 0, kMarkOf11);
-  const int held = ::open(path("FAC0051.PEN").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const int held = mark_held();
   start();
   ::close(held);
   EXPECT_EQ(numbers(), (std::map<long, std::vector<long>>{{5, {11, 0}}, {6, {0}}}));
@@ -612,6 +671,45 @@ TEST_F(InvoiceMarkTest, TheMarkCarriesTheSavesWritesLineByLine) {
             (std::vector<std::string>{"0051   915-01-16", "R 0000000001 100    915-01-16HONORARIOS", "D 0000000002",
                                       "A 0000000000 -12.5    915-01-16A\\\\B\\r\\nC",
                                       "A 0000000003 5    915-01-16SUPLIDOS"}));
+}
+
+// A mark that cannot be erased once its invoice's lines are written (the
+// folder refuses the erasure), at the end of a save at the entry or of the
+// start that finishes a killed save: the error is told on row 23, the lines
+// stay written under one number (the save is done), and the mark stays for
+// the next start, which finds the invoice whole and erases it.
+TEST_F(InvoiceMarkTest, AMarkThatCannotBeErasedOnceTheLinesAreWrittenIsTold) {
+  struct Case {
+    const char* what;
+    std::function<void()> lines_written;
+  };
+  const Case cases[] = {
+      {"the save of a prepared invoice numbered 11 at the entry",
+       [this] {
+         Station& st = family(prepared_invoice);
+         invoices(st, "1+{Enter}{Enter}{Enter}{Enter*4}{Enter*4}{Enter}{Space}{Enter}-");
+       }},
+      {"the start that finishes a save killed between the lines", [this] {
+         left(11, 0, kMarkOf11);
+         start();
+       }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove_all(e.path());
+    SetUp();
+    {
+      test_support::FaultInjector refused(
+          {.op = test_support::FileOp::unlink, .nth = 1, .error = EIO, .path_suffix = "FAC0051.PEN"});
+      c.lines_written();
+    }
+    EXPECT_NE(waiting_at("¡ ERROR EN FAC0051.PEN: ERROR DE LECTURA O ESCRITURA !"), nullptr);
+    EXPECT_EQ(numbers()[5], (std::vector<long>{11, 11}));
+    EXPECT_TRUE(exists("FAC0051.PEN"));
+    start();
+    EXPECT_EQ(told(), "");
+    EXPECT_EQ(numbers()[5], (std::vector<long>{11, 11}));
+    EXPECT_FALSE(exists("FAC0051.PEN"));
+  }
 }
 
 // An invoice record of the item table: its family, number, concept and
@@ -720,10 +818,7 @@ TEST_F(InvoiceMarkTest, AStartRollsTheSaveForwardByTheWritesTheMarkCarries) {
       a.flush();
       a.unlock_all();
     }
-    std::string mark;
-    for (const std::string& line : app::invoice_mark_lines(5, 1, app::office::invoice_heading(9, "15-01-16"), c.plan))
-      mark += line + "\r\n";
-    write("FAC0051.PEN", mark);
+    write_mark(app::office::invoice_heading(9, "15-01-16"), c.plan);
     const bool whole = c.left == c.finished;
 
     if (c.held != 0) {
@@ -738,6 +833,127 @@ TEST_F(InvoiceMarkTest, AStartRollsTheSaveForwardByTheWritesTheMarkCarries) {
     start();
     EXPECT_EQ(told(), whole ? "" : "RENTA15.DBF   Numeración de una factura interrumpida: terminada");
     EXPECT_EQ(stored(), c.finished);
+    EXPECT_FALSE(exists("FAC0051.PEN"));
+  }
+}
+
+// What a station switched off leaves in the save of family 5's prepared
+// invoice of three lines given number 11 at the entry with its second line
+// blanked, after its rewrites and before its deletion: lines 1 and 3 under
+// 11, line 2 still prepared and live, the mark carrying the save's writes,
+// the counter at 11 and the family reserved. Family 6 has a prepared invoice
+// of its own.
+class KilledSaveTest : public InvoiceMarkTest {
+ protected:
+  void SetUp() override {
+    InvoiceMarkTest::SetUp();
+    using Kind = app::InvoiceLineWrite::Kind;
+    const auto texto = [](long number, const char* concept_text, char mark) {
+      return app::office::invoice_text(number, "31-12-15", concept_text, mark, mark);
+    };
+    test_support::OfficeBuilder b(dir.path());
+    b.family(5).declarant("RUIZ, EVA", "12345678Z").set("CARACTER", "R ");
+    b.family(6).declarant("SOLER, ANA", "87654321X");
+    b.item(5, 1, "  ").clave("FA").texto(texto(11, "HONORARIOS", '+')).valor("100.00");
+    b.item(5, 1, "  ").clave("FA").texto(texto(0, "SUPLIDOS", '-')).valor("5.00");
+    b.item(5, 1, "  ").clave("FA").texto(texto(11, "GASTOS", '-')).valor("12.00");
+    b.item(6, 1, "  ").clave("FA").texto(texto(0, "CONSULTA", '+')).valor("30.00");
+    b.build();
+    xb::MemVars settings = read_settings("RENMEMOR.RES");
+    settings.set("MMEMNUMERO", xb::Decimal(11));
+    settings.set("MMEMFECHA", xb::ctod("31-12-15"));
+    write_settings(settings);
+    const app::InvoiceLineWrite plan[] = {{Kind::rewrite, 1, texto(11, "HONORARIOS", '+'), xb::val("100.00")},
+                                          {Kind::deletion, 2},
+                                          {Kind::rewrite, 3, texto(11, "GASTOS", '-'), xb::val("12.00")}};
+    write_mark(app::office::invoice_heading(11, "31-12-15"), plan);
+  }
+
+  // The families freed as option 5.1 frees them once a station died, then
+  // family 5 chosen on a station whose start came before the kill (no start
+  // has finished the mark).
+  Station& family_5_freed() {
+    app::maint::free_every_family(started().s);
+    return choose_family(5);
+  }
+
+  // Option 6.2 run on another station from its main menu over every family
+  // (the number and the date offered, 12-05-16), `told` keys given to the
+  // messages it shows on the way.
+  void numbering(int told = 0) {
+    Station& st = started();
+    st.s.MFECHA = xb::Date::from_ymd(2016, 5, 12);
+    std::string keys = "62{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+    for (int k = 0; k < told; ++k) keys += "{Enter}";
+    run(st, keys + "--+", [&st] { app::main_menu(st.s); });
+    EXPECT_TRUE(st.backend.finished());
+  }
+};
+
+// Once the family is freed, the member's invoice opened at the entry on a
+// station that did not start after the kill: the save the dead station left
+// is finished first, so that the invoice shows its two lines under 11, the
+// line blanked deleted for good, and is saved again as shown; the mark goes.
+TEST_F(KilledSaveTest, TheEntryFinishesTheSaveBeforeItShowsTheInvoice) {
+  Station& st = family_5_freed();
+  invoices(st, "1+{Enter}{Enter}{Enter}{Enter*4}{Enter*4}-{Space}-");
+  const Shot* shown = waiting_at("¿ CORRECTO ?");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->at(6, 19, 5), "   11");
+  EXPECT_EQ(shown->at(13, 2, 10), "HONORARIOS");
+  EXPECT_EQ(shown->at(14, 2, 6), "GASTOS");
+  EXPECT_EQ(xb::rtrim(shown->at(15, 2, 30)), "");
+  EXPECT_EQ(numbers(), (std::map<long, std::vector<long>>{{5, {11, 11}}, {6, {0}}}));
+  EXPECT_EQ(records().at(1), (Stored{1, "FA", line_text(11, "31-12-15", "GASTOS", '-', '-'), "12.00"}));
+  EXPECT_FALSE(exists("FAC0051.PEN"));
+}
+
+// The mark held by a live station (a save of the invoice under way there),
+// or one that cannot be read (a folder under its name): the entry refuses
+// the invoice with the other-user message or the error, and neither shows nor
+// saves it; 6.2 leaves it as it stands, line 2 prepared beside the lines
+// numbered 11, and numbers family 6's invoice. Once the mark is let go, 6.2
+// finishes the save first: line 2 deleted, never numbered.
+TEST_F(KilledSaveTest, AnInvoiceWhoseMarkIsHeldOrUnreadableIsLeftAloneByTheEntryAndTheNumbering) {
+  struct Case {
+    const char* what;
+    bool held;            // else a folder stands under the mark's name
+    std::string refusal;  // at the entry
+  };
+  for (const Case& c : {Case{"held by another station", true, "¡ HAY OTRO USUARIO EN RED. NO PUEDE CONTINUAR"},
+                        Case{"unreadable", false, "¡ ERROR EN FAC0051.PEN"}}) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove_all(e.path());
+    SetUp();
+    int held = -1;
+    std::string mark;
+    if (c.held) {
+      held = mark_held();
+    } else {
+      mark = read("FAC0051.PEN");
+      std::filesystem::remove(path("FAC0051.PEN"));
+      std::filesystem::create_directory(path("FAC0051.PEN"));
+    }
+    const std::map<long, std::vector<long>> left{{5, {11, 0, 11}}, {6, {0}}};
+
+    invoices(family_5_freed(), "1{Enter}-");
+    EXPECT_NE(waiting_at(c.refusal), nullptr);
+    EXPECT_EQ(waiting_at("¿ CORRECTO ?"), nullptr);
+    EXPECT_EQ(numbers(), left);
+
+    numbering(c.held ? 0 : 1);
+    EXPECT_NE(waiting_at("PROCESO TERMINADO"), nullptr);
+    EXPECT_EQ(numbers(), (std::map<long, std::vector<long>>{{5, {11, 0, 11}}, {6, {12}}}));
+
+    if (c.held) {
+      ::close(held);
+    } else {
+      std::filesystem::remove(path("FAC0051.PEN"));
+      write("FAC0051.PEN", mark);
+    }
+    numbering();
+    EXPECT_NE(waiting_at("¡ NO HAY FACTURACION AUTOMATICA"), nullptr);
+    EXPECT_EQ(numbers(), (std::map<long, std::vector<long>>{{5, {11, 11}}, {6, {12}}}));
     EXPECT_FALSE(exists("FAC0051.PEN"));
   }
 }

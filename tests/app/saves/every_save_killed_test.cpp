@@ -228,6 +228,8 @@ class EverySaveKilled : public WholeProgramFixture, public testing::WithParamInt
       SCOPED_TRACE(testing::Message() << c.name << ", killed before " << k.what << " " << n << " of " << calls);
       put_folder_back(dir.path(), built);
       ASSERT_NO_FATAL_FAILURE(kill(k.op, n));
+      // Another station, running since before the kill, acts on what it left.
+      if (c.after_kill) c.after_kill(dir.path());
       Images now;
       std::optional<Images> again;
       Images expected = whole.after;

@@ -8,7 +8,10 @@
 
 #include "app/office/office_common.hpp"
 #include "app/shell/invoice_mark.hpp"
+#include "app/shell/menus.hpp"
+#include "app/shell/settings.hpp"
 #include "app/shell/tables.hpp"
+#include "app/shell/toolkit.hpp"
 #include "killed_saves.hpp"
 #include "support/key_scripts.hpp"
 #include "support/temp_dir.hpp"
@@ -141,22 +144,27 @@ void two_line_invoice(test_support::OfficeBuilder& b, long number, const std::st
   b.item(5, 1, "  ").clave("FA").texto(office::invoice_text(number, date, "SUPLIDOS", '-', '-')).valor("5.00");
 }
 
+// The lines of an invoice read again: two lines of four fields, the blank
+// third; or of three, the second blanked.
+const std::string kTwoLinesKept = "{Enter*4}{Enter*4}{Enter}";
+const std::string kSecondOfThreeBlanked = "{Enter*4}{Ctrl+Y}{Enter}{Enter*4}{Enter}";
+
 // The invoice shown, revised, and saved as shown but for the number field's
-// keys: the date, the payable-at text, two lines of four fields, the blank third.
-std::string invoice_revised(const std::string& number_keys) {
-  return kToInvoices + "1+" + number_keys + "{Enter}{Enter}" + "{Enter*4}{Enter*4}{Enter}" + "{Space}-";
+// keys (the date and the payable-at text kept), its lines read with `line_keys`.
+std::string invoice_revised(const std::string& number_keys, const std::string& line_keys = kTwoLinesKept) {
+  return kToInvoices + "1+" + number_keys + "{Enter}{Enter}" + line_keys + "{Space}-";
 }
 
-// The invoice shown, revised, renumbered 9 (the date and the payable-at text
-// kept), its lines read with `line_keys`, and saved.
+// The invoice shown, revised, renumbered 9, its lines read with `line_keys`,
+// and saved.
 std::string renumbered_to_9_with(const std::string& line_keys) {
-  return kToInvoices + "1+{Ctrl+Y}9{Enter}{Enter}{Enter}" + line_keys + "{Space}-";
+  return invoice_revised("{Ctrl+Y}9{Enter}", line_keys);
 }
 
 // The invoice of three lines renumbered 9 at the entry, its second line
 // blanked when `blank_second` (else two lines, kept).
 std::string renumbered_to_9(bool blank_second) {
-  return renumbered_to_9_with("{Enter*4}" + std::string(blank_second ? "{Ctrl+Y}{Enter}" : "") + "{Enter*4}{Enter}");
+  return renumbered_to_9_with(blank_second ? kSecondOfThreeBlanked : kTwoLinesKept);
 }
 
 // Whether a live invoice line of family 5 holds `text` in its TEXTO.
@@ -238,6 +246,93 @@ void invoicing(const std::string& folder) {
   settings_with(folder, {{"MMEMFACTUR", std::string("+")},
                     {"MMEMNUMERO", xb::Decimal(10)},
                     {"MMEMFECHA", xb::ctod("31-12-15")}});
+}
+
+// Another station, running since before the kill (its start came before it,
+// so it finished nothing the dead station left), numbers the prepared
+// invoices of every family with option 6.2 of 12-05-16 from its main menu
+// (what the opening of the tables repaired told first): the number offered,
+// the date typed, the whole range, confirmed, the end (or the message that
+// there is nothing to number) passed.
+void numbering_by_another_station(const std::string& folder) {
+  Station st(folder);
+  restore_settings(st.s);
+  if (!open_tables(st.s).ok) throw std::runtime_error("the other station cannot open the tables");
+  draw_main_frame(st.s);
+  bool typed = false;
+  st.backend.set_trace([&st, &typed](const con::Screen* screen, int, bool, int) {
+    if (screen == nullptr || typed) return;
+    if (test_support::at(*screen, 6, 25, static_cast<int>(kRepairWindowTitle.size())) == kRepairWindowTitle) {
+      st.type("{Enter}");
+      return;
+    }
+    typed = true;
+    st.type("62{Enter}120516{Enter}{Enter}{Enter}{Enter}--");
+  });
+  try {
+    main_menu(st.s);
+  } catch (const con::ScriptEnded&) {
+  }
+  st.backend.set_trace({});
+}
+
+// The column of TEXTO after an invoice line's heading.
+constexpr std::size_t kAfterHeading = kInvoiceHeadingWidth + 1;
+
+// The live invoice lines of family 5's declarant, TEXTO and VALOR each, sorted;
+// from column `from` of TEXTO (kAfterHeading: without the heading).
+std::vector<std::string> declarant_invoice(const Images& i, std::size_t from = 1) {
+  const TableImage& t = i.tables.at("RENTA15.DBF");
+  std::vector<std::string> out;
+  for (const std::size_t r : rows::live_where(t, "CLAVE", "FA"))
+    if (t.number(r, "RENTANUM") == 5 && t.number(r, "DECLANUM") == 1)
+      out.push_back(t.text(r, "TEXTO").substr(from - 1) + "|" + t.text(r, "VALOR"));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The invoice of family 5's declarant that a save numbered at the entry, and
+// that a station numbering the prepared invoices (6.2) may have numbered
+// after the kill: its lines under one heading; when one carries the heading
+// the save gave them (its number and date), the lines the whole save leaves
+// (the line blanked deleted); otherwise the lines before the save, whatever
+// number and date 6.2 gave them. The rest of the item table reads as before
+// or as after, the settings file too but for the invoice counter, which the
+// numbers' rules hold.
+void numbered_once_whatever_numbers_it(const Moment& m, Faults& faults) {
+  const std::string saved_heading = declarant_invoice(m.after).at(0).substr(0, kInvoiceHeadingWidth);
+  const std::vector<std::string> now = declarant_invoice(m.now);
+  std::set<std::string> headings;
+  for (const std::string& line : now) headings.insert(line.substr(0, kInvoiceHeadingWidth));
+  if (headings.size() > 1)
+    faults.push_back("the invoice of 5/1 stands under " + std::to_string(headings.size()) + " headings");
+  if (headings.contains(saved_heading)) {
+    if (now != declarant_invoice(m.after))
+      faults.push_back("the invoice of 5/1 carries the save's heading over other lines than the save leaves");
+  } else if (declarant_invoice(m.now, kAfterHeading) != declarant_invoice(m.before, kAfterHeading)) {
+    faults.push_back("the invoice of 5/1 has other lines than before the save, under another heading than the save's");
+  }
+
+  const TableImage& t = m.now.tables.at("RENTA15.DBF");
+  const TableImage& b = m.before.tables.at("RENTA15.DBF");
+  const TableImage& a = m.after.tables.at("RENTA15.DBF");
+  for (std::size_t r = 0; r < t.size(); ++r) {
+    if (r >= b.size() && r >= a.size()) {
+      faults.push_back("RENTA15.DBF record " + std::to_string(r + 1) + " is past both ends");
+    } else if (t.text(r, "CLAVE") != "FA" || t.number(r, "RENTANUM") != 5) {
+      if ((r >= b.size() || t.records[r] != b.records[r]) && (r >= a.size() || t.records[r] != a.records[r]))
+        faults.push_back("RENTA15.DBF record " + std::to_string(r + 1) + " reads neither as before nor as after");
+    }
+  }
+  try {
+    const xb::MemVars before = xb::decode_mem(m.before.files.at("RENMEMOR.MEM"), "");
+    xb::MemVars settings = xb::decode_mem(m.now.files.at("RENMEMOR.MEM"), "");
+    for (const char* counter : {"MMEMNUMERO", "MMEMFECHA"})
+      if (const xb::MemValue* v = before.find(counter)) settings.set(counter, *v);
+    if (!(settings == before)) faults.push_back("RENMEMOR.MEM is not as before the save, the invoice counter apart");
+  } catch (const std::exception& e) {
+    faults.push_back(std::string("RENMEMOR.MEM does not read: ") + e.what());
+  }
 }
 
 }  // namespace
@@ -478,6 +573,39 @@ std::vector<SaveCase> finish_saves() {
              return SaveCase::Typing{renumbered_to_9(holds_line(now, "SUPLIDOS")), kSecondCorrect};
            },
        .killed_rule = one_number_on_each_invoice},
+      // A prepared invoice of three lines given the next number (11) at the
+      // entry with its second line blanked: the line deleted, the others
+      // rewritten with the number. After each kill, a station running since
+      // before it numbers the prepared invoices (6.2): it finishes the
+      // invoice the dead station left first, so that the line deleted never
+      // takes the number of its siblings; an invoice the kill left wholly
+      // prepared takes 6.2's number. Nothing is typed again: the rule holds
+      // the invoice as the start after it leaves it.
+      {.name = "Invoice_PreparedNumberedWithALineDeleted_ThenNumbered",
+       .build =
+           [](const std::string& folder) {
+             rows::build_office(folder, [](auto& b) {
+               two_line_invoice(b, 0, "31-12-15");
+               b.item(5, 1, "  ")
+                   .clave("FA")
+                   .texto(office::invoice_text(0, "31-12-15", "GASTOS", '-', '-'))
+                   .valor("12.00");
+             });
+             invoicing(folder);
+           },
+       .keys = invoice_revised("{Enter}", kSecondOfThreeBlanked),
+       .save = kSecondCorrect,
+       .saved = kReport,
+       .after_kill = numbering_by_another_station,
+       .changed_after_kill = {"RENTA15.DBF", "RENMEMOR.MEM"},
+       .again = [](const Images&) { return SaveCase::Typing{}; },
+       .killed_rule = numbered_once_whatever_numbers_it,
+       .whole_rule =
+           [](const Moment& m, Faults& faults) {
+             numbered_once_whatever_numbers_it(m, faults);
+             for (const std::string& f : number_faults(m.now)) faults.push_back(f);
+           },
+       .whole_by_rule = {"RENTA15.DBF", "RENMEMOR.MEM"}},
       // Invoice 7 of two lines renumbered 9 at the entry with its second line
       // blanked and a third typed: the new line appended, the line blanked
       // deleted, the first rewritten. A start finishing the invoice carries

@@ -102,6 +102,11 @@ const TableImage* table(const Images& i, const std::string& name) {
   return it == i.tables.end() ? nullptr : &it->second;
 }
 
+// Whether `names` holds `name` (a table's name or a file's path), in any letter case.
+bool named_in(const std::vector<std::string>& names, const std::string& name) {
+  return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return upper(n) == upper(name); });
+}
+
 // Whether `path` is a leftover the case names.
 bool left_over(const SaveCase& c, const std::string& path) {
   return std::any_of(c.leftovers.begin(), c.leftovers.end(), [&](const std::string& suffix) {
@@ -111,13 +116,14 @@ bool left_over(const SaveCase& c, const std::string& path) {
 
 // Rule 1: each record as before or as after; the states also reopened; the
 // fields stored in steps not compared. A work table the case names as a
-// leftover is held to nothing.
+// leftover is held to nothing, a table another station's act after the kill
+// may change to the case's own rule.
 void records_as_before_or_after(const SaveCase& c, const Images& before, const Images& after, const Images& now,
                                 Faults& faults) {
   std::set<std::string> names;
   for (const Images* i : {&before, &after, &now})
     for (const auto& [name, t] : i->tables)
-      if (!left_over(c, name)) names.insert(name);
+      if (!left_over(c, name) && !named_in(c.changed_after_kill, name)) names.insert(name);
   const TableImage empty;
   for (const std::string& name : names) {
     const TableImage* b = table(before, name);
@@ -335,12 +341,14 @@ void no_number_given_twice(const Images& before, const Images& after, const Imag
 }
 
 
-// Rule 5: every other file as before or as after.
+// Rule 5: every other file as before or as after; a file another station's
+// act after the kill may change is held to the case's own rule.
 void files_as_before_or_after(const SaveCase& c, const Images& before, const Images& after, const Images& now,
                               Faults& faults) {
   std::set<std::string> paths;
   for (const Images* i : {&before, &after, &now})
-    for (const auto& [path, bytes] : i->files) paths.insert(path);
+    for (const auto& [path, bytes] : i->files)
+      if (!named_in(c.changed_after_kill, path)) paths.insert(path);
   for (const std::string& path : paths) {
     const auto b = before.files.find(path), a = after.files.find(path), k = now.files.find(path);
     const bool in_b = b != before.files.end(), in_a = a != after.files.end();
@@ -487,10 +495,7 @@ Faults whole_faults(const SaveCase& c, const Images& before, const Images& after
 namespace {
 
 void whole_as_after(const SaveCase& c, const Images& after, const Images& now, Faults& faults) {
-  const auto by_rule = [&c](const std::string& name) {
-    return std::any_of(c.whole_by_rule.begin(), c.whole_by_rule.end(),
-                       [&](const std::string& n) { return upper(n) == upper(name); });
-  };
+  const auto by_rule = [&c](const std::string& name) { return named_in(c.whole_by_rule, name); };
   for (const auto& [name, t] : after.tables) {
     if (by_rule(name)) continue;
     const TableImage* k = table(now, name);

@@ -6,7 +6,9 @@
 //      (or a later one the case names), with images of the folder taken at
 //      both: the folder before the save and after it;
 //   2. for each write, erasure and rename in turn, again in a child process
-//      that a kill ends just before it; the program is then started again (the start repairs
+//      that a kill ends just before it; another station already running may
+//      act then, as a case says (option 6.2 over the folder the kill left);
+//      the program is then started again (the start repairs
 //      what the dead station left and tells it), the families are freed as
 //      option 5.1 frees them after a station died (its index rebuild apart:
 //      the save typed again meets the indexes as the start left them), and the
@@ -40,7 +42,10 @@
 //    given;
 //  - every other file reads as before or as after (a copy renamed into place
 //    shows it), or it is left over from the kill and the case names it.
-// A case adds rules of its own where the save has more to keep.
+// The tables and files that another station's act after the kill may change
+// as it may after the whole save too (6.2 numbering an invoice that a kill
+// left prepared) are held by the case's own rule instead of the first and the
+// last of these. A case adds rules of its own where the save has more to keep.
 #pragma once
 
 #include <deque>
@@ -132,6 +137,16 @@ struct SaveCase {
   // the screen, as only a break of a family's reservation does); given the
   // data folder. The folder before the save is taken after it.
   std::function<void(const std::string& folder)> meanwhile = {};
+  // Another station's act after each kill, before the program is started
+  // again: a station already running (its start came before the kill, so it
+  // finished nothing the dead one left), as option 6.2 run over the folder the
+  // kill left; given the data folder. Not run after the whole save.
+  std::function<void(const std::string& folder)> after_kill = {};
+  // Tables (by name) and files (by path in the folder) that act may change
+  // whatever the kill left (6.2 numbers an invoice a kill left prepared as it
+  // would one never saved): `killed_rule` holds them instead of the rules of
+  // records and of files as before or as after.
+  std::vector<std::string> changed_after_kill = {};
   // The keys typed again after the restart and the key wait their save
   // follows; by default `keys` and `save`. Given the folder as the restart
   // left it, for a save that must not be typed the same way twice (a new item
