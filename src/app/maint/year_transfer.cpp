@@ -669,8 +669,7 @@ void finish_transfer(Session& s, TransferMark& mark) {
     make_outside_step_marker(s);
     mark.complete();
   } catch (const std::runtime_error& e) {
-    const ScreenFault f = describe_fault(e);
-    show_message(s, msg::error_in_file(f.file, f.fault));
+    show_fault(s, e);
   }
 }
 

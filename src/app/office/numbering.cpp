@@ -354,7 +354,12 @@ bool number_range(Session& s, Run& run) {
     const std::string head = new_number ? invoice_number_text(static_cast<long>(run.MNUMEROFAC.to_int())) +
                                               xb::dtoc(run.MFECHAFAC)
                                         : invoice.carried;
-    if (!number_invoice(s, a, invoice, head)) continue;
+    // A save of the invoice begun at the entry since its mark was looked at:
+    // the invoice is that save's (passed over, its number to the next one).
+    if (invoice_mark_stands(s, static_cast<long>(invoice.owner.family.to_int()),
+                            static_cast<int>(invoice.owner.member.to_int())) ||
+        !number_invoice(s, a, invoice, head))
+      continue;
     const xb::Decimal number = new_number ? run.MNUMEROFAC : xb::Decimal(parse_invoice_text(head).number);
     // The names come from area 5; show_invoice selects area 3 again.
     if (first) show_invoice(s, 18, number, invoice.owner.family, invoice.owner.member);

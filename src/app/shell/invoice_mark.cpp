@@ -396,4 +396,8 @@ InvoiceMarkFound finish_invoice_mark(Session& s, long family, int member) {
   return done.found;
 }
 
+bool invoice_mark_stands(const Session& s, long family, int member) {
+  return xb::file_exists(s.file(mark_file_name(family, member)).string());
+}
+
 }  // namespace app

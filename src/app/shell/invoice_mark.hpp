@@ -126,4 +126,10 @@ enum class InvoiceMarkFound {
 // then to be left alone. Area 3 keeps its order; its record pointer moves.
 InvoiceMarkFound finish_invoice_mark(Session& s, long family, int member);
 
+// Whether the invoice of `family` and `member` has a mark in the folder now (a
+// save under way, or one a station switched off left): a look at its name
+// alone, for a station about to write the invoice's lines after it finished
+// the mark.
+bool invoice_mark_stands(const Session& s, long family, int member);
+
 }  // namespace app

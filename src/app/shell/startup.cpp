@@ -88,8 +88,7 @@ bool finish_left_transfer(Session& s, std::vector<std::string>& finished, std::s
     s.areas.area(kAreaTexto).close();
   } catch (const std::runtime_error& e) {
     note(detail, runtime_words(e.what()));
-    const ScreenFault f = describe_fault(e);
-    show_message(s, msg::error_in_file(f.file, f.fault));
+    show_fault(s, e);
     return false;
   }
   finished.push_back(finished_line(FinishedWork::year_transfer));

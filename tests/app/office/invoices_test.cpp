@@ -958,6 +958,25 @@ TEST_F(KilledSaveTest, AnInvoiceWhoseMarkIsHeldOrUnreadableIsLeftAloneByTheEntry
   }
 }
 
+// A save of family 5's invoice begun at the entry of another station while
+// 6.2 runs, once 6.2 has looked at the invoice's mark and counted the invoice
+// (as a run stopped half-way in it: line 2 to take the 11 its other lines
+// carry): 6.2 leaves the invoice to that save, and numbers family 6's.
+TEST_F(KilledSaveTest, AnInvoiceWhoseSaveBeginsWhileTheNumberingRunsIsLeftToThatSave) {
+  std::filesystem::remove(path("FAC0051.PEN"));
+  std::optional<app::PendingMark> saving;
+  {
+    // The run's counter saved: the invoices are counted, none numbered yet.
+    test_support::FaultInjector meanwhile(
+        {.op = test_support::FileOp::rename, .nth = 1, .path_suffix = "RENMEMOR.MEM", .before = [&] {
+           saving.emplace(app::PendingMark::write(dir.path(), "FAC0051.PEN", "0051  1131-12-15"));
+         }});
+    numbering();
+  }
+  ASSERT_TRUE(saving);
+  EXPECT_EQ(numbers(), (std::map<long, std::vector<long>>{{5, {11, 0, 11}}, {6, {12}}}));
+}
+
 // Two stations invoicing at once: A starts with the counter at 41, B gives
 // 42 to 44 meanwhile; A's 42 is refused with the file's counter, 45 is
 // accepted and becomes the file's counter.
