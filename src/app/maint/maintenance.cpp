@@ -208,8 +208,7 @@ bool rebuild_indexes(Session& s) {
   try {
     for (const Indexed& t : tables) build_work_files(s, t.area, t.table, work.built);
   } catch (const std::exception& e) {
-    const ScreenFault f = describe_fault(e);
-    show_message(s, msg::error_in_file(f.file, f.fault));
+    show_fault(s, e);
     return false;
   }
   std::vector<std::optional<xb::NtxIndex>> claims;

@@ -607,8 +607,7 @@ std::optional<long> replace_tables(Session& s, LastYearTables& old, xb::Table& f
       // until the next start finishes the transfer (the mark and the work
       // copies left for it), so the program ends.
       work.paths.clear();
-      const ScreenFault f = describe_fault(e);
-      show_message(s, msg::error_in_file(f.file, f.fault));
+      show_fault(s, e);
       throw ProgramAbort(e.what());
     }
     if (mark) mark->erase();
@@ -685,8 +684,7 @@ std::string no_transfer_left(Session& s) {
   try {
     if (left.mark) left.mark->give_up(s);
   } catch (const std::runtime_error& e) {
-    const ScreenFault f = describe_fault(e);
-    return msg::error_in_file(f.file, f.fault);
+    return fault_message(e);
   }
   return {};
 }

@@ -25,8 +25,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/office/office.hpp"
@@ -226,10 +228,14 @@ std::vector<Owner> owners_with_prepared_lines(xb::WorkArea& a, const Run& run) {
 // the start finishes it); an invoice whose save is under way at another
 // station, or cannot be finished now (the error told), left out.
 std::vector<Owner> owners_without_saves_under_way(Session& s, const std::vector<Owner>& owners) {
+  // The folder looked at once: most invoices have no mark.
+  const std::set<std::pair<long, int>> marked = invoices_under_marks(s);
   std::vector<Owner> kept;
   for (const Owner& owner : owners) {
+    const long family = static_cast<long>(owner.family.to_int());
+    const int member = static_cast<int>(owner.member.to_int());
     const InvoiceMarkFound mark =
-        finish_invoice_mark(s, static_cast<long>(owner.family.to_int()), static_cast<int>(owner.member.to_int()));
+        marked.contains({family, member}) ? finish_invoice_mark(s, family, member) : InvoiceMarkFound::none;
     if (mark == InvoiceMarkFound::none || mark == InvoiceMarkFound::finished) kept.push_back(owner);
   }
   return kept;

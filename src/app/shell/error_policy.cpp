@@ -132,10 +132,12 @@ ScreenFault describe_fault(const std::exception& e) {
   return f;
 }
 
-void show_fault(Session& s, const std::exception& e) {
+std::string fault_message(const std::exception& e) {
   const ScreenFault f = describe_fault(e);
-  show_message(s, msg::error_in_file(f.file, f.fault));
+  return msg::error_in_file(f.file, f.fault);
 }
+
+void show_fault(Session& s, const std::exception& e) { show_message(s, fault_message(e)); }
 
 bool release_after_fault(Session& s) noexcept {
   bool released = true;

@@ -40,8 +40,10 @@ struct ScreenFault {
 };
 ScreenFault describe_fault(const std::exception& e);
 
-// Step 4 on its own, for an error a screen handles itself: "¡ ERROR EN
-// <file>: <fault> !" on row 23, a key awaited.
+// The row-23 text of step 4: "¡ ERROR EN <file>: <fault> !".
+std::string fault_message(const std::exception& e);
+// Step 4 on its own, for an error a screen handles itself: fault_message on
+// row 23, a key awaited.
 void show_fault(Session& s, const std::exception& e);
 
 // The file named in a runtime message ("cannot write to /x/LISTA15.DBF: ..." ->

@@ -396,6 +396,13 @@ InvoiceMarkFound finish_invoice_mark(Session& s, long family, int member) {
   return done.found;
 }
 
+std::set<std::pair<long, int>> invoices_under_marks(const Session& s) {
+  std::set<std::pair<long, int>> owners;
+  for (const std::string& name : mark_names(s))
+    owners.emplace(std::stol(name.substr(kMarkPrefix.size(), 3)), name[kMarkPrefix.size() + 3] - '0');
+  return owners;
+}
+
 bool invoice_mark_stands(const Session& s, long family, int member) {
   return xb::file_exists(s.file(mark_file_name(family, member)).string());
 }

@@ -61,9 +61,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/shell/pending_mark.hpp"
@@ -125,6 +127,11 @@ enum class InvoiceMarkFound {
 // and under one heading unless the answer is held or failed: the invoice is
 // then to be left alone. Area 3 keeps its order; its record pointer moves.
 InvoiceMarkFound finish_invoice_mark(Session& s, long family, int member);
+
+// The invoices (family, member) whose marks stand in the data folder now, or
+// whose writers left only a temporary: one look at the folder, for a station
+// about to finish the marks of many invoices, which needs to go only to those.
+std::set<std::pair<long, int>> invoices_under_marks(const Session& s);
 
 // Whether the invoice of `family` and `member` has a mark in the folder now (a
 // save under way, or one a station switched off left): a look at its name

@@ -54,6 +54,13 @@ long highest_family_recorded(const Session& s) {
   return highest;
 }
 
+// The data folder's entries on disk; throws std::system_error when the disk
+// refuses (a file system that cannot flush a folder by its nature passes).
+void flush_data_folder(const Session& s) {
+  if (const int error = xb::sys::flush_folder(s.dir.c_str()); error != 0)
+    throw std::system_error(error, std::generic_category(), "cannot flush the folder " + s.dir.string());
+}
+
 }  // namespace
 
 TransferMark TransferMark::write(const Session& s, long highest, long counter_before) {
@@ -89,8 +96,7 @@ void TransferMark::put_tables_in_place(const Session& s) const {
     for (std::string_view index : index_files_of(w.table)) xb::erase_file(s.file(std::string(index)).string());
     xb::rename_file(copy, s.file(std::string(w.table) + ".DBF").string());
   }
-  if (const int error = xb::sys::flush_folder(s.dir.c_str()); error != 0)
-    throw std::system_error(error, std::generic_category(), "cannot flush the folder " + s.dir.string());
+  flush_data_folder(s);
 }
 
 void TransferMark::finish(Session& s) {
@@ -108,8 +114,7 @@ void TransferMark::finish(Session& s) {
 
 void TransferMark::give_up(const Session& s) {
   mark_.complete();
-  if (const int error = xb::sys::flush_folder(s.dir.c_str()); error != 0)
-    throw std::system_error(error, std::generic_category(), "cannot flush the folder " + s.dir.string());
+  flush_data_folder(s);
 }
 
 void make_outside_step_marker(const Session& s) {

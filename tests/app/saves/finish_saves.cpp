@@ -149,6 +149,12 @@ void two_line_invoice(test_support::OfficeBuilder& b, long number, const std::st
 const std::string kTwoLinesKept = "{Enter*4}{Enter*4}{Enter}";
 const std::string kSecondOfThreeBlanked = "{Enter*4}{Ctrl+Y}{Enter}{Enter*4}{Enter}";
 
+// The same with a third line.
+void three_line_invoice(test_support::OfficeBuilder& b, long number, const std::string& date) {
+  two_line_invoice(b, number, date);
+  b.item(5, 1, "  ").clave("FA").texto(office::invoice_text(number, date, "GASTOS", '-', '-')).valor("12.00");
+}
+
 // The invoice shown, revised, and saved as shown but for the number field's
 // keys (the date and the payable-at text kept), its lines read with `line_keys`.
 std::string invoice_revised(const std::string& number_keys, const std::string& line_keys = kTwoLinesKept) {
@@ -555,13 +561,7 @@ std::vector<SaveCase> finish_saves() {
       {.name = "Invoice_RenumberedWithALineDeleted",
        .build =
            [](const std::string& folder) {
-             rows::build_office(folder, [](auto& b) {
-               two_line_invoice(b, 7, "15-01-16");
-               b.item(5, 1, "  ")
-                   .clave("FA")
-                   .texto(office::invoice_text(7, "15-01-16", "GASTOS", '-', '-'))
-                   .valor("12.00");
-             });
+             rows::build_office(folder, [](auto& b) { three_line_invoice(b, 7, "15-01-16"); });
              invoicing(folder);
            },
        .keys = renumbered_to_9(true),
@@ -584,13 +584,7 @@ std::vector<SaveCase> finish_saves() {
       {.name = "Invoice_PreparedNumberedWithALineDeleted_ThenNumbered",
        .build =
            [](const std::string& folder) {
-             rows::build_office(folder, [](auto& b) {
-               two_line_invoice(b, 0, "31-12-15");
-               b.item(5, 1, "  ")
-                   .clave("FA")
-                   .texto(office::invoice_text(0, "31-12-15", "GASTOS", '-', '-'))
-                   .valor("12.00");
-             });
+             rows::build_office(folder, [](auto& b) { three_line_invoice(b, 0, "31-12-15"); });
              invoicing(folder);
            },
        .keys = invoice_revised("{Enter}", kSecondOfThreeBlanked),
